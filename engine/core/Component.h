@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+
+// Base of everything attached to a GameObject: engine parts (renderers, bodies, animators) and
+// game scripts (Behaviour).
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return _gameObject; }
+    Transform& transform() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+    // Destroy was called on this component or its object; it gets no more updates.
+    bool IsDestroying() const;
+
+protected:
+    friend class GameObject;
+    friend class World;
+    // Engine hooks: OnAttach right after AddComponent, OnDetach just before deletion. Systems
+    // (physics, rendering, animation) keep their own lists through these.
+    virtual void OnAttach() {}
+    virtual void OnDetach() {}
+    // Called whenever isActiveAndEnabled may have changed.
+    virtual void OnActivityChanged() {}
+
+private:
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _removing = false;
+};
+
+class Collider2D;
+struct Collision2D;
+
+// Base of game scripts, with the usual life cycle. "The first behaviour" of an object means the
+// first component of this type in attachment order.
+class Behaviour : public Component {
+public:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+
+    bool started() const { return _started; }
+
+    // Registers a named handler that SendMessage (and so animation events) can reach.
+    void OnMessage(std::string message, std::function<void(std::string_view)> handler) {
+        _messages.push_back({std::move(message), std::move(handler)});
+    }
+
+protected:
+    void OnActivityChanged() override;
+
+private:
+    friend class GameObject;
+    friend class World;
+    struct Message {
+        std::string name;
+        std::function<void(std::string_view)> fn;
+    };
+    std::vector<Message> _messages;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+};
+
+}  // namespace eng

@@ -1,0 +1,99 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/routine/RoutineScheduler.h"
+
+namespace eng {
+
+class World;
+
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag;
+    int layer = 0;
+
+    Transform& transform() { return _transform; }
+    const Transform& transform() const { return _transform; }
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroying() const { return _destroying; }
+    bool IsPersistent() const;
+
+    // Hierarchy; children are ordered and owned by their parent.
+    GameObject* parent() const { return _parent; }
+    size_t childCount() const { return _children.size(); }
+    GameObject* GetChild(size_t i) const { return i < _children.size() ? _children[i].get() : nullptr; }
+    // worldPositionStays keeps the world position; otherwise the local values are kept.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    GameObject* FindChild(std::string_view childName) const;  // direct children only
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        // Components marked for removal are still found until the end of the frame.
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    template <typename T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : _children)
+            if (auto* t = ch->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    Behaviour* FirstBehaviour() const;
+    size_t componentCount() const { return _components.size(); }
+    Component* GetComponentAt(size_t i) const { return i < _components.size() ? _components[i].get() : nullptr; }
+
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls every handler registered under `message` by this object's behaviours (animation
+    // events use this). Returns whether anyone listened.
+    bool SendMessage(std::string_view message, std::string_view arg = {});
+
+private:
+    friend class World;
+    friend class Component;
+    GameObject(std::string name, World* world);
+    void Attach(std::unique_ptr<Component> c);
+    void PropagateActivity();
+    void AwakeTree();
+
+    World* _world;
+    Transform _transform;
+    GameObject* _parent = nullptr;
+    std::vector<std::unique_ptr<GameObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    bool _activeSelf = true;
+    bool _destroying = false;
+    bool _persistent = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// Shared by an object and every Ref to it; `alive` drops when the object is really destroyed
+// (end of frame), so a Ref turns false without the object having to know its handles.
+struct LifeToken {
+    bool alive = true;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::shared_ptr<LifeToken>& lifeToken() const { return _life; }
+    bool IsAlive() const { return _life->alive; }
+
+private:
+    std::shared_ptr<LifeToken> _life;
+};
+
+// Non-owning handle to a scene object or component. False once the object has been destroyed.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { Reset(p); }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) {
+        Reset(o.Get());
+    }
+
+    void Reset(T* p = nullptr) {
+        _ptr = p;
+        if (p)
+            _life = static_cast<const Object*>(p)->lifeToken();
+        else
+            _life.reset();
+    }
+
+    T* Get() const {
+        if (!_ptr) return nullptr;
+        auto l = _life.lock();
+        return (l && l->alive) ? _ptr : nullptr;
+    }
+    explicit operator bool() const { return Get() != nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    // Identity comparison that also works after destruction.
+    bool operator==(const Ref& o) const { return _ptr == o._ptr; }
+    bool Is(const T* p) const { return _ptr == p && p != nullptr; }
+    T* Raw() const { return _ptr; }
+
+private:
+    T* _ptr = nullptr;
+    std::weak_ptr<LifeToken> _life;
+};
+
+}  // namespace eng

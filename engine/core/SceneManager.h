@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+namespace eng {
+
+// Scenes are built by registered builders; a load takes effect at the end of the frame.
+class SceneManager {
+public:
+    using Builder = std::function<void()>;
+    static void RegisterScene(const std::string& name, Builder builder);
+    static bool HasScene(const std::string& name);
+    static void LoadScene(const std::string& name);
+    static const std::string& activeSceneName();
+    static bool loadPending();
+    // Called by the frame loop after deferred destruction: unloads and builds.
+    static void ApplyPendingLoad();
+    static void Reset();  // forgets the active scene and any pending load, keeps the builders
+
+private:
+    static std::map<std::string, Builder>& Builders();
+    static inline std::string _active;
+    static inline std::string _pending;
+    static inline bool _hasPending = false;
+};
+
+}  // namespace eng
