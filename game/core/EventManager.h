@@ -1,0 +1,59 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "game/core/Listener.h"
+#include "game/core/Payload.h"
+
+namespace game {
+
+// One channel: the registrations of one event name, in subscription order.
+class Event {
+public:
+    std::vector<Listener> listeners;
+};
+
+// Sees every raise; the trace uses it, the game never does.
+class IEventObserver {
+public:
+    virtual ~IEventObserver() = default;
+    virtual void OnRaise(std::string_view name, const Payload& payload, int depth) = 0;
+    virtual void OnRaiseEnd(std::string_view name, const Payload& payload, int depth) = 0;
+};
+
+// The game's publish/subscribe hub. Lives on an object of its own that survives scene loads; a
+// second bus object set up later removes its whole host.
+class EventManager : public eng::Behaviour {
+public:
+    static inline EventManager* Instance = nullptr;
+
+    static void StartListening(std::string_view name, const Listener& listener);
+    static void StopListening(std::string_view name, const Listener& listener);
+    static void TriggerEvent(std::string_view name, const Payload& payload = {});
+    static void ClearEvents();
+
+    static void SetObserver(IEventObserver* observer) { _observer = observer; }
+    // Depth of the raise being dispatched (0 outside any raise).
+    static int depth() { return _depth; }
+    // Creates the bus's own host object (once per scene build; a duplicate removes itself).
+    static EventManager* CreateHost();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    size_t channelCount() const { return _eventDictionary.size(); }
+    const Event* FindChannel(std::string_view name) const;
+
+private:
+    std::map<std::string, Event, std::less<>> _eventDictionary;
+    // One snapshot buffer per nesting depth, kept between raises so a steady raise allocates
+    // nothing.
+    std::vector<std::vector<Listener>> _snapshots;
+    static inline IEventObserver* _observer = nullptr;
+    static inline int _depth = 0;
+};
+
+}  // namespace game

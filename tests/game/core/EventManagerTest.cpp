@@ -1,0 +1,254 @@
+#include "game/core/EventManager.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "tests/support/TestWorld.h"
+
+using game::EventManager;
+using game::Listener;
+using game::Payload;
+
+namespace {
+
+// A scene object that records what it hears.
+class Ear : public eng::Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    std::function<void()> onHear;
+    void Hear(const Payload&) {
+        if (log) log->push_back(tag);
+        if (onHear) onHear();
+    }
+    void HearToo(const Payload&) {
+        if (log) log->push_back(tag + "'");
+    }
+};
+
+// A plain owner (not a scene object), like a plate creator.
+struct PlainOwner {
+    int calls = 0;
+    void Hear(const Payload&) { ++calls; }
+};
+
+struct PayloadEar {
+    Ear* last = nullptr;
+    void Hear(const Payload& p) { last = p.As<Ear>(); }
+};
+
+class EventBusTest : public test::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        bus = EventManager::CreateHost();
+    }
+    Ear* MakeEar(const std::string& tag) {
+        Ear* e = Create(tag.c_str())->AddComponent<Ear>();
+        e->log = &log;
+        e->tag = tag;
+        return e;
+    }
+    static Listener L(Ear* e) { return Listener::Of<&Ear::Hear>(e); }
+    EventManager* bus = nullptr;
+    std::vector<std::string> log;
+    PayloadEar payloadEar;
+};
+
+TEST_F(EventBusTest, CallsListenersInSubscriptionOrderWithThePayload) {
+    Ear* a = MakeEar("a");
+    Ear* b = MakeEar("b");
+    EventManager::StartListening("SushiTapped", L(a));
+    EventManager::StartListening("SushiTapped", L(b));
+    EventManager::StartListening("SushiTapped", Listener::Of<&PayloadEar::Hear>(&payloadEar));
+    EventManager::TriggerEvent("SushiTapped", Payload(a));
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(payloadEar.last, a);
+}
+
+TEST_F(EventBusTest, RaisingAnUnknownNameCreatesNoChannel) {
+    Ear* a = MakeEar("a");
+    EventManager::TriggerEvent("Nobody");
+    EXPECT_EQ(bus->channelCount(), 0u);
+    EventManager::StartListening("Nobody", L(a));
+    EventManager::TriggerEvent("Nobody");
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(EventBusTest, NamesAreCaseSensitive) {
+    Ear* a = MakeEar("a");
+    EventManager::StartListening("SushiTapped", L(a));
+    EventManager::TriggerEvent("Sushitapped");
+    EventManager::TriggerEvent("sushiTapped");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventBusTest, DuplicateRegistrationRunsTwiceAndOneStopRemovesBoth) {
+    Ear* a = MakeEar("a");
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(a));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log.size(), 2u);
+    // A freshly made listener for the same owner and handler is equal to the first.
+    EventManager::StopListening("E", Listener::Of<&Ear::Hear>(a));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_NE(bus->FindChannel("E"), nullptr);  // the channel stays, empty
+}
+
+TEST_F(EventBusTest, ListenerIdentityIsOwnerAndHandler) {
+    Ear* a = MakeEar("a");
+    Ear* b = MakeEar("b");
+    EXPECT_EQ(Listener::Of<&Ear::Hear>(a), Listener::Of<&Ear::Hear>(a));
+    EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::HearToo>(a));
+    EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::Hear>(b));
+    EventManager::StartListening("E", Listener::Of<&Ear::Hear>(a));
+    EventManager::StartListening("E", Listener::Of<&Ear::HearToo>(a));
+    EventManager::StopListening("E", Listener::Of<&Ear::Hear>(a));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a'"}));
+}
+
+TEST_F(EventBusTest, ChangesDuringADispatchTakeEffectFromTheNextRaise) {
+    Ear* a = MakeEar("a");
+    Ear* b = MakeEar("b");
+    Ear* late = MakeEar("late");
+    a->onHear = [&] {
+        EventManager::StopListening("E", L(b));   // b is still called by this raise
+        EventManager::StartListening("E", L(late));  // late is not
+    };
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(b));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    log.clear();
+    a->onHear = nullptr;
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "late"}));
+}
+
+TEST_F(EventBusTest, NestedRaisesAreDispatchedDepthFirst) {
+    Ear* outer1 = MakeEar("outer1");
+    Ear* outer2 = MakeEar("outer2");
+    Ear* inner = MakeEar("inner");
+    std::vector<int> depths;
+    outer1->onHear = [&] {
+        depths.push_back(EventManager::depth());
+        EventManager::TriggerEvent("Inner");
+    };
+    inner->onHear = [&] { depths.push_back(EventManager::depth()); };
+    EventManager::StartListening("Outer", L(outer1));
+    EventManager::StartListening("Outer", L(outer2));
+    EventManager::StartListening("Inner", L(inner));
+    EventManager::TriggerEvent("Outer");
+    EXPECT_EQ(log, (std::vector<std::string>{"outer1", "inner", "outer2"}));
+    EXPECT_EQ(depths, (std::vector<int>{1, 2}));
+    EXPECT_EQ(EventManager::depth(), 0);
+}
+
+TEST_F(EventBusTest, ReentrantRaiseOfTheSameNameKeepsBothSnapshots) {
+    Ear* a = MakeEar("a");
+    Ear* b = MakeEar("b");
+    int n = 0;
+    a->onHear = [&] {
+        if (n++ == 0) EventManager::TriggerEvent("E");
+    };
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(b));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b", "b"}));
+}
+
+TEST_F(EventBusTest, DestroyedOwnersAreSkippedAndLaterListenersStillRun) {
+    Ear* a = MakeEar("a");
+    Ear* gone = MakeEar("gone");
+    Ear* c = MakeEar("c");
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(gone));
+    EventManager::StartListening("E", L(c));
+    eng::Destroy(gone->gameObject());
+    Step();  // destruction happens at the end of the frame
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(EventBusTest, PlainOwnersAreNeverStale) {
+    PlainOwner owner;
+    EventManager::StartListening("LevelIncremented", Listener::Of<&PlainOwner::Hear>(&owner));
+    Step();
+    EventManager::TriggerEvent("LevelIncremented");
+    EXPECT_EQ(owner.calls, 1);
+}
+
+TEST_F(EventBusTest, ClearEventsForgetsEveryRegistration) {
+    Ear* a = MakeEar("a");
+    EventManager::StartListening("E", L(a));
+    EventManager::ClearEvents();
+    EventManager::TriggerEvent("E");
+    EXPECT_TRUE(log.empty());
+    EventManager::StartListening("E", L(a));
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheRaiser) {
+    Ear* a = MakeEar("a");
+    Ear* b = MakeEar("b");
+    a->onHear = [] { throw std::runtime_error("boom"); };
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(b));
+    EXPECT_THROW(EventManager::TriggerEvent("E"), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(EventManager::depth(), 0);
+}
+
+TEST_F(EventBusTest, StopListeningWithoutABusDoesNothing) {
+    Ear* a = MakeEar("a");
+    eng::Destroy(bus->gameObject());
+    Step();
+    EXPECT_EQ(EventManager::Instance, nullptr);
+    EventManager::StopListening("E", L(a));  // program shutdown: harmless
+}
+
+TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes) {
+    Ear* keeper = MakeEar("keeper");
+    eng::DontDestroyOnLoad(keeper->gameObject());
+    EventManager::StartListening("E", L(keeper));
+    eng::Ref<eng::GameObject> duplicateHost;
+    eng::SceneManager::RegisterScene("Next", [&] { duplicateHost = EventManager::CreateHost()->gameObject(); });
+    eng::SceneManager::LoadScene("Next");
+    Step();  // loads the scene at the end of the frame
+    EXPECT_EQ(EventManager::Instance, bus);
+    Step();
+    EXPECT_FALSE(duplicateHost);
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"keeper"}));
+}
+
+class RecordingObserver : public game::IEventObserver {
+public:
+    std::vector<std::string> seen;
+    void OnRaise(std::string_view n, const Payload&, int d) override {
+        seen.push_back("+" + std::string(n) + std::to_string(d));
+    }
+    void OnRaiseEnd(std::string_view n, const Payload&, int d) override {
+        seen.push_back("-" + std::string(n) + std::to_string(d));
+    }
+};
+
+TEST_F(EventBusTest, TheObserverSeesEveryRaiseAndItsEnd) {
+    RecordingObserver obs;
+    EventManager::SetObserver(&obs);
+    Ear* a = MakeEar("a");
+    a->onHear = [] { EventManager::TriggerEvent("Inner"); };
+    EventManager::StartListening("Outer", L(a));
+    EventManager::TriggerEvent("Outer");
+    EventManager::TriggerEvent("NoChannel");
+    EventManager::SetObserver(nullptr);
+    EXPECT_EQ(obs.seen, (std::vector<std::string>{"+Outer0", "+Inner1", "-Inner1", "-Outer0", "+NoChannel0",
+                                                  "-NoChannel0"}));
+}
+
+}  // namespace
