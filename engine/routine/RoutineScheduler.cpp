@@ -71,6 +71,7 @@ void RoutineScheduler::Pass(bool endOfFrame) {
             e.stopRequested = true;
             continue;
         }
+        if (e.host && e.host->IsDestroying()) continue;  // gone at the end of this frame
         // A routine started this frame waits at least until the next one.
         if (!endOfFrame && e.startedFrame == Time::frameCount) continue;
         Routine::Handle leaf = Leaf(e.root);

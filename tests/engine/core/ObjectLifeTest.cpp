@@ -1,0 +1,203 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Lifecycle : public eng::Behaviour {
+public:
+    std::string id;
+    explicit Lifecycle(std::string i = "x") : id(std::move(i)) {}
+    void Awake() override { g_log.push_back(id + ".Awake"); }
+    void OnEnable() override { g_log.push_back(id + ".OnEnable"); }
+    void OnDisable() override { g_log.push_back(id + ".OnDisable"); }
+    void Start() override { g_log.push_back(id + ".Start"); }
+    void Update() override { g_log.push_back(id + ".Update"); }
+    void LateUpdate() override { g_log.push_back(id + ".LateUpdate"); }
+    void OnDestroy() override { g_log.push_back(id + ".OnDestroy"); }
+};
+
+// Looks at its child when it wakes, as template scripts do.
+class ChildReader : public eng::Behaviour {
+public:
+    size_t childrenAtAwake = 99;
+    void Awake() override { childrenAtAwake = gameObject()->childCount(); }
+};
+
+using Log = std::vector<std::string>;
+
+class ObjectLifeTest : public test::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        g_log.clear();
+    }
+};
+
+TEST_F(ObjectLifeTest, LifeCycleRunsInOrder) {
+    eng::GameObject* g = Create();
+    g->AddComponent<Lifecycle>("a");
+    EXPECT_EQ(g_log, (Log{"a.Awake", "a.OnEnable"}));
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log, (Log{"a.Start", "a.Update", "a.LateUpdate"}));
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log, (Log{"a.Update", "a.LateUpdate"}));
+    g_log.clear();
+    g->SetActive(false);
+    Step();
+    g->SetActive(true);
+    EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnEnable"}));
+    g_log.clear();
+    eng::Destroy(g);
+    Step();
+    EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(ObjectLifeTest, AnInactiveObjectWakesWhenFirstActivated) {
+    eng::GameObject* parent = Create("p");
+    parent->SetActive(false);
+    eng::GameObject* child = Create("c", parent);
+    auto* l = child->AddComponent<Lifecycle>("c");
+    Step();
+    EXPECT_TRUE(g_log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(g_log, (Log{"c.Awake", "c.OnEnable"}));
+    Step();
+    EXPECT_TRUE(l->started());
+}
+
+TEST_F(ObjectLifeTest, ComponentsAddedDuringUpdateStartNextFrame) {
+    struct Spawner : eng::Behaviour {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            gameObject()->AddComponent<Lifecycle>("late");
+        }
+    };
+    Create()->AddComponent<Spawner>();
+    Step();
+    EXPECT_EQ(g_log, (Log{"late.Awake", "late.OnEnable"}));
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log, (Log{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(ObjectLifeTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    struct Killer : eng::Behaviour {
+        eng::GameObject* victim = nullptr;
+        void Update() override {
+            if (victim) eng::Destroy(victim);
+            victim = nullptr;
+        }
+    };
+    eng::GameObject* victim = Create("victim");
+    eng::GameObject* child = Create("child", victim);
+    child->AddComponent<Lifecycle>("child");
+    eng::Ref<eng::GameObject> vref(victim), cref(child);
+    // The killer runs first, so the victim's behaviour must not update once destroyed.
+    auto* k = Create("killer")->AddComponent<Killer>();
+    Step();
+    g_log.clear();
+    k->victim = victim;
+    Step();
+    EXPECT_FALSE(vref);
+    EXPECT_FALSE(cref);
+    // Updated before the killer ran this frame; after that no LateUpdate, only the goodbyes.
+    EXPECT_EQ(g_log, (Log{"child.Update", "child.OnDisable", "child.OnDestroy"}));
+}
+
+TEST_F(ObjectLifeTest, ObjectStaysValidUntilTheFrameEnds) {
+    eng::GameObject* g = Create();
+    g->AddComponent<Lifecycle>("a");
+    eng::Ref<eng::GameObject> ref(g);
+    eng::Destroy(g);
+    EXPECT_TRUE(ref);
+    EXPECT_TRUE(g->IsDestroying());
+    g_log.clear();
+    Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnDestroy"}));  // no Start, no Update after Destroy
+}
+
+TEST_F(ObjectLifeTest, ComponentRemovalIsDeferredAndStillFoundUntilThen) {
+    eng::GameObject* g = Create();
+    auto* a = g->AddComponent<Lifecycle>("a");
+    eng::Ref<Lifecycle> ref(a);
+    eng::Destroy(a);
+    EXPECT_EQ(g->GetComponent<Lifecycle>(), a);
+    EXPECT_TRUE(a->IsDestroying());
+    g_log.clear();
+    Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g->GetComponent<Lifecycle>(), nullptr);
+    EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(ObjectLifeTest, ABuildBatchWakesScriptsOnlyWhenTheTreeIsComplete) {
+    auto& w = eng::World::Get();
+    w.BeginBuild();
+    eng::GameObject* root = Create("root");
+    auto* reader = root->AddComponent<ChildReader>();
+    Create("child", root);
+    EXPECT_EQ(reader->childrenAtAwake, 99u);
+    w.EndBuild();
+    EXPECT_EQ(reader->childrenAtAwake, 1u);
+}
+
+TEST_F(ObjectLifeTest, FirstBehaviourIsTheFirstScriptInAttachmentOrder) {
+    struct A : eng::Behaviour {};
+    struct B : eng::Behaviour {};
+    eng::GameObject* g = Create();
+    g->AddComponent<eng::Component>();
+    auto* a = g->AddComponent<A>();
+    g->AddComponent<B>();
+    EXPECT_EQ(g->FirstBehaviour(), a);
+}
+
+TEST_F(ObjectLifeTest, SetParentKeepsTheWorldPosition) {
+    eng::GameObject* parent = Create("p");
+    parent->transform().SetLocalPosition({2, 0});
+    parent->transform().SetLocalRotation(90);
+    eng::GameObject* child = Create("c");
+    child->transform().SetPosition({2, 1});
+    child->SetParent(parent);
+    EXPECT_NEAR(child->transform().position().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(child->transform().position().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(child->transform().localPosition().x, 1.0f, 1e-5f);  // rotated into the parent's frame
+    EXPECT_NEAR(child->transform().localPosition().y, 0.0f, 1e-5f);
+}
+
+TEST_F(ObjectLifeTest, SceneLoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
+    int built = 0;
+    eng::SceneManager::RegisterScene("A", [&] { Create("fromA"); ++built; });
+    eng::SceneManager::RegisterScene("B", [&] { Create("fromB"); ++built; });
+    eng::SceneManager::LoadScene("A");
+    EXPECT_EQ(built, 0);
+    Step();
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "A");
+    eng::GameObject* keeper = Create("keeper");
+    eng::DontDestroyOnLoad(keeper);
+    eng::Ref<eng::GameObject> fromA(eng::World::Get().Find("fromA"));
+    eng::SceneManager::LoadScene("B");
+    Step();
+    EXPECT_FALSE(fromA);
+    EXPECT_NE(eng::World::Get().Find("keeper"), nullptr);
+    EXPECT_NE(eng::World::Get().Find("fromB"), nullptr);
+    EXPECT_EQ(built, 2);
+}
+
+TEST_F(ObjectLifeTest, LoadingAnUnknownSceneIsRefused) {
+    eng::SceneManager::LoadScene("Nowhere");
+    EXPECT_FALSE(eng::SceneManager::loadPending());
+}
+
+}  // namespace
