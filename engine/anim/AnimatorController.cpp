@@ -1,6 +1,5 @@
 #include "engine/anim/AnimatorController.h"
 
-#include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
 
 namespace eng {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/StateMachineBehaviour.h"
 
 namespace eng {
 
-class StateMachineBehaviour;
 class AnimatorController;
 
 enum class AnimatorParameterType : uint8_t { Float, Bool, Trigger };

@@ -33,9 +33,9 @@ float AudioMixer::DbToGain(float db) {
 
 bool AudioMixer::SetFloat(std::string_view param, float value) {
     if (param != kVolume) return false;
-    // The stored value is what was set, so a toggle reading it back sees exactly -80.
-    _volumeDb = value;
-    _gain = DbToGain(value);
+    // Kept within the fader's range, so reading back a muted mixer gives exactly -80.
+    _volumeDb = std::isnan(value) ? kSilentDb : std::clamp(value, kSilentDb, kMaxDb);
+    _gain = DbToGain(_volumeDb);
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     // Both mixers back to 0 dB (tests).
     static void ResetAll();
 
-    // False (and nothing changes) for a parameter that is not exposed.
+    // False (and nothing changes) for a parameter that is not exposed. The volume is clamped to
+    // -80 … 20 dB.
     bool SetFloat(std::string_view param, float value);
     bool GetFloat(std::string_view param, float& value) const;
 

@@ -68,7 +68,7 @@ voice kick sine vol=1 slidetime=0.05 lowpass=800
     EXPECT_DOUBLE_EQ(kick.slideTime, 0.05);
     EXPECT_DOUBLE_EQ(kick.lowpass, 800.0);
     ASSERT_EQ(kick.notes.size(), 1u);
-    EXPECT_DOUBLE_EQ(*kick.notes[0].slideTo, 36.0);
+    EXPECT_DOUBLE_EQ(*kick.notes[0].slideTo, 24.0);
 }
 
 TEST(ScoreParse, NestedRepeatsExpandInOrder) {

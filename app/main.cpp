@@ -1,0 +1,38 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "content/Content.h"
+#include "engine/app/AppRunner.h"
+#include "engine/core/SceneManager.h"
+
+int main(int argc, char** argv) {
+    eng::AppConfig config;
+    std::string scene;
+    CLI::App cli{"Sushi Counter: tap to eat, swipe away the wasabi and the fugu."};
+    cli.add_flag("--headless", config.headless, "Run without a window or sound device, at a fixed step");
+    cli.add_option("--frames", config.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    auto* seed = cli.add_option("--seed", config.seed, "Seed of the random numbers (same seed, same game)");
+    cli.add_option("--data-dir", config.dataDir, "Folder for settings and saved games");
+    cli.add_option("--step", config.step, "Fixed real step of a headless frame in seconds")
+        ->check(CLI::Range(0.001f, 0.5f));
+    cli.add_option("--scene", scene, "Scene to open at start");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    config.seedGiven = seed->count() > 0;
+    config.assetRoots = {SUSHI_ASSET_DIR, SUSHI_GENERATED_ASSET_DIR};
+
+    eng::AppRunner runner;
+    return runner.Run(config, [&] {
+        content::RegisterAll();
+        const std::string& first = scene.empty() ? content::FirstScene() : scene;
+        if (!eng::SceneManager::HasScene(first)) {
+            std::fprintf(stderr, "no scene named '%s'\n", first.c_str());
+            eng::AppRunner::RequestQuit();
+            return;
+        }
+        eng::SceneManager::LoadScene(first);
+    });
+}
