@@ -208,7 +208,7 @@ std::vector<float> RenderMix(const Score& score) {
     for (std::size_t v = 0; v < score.voices.size(); ++v) {
         const auto buffer = RenderVoice(score, score.voices[v], kNoiseSeed + 7919u * static_cast<uint32_t>(v));
         if (score.loop) {
-            for (std::size_t i = 0; i < std::min(length, buffer.size()); ++i) mix[i] += buffer[i];
+            for (std::size_t i = 0; i < buffer.size(); ++i) mix[i % length] += buffer[i];
         } else {
             for (std::size_t i = 0; i < std::min(length, buffer.size()); ++i) mix[i] += buffer[i];
         }
