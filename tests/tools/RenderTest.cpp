@@ -61,12 +61,13 @@ TEST(Render, NotesStartAndEndWithoutAStep) {
     EXPECT_LT(std::abs(mix.back()), 0.01f);
 }
 
-// A note held over the loop's end: its release and echo must reappear at the start.
+// Notes held up to the loop's end, caught far from zero (E4 ends at 0.81 of a cycle, the G2
+// triangle at its top): their release and echo must reappear at the start.
 constexpr const char* kSeamFixture = R"(tempo 120
 loop
-voice pad triangle vol=0.5 adsr=0.01,0.1,0.8,0.6 echo=1/2,0.4
-  C4:1 E4:1 G4:1 C5:1
-voice sub sine vol=0.5 adsr=0.02,0.1,0.9,0.4
+voice bell sine vol=0.6 adsr=0.005,0.1,0.9,0.5 echo=1/2,0.4
+  C5:1 G4:1 A4:1 E4:1
+voice sub triangle vol=0.3 adsr=0.02,0.1,0.9,0.4
   r:3 G2:1
 )";
 

@@ -1,0 +1,97 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+AudioSystem& AudioSystem::Instance() {
+    // Never destroyed: sources may still detach while other statics are torn down at exit.
+    static AudioSystem* instance = [] {
+        auto* s = new AudioSystem();
+        s->_sources.reserve(64);
+        return s;
+    }();
+    return *instance;
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b) {
+    if (_backend) _backend->StopAll();
+    for (AudioSource* s : _sources) s->ForgetVoices();
+    _backend = std::move(b);
+    if (_backend) _backend->PauseAll(_allPaused);
+}
+
+void AudioSystem::Install(bool silent) {
+    AudioSystem& a = Instance();
+    if (!a._backend || a._backend->silent() != silent) {
+        std::unique_ptr<AudioBackend> b;
+        if (!silent) b = SdlAudioBackend::Open();
+        if (!b) b = std::make_unique<SilentAudioBackend>();
+        if (!a._backend || a._backend->silent() != b->silent()) a.SetBackend(std::move(b));
+    }
+    a.EnsureRegistered();
+}
+
+void AudioSystem::Shutdown() { Instance().SetBackend(nullptr); }
+
+AudioBackend& AudioSystem::backend() {
+    AudioSystem& a = Instance();
+    if (!a._backend) a.SetBackend(std::make_unique<SilentAudioBackend>());
+    return *a._backend;
+}
+
+bool AudioSystem::silent() { return backend().silent(); }
+
+void AudioSystem::PauseAll(bool paused) {
+    AudioSystem& a = Instance();
+    a._allPaused = paused;
+    if (a._backend) a._backend->PauseAll(paused);
+}
+
+bool AudioSystem::allPaused() { return Instance()._allPaused; }
+
+void AudioSystem::ReleaseClips() {
+    AudioSystem& a = Instance();
+    for (AudioSource* s : a._sources) s->Stop();
+    if (a._backend) {
+        a._backend->StopAll();
+        a._backend->ReleaseClips();
+    }
+}
+
+void AudioSystem::EnsureRegistered() {
+    World& w = World::Get();
+    const auto& systems = w.systems();
+    if (std::find(systems.begin(), systems.end(), this) == systems.end()) w.AddSystem(this);
+}
+
+void AudioSystem::Attach(AudioSource* s) {
+    AudioSystem& a = Instance();
+    a._sources.push_back(s);
+    a.EnsureRegistered();
+}
+
+void AudioSystem::Detach(AudioSource* s) {
+    // Runs while a World is being torn down: must not touch World::Get().
+    auto& v = Instance()._sources;
+    if (auto it = std::find(v.begin(), v.end(), s); it != v.end()) {
+        *it = v.back();
+        v.pop_back();
+    }
+}
+
+void AudioSystem::Physics(float) {
+    if (_backend) _backend->Advance(Time::unscaledDeltaTime);
+}
+
+void AudioSystem::EndFrame() {
+    if (!_backend) return;
+    for (AudioSource* s : _sources) s->ApplyGains();
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+class AudioSource;
+
+// Owns the audio back end and, each frame, advances play positions by the real time that passed
+// (after the clocks, before scripts run) and pushes volume and mixer gains to the device (at the
+// end of the frame). It re-registers itself with a fresh World after Engine::Reset as soon as a
+// source appears or Install is called again.
+class AudioSystem final : public ISystem {
+public:
+    // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
+    // opens. Calling it again with the same choice keeps what is open.
+    static void Install(bool silent);
+    // Closes the device; sources carry on with the silent back end if used again.
+    static void Shutdown();
+    // The current back end; a silent one is installed if nothing was.
+    static AudioBackend& backend();
+    static bool silent();
+    // Holds every sound of the app (focus lost, background) without touching source states.
+    static void PauseAll(bool paused);
+    static bool allPaused();
+    // Frees decoded clip data held by the device (the clip cache is about to be cleared).
+    static void ReleaseClips();
+
+    void Physics(float gameDelta) override;
+    void EndFrame() override;
+
+private:
+    friend class AudioSource;
+    static AudioSystem& Instance();
+    static void Attach(AudioSource* s);
+    static void Detach(AudioSource* s);
+    void EnsureRegistered();
+    void SetBackend(std::unique_ptr<AudioBackend> b);
+
+    std::unique_ptr<AudioBackend> _backend;
+    std::vector<AudioSource*> _sources;
+    bool _allPaused = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,107 @@
+#include "game/core/Tracer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace game {
+
+std::vector<Tracer::Summarizer>& Tracer::Summarizers() {
+    static std::vector<Summarizer> s;
+    return s;
+}
+Tracer::Snapshot& Tracer::SnapshotFn() {
+    static Snapshot s;
+    return s;
+}
+
+void Tracer::AddSummarizer(Summarizer s) { Summarizers().push_back(std::move(s)); }
+void Tracer::SetSnapshot(Snapshot s) { SnapshotFn() = std::move(s); }
+void Tracer::ClearHooks() {
+    Summarizers().clear();
+    SnapshotFn() = nullptr;
+}
+
+double Tracer::Round(double v, double step) {
+    double r = std::round(v / step) * step;
+    return r == 0.0 ? 0.0 : r;  // no "-0"
+}
+
+bool Tracer::Open(const std::string& path) {
+    Close();
+    if (path == "-") {
+        _out = stdout;
+        _ownsFile = false;
+        return true;
+    }
+    _out = std::fopen(path.c_str(), "w");
+    if (!_out) {
+        eng::Log::Error("cannot write the trace to '%s': %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    _ownsFile = true;
+    return true;
+}
+
+void Tracer::Close() {
+    if (_out && _ownsFile) std::fclose(_out);
+    if (_out && !_ownsFile) std::fflush(_out);
+    _out = nullptr;
+}
+
+Tracer::~Tracer() { Close(); }
+
+Tracer::Json Tracer::Summarize(const Payload& payload) {
+    if (payload.empty()) return nullptr;
+    Json j;
+    for (auto& s : Summarizers())
+        if (s(payload, j)) return j;
+    if (payload.isFloat()) {
+        j["kind"] = "float";
+        j["value"] = Round(payload.AsFloat());
+        return j;
+    }
+    if (auto* go = payload.As<eng::GameObject>()) {
+        const eng::Vec2 p = go->transform().position();
+        j["kind"] = "object";
+        j["name"] = go->name;
+        j["x"] = Round(p.x);
+        j["y"] = Round(p.y);
+        return j;
+    }
+    j["kind"] = "unknown";
+    return j;
+}
+
+void Tracer::OnRaise(std::string_view, const Payload&, int depth) {
+    if (!_out) return;
+    if (_before.size() <= static_cast<size_t>(depth)) _before.resize(depth + 1);
+    _before[depth] = Json::object();
+    if (SnapshotFn()) SnapshotFn()(_before[depth]);
+}
+
+void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth) {
+    if (!_out) return;
+    Json line;
+    line["frame"] = eng::Time::frameCount;
+    line["time"] = Round(eng::Time::time);
+    line["realTime"] = Round(eng::Time::unscaledTime);
+    line["name"] = std::string(name);
+    line["depth"] = depth;
+    line["payload"] = Summarize(payload);
+    if (SnapshotFn()) {
+        Json after = Json::object();
+        SnapshotFn()(after);
+        line["before"] = static_cast<size_t>(depth) < _before.size() ? _before[depth] : Json::object();
+        line["after"] = std::move(after);
+    }
+    const std::string text = line.dump();
+    std::fwrite(text.data(), 1, text.size(), _out);
+    std::fputc('\n', _out);
+}
+
+}  // namespace game
