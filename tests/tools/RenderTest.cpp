@@ -26,7 +26,8 @@ TEST(Render, ClipLengthFollowsTempoAndNotes) {
         // A loop is exactly its beats: 5 beats at 100 bpm are 3 s.
         {"loop", "tempo 100\nloop\nvoice a square\nC4:2 r:1 E4:2\n", 3 * kSampleRate},
         // A set length cuts a one-shot, however long its notes ring.
-        {"one-shot with length", "tempo 120\nlength 3\nvoice a sine adsr=0,0,1,2\nC4:3\n", 3 * kSampleRate / 2},
+        {"one-shot with length", "tempo 120\nlength 3\nvoice a sine adsr=0,0,1,2\nC4:3\n",
+         3 * kSampleRate / 2},
         // Otherwise a one-shot rings out: 1 beat at 120 bpm held, then 0.25 s of release.
         {"rings out", "tempo 120\nvoice a sine adsr=0.01,0.1,0.5,0.25\nC4:1\n", 3 * kSampleRate / 4},
         // The gate shortens the held part, so the release starts earlier.
@@ -61,12 +62,12 @@ TEST(Render, NotesStartAndEndWithoutAStep) {
     EXPECT_LT(std::abs(mix.back()), 0.01f);
 }
 
-// Notes held up to the loop's end, caught far from zero (E4 ends at 0.81 of a cycle, the G2
+// Notes held up to the loop's end, caught far from zero (F3 ends at 0.31 of a cycle, the G2
 // triangle at its top): their release and echo must reappear at the start.
 constexpr const char* kSeamFixture = R"(tempo 120
 loop
 voice bell sine vol=0.6 adsr=0.005,0.1,0.9,0.5 echo=1/2,0.4
-  C5:1 G4:1 A4:1 E4:1
+  C4:1 A3:1 G3:1 F3:1
 voice sub triangle vol=0.3 adsr=0.02,0.1,0.9,0.4
   r:3 G2:1
 )";
@@ -82,7 +83,8 @@ TEST(Render, LoopJoinsAtTheSeam) {
 }
 
 TEST(Render, SameScoreGivesTheSameBytes) {
-    const char* text = "voice hat noise adsr=0.001,0.05,0,0.05\n[C9:1/4]x8\nvoice tone square duty=0.125\nC5:2\n";
+    const char* text =
+        "voice hat noise adsr=0.001,0.05,0,0.05\n[C9:1/4]x8\nvoice tone square duty=0.125\nC5:2\n";
     const auto a = synth::EncodeWav(synth::ToPcm16(RenderMix(ParseScore(text))), kSampleRate);
     const auto b = synth::EncodeWav(synth::ToPcm16(RenderMix(ParseScore(text))), kSampleRate);
     EXPECT_EQ(a, b);
@@ -91,8 +93,12 @@ TEST(Render, SameScoreGivesTheSameBytes) {
 uint32_t Read32(const std::vector<uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint16_t Read16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-std::string Tag(const std::vector<uint8_t>& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+uint16_t Read16(const std::vector<uint8_t>& b, std::size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::string Tag(const std::vector<uint8_t>& b, std::size_t at) {
+    return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 TEST(Wav, HeaderDescribesMono16BitPcm) {
     const std::vector<int16_t> samples = {0, 1, -2, 32767, -32768};

@@ -47,8 +47,9 @@ voice kick sine vol=1 slidetime=0.05 lowpass=800
         double start, length, pitch, velocity;
     };
     // The rest only moves the cursor; the repeat plays its body twice; vel= holds until changed.
-    const Expected expected[] = {{0.0, 0.5, 73, 1.0}, {1.0, 1.0, 63, 1.0}, {2.0, 0.5, 67, 0.5}, {2.5, 0.5, 69, 0.5},
-                                 {3.0, 0.5, 67, 0.5}, {3.5, 0.5, 69, 0.5}, {4.0, 0.5, 72, 0.5}};
+    const Expected expected[] = {{0.0, 0.5, 73, 1.0}, {1.0, 1.0, 63, 1.0}, {2.0, 0.5, 67, 0.5},
+                                 {2.5, 0.5, 69, 0.5}, {3.0, 0.5, 67, 0.5}, {3.5, 0.5, 69, 0.5},
+                                 {4.0, 0.5, 72, 0.5}};
     ASSERT_EQ(lead.notes.size(), std::size(expected));
     for (std::size_t i = 0; i < lead.notes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -81,9 +82,14 @@ TEST(ScoreParse, NestedRepeatsExpandInOrder) {
 
 TEST(ScoreParse, PitchNames) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"A4", 69}, {"C4", 60}, {"c4", 60}, {"C#5", 73}, {"Eb3", 51}, {"Cb4", 59}, {"B#3", 60},
-        {"C0", 12}, {"C10", 132}, {"H4", std::nullopt}, {"C", std::nullopt}, {"C11", std::nullopt},
-        {"C#", std::nullopt}, {"E4x", std::nullopt}, {"", std::nullopt}};
+        {"A4", 69},           {"C4", 60},
+        {"c4", 60},           {"C#5", 73},
+        {"Eb3", 51},          {"Cb4", 59},
+        {"B#3", 60},          {"C0", 12},
+        {"C10", 132},         {"H4", std::nullopt},
+        {"C", std::nullopt},  {"C11", std::nullopt},
+        {"C#", std::nullopt}, {"E4x", std::nullopt},
+        {"", std::nullopt}};
     for (const auto& [name, pitch] : cases) EXPECT_EQ(ParsePitch(name), pitch) << name;
 }
 
@@ -125,7 +131,8 @@ TEST(ScoreParse, MalformedLinesNameTheirLine) {
         } catch (const ScoreError& e) {
             EXPECT_EQ(e.line(), c.line);
             EXPECT_NE(e.detail().find(c.fragment), std::string::npos) << e.detail();
-            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+                << e.what();
         }
     }
 }

@@ -9,15 +9,15 @@ namespace synth {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kMinEdge = 0.002;        // seconds; shorter edges click
-constexpr double kVibratoRampIn = 0.15;   // seconds for the vibrato to reach its depth
-constexpr double kEchoFloor = 1e-3;       // echoes quieter than this are dropped
+constexpr double kMinEdge = 0.002;         // seconds; shorter edges click
+constexpr double kVibratoRampIn = 0.15;    // seconds for the vibrato to reach its depth
+constexpr double kEchoFloor = 1e-3;        // echoes quieter than this are dropped
 constexpr double kOneShotFadeOut = 0.004;  // seconds; a cut one-shot must not end on a step
 constexpr uint32_t kNoiseSeed = 0x5EEDu;
 
 // Fixed-seed generator, so a score renders to the same bytes on every run and machine.
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state_(seed ? seed : 1u) {}
     double Next() {
         state_ ^= state_ << 13;
@@ -26,7 +26,7 @@ public:
         return static_cast<double>(state_) / 2147483647.5 - 1.0;
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -43,9 +43,13 @@ double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
-double Frequency(double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); }
+double Frequency(double pitch) {
+    return 440.0 * std::exp2((pitch - 69.0) / 12.0);
+}
 
-std::size_t SampleAt(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kSampleRate)); }
+std::size_t SampleAt(double seconds) {
+    return static_cast<std::size_t>(std::llround(seconds * kSampleRate));
+}
 
 struct NoteTiming {
     std::size_t start;
@@ -74,7 +78,8 @@ double EnvelopeLevel(const Envelope& e, double t) {
 }
 
 // Adds one note into the voice's buffer (which is long enough for its release).
-void RenderNote(const Score& score, const Voice& voice, const Note& note, Noise& noise, std::vector<double>& out) {
+void RenderNote(const Score& score, const Voice& voice, const Note& note, Noise& noise,
+                std::vector<double>& out) {
     const NoteTiming tm = Timing(score, voice, note);
     const double holdSeconds = static_cast<double>(tm.hold) / kSampleRate;
     const double releaseSeconds = static_cast<double>(tm.release) / kSampleRate;
@@ -103,7 +108,8 @@ void RenderNote(const Score& score, const Voice& voice, const Note& note, Noise&
             const Vibrato& vib = voice.vibrato;
             if (vib.rate > 0.0 && t > vib.delay) {
                 const double since = t - vib.delay;
-                pitch += vib.depth * std::min(1.0, since / kVibratoRampIn) * std::sin(kTwoPi * vib.rate * since);
+                pitch +=
+                    vib.depth * std::min(1.0, since / kVibratoRampIn) * std::sin(kTwoPi * vib.rate * since);
             }
             step = Frequency(pitch) / kSampleRate;
         }
@@ -206,7 +212,8 @@ std::vector<float> RenderMix(const Score& score) {
     std::vector<double> mix(length, 0.0);
     if (length == 0) return {};
     for (std::size_t v = 0; v < score.voices.size(); ++v) {
-        const auto buffer = RenderVoice(score, score.voices[v], kNoiseSeed + 7919u * static_cast<uint32_t>(v));
+        const auto buffer =
+            RenderVoice(score, score.voices[v], kNoiseSeed + 7919u * static_cast<uint32_t>(v));
         if (score.loop) {
             for (std::size_t i = 0; i < buffer.size(); ++i) mix[i % length] += buffer[i];
         } else {

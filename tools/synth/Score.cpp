@@ -46,7 +46,8 @@ std::vector<std::string_view> SplitList(std::string_view s) {
     std::size_t start = 0;
     while (true) {
         const auto comma = s.find(',', start);
-        parts.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        parts.push_back(
+            s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -72,13 +73,14 @@ std::optional<double> ParseNumber(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     Score Run(std::string_view text) {
         int lineNo = 0;
         std::size_t pos = 0;
         while (pos <= text.size()) {
             const auto end = text.find('\n', pos);
-            std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+            std::string_view line =
+                text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             ++lineNo;
             line_ = lineNo;
             line = StripComment(line);
@@ -91,7 +93,7 @@ public:
         return std::move(score_);
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& message) const { throw ScoreError(line_, message); }
 
     double Number(std::string_view s, std::string_view what) const {
@@ -103,8 +105,8 @@ private:
     double NumberIn(std::string_view s, std::string_view what, double lo, double hi) const {
         const double v = Number(s, what);
         if (v < lo || v > hi) {
-            Fail(std::string(what) + " " + std::string(s) + " is out of range (" + Format(lo) + " to " + Format(hi) +
-                 ")");
+            Fail(std::string(what) + " " + std::string(s) + " is out of range (" + Format(lo) + " to " +
+                 Format(hi) + ")");
         }
         return v;
     }
@@ -166,7 +168,8 @@ private:
         }
         for (std::size_t i = 3; i < words.size(); ++i) {
             const auto eq = words[i].find('=');
-            if (eq == std::string_view::npos) Fail("voice setting '" + std::string(words[i]) + "' is not key=value");
+            if (eq == std::string_view::npos)
+                Fail("voice setting '" + std::string(words[i]) + "' is not key=value");
             const auto k = words[i].substr(0, eq);
             const auto value = words[i].substr(eq + 1);
             const auto list = SplitList(value);
@@ -370,6 +373,8 @@ std::optional<double> ParsePitch(std::string_view name) {
     return 12.0 * (oct + 1) + semitone;
 }
 
-Score ParseScore(std::string_view text) { return Parser().Run(text); }
+Score ParseScore(std::string_view text) {
+    return Parser().Run(text);
+}
 
 }  // namespace synth

@@ -70,13 +70,13 @@ struct Score {
 };
 
 class ScoreError : public std::runtime_error {
-public:
+  public:
     ScoreError(int line, const std::string& message);
     int line() const { return line_; }
     // The message without the "line N: " prefix.
     const std::string& detail() const { return detail_; }
 
-private:
+  private:
     int line_;
     std::string detail_;
 };

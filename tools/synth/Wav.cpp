@@ -52,7 +52,9 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " +
+                                 ec.message());
     const fs::path temp = target.string() + ".part";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
