@@ -12,18 +12,30 @@ constexpr float kBackOvershoot = 1.70158f;
 
 const char* PropertyName(AnimProperty p) {
     switch (p) {
-        case AnimProperty::LocalPosition: return "LocalPosition";
-        case AnimProperty::LocalPositionX: return "LocalPositionX";
-        case AnimProperty::LocalPositionY: return "LocalPositionY";
-        case AnimProperty::LocalScale: return "LocalScale";
-        case AnimProperty::LocalScaleX: return "LocalScaleX";
-        case AnimProperty::LocalScaleY: return "LocalScaleY";
-        case AnimProperty::LocalRotation: return "LocalRotation";
-        case AnimProperty::Color: return "Color";
-        case AnimProperty::Alpha: return "Alpha";
-        case AnimProperty::Sprite: return "Sprite";
-        case AnimProperty::Active: return "Active";
-        case AnimProperty::Visible: return "Visible";
+        case AnimProperty::LocalPosition:
+            return "LocalPosition";
+        case AnimProperty::LocalPositionX:
+            return "LocalPositionX";
+        case AnimProperty::LocalPositionY:
+            return "LocalPositionY";
+        case AnimProperty::LocalScale:
+            return "LocalScale";
+        case AnimProperty::LocalScaleX:
+            return "LocalScaleX";
+        case AnimProperty::LocalScaleY:
+            return "LocalScaleY";
+        case AnimProperty::LocalRotation:
+            return "LocalRotation";
+        case AnimProperty::Color:
+            return "Color";
+        case AnimProperty::Alpha:
+            return "Alpha";
+        case AnimProperty::Sprite:
+            return "Sprite";
+        case AnimProperty::Active:
+            return "Active";
+        case AnimProperty::Visible:
+            return "Visible";
     }
     return "?";
 }
@@ -33,14 +45,17 @@ float Ease(Interpolation interpolation, float u) {
     if (u <= 0.0f) return 0.0f;
     if (u >= 1.0f) return 1.0f;
     switch (interpolation) {
-        case Interpolation::Step: return 0.0f;
-        case Interpolation::EaseInOut: return u * u * (3.0f - 2.0f * u);
+        case Interpolation::Step:
+            return 0.0f;
+        case Interpolation::EaseInOut:
+            return u * u * (3.0f - 2.0f * u);
         case Interpolation::EaseOutBack: {
             const float v = u - 1.0f;
             return 1.0f + (kBackOvershoot + 1.0f) * v * v * v + kBackOvershoot * v * v;
         }
         case Interpolation::Inherit:
-        case Interpolation::Linear: break;
+        case Interpolation::Linear:
+            break;
     }
     return u;
 }
@@ -48,9 +63,12 @@ float Ease(Interpolation interpolation, float u) {
 int ChannelCount(AnimProperty property) {
     switch (property) {
         case AnimProperty::LocalPosition:
-        case AnimProperty::LocalScale: return 2;
-        case AnimProperty::Color: return 4;
-        default: return 1;
+        case AnimProperty::LocalScale:
+            return 2;
+        case AnimProperty::Color:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -72,10 +90,16 @@ AnimationCurve::AnimationCurve(std::string path, AnimProperty property, Interpol
 AnimationCurve& AnimationCurve::Insert(const Keyframe& key, KeyKind kind) {
     bool fits = false;
     switch (_property) {
-        case AnimProperty::Sprite: fits = kind == KeyKind::Sprite; break;
+        case AnimProperty::Sprite:
+            fits = kind == KeyKind::Sprite;
+            break;
         case AnimProperty::Active:
-        case AnimProperty::Visible: fits = kind == KeyKind::Bool; break;
-        default: fits = static_cast<int>(kind) == ChannelCount(_property); break;
+        case AnimProperty::Visible:
+            fits = kind == KeyKind::Bool;
+            break;
+        default:
+            fits = static_cast<int>(kind) == ChannelCount(_property);
+            break;
     }
     if (!fits) {
         Log::Error("AnimationCurve '%s' %s: key at %.3f has the wrong kind of value", _path.c_str(),
@@ -133,7 +157,8 @@ AnimationCurve& AnimationCurve::Key(float time, const Sprite* sprite) {
 
 size_t AnimationCurve::KeyAt(float t) const {
     // Last key with time <= t.
-    auto it = std::upper_bound(_keys.begin(), _keys.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
+    auto it = std::upper_bound(_keys.begin(), _keys.end(), t,
+                               [](float x, const Keyframe& k) { return x < k.time; });
     return it == _keys.begin() ? 0 : static_cast<size_t>(it - _keys.begin()) - 1;
 }
 
@@ -161,7 +186,8 @@ const Sprite* AnimationCurve::SampleSprite(float t) const {
 AnimationClip::AnimationClip(std::string name, float length, bool loop)
     : _name(std::move(name)), _length(length > 0.0f ? length : 0.0f), _loop(loop && length > 0.0f) {}
 
-AnimationCurve& AnimationClip::AddCurve(std::string path, AnimProperty property, Interpolation interpolation) {
+AnimationCurve& AnimationClip::AddCurve(std::string path, AnimProperty property,
+                                        Interpolation interpolation) {
     return _curves.emplace_back(std::move(path), property, interpolation);
 }
 

@@ -13,7 +13,7 @@ struct Sprite;
 
 // How a key moves on towards the next key.
 enum class Interpolation : uint8_t {
-    Inherit,      // keys only: use the curve's setting
+    Inherit,  // keys only: use the curve's setting
     Linear,
     Step,         // hold the key's value until the next key
     EaseInOut,    // smooth start and stop
@@ -56,7 +56,7 @@ struct Keyframe {
 // object: "" is the object itself, segments are separated by "/", a segment of digits is a child
 // index and anything else a child name ("0/1", "Door/0").
 class AnimationCurve {
-public:
+  public:
     AnimationCurve(std::string path, AnimProperty property, Interpolation interpolation);
 
     const std::string& path() const { return _path; }
@@ -76,7 +76,7 @@ public:
     void Sample(float t, std::array<float, 4>& out) const;
     const Sprite* SampleSprite(float t) const;
 
-private:
+  private:
     enum class KeyKind : uint8_t { One = 1, Two = 2, Four = 4, Bool, Sprite };
     AnimationCurve& Insert(const Keyframe& key, KeyKind kind);
     // Index of the last key at or before t (0 when t is before the first key).
@@ -99,7 +99,7 @@ struct AnimationEvent {
 // Curves and events over `length` seconds. Clips are built once (in content/) and shared by
 // every state and animator that plays them; they do not change after that.
 class AnimationClip {
-public:
+  public:
     AnimationClip(std::string name, float length, bool loop = false);
     AnimationClip(const AnimationClip&) = delete;
     AnimationClip& operator=(const AnimationClip&) = delete;
@@ -116,7 +116,7 @@ public:
     const std::deque<AnimationCurve>& curves() const { return _curves; }
     const std::vector<AnimationEvent>& events() const { return _events; }
 
-private:
+  private:
     std::string _name;
     float _length;
     bool _loop;

@@ -7,7 +7,9 @@
 
 namespace eng {
 
-AnimationSystem::AnimationSystem() { _animators.reserve(256); }
+AnimationSystem::AnimationSystem() {
+    _animators.reserve(256);
+}
 
 AnimationSystem& AnimationSystem::Get() {
     static AnimationSystem system;
@@ -51,7 +53,8 @@ void AnimationSystem::Compact() {
 }
 
 size_t AnimationSystem::animatorCount() const {
-    return static_cast<size_t>(std::count_if(_animators.begin(), _animators.end(), [](Animator* a) { return a; }));
+    return static_cast<size_t>(
+        std::count_if(_animators.begin(), _animators.end(), [](Animator* a) { return a; }));
 }
 
 void AnimationSystem::Animate() {

@@ -11,7 +11,7 @@ class Animator;
 // Step 6 of the frame: updates every enabled animator on an active object, in the order the
 // animators were created, each on its own clock. Animators register themselves when attached.
 class AnimationSystem final : public ISystem {
-public:
+  public:
     static AnimationSystem& Get();
     // Puts the system into the current world's frame; call it again after Engine::Reset. Calling
     // it twice is harmless. An animator attached while the system is missing asks for it to be
@@ -22,7 +22,7 @@ public:
     void Animate() override;
     size_t animatorCount() const;
 
-private:
+  private:
     friend class Animator;
     AnimationSystem();
     void Register(Animator* a);

@@ -47,7 +47,7 @@ enum class AnimatorUpdateMode : uint8_t {
 // template's build), or its first update, Play or Rebind. A target that could not be found then
 // (or has since been destroyed) is looked up again when a state animating it is entered.
 class Animator : public Component {
-public:
+  public:
     Animator();
     ~Animator() override;
 
@@ -96,12 +96,12 @@ public:
     // One update by dt seconds of its clock (the AnimationSystem calls this every frame).
     void Update(float dt);
 
-protected:
+  protected:
     void OnAttach() override;
     void OnDetach() override;
     void OnActivityChanged() override;
 
-private:
+  private:
     struct Binding {
         const std::string* path = nullptr;  // owned by a clip of the controller
         AnimProperty property = AnimProperty::LocalPosition;
@@ -111,7 +111,7 @@ private:
         std::array<float, 4> rest{};
         const Sprite* restSprite = nullptr;
     };
-    struct Param {
+    struct ParamValue {
         float f = 0.0f;
         bool b = false;
     };
@@ -137,11 +137,11 @@ private:
     bool Holds(const AnimatorTransition& t) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     StateInfo MakeInfo(int state) const;
-    int Param(std::string_view name, bool forWrite, AnimatorParameterType a, AnimatorParameterType b,
-              const char* op) const;
+    int ParamIndex(std::string_view name, AnimatorParameterType a, AnimatorParameterType b,
+                   const char* op) const;
 
     std::shared_ptr<const AnimatorController> _controller;
-    std::vector<Param> _params;
+    std::vector<ParamValue> _params;
     std::vector<Binding> _bindings;
     std::vector<std::vector<uint16_t>> _stateCurves;  // state -> curve -> binding
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> _stateBehaviours;
@@ -152,7 +152,7 @@ private:
     int _callbackDepth = 0;
 
     int _current = -1;
-    double _time = 0.0;  // seconds into the current state (grows past the clip's end)
+    double _time = 0.0;        // seconds into the current state (grows past the clip's end)
     uint32_t _generation = 0;  // bumped by Play, Rebind and SetController
     bool _entered = false;
     bool _includeStart = true;

@@ -11,7 +11,8 @@ AnimatorTransition& AnimatorTransition::Add(ConditionMode mode, std::string_view
     c.parameter = _owner ? _owner->FindParameter(parameter) : -1;
     if (c.parameter < 0)
         Log::Error("AnimatorController '%s': transition condition on unknown parameter '%.*s'",
-                   _owner ? _owner->name().c_str() : "?", static_cast<int>(parameter.size()), parameter.data());
+                   _owner ? _owner->name().c_str() : "?", static_cast<int>(parameter.size()),
+                   parameter.data());
     conditions.push_back(c);
     return *this;
 }
@@ -49,8 +50,8 @@ int AnimatorController::AddParameter(std::string name, AnimatorParameterType typ
     const int existing = FindParameter(name);
     if (existing >= 0) {
         if (_parameters[static_cast<size_t>(existing)].type != type)
-            Log::Error("AnimatorController '%s': parameter '%s' added twice with different kinds", _name.c_str(),
-                       name.c_str());
+            Log::Error("AnimatorController '%s': parameter '%s' added twice with different kinds",
+                       _name.c_str(), name.c_str());
         return existing;
     }
     _parameters.push_back(AnimatorParameter{std::move(name), type, f, b});
@@ -69,7 +70,8 @@ int AnimatorController::AddFloat(std::string name, float defaultValue) {
     return AddParameter(std::move(name), AnimatorParameterType::Float, defaultValue, false);
 }
 
-AnimatorState& AnimatorController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip, float speed) {
+AnimatorState& AnimatorController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip,
+                                            float speed) {
     const int existing = FindState(name);
     if (existing >= 0) {
         Log::Error("AnimatorController '%s': state '%s' added twice", _name.c_str(), name.c_str());

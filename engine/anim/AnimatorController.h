@@ -40,7 +40,7 @@ struct AnimatorCondition {
 // an exit time, once the source state has played that far (normalised time, 1 = one full clip).
 // Triggers among the conditions are consumed when the transition is taken.
 class AnimatorTransition {
-public:
+  public:
     static constexpr int kAnyState = -1;
 
     int from = kAnyState;
@@ -58,7 +58,7 @@ public:
     AnimatorTransition& WithExitTime(float normalizedTime = 1.0f);
     AnimatorTransition& AllowTransitionToSelf(bool allow = true);
 
-private:
+  private:
     friend class AnimatorController;
     AnimatorTransition& Add(ConditionMode mode, std::string_view parameter, float threshold);
     AnimatorController* _owner = nullptr;
@@ -76,7 +76,8 @@ struct AnimatorState {
     // Every animator using the controller gets its own T, made from a copy of args.
     template <typename T, typename... Args>
     AnimatorState& AddBehaviour(Args... args) {
-        behaviours.push_back([=]() -> std::unique_ptr<StateMachineBehaviour> { return std::make_unique<T>(args...); });
+        behaviours.push_back(
+            [=]() -> std::unique_ptr<StateMachineBehaviour> { return std::make_unique<T>(args...); });
         return *this;
     }
     // Seconds one pass of the state takes at speed 1; a state without a clip counts as 1 s.
@@ -88,7 +89,7 @@ struct AnimatorState {
 // any number of animators may share it, each keeping its own parameter values and current state.
 // Finish building it before the first animator takes it.
 class AnimatorController {
-public:
+  public:
     explicit AnimatorController(std::string name = {});
     AnimatorController(const AnimatorController&) = delete;
     AnimatorController& operator=(const AnimatorController&) = delete;
@@ -101,7 +102,8 @@ public:
     int AddFloat(std::string name, float defaultValue = 0.0f);
 
     // The first state added is the default state until SetDefaultState says otherwise.
-    AnimatorState& AddState(std::string name, std::shared_ptr<const AnimationClip> clip = nullptr, float speed = 1.0f);
+    AnimatorState& AddState(std::string name, std::shared_ptr<const AnimationClip> clip = nullptr,
+                            float speed = 1.0f);
     void SetDefaultState(std::string_view name);
 
     // Both states must exist already. Transitions are tried in the order added, any-state ones
@@ -122,7 +124,7 @@ public:
     const std::vector<int>& anyStateTransitions() const { return _anyState; }
     const std::vector<int>& transitionsFrom(int state) const { return _outgoing[static_cast<size_t>(state)]; }
 
-private:
+  private:
     int AddParameter(std::string name, AnimatorParameterType type, float f, bool b);
     AnimatorTransition& NewTransition(int from, std::string_view to);
 

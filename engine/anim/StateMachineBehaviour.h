@@ -9,9 +9,9 @@ class GameObject;
 // What a state behaviour is told about the state it runs in.
 struct StateInfo {
     std::string_view name;
-    int index = -1;              // state index in the controller
-    float length = 0.0f;         // seconds of one pass at speed 1 (1 for a state without a clip)
-    float speed = 1.0f;          // the state's own speed
+    int index = -1;                // state index in the controller
+    float length = 0.0f;           // seconds of one pass at speed 1 (1 for a state without a clip)
+    float speed = 1.0f;            // the state's own speed
     float speedMultiplier = 1.0f;  // the animator's speed
     float normalizedTime = 0.0f;   // passes played: 0.5 halfway through the first, 2.25 into the third
     bool loop = false;
@@ -24,7 +24,7 @@ struct StateInfo {
 // fields survive from one visit of the state to the next. Callbacks run inside the animator's
 // update (see Animator); they may change parameters, play states, destroy objects or load scenes.
 class StateMachineBehaviour {
-public:
+  public:
     virtual ~StateMachineBehaviour() = default;
 
     virtual void OnStateEnter(Animator& /*animator*/, const StateInfo& /*state*/, int /*layerIndex*/) {}
@@ -34,7 +34,7 @@ public:
     Animator* animator() const { return _animator; }
     GameObject* gameObject() const;
 
-private:
+  private:
     friend class Animator;
     Animator* _animator = nullptr;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -12,13 +13,26 @@ struct Sprite {
     Vec2 size;                 // world units
     Vec2 pivot{0.5f, 0.5f};    // fraction of the size, from the bottom left
     std::string name() const;  // last part of the key
+
+    // What the renderer needs to rasterise it again at another scale.
+    uint32_t id = 0;      // unique for the run, never reused
+    bool vector = false;  // SVG (re-rasterised per scale) or a bitmap (one texture)
+    Vec2 sourceSize;      // SVG units or bitmap pixels
+    std::string data;     // the file's bytes
 };
 
 // Loads and keeps every sprite for the whole run; a sprite's address never changes.
 class Sprites {
 public:
-    // nullptr (and one log line per key) when no such image exists.
+    // SVG and bitmaps are authored at this many units (or pixels) per world unit.
+    static constexpr float kUnitsPerWorldUnit = 100.0f;
+
+    // nullptr (and one log line per key) when no such image exists. A key may carry an image
+    // extension (".png", ".svg"); the file may be either.
     static const Sprite* Load(const std::string& key);
+    // A sprite made from SVG text in memory (generated shapes, tests); replaces nothing that
+    // is already loaded under the key.
+    static const Sprite* FromSvg(const std::string& key, std::string svgText);
     static void Clear();
 };
 
