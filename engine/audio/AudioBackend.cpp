@@ -67,11 +67,18 @@ void AudioBackend::SetGain(Voice v, float gain) {
     DeviceGain(v.slot, gain);
 }
 
-bool AudioBackend::Alive(Voice v) const { return Find(v) != nullptr; }
+bool AudioBackend::Alive(Voice v) const {
+    return Find(v) != nullptr;
+}
 
 double AudioBackend::Position(Voice v) const {
     const Slot* s = Find(v);
     return s ? s->position : 0.0;
+}
+
+float AudioBackend::Gain(Voice v) const {
+    const Slot* s = Find(v);
+    return s ? s->gain : 0.0f;
 }
 
 void AudioBackend::Advance(double realDelta) {
@@ -97,7 +104,8 @@ void AudioBackend::PauseAll(bool paused) {
 }
 
 int AudioBackend::aliveCount() const {
-    return static_cast<int>(std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.active; }));
+    return static_cast<int>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.active; }));
 }
 
 }  // namespace eng

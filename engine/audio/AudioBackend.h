@@ -17,7 +17,7 @@ struct Voice {
 // bookkeeping of voices, with play positions advanced in real time once per frame, so a headless
 // run sees a clip end exactly when a player would hear it end.
 class AudioBackend {
-public:
+  public:
     explicit AudioBackend(int slotCount);
     virtual ~AudioBackend() = default;
     AudioBackend(const AudioBackend&) = delete;
@@ -36,6 +36,7 @@ public:
     // Started and not yet finished or stopped; a paused voice is alive.
     bool Alive(Voice v) const;
     double Position(Voice v) const;
+    float Gain(Voice v) const;  // 0 when not alive
 
     // Once per frame, with the real time that passed.
     void Advance(double realDelta);
@@ -47,7 +48,7 @@ public:
     // Frees device data kept for clips (before the clip cache is cleared).
     virtual void ReleaseClips() {}
 
-protected:
+  protected:
     struct Slot {
         const AudioClip* clip = nullptr;
         double position = 0.0;

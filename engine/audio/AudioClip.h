@@ -11,7 +11,7 @@ namespace eng {
 // without an audio device. A missing or unreadable file gives a clip of length 0 that plays as
 // silence.
 class AudioClip {
-public:
+  public:
     // The cached clip for a key; never null. A missing file is logged once.
     static AudioClip* Load(const std::string& key);
     // Forgets every cached clip. Only for tests, after Engine::Reset, when no source holds one.
@@ -32,7 +32,7 @@ public:
     // Reads length, rate and channel count from a WAV or Ogg Vorbis file's headers.
     static bool ReadInfo(const std::string& path, Info& out);
 
-private:
+  private:
     friend class SdlAudioBackend;
     std::string _key;
     std::string _path;

@@ -7,7 +7,7 @@ namespace eng {
 // attenuation in decibels applied to every source routed to it: 0 dB is full level, -80 dB (or
 // lower) is silence. Both live for the whole run and start at 0 dB.
 class AudioMixer {
-public:
+  public:
     static constexpr const char* kMusic = "Music";
     static constexpr const char* kEffects = "SFX";
     static constexpr const char* kVolume = "volume";
@@ -32,7 +32,7 @@ public:
     float gain() const { return _gain; }
     static float DbToGain(float db);
 
-private:
+  private:
     explicit AudioMixer(const char* name) : _name(name) {}
     const char* _name;
     float _volumeDb = 0.0f;

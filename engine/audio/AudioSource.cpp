@@ -76,15 +76,22 @@ bool AudioSource::isPlaying() const {
     if (_paused) return false;
     const AudioBackend& b = AudioSystem::backend();
     if (b.Alive(_main.voice)) return true;
-    return std::any_of(_oneShots.begin(), _oneShots.end(), [&](const Playing& p) { return b.Alive(p.voice); });
+    return std::any_of(_oneShots.begin(), _oneShots.end(),
+                       [&](const Playing& p) { return b.Alive(p.voice); });
 }
 
-float AudioSource::time() const { return static_cast<float>(AudioSystem::backend().Position(_main.voice)); }
+float AudioSource::time() const {
+    return static_cast<float>(AudioSystem::backend().Position(_main.voice));
+}
 
 int AudioSource::oneShotCount() const {
     const AudioBackend& b = AudioSystem::backend();
-    return static_cast<int>(
-        std::count_if(_oneShots.begin(), _oneShots.end(), [&](const Playing& p) { return b.Alive(p.voice); }));
+    return static_cast<int>(std::count_if(_oneShots.begin(), _oneShots.end(),
+                                          [&](const Playing& p) { return b.Alive(p.voice); }));
+}
+
+float AudioSource::clipGain() const {
+    return AudioSystem::backend().Gain(_main.voice);
 }
 
 void AudioSource::ApplyGains() {
@@ -98,7 +105,9 @@ void AudioSource::ForgetVoices() {
     _oneShots.fill({});
 }
 
-void AudioSource::OnAttach() { AudioSystem::Attach(this); }
+void AudioSource::OnAttach() {
+    AudioSystem::Attach(this);
+}
 
 void AudioSource::OnDetach() {
     Stop();

@@ -17,12 +17,12 @@ class AudioMixer;
 // source reports false (that is how a music switch can tell "ended" from "held" only together
 // with its own paused flag). Disabling or destroying the source stops it.
 class AudioSource final : public Component {
-public:
+  public:
     static constexpr int kMaxOneShots = 8;
 
     AudioClip* clip = nullptr;
     bool loop = false;
-    float volume = 1.0f;               // 0 … 1
+    float volume = 1.0f;                // 0 … 1
     AudioMixer* outputMixer = nullptr;  // null: straight to the output at full gain
 
     // Starts `clip` from its beginning, replacing what the source was playing; resumes a paused
@@ -39,13 +39,16 @@ public:
     float time() const;
     // One-shots of this source still sounding (paused ones included).
     int oneShotCount() const;
+    // The level the clip started by Play is sent out at (volume × mixer gain), as of the last
+    // frame; 0 when it is not playing.
+    float clipGain() const;
 
-protected:
+  protected:
     void OnAttach() override;
     void OnDetach() override;
     void OnActivityChanged() override;
 
-private:
+  private:
     friend class AudioSystem;
     struct Playing {
         Voice voice;

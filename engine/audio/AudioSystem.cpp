@@ -37,7 +37,9 @@ void AudioSystem::Install(bool silent) {
     a.EnsureRegistered();
 }
 
-void AudioSystem::Shutdown() { Instance().SetBackend(nullptr); }
+void AudioSystem::Shutdown() {
+    Instance().SetBackend(nullptr);
+}
 
 AudioBackend& AudioSystem::backend() {
     AudioSystem& a = Instance();
@@ -45,7 +47,9 @@ AudioBackend& AudioSystem::backend() {
     return *a._backend;
 }
 
-bool AudioSystem::silent() { return backend().silent(); }
+bool AudioSystem::silent() {
+    return backend().silent();
+}
 
 void AudioSystem::PauseAll(bool paused) {
     AudioSystem& a = Instance();
@@ -53,7 +57,9 @@ void AudioSystem::PauseAll(bool paused) {
     if (a._backend) a._backend->PauseAll(paused);
 }
 
-bool AudioSystem::allPaused() { return Instance()._allPaused; }
+bool AudioSystem::allPaused() {
+    return Instance()._allPaused;
+}
 
 void AudioSystem::ReleaseClips() {
     AudioSystem& a = Instance();

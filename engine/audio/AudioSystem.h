@@ -14,7 +14,7 @@ class AudioSource;
 // end of the frame). It re-registers itself with a fresh World after Engine::Reset as soon as a
 // source appears or Install is called again.
 class AudioSystem final : public ISystem {
-public:
+  public:
     // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
     // opens. Calling it again with the same choice keeps what is open.
     static void Install(bool silent);
@@ -32,7 +32,7 @@ public:
     void Physics(float gameDelta) override;
     void EndFrame() override;
 
-private:
+  private:
     friend class AudioSource;
     static AudioSystem& Instance();
     static void Attach(AudioSource* s);

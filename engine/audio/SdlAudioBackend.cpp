@@ -11,7 +11,9 @@
 namespace eng {
 
 namespace {
-int MixVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+int MixVolume(float gain) {
+    return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {
@@ -62,8 +64,8 @@ int SdlAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool mu
             _decoded.push_back(&clip);
         } else {
             clip._chunkFailed = true;
-            Log::WarningOnce("audio.decode." + clip.key(), "cannot decode audio clip '%s': %s", clip.key().c_str(),
-                             Mix_GetError());
+            Log::WarningOnce("audio.decode." + clip.key(), "cannot decode audio clip '%s': %s",
+                             clip.key().c_str(), Mix_GetError());
         }
     }
     if (!clip._chunk) return -1;
@@ -91,7 +93,9 @@ int SdlAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool mu
     return channel;
 }
 
-void SdlAudioBackend::DeviceStop(int slot) { Mix_HaltChannel(slot); }
+void SdlAudioBackend::DeviceStop(int slot) {
+    Mix_HaltChannel(slot);
+}
 
 void SdlAudioBackend::DevicePause(int slot, bool paused) {
     if (paused)
@@ -100,8 +104,12 @@ void SdlAudioBackend::DevicePause(int slot, bool paused) {
         Mix_Resume(slot);
 }
 
-void SdlAudioBackend::DeviceGain(int slot, float gain) { Mix_Volume(slot, MixVolume(gain)); }
+void SdlAudioBackend::DeviceGain(int slot, float gain) {
+    Mix_Volume(slot, MixVolume(gain));
+}
 
-bool SdlAudioBackend::DeviceFinished(int slot) const { return Mix_Playing(slot) == 0; }
+bool SdlAudioBackend::DeviceFinished(int slot) const {
+    return Mix_Playing(slot) == 0;
+}
 
 }  // namespace eng

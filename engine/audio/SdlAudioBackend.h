@@ -10,7 +10,7 @@ namespace eng {
 // that keeps music loops sample-exact and lets pause, resume and volume work the same way for
 // music and effects. The first kMusicChannels channels are kept for music.
 class SdlAudioBackend final : public AudioBackend {
-public:
+  public:
     static constexpr int kMusicChannels = 2;
     static constexpr int kEffectChannels = 24;
     static constexpr int kChannels = kMusicChannels + kEffectChannels;
@@ -25,14 +25,14 @@ public:
     const char* name() const override { return "sdl_mixer"; }
     void ReleaseClips() override;
 
-protected:
+  protected:
     int DeviceStart(AudioClip& clip, bool loop, float gain, bool music) override;
     void DeviceStop(int slot) override;
     void DevicePause(int slot, bool paused) override;
     void DeviceGain(int slot, float gain) override;
     bool DeviceFinished(int slot) const override;
 
-private:
+  private:
     SdlAudioBackend() : AudioBackend(kChannels) {}
     bool _ownsAudioSubsystem = false;
     std::vector<AudioClip*> _decoded;  // clips whose chunk this device holds
