@@ -67,7 +67,8 @@ SdlInputBackend::Finger* SdlInputBackend::FindActive(bool mouse, int64_t sdlId) 
 int SdlInputBackend::FreeId() const {
     // The lowest id no current touch uses, as phones number their fingers.
     for (int id = 1;; ++id)
-        if (std::none_of(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return !f.mouse && f.id == id; }))
+        if (std::none_of(_fingers.begin(), _fingers.end(),
+                         [&](const Finger& f) { return !f.mouse && f.id == id; }))
             return id;
 }
 
@@ -142,15 +143,16 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+            if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                                  e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                 _back = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Mouse events that SDL made up from a finger would double the touch.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            const Vec2 p = FromWindow(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            const Vec2 p =
+                FromWindow(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 Press(true, 0, p);
             else
@@ -159,7 +161,9 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            MoveTo(true, 0, FromWindow(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            MoveTo(true, 0,
+                   FromWindow(e.motion.windowID, static_cast<float>(e.motion.x),
+                              static_cast<float>(e.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -186,8 +190,9 @@ void SdlInputBackend::EmitFrame(std::vector<Touch>& out, bool& backPressed) {
         Finger& f = _fingers[i];
         if (!f.begun) {
             // A new touch on an id whose last touch has not reported its end yet waits a frame.
-            const bool idBusy = std::any_of(_fingers.begin(), _fingers.begin() + static_cast<std::ptrdiff_t>(i),
-                                            [&](const Finger& g) { return g.id == f.id && g.mouse == f.mouse; });
+            const bool idBusy =
+                std::any_of(_fingers.begin(), _fingers.begin() + static_cast<std::ptrdiff_t>(i),
+                            [&](const Finger& g) { return g.id == f.id && g.mouse == f.mouse; });
             if (idBusy) continue;
             f.begun = true;
             f.moved = !(f.pos == f.beganPos);

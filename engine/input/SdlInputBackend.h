@@ -32,7 +32,7 @@ struct AppEvents {
 // A touch reports one phase per frame: a press and release within one frame give Began now and
 // Ended next frame, so no tap is lost at low frame rates.
 class SdlInputBackend final : public IInputBackend {
-public:
+  public:
     static constexpr int kMouseFinger = 0;
 
     SdlInputBackend();
@@ -56,7 +56,7 @@ public:
 
     int fingersDown() const { return static_cast<int>(_fingers.size()); }
 
-private:
+  private:
     struct Finger {
         int id = 0;
         int64_t sdlId = 0;
