@@ -41,15 +41,32 @@ TEST(Render, ClipLengthFollowsTempoAndNotes) {
     }
 }
 
-TEST(Render, MixIsNormalisedToThePeakAndStaysInside) {
-    for (const char* drive : {"0", "3"}) {
-        SCOPED_TRACE(drive);
-        const auto score = ParseScore(std::string("peak 0.7\ndrive ") + drive +
-                                      "\nvoice a square vol=3\nC4:1 E4:1\nvoice b noise vol=3\nC9:2\n");
-        const auto mix = RenderMix(score);
-        float peak = 0.0f;
-        for (float x : mix) peak = std::max(peak, std::abs(x));
-        EXPECT_NEAR(peak, 0.7f, 1e-5f);
+float Peak(const std::vector<float>& mix) {
+    float peak = 0.0f;
+    for (float x : mix) peak = std::max(peak, std::abs(x));
+    return peak;
+}
+
+TEST(Render, LevelIsNormalisedOrFixedAndNeverClips) {
+    struct Case {
+        const char* header;
+        float lo, hi;
+    };
+    const Case cases[] = {
+        {"peak 0.7", 0.7f - 1e-5f, 0.7f + 1e-5f},
+        {"peak 0.7\ndrive 3", 0.7f - 1e-5f, 0.7f + 1e-5f},
+        // A fixed gain keeps the level the voices give: one sine at vol 0.1.
+        {"gain 1", 0.09f, 0.101f},
+        // Too much gain (a peak of 1.2) is bent under full scale, not clipped.
+        {"gain 12", 0.95f, 0.9999f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto mix =
+            RenderMix(ParseScore(std::string(c.header) + "\nvoice a sine vol=0.1 adsr=0,0,1,0.1\nA4:1\n"));
+        const float peak = Peak(mix);
+        EXPECT_GE(peak, c.lo);
+        EXPECT_LE(peak, c.hi);
     }
 }
 

@@ -118,6 +118,7 @@ TEST(ScoreParse, MalformedLinesNameTheirLine) {
         {"voice a square\n[C4]y2\n", 2, "a repeat is written ]xN"},
         {"tempo fast\n", 1, "bad tempo 'fast'"},
         {"tempo 0\n", 1, "out of range"},
+        {"gain 0\n", 1, "gain 0 is out of range"},
         {"loop 4\n", 1, "'loop' takes no value"},
         {"", 1, "no voice"},
         {"loop\nvoice a square\nC4:4\nvoice b sine\nC3:3\n", 4, "voice 'b' lasts 3 beats but the loop is 4"},

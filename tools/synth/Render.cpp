@@ -14,6 +14,7 @@ constexpr double kVibratoRampIn = 0.15;    // seconds for the vibrato to reach i
 constexpr double kEchoFloor = 1e-3;        // echoes quieter than this are dropped
 constexpr double kOneShotFadeOut = 0.004;  // seconds; a cut one-shot must not end on a step
 constexpr uint32_t kNoiseSeed = 0x5EEDu;
+constexpr double kKnee = 0.9;
 
 // Fixed-seed generator, so a score renders to the same bytes on every run and machine.
 class Noise {
@@ -147,6 +148,15 @@ void RenderNote(const Score& score, const Voice& voice, const Note& note, Noise&
     }
 }
 
+// Leaves the signal alone up to the knee and bends anything louder smoothly under full scale,
+// so a fixed gain can never clip.
+double SoftKnee(double x) {
+    const double m = std::abs(x);
+    if (m <= kKnee) return x;
+    const double bent = kKnee + (1.0 - kKnee) * std::tanh((m - kKnee) / (1.0 - kKnee));
+    return std::copysign(bent, x);
+}
+
 std::size_t EchoDelay(const Score& score, const Voice& voice) {
     if (voice.echo.delay <= 0.0 || voice.echo.feedback <= 0.0) return 0;
     return std::max<std::size_t>(1, SampleAt(voice.echo.delay * score.SecondsPerBeat()));
@@ -160,7 +170,7 @@ std::size_t EchoTail(const Score& score, const Voice& voice) {
 }
 
 std::size_t FilterTail(const Voice& voice) {
-    return voice.lowpass > 0.0 ? SampleAt(10.0 / (kTwoPi * voice.lowpass)) + 1 : 0;
+    return voice.lowpass > 0.0 ? SampleAt(20.0 / (kTwoPi * voice.lowpass)) + 1 : 0;
 }
 
 // Everything the voice sounds, from its first note to the end of its last echo.
@@ -176,11 +186,14 @@ std::vector<double> RenderVoice(const Score& score, const Voice& voice, uint32_t
     for (const auto& note : voice.notes) RenderNote(score, voice, note, noise, out);
 
     if (voice.lowpass > 0.0) {
+        // Two one-pole stages: gentle enough to keep squares lively, steep enough to take the fizz off.
         const double a = 1.0 - std::exp(-kTwoPi * voice.lowpass / kSampleRate);
-        double y = 0.0;
+        double y1 = 0.0;
+        double y2 = 0.0;
         for (double& x : out) {
-            y += a * (x - y);
-            x = y;
+            y1 += a * (x - y1);
+            y2 += a * (y1 - y2);
+            x = y2;
         }
     }
     if (const std::size_t delay = EchoDelay(score, voice)) {
@@ -225,17 +238,21 @@ std::vector<float> RenderMix(const Score& score) {
         for (std::size_t i = 0; i < fade; ++i) mix[length - 1 - i] *= static_cast<double>(i) / fade;
     }
 
-    double peak = 0.0;
-    for (double x : mix) peak = std::max(peak, std::abs(x));
-    std::vector<float> out(length, 0.0f);
-    if (peak <= 0.0) return out;
+    double scale = score.gain.value_or(0.0);
+    if (!score.gain) {
+        double peak = 0.0;
+        for (double x : mix) peak = std::max(peak, std::abs(x));
+        scale = peak > 0.0 ? 1.0 / peak : 0.0;
+    }
+    const double level = score.gain ? 1.0 : score.peak;
     const double drive = score.drive;
     const double driveNorm = drive > 0.0 ? std::tanh(drive) : 1.0;
+    std::vector<float> out(length, 0.0f);
     for (std::size_t i = 0; i < length; ++i) {
-        double x = mix[i] / peak;
-        // Soft clip: pushes quiet parts up while the peak stays where normalising put it.
+        double x = mix[i] * scale;
+        // Drive pushes the quiet parts up; a full-scale sample stays at full scale.
         if (drive > 0.0) x = std::tanh(drive * x) / driveNorm;
-        out[i] = static_cast<float>(x * score.peak);
+        out[i] = static_cast<float>(SoftKnee(x * level));
     }
     return out;
 }

@@ -136,6 +136,8 @@ class Parser {
             score_.length = v;
         } else if (key == "peak") {
             score_.peak = NumberIn(single("peak"), "peak", 0.01, 1.0);
+        } else if (key == "gain") {
+            score_.gain = NumberIn(single("gain"), "gain", 0.001, 100.0);
         } else if (key == "drive") {
             score_.drive = NumberIn(single("drive"), "drive", 0.0, 20.0);
         } else if (key == "voice") {

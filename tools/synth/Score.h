@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// A score is a small text file: a few header lines (tempo, loop, length, peak, drive) and one or
+// A score is a small text file: a few header lines (tempo, loop, length, peak or gain, drive) and one or
 // more voices, each followed by lines of notes. tools/README.md describes the syntax.
 namespace synth {
 
@@ -48,7 +48,7 @@ struct Voice {
     Vibrato vibrato;
     double gate = 1.0;       // share of the note held before its release starts
     double slideTime = 0.0;  // seconds a slide takes; 0 slides over the held part of the note
-    double lowpass = 0.0;    // Hz; 0 is off
+    double lowpass = 0.0;    // Hz, 12 dB per octave; 0 is off
     Echo echo;
     std::vector<Note> notes;
     double beats = 0.0;  // where the voice's cursor ended, rests included
@@ -59,7 +59,8 @@ struct Score {
     double tempo = 120.0;
     bool loop = false;
     std::optional<double> length;  // beats
-    double peak = 0.9;             // the mix is normalised to this level
+    double peak = 0.9;             // the mix is normalised to this level...
+    std::optional<double> gain;    // ...unless a fixed gain is set, so clips can share one level
     double drive = 0.0;            // soft-clip drive; 0 leaves the mix linear
     std::vector<Voice> voices;
 
