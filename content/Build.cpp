@@ -1,0 +1,36 @@
+#include "content/Build.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+
+namespace content {
+
+eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 localPos) {
+    eng::GameObject* g = eng::CreateGameObject(name, parent);
+    g->transform().SetLocalPosition(localPos);
+    return g;
+}
+
+eng::SpriteRenderer* AddSprite(eng::GameObject* g, const std::string& key, int order) {
+    auto* r = g->AddComponent<eng::SpriteRenderer>();
+    r->sprite = key.empty() ? nullptr : eng::Sprites::Load(key);
+    r->sortingOrder = order;
+    return r;
+}
+
+eng::Rigidbody2D* AddWeightlessBody(eng::GameObject* g) {
+    auto* b = g->AddComponent<eng::Rigidbody2D>();
+    b->SetGravityScale(0.0f);
+    g->layer = kItemLayer;
+    return b;
+}
+
+eng::BoxCollider2D* AddBox(eng::GameObject* g, eng::Vec2 offset, eng::Vec2 size, bool enabled) {
+    auto* c = g->AddComponent<eng::BoxCollider2D>();
+    c->SetOffset(offset);
+    c->SetSize(size);
+    c->SetEnabled(enabled);
+    return c;
+}
+
+}  // namespace content

@@ -1,0 +1,148 @@
+#include "content/CounterContent.h"
+
+#include "content/Build.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/Sprite.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/ConveyorBelt.h"
+
+namespace content {
+
+using eng::AnimProperty;
+using eng::Interpolation;
+using eng::Vec2;
+
+namespace {
+
+// The rig: arms hang from shoulder joints, so a rotation of the joint swings the whole arm.
+constexpr Vec2 kLeftShoulder{-0.6f, 0.44f};
+constexpr Vec2 kRightShoulder{0.6f, 0.44f};
+constexpr Vec2 kArmBelowShoulder{0.0f, -0.36f};
+constexpr Vec2 kHead{0.0f, 1.14f};
+constexpr const char* kArmLeft = "ArmLeft";
+constexpr const char* kArmRight = "ArmRight";
+constexpr const char* kHeadPath = "Head";
+
+// A swing of one or both arms with a nod, and the plate asked for at the top of the gesture.
+struct Gesture {
+    const char* state;
+    const char* request;  // nullptr: no plate
+    const char* midEvent;  // another call at the top of the gesture, or nullptr
+    float length;
+    float leftAngle;
+    float rightAngle;
+};
+
+ClipPtr GestureClip(const Gesture& g) {
+    auto clip = Clip(g.state, g.length);
+    const float top = g.length * 0.45f;
+    clip->AddCurve(kArmLeft, AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.0f, 0.0f)
+        .Key(top, g.leftAngle)
+        .Key(g.length, 0.0f);
+    clip->AddCurve(kArmRight, AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.0f, 0.0f)
+        .Key(top, g.rightAngle)
+        .Key(g.length, 0.0f);
+    clip->AddCurve(kHeadPath, AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, kHead)
+        .Key(top, kHead + Vec2{0.0f, -0.06f})
+        .Key(g.length, kHead);
+    clip->AddCurve(kHeadPath, AnimProperty::Sprite)
+        .Key(0.0f, eng::Sprites::Load("Sprites/Chef/HeadHappy"))
+        .Key(g.length * 0.9f, eng::Sprites::Load("Sprites/Chef/Head"));
+    if (g.request) clip->AddEvent(top, "SpawnSushiRequest", g.request);
+    if (g.midEvent) clip->AddEvent(top, g.midEvent);
+    clip->AddEvent(g.length, "OnAnimationEnd", g.state);
+    return clip;
+}
+
+ClipPtr IdleClip() {
+    auto clip = Clip("Idle", 1.6f, true);
+    clip->AddCurve(kHeadPath, AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, kHead)
+        .Key(0.8f, kHead + Vec2{0.0f, 0.035f})
+        .Key(1.6f, kHead);
+    clip->AddCurve("Body", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{1.0f, 1.0f})
+        .Key(0.8f, Vec2{1.012f, 0.99f})
+        .Key(1.6f, Vec2{1.0f, 1.0f});
+    return clip;
+}
+
+std::shared_ptr<const eng::AnimatorController> ChefController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        const Gesture gestures[] = {
+            {"CenterDish", "dish;Center;CenterDish", nullptr, 0.5f, 15.0f, -38.0f},
+            {"LeftDish", "dish;Left;LeftDish", nullptr, 0.5f, -58.0f, -10.0f},
+            {"RightDish", "dish;Right;RightDish", nullptr, 0.5f, 10.0f, 58.0f},
+            {"TableSushi", "wooden_table;Table;TableSushi", nullptr, 0.45f, -30.0f, 30.0f},
+            {"AirSushi", "flying;Air;AirSushi", nullptr, 0.4f, -20.0f, 165.0f},
+            {"WoodenTable", nullptr, "SpawnWoodenTable", 0.7f, -150.0f, 150.0f},
+            {"ServeAirStart", nullptr, nullptr, 0.55f, -165.0f, 165.0f},
+        };
+        auto c = std::make_shared<eng::AnimatorController>("Chef");
+        c->AddState("Idle", IdleClip());
+        for (const Gesture& g : gestures) {
+            c->AddTrigger(g.state);
+            c->AddState(g.state, GestureClip(g));
+            c->AddTransition("Idle", g.state).WhenTrigger(g.state);
+            c->AddTransition(g.state, "Idle").WhenTrigger(g.state);
+        }
+        c->SetDefaultState("Idle");
+        return c;
+    }();
+    return controller;
+}
+
+eng::GameObject* Arm(eng::GameObject* chef, const char* name, Vec2 shoulder, const char* sprite) {
+    eng::GameObject* joint = Child(chef, name, shoulder);
+    eng::GameObject* arm = Child(joint, "Arm", kArmBelowShoulder);
+    AddSprite(arm, sprite, layout::kChefArm);
+    return joint;
+}
+
+}  // namespace
+
+eng::GameObject* BuildBackdrop() {
+    eng::GameObject* root = eng::CreateGameObject("Restaurant");
+    AddSprite(Child(root, "Wall", {0.0f, 0.0f}), "Sprites/Scene/Background", layout::kBackground);
+    AddSprite(Child(root, "Counter", {0.0f, 0.5f}), "Sprites/Scene/Counter", layout::kCounter);
+    AddSprite(Child(root, "CounterFront", {0.0f, -3.5f}), "Sprites/Scene/CounterFront", layout::kCounterFront);
+    return root;
+}
+
+eng::GameObject* BuildChef() {
+    eng::GameObject* chef = eng::CreateGameObject("Chef");
+    chef->transform().SetPosition(layout::kChef);
+    AddSprite(Child(chef, "Body"), "Sprites/Chef/Body", layout::kChefBody);
+    Arm(chef, kArmLeft, kLeftShoulder, "Sprites/Chef/ArmLeft");
+    Arm(chef, kArmRight, kRightShoulder, "Sprites/Chef/ArmRight");
+    AddSprite(Child(chef, kHeadPath, kHead), "Sprites/Chef/Head", layout::kChefHead);
+    chef->AddComponent<eng::Animator>()->SetController(ChefController());
+    chef->AddComponent<game::ChefServeAnimationScript>();
+    return chef;
+}
+
+eng::GameObject* BuildBelt() {
+    // 30 ticks a second of -0.0207: an item crosses the screen's 5.6 units in about 9 seconds.
+    constexpr int kTicksPerSecond = 30;
+    constexpr float kPeriod = 0.0207f * kTicksPerSecond;  // the slats' travel in one loop
+    constexpr float kSlatSpacing = kPeriod / 2.0f;
+    eng::GameObject* belt = eng::CreateGameObject("ConveyorBelt");
+    belt->transform().SetPosition({0.0f, layout::kBeltY});
+    AddSprite(Child(belt, "Track"), "Sprites/Scene/BeltTrack", layout::kBeltTrack);
+    eng::GameObject* slats = Child(belt, "Slats");
+    for (float x = -4.0f; x <= 4.6f; x += kSlatSpacing)
+        AddSprite(Child(slats, "Slat", {x, 0.02f}), "Sprites/Scene/BeltSlat", layout::kBeltSlat);
+    auto tick = Clip("BeltTick", 1.0f, true);
+    for (int i = 1; i <= kTicksPerSecond; ++i) tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
+    tick->AddCurve("Slats", AnimProperty::LocalPositionX, Interpolation::Linear).Key(0.0f, 0.0f).Key(1.0f, -kPeriod);
+    auto c = std::make_shared<eng::AnimatorController>("Belt");
+    c->AddState("Run", tick);
+    belt->AddComponent<eng::Animator>()->SetController(c);
+    belt->AddComponent<game::ConveyorBelt>();
+    return belt;
+}
+
+}  // namespace content

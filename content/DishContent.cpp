@@ -1,0 +1,201 @@
+#include "content/DishContent.h"
+
+#include "content/Build.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/PowerUp.h"
+#include "game/dishes/Sushi.h"
+#include "game/dishes/SushiAnimationControllerScript.h"
+#include "game/frontend/AutoDestroyingParticleSystem.h"
+
+namespace content {
+
+using eng::AnimProperty;
+using eng::Interpolation;
+using eng::Vec2;
+
+namespace {
+
+// A plate flies from the chef's hands to its spot and lands with a little overshoot.
+ClipPtr ServeClip(const std::string& name, Vec2 to, float length) {
+    auto clip = Clip(name, length);
+    clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
+        .Key(0.0f, layout::kChefHands)
+        .Key(length, to);
+    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.55f, 0.55f})
+        .Key(length, Vec2{1.0f, 1.0f});
+    clip->AddEvent(length, "OnAnimationEnd");
+    return clip;
+}
+
+// Thrown high out of the top of the screen, growing as it comes towards the player.
+ClipPtr AirClip() {
+    const float length = 0.7f;
+    auto clip = Clip("Air", length);
+    clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, layout::kChefHands)
+        .Key(length, Vec2{0.3f, 6.6f});
+    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::Linear)
+        .Key(0.0f, Vec2{0.6f, 0.6f})
+        .Key(length, Vec2{1.3f, 1.3f});
+    clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear).Key(0.0f, 0.0f).Key(length, -200.0f);
+    clip->AddEvent(length, "OnAnimationEnd");
+    return clip;
+}
+
+std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto c = std::make_shared<eng::AnimatorController>("SushiEntrance");
+        c->AddState("Pooled");
+        c->AddState("Center", ServeClip("Center", layout::kCenterSpot, 0.36f));
+        c->AddState("Left", ServeClip("Left", layout::kLeftSpot, 0.4f));
+        c->AddState("Right", ServeClip("Right", layout::kRightSpot, 0.4f));
+        c->AddState("Table", ServeClip("Table", layout::kTableSpot, 0.3f));
+        c->AddState("Air", AirClip());
+        c->SetDefaultState("Pooled");
+        return c;
+    }();
+    return controller;
+}
+
+void BuildSushi(eng::GameObject* root) {
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->SetController(SushiEntranceController());
+    root->AddComponent<game::SushiAnimationControllerScript>();
+    eng::GameObject* piece = Child(root, "Sushi");
+    AddSprite(piece, "", layout::kPiece);
+    AddBox(piece, game::Sushi::kTouchOffset, game::Sushi::kTouchSize, false);
+    AddWeightlessBody(piece);
+    eng::GameObject* plate = Child(root, "Dish");
+    AddSprite(plate, "", layout::kPlate);
+    AddWeightlessBody(plate);
+}
+
+void BuildSkull(eng::GameObject* root) {
+    AddSprite(root, "Sprites/Items/DeadlySkull", layout::kPieceMark);
+    // A slow pulse so the danger catches the eye.
+    auto clip = Clip("SkullPulse", 0.8f, true);
+    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{1.0f, 1.0f})
+        .Key(0.4f, Vec2{1.18f, 1.18f})
+        .Key(0.8f, Vec2{1.0f, 1.0f});
+    auto c = std::make_shared<eng::AnimatorController>("Skull");
+    c->AddState("Pulse", clip);
+    root->AddComponent<eng::Animator>()->SetController(c);
+}
+
+void BuildWasabiSmoke(eng::GameObject* root) {
+    eng::GameObject* dab = Child(root, "Dab", Vec2{0.16f, -0.42f});
+    AddSprite(dab, "Sprites/Items/Wasabi", layout::kPieceMark);
+    auto* ps = root->AddComponent<eng::ParticleSystem>(24);
+    ps->sprite = eng::Sprites::Load("Sprites/Effects/WasabiPuff");
+    ps->shape = eng::ParticleSystem::Shape::Cone;
+    ps->angle = 20.0f;
+    ps->radius = 0.12f;
+    ps->rateOverTime = 7.0f;
+    ps->startLifetime = {0.9f, 1.3f};
+    ps->startSpeed = {0.25f, 0.45f};
+    ps->startSize = {0.16f, 0.26f};
+    ps->startRotation = {0.0f, 360.0f};
+    ps->startColor = {1.0f, 1.0f, 1.0f, 0.85f};
+    ps->endSize = 2.0f;
+    ps->sortingOrder = layout::kPieceMark - 1;
+}
+
+void BuildEatenBurst(eng::GameObject* root) {
+    auto* ps = root->AddComponent<eng::ParticleSystem>(24);
+    ps->sprite = eng::Sprites::Load("Sprites/Effects/Sparkle");
+    ps->looping = false;
+    ps->duration = 0.5f;
+    ps->rateOverTime = 0.0f;
+    ps->AddBurst(0.0f, 16);
+    ps->radius = 0.15f;
+    ps->startLifetime = {0.35f, 0.6f};
+    ps->startSpeed = {1.6f, 3.2f};
+    ps->startSize = {0.1f, 0.22f};
+    ps->startRotation = {0.0f, 360.0f};
+    ps->gravityModifier = 0.6f;
+    ps->drag = 2.0f;
+    ps->endSize = 0.3f;
+    ps->sortingOrder = layout::kEffects;
+    root->AddComponent<game::AutoDestroyingParticleSystem>();
+}
+
+void BuildUsedDish(eng::GameObject* root) {
+    AddSprite(root, "Sprites/Dishes/Stacked/100yen", 70);
+    auto* body = root->AddComponent<eng::Rigidbody2D>();
+    body->SetGravityScale(0.0f);
+    root->layer = kItemLayer;
+    root->AddComponent<game::UsedDish>();
+}
+
+ClipPtr TableEntrance() {
+    const float length = 0.45f;
+    auto clip = Clip("TableArrives", length);
+    clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.0f, 3.2f})
+        .Key(length, layout::kTableRest);
+    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.7f, 0.7f})
+        .Key(length, Vec2{1.0f, 1.0f});
+    clip->AddEvent(length, "OnAnimationEnd");
+    return clip;
+}
+
+void BuildWoodenTable(eng::GameObject* root) {
+    AddSprite(root, "Sprites/Scene/WoodenTable", layout::kWoodenTable);
+    auto c = std::make_shared<eng::AnimatorController>("WoodenTable");
+    c->AddState("Arrive", TableEntrance());
+    c->AddState("Stay");
+    c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+    root->AddComponent<eng::Animator>()->SetController(c);
+    root->AddComponent<game::WoodenTableAnimationController>();
+    root->transform().SetPosition({0.0f, 3.2f});
+}
+
+void BuildPaffe(eng::GameObject* root) {
+    eng::GameObject* core = Child(root, "Paffe");
+    AddSprite(core, "Sprites/Items/Paffe", 63);
+    AddBox(core, {0, 0}, {0.72f, 0.72f});
+    AddWeightlessBody(core);
+    core->AddComponent<game::Paffe>();
+    eng::GameObject* glow = Child(root, "Glow");
+    AddSprite(glow, "Sprites/Items/PaffeGlow", 62);
+    AddWeightlessBody(glow);
+    auto bob = Clip("PaffeGlow", 1.2f, true);
+    bob->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{0.9f, 0.9f})
+        .Key(0.6f, Vec2{1.1f, 1.1f})
+        .Key(1.2f, Vec2{0.9f, 0.9f});
+    auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
+    c->AddState("Glow", bob);
+    glow->AddComponent<eng::Animator>()->SetController(c);
+    eng::GameObject* sparkle = Child(root, "Sparkles");
+    auto* ps = sparkle->AddComponent<eng::ParticleSystem>(24);
+    ps->sprite = eng::Sprites::Load("Sprites/Effects/Sparkle");
+    ps->rateOverTime = 9.0f;
+    ps->radius = 0.3f;
+    ps->startLifetime = {0.5f, 0.9f};
+    ps->startSpeed = {0.2f, 0.5f};
+    ps->startSize = {0.08f, 0.16f};
+    ps->startColor = eng::Color::Hex("#ffe27a");
+    ps->sortingOrder = 64;
+}
+
+}  // namespace
+
+void RegisterDishContent() {
+    eng::Prefabs::Register("Prefabs/Sushi", BuildSushi);
+    eng::Prefabs::Register("Prefabs/DeadlySkull", BuildSkull);
+    eng::Prefabs::Register("Prefabs/WasabiSmokeParticles", BuildWasabiSmoke);
+    eng::Prefabs::Register("Prefabs/ParticleSushiEaten", BuildEatenBurst);
+    eng::Prefabs::Register("Prefabs/UsedDish", BuildUsedDish);
+    eng::Prefabs::Register("Prefabs/WoodenTable", BuildWoodenTable);
+    eng::Prefabs::Register("Prefabs/Paffe", BuildPaffe);
+}
+
+}  // namespace content

@@ -1,0 +1,103 @@
+#include "game/dishes/ChefServeAnimationScript.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Log.h"
+#include "game/core/EventManager.h"
+
+namespace game {
+
+void ChefServeAnimationScript::Awake() {
+    OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
+    OnMessage("SpawnWoodenTable", [this](std::string_view) { SpawnWoodenTable(); });
+    OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
+}
+
+eng::Animator* ChefServeAnimationScript::animator() const { return gameObject()->GetComponent<eng::Animator>(); }
+
+float ChefServeAnimationScript::speed() const {
+    auto* a = animator();
+    return a ? a->speed : 1.0f;
+}
+
+void ChefServeAnimationScript::SetSpeed(float s) {
+    if (auto* a = animator()) a->speed = s;
+}
+
+void ChefServeAnimationScript::Update() {
+    if (!IsAnimating()) ProcessNextOrder();
+}
+
+void ChefServeAnimationScript::MakeOrder(const OrderInfo& info) {
+    if (!_isAcceptingOrders) return;
+    _orders.push_back(info);
+    if (info.servingSpot == "Air") SetSpeed(_tripleChefSpeed);
+    if (info.servingSpot == "Table") {
+        SetSpeed(_speedWoodenTable);
+        return;
+    }
+    if (_orders.size() == 2) SetSpeed(_doubleChefSpeed);
+    if (_orders.size() == 3) SetSpeed(_tripleChefSpeed);
+}
+
+void ChefServeAnimationScript::ProcessNextOrder() {
+    if (_orders.empty() || !_isAcceptingOrders) return;
+    if (auto* a = animator()) a->SetTrigger(_orders.front().animationStateName);
+}
+
+void ChefServeAnimationScript::PutWoodenTable() {
+    SetSpeed(_normalChefSpeed);
+    if (auto* a = animator()) a->SetTrigger("WoodenTable");
+}
+
+void ChefServeAnimationScript::ServeAirStart() {
+    if (auto* a = animator()) a->SetTrigger("ServeAirStart");
+}
+
+bool ChefServeAnimationScript::IsAnimating() const {
+    auto* a = animator();
+    return a && a->currentStateName() != "Idle";
+}
+
+void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
+    std::string_view fields[3];
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t sep = requestInfo.find(';', start);
+        if (sep == std::string_view::npos) {
+            if (i < 2) {
+                eng::Log::Warning("malformed serving request '%.*s'", static_cast<int>(requestInfo.size()),
+                                  requestInfo.data());
+                return;
+            }
+            fields[i] = requestInfo.substr(start);
+            break;
+        }
+        fields[i] = requestInfo.substr(start, sep - start);
+        start = sep + 1;
+    }
+    auto* a = animator();
+    SushiRequestInfo request;
+    request.type.assign(fields[0]);
+    request.servingSpot.assign(fields[1]);
+    request.animationStateName.assign(fields[2]);
+    request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
+    EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
+}
+
+void ChefServeAnimationScript::SpawnWoodenTable() { _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable"); }
+
+void ChefServeAnimationScript::OnAnimationEnd(std::string_view animationName) {
+    if (auto* a = animator()) a->SetTrigger(animationName);
+    if (animationName == "WoodenTable" || animationName == "ServeAirStart") return;
+    if (!_orders.empty() && _orders.front().animationStateName == animationName) _orders.pop_front();
+    if (_orders.empty()) SetSpeed(_normalChefSpeed);
+}
+
+void WoodenTableAnimationController::Awake() {
+    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+}
+
+void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent("WoodenTableSpawned"); }
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#include "game/dishes/ConveyorBeltSushi.h"
+
+#include "game/core/EventManager.h"
+
+namespace game {
+
+void ConveyorBeltSushi::OnStart() {
+    // Built at the belt's entry end, off screen: not armed until it has come into view.
+    initialized = false;
+    destroyIfInvisible = false;
+    conveyorBeltMovedAction = Listener::Of<&ConveyorBeltSushi::OnConveyorBeltMoved>(this);
+    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+}
+
+void ConveyorBeltSushi::OnConveyorBeltMoved(const Payload& step) {
+    eng::Transform& t = root()->transform();
+    const eng::Vec2 p = t.position();
+    t.SetPosition({p.x + step.AsFloat(), p.y});
+}
+
+void ConveyorBeltSushi::OnUpdate() {
+    if (!initialized && !isInvisible()) {
+        initialized = true;
+        destroyIfInvisible = true;
+    }
+}
+
+void ConveyorBeltSushi::OnSushiDrag() { EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction); }
+
+void ConveyorBeltSushi::AfterTap() {
+    EventManager::TriggerEvent("SushiTapped", this);
+    RenderParticleAndPrice();
+    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    ResetSushi();
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+#include "game/core/Listener.h"
+#include "game/dishes/Sushi.h"
+
+namespace game {
+
+// A plate riding the belt: moves with its steps until taken by a finger.
+class ConveyorBeltSushi : public Sushi {
+public:
+    bool initialized = false;
+    Listener conveyorBeltMovedAction;
+
+    void OnConveyorBeltMoved(const Payload& step);
+
+protected:
+    void OnSushiDrag() override;
+    void AfterTap() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnSushiPress() override {}
+};
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#include "game/dishes/FlyingSushi.h"
+
+#include "game/core/EventManager.h"
+
+namespace game {
+
+void FlyingSushi::OnUpdate() {
+    if (!wentOutOfScreen && isInvisible()) {
+        wentOutOfScreen = true;
+        piece()->transform().SetPosition(kReentryPoint);
+        root()->transform().SetLocalScale({1, 1});
+        isTapEnabled = true;
+    }
+    if (wentOutOfScreen && !isInvisible()) destroyIfInvisible = true;
+}
+
+void FlyingSushi::OnSushiPress() {
+    if (!touchAreaEnabled() || !isTapEnabled) return;
+    VibrateIfWanted();
+    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent("FlyingSushiDestroy", this);
+    RenderParticleAndPrice();
+    ResetSushi();
+}
+
+}  // namespace game

@@ -1,0 +1,106 @@
+#include "game/dishes/PowerUp.h"
+
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/EventManager.h"
+#include "game/core/MyUtils.h"
+
+namespace game {
+
+void PowerUp::Start() {
+    ++number;
+    id = number;
+    OnStart();
+}
+
+void PowerUp::Update() {
+    if (destroyIfInvisible && isInvisible()) eng::Destroy(root());
+    OnUpdate();
+}
+
+bool PowerUp::isInvisible() const {
+    eng::GameObject* r = root();
+    eng::GameObject* c1 = r ? r->GetChild(1) : nullptr;
+    auto* sr = c1 ? c1->GetComponent<eng::SpriteRenderer>() : nullptr;
+    const bool secondGone = !c1 || !sr || !sr->enabled() || MyUtils::isObjectOutOfScreen(c1);
+    return MyUtils::isObjectOutOfScreen(gameObject()) && secondGone;
+}
+
+bool PowerUp::touchAreaEnabled() const {
+    auto* c = gameObject()->GetComponent<eng::BoxCollider2D>();
+    return c && c->enabled();
+}
+
+void PowerUp::SetLive(bool live) {
+    if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(live);
+    eng::GameObject* r = root();
+    eng::GameObject* c2 = r ? r->GetChild(2) : nullptr;
+    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) {
+        if (live)
+            ps->Play();
+        else
+            ps->Stop();
+    }
+}
+
+void PowerUp::SwipeAway(float angle, float velocity) {
+    eng::GameObject* r = root();
+    eng::GameObject* parts[2] = {gameObject(), r ? r->GetChild(1) : nullptr};
+    const float rad = angle * eng::kDeg2Rad;
+    const eng::Vec2 d{std::cos(rad), std::sin(rad)};
+    const float torque = -eng::Sign(90.0f - angle) * kSpinImpulse;
+    for (eng::GameObject* part : parts) {
+        auto* body = part ? part->GetComponent<eng::Rigidbody2D>() : nullptr;
+        if (!body) continue;
+        body->SetGravityScale(1.0f);
+        body->AddForce(d * velocity, eng::ForceMode2D::Force);
+        body->AddTorque(torque, eng::ForceMode2D::Impulse);
+    }
+    if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(false);
+}
+
+void Paffe::OnStart() {
+    conveyorBeltMovedAction = Listener::Of<&Paffe::OnConveyorBeltMoved>(this);
+    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+}
+
+void Paffe::OnConveyorBeltMoved(const Payload& step) {
+    eng::Transform& t = root()->transform();
+    const eng::Vec2 p = t.position();
+    t.SetPosition({p.x + step.AsFloat(), p.y});
+}
+
+void Paffe::OnUpdate() {
+    if (!initialized && !isInvisible()) {
+        destroyIfInvisible = true;
+        initialized = true;
+    }
+}
+
+void Paffe::OnTap() {
+    if (!touchAreaEnabled()) return;
+    EventManager::TriggerEvent("PaffeTapped", this);
+    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    eng::Destroy(root());
+}
+
+void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
+    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    root()->transform().SetPosition(newPos);
+    isDragged = true;
+}
+
+void Paffe::OnSwipe(float angle, float velocity, eng::Vec2) {
+    if (!touchAreaEnabled() || isSwiped) return;
+    eng::GameObject* c2 = root()->GetChild(2);
+    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) ps->Stop();
+    isSwiped = true;
+    SwipeAway(angle, velocity);
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "game/core/Listener.h"
+#include "game/input/ISwipeHandler.h"
+#include "game/input/ITapHandler.h"
+
+namespace game {
+
+// An item riding the belt that the player may tap; not pooled: made fresh and destroyed.
+// Layout: root, child 0 touch area + body + this behaviour, child 1 a drawn part with a body,
+// child 2 the particles that run while it is live.
+class PowerUp : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
+public:
+    static inline int number = 0;
+    static constexpr float kSpinImpulse = 3.0f;
+    bool destroyIfInvisible = false;
+    int id = 0;
+
+    void Start() override;
+    void Update() override;
+    void OnPress() override {}
+    bool isInvisible() const;
+    void SwipeAway(float angle, float velocity);
+
+    eng::GameObject* root() const { return gameObject()->parent(); }
+    bool touchAreaEnabled() const;
+    void SetLive(bool live);  // touch area and particles together
+
+protected:
+    virtual void OnStart() = 0;
+    virtual void OnUpdate() = 0;
+};
+
+class Paffe : public PowerUp {
+public:
+    bool isDragged = false;
+    bool isSwiped = false;
+    bool initialized = false;
+    Listener conveyorBeltMovedAction;
+
+    void OnConveyorBeltMoved(const Payload& step);
+    void OnTap() override;
+    void OnDrag(eng::Vec2 newPos, eng::Vec2 offset, eng::Vec2 touchStartPosition) override;
+    void OnSwipe(float angle, float velocity, eng::Vec2 deltaPos) override;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+};
+
+}  // namespace game

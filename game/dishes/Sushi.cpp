@@ -1,0 +1,180 @@
+#include "game/dishes/Sushi.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/Handheld.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/core/MyUtils.h"
+#include "game/dishes/FlyingSushi.h"
+
+namespace game {
+
+eng::Color Sushi::DishColor(int p) {
+    switch (p) {
+        case 100: return {1.0f, 1.0f, 1.0f, 1.0f};
+        case 160: return {1.0f, 0.89f, 0.42f, 1.0f};
+        case 200: return {0.46f, 0.65f, 1.0f, 1.0f};
+        case 250: return {1.0f, 0.46f, 0.467f, 1.0f};
+        case 380: return {0.5725f, 0.5843f, 0.5254f, 1.0f};
+        case 500: return {1.0f, 0.6754f, 0.3607f, 1.0f};
+        default: return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+eng::GameObject* Sushi::plate() const {
+    eng::GameObject* r = root();
+    return r ? r->GetChild(1) : nullptr;
+}
+
+eng::BoxCollider2D* Sushi::touchArea() const { return gameObject()->GetComponent<eng::BoxCollider2D>(); }
+
+bool Sushi::touchAreaEnabled() const {
+    auto* c = touchArea();
+    return c && c->enabled();
+}
+
+void Sushi::SetTouchAreaEnabled(bool e) {
+    if (auto* c = touchArea()) c->SetEnabled(e);
+}
+
+void Sushi::Start() {
+    id = _idGen++;
+    OnStart();
+}
+
+void Sushi::Update() {
+    if (destroyIfInvisible && isInvisible()) {
+        if (dynamic_cast<FlyingSushi*>(this)) EventManager::TriggerEvent("FlyingSushiDestroy", this);
+        ResetSushi();
+    }
+    OnUpdate();
+}
+
+void Sushi::VibrateIfWanted() {
+    if (eng::PlayerPrefs::GetInt("vibration", 0) == 1) eng::Handheld::Vibrate(kVibrationMs);
+}
+
+void Sushi::OnTap() {
+    if (!touchAreaEnabled() || !isTapEnabled || alreadyDragged) return;
+    VibrateIfWanted();
+    AfterTap();
+}
+
+void Sushi::OnPress() { OnSushiPress(); }
+
+void Sushi::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
+    if (!touchAreaEnabled() || !isSwipeEnabled) return;
+    root()->transform().SetPosition(newPos);
+    alreadyDragged = true;
+    OnSushiDrag();
+}
+
+void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
+    if (!touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
+    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (eng::GameObject* p = plate())
+        if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+    SwipeAway(angle, velocity);
+    EventManager::TriggerEvent("SushiSwiped", this);
+    isSwiped = true;
+    if (hasWasabi) StopWasabiSmoke();
+}
+
+void Sushi::StopWasabiSmoke() {
+    eng::GameObject* r = root();
+    if (!r || r->childCount() <= 2) return;
+    if (auto* ps = r->GetChild(2)->GetComponentInChildren<eng::ParticleSystem>()) ps->Stop();
+}
+
+void Sushi::SwipeAway(float angle, float velocity) {
+    eng::GameObject* parts[2] = {piece(), plate()};
+    if (auto* r = parts[0]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (parts[1])
+        if (auto* r = parts[1]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+    const float rad = angle * eng::kDeg2Rad;
+    const eng::Vec2 d{std::cos(rad), std::sin(rad)};
+    const float torque = -eng::Sign(90.0f - angle) * kSpinImpulse;
+    for (eng::GameObject* part : parts) {
+        if (!part) continue;
+        auto* body = part->GetComponent<eng::Rigidbody2D>();
+        if (!body) continue;
+        body->SetGravityScale(1.0f);
+        body->AddForce(d * velocity, eng::ForceMode2D::Force);
+        body->AddTorque(torque, eng::ForceMode2D::Impulse);
+    }
+    SetTouchAreaEnabled(false);
+    if (hasWasabi) StopWasabiSmoke();
+}
+
+void Sushi::RenderParticleAndPrice() {
+    const eng::Vec2 at = piece()->transform().position();
+    if (eng::GameObject* label = eng::Prefabs::Instantiate("Prefabs/SushiPriceText")) {
+        label->transform().SetPosition(at + eng::Vec2{0.08f, 0.5f});
+        eng::GameObject* c0 = label->GetChild(0);
+        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
+        if (auto* text = c00 ? c00->GetComponent<eng::Text>() : nullptr) text->text = std::to_string(price);
+    }
+    if (eng::GameObject* burst = eng::Prefabs::Instantiate("Prefabs/ParticleSushiEaten")) {
+        if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);
+        burst->transform().SetPosition(at);
+    }
+}
+
+void Sushi::ResetSushi() {
+    eng::GameObject* r = root();
+    eng::GameObject* pc = piece();
+    eng::GameObject* pl = plate();
+    r->SetActive(false);
+    SetTouchAreaEnabled(false);
+    if (auto* anim = r->GetComponent<eng::Animator>()) anim->Rebind();
+    r->transform().SetPosition({0, 0});
+    r->transform().SetRotation(0);
+    r->transform().SetLocalScale({1, 1});
+    for (eng::GameObject* part : {pc, pl}) {
+        if (!part) continue;
+        part->transform().SetPosition({0, 0});
+        part->transform().SetRotation(0);
+        part->transform().SetLocalScale({1, 1});
+        if (auto* sr = part->GetComponent<eng::SpriteRenderer>()) {
+            sr->sprite = nullptr;
+            sr->SetEnabled(true);
+        }
+        if (auto* body = part->GetComponent<eng::Rigidbody2D>()) {
+            body->SetGravityScale(0.0f);
+            body->SetAngularVelocity(0.0f);
+        }
+    }
+    if (auto* box = touchArea()) {
+        box->SetOffset(kTouchOffset);
+        box->SetSize(kTouchSize);
+    }
+    // Detached at once so a plate rebuilt in this same frame finds its layout by index again.
+    auto discard = [](eng::GameObject* g) {
+        g->SetActive(false);
+        g->SetParent(nullptr);
+        eng::Destroy(g);
+    };
+    if (r->childCount() > 2) discard(r->GetChild(2));
+    if (pc->childCount() > 0) discard(pc->GetChild(0));
+    eng::Destroy(this);
+    SetEnabled(false);
+    destroyed = true;
+}
+
+bool Sushi::isInvisible() const {
+    eng::GameObject* pl = plate();
+    auto* plateRenderer = pl ? pl->GetComponent<eng::SpriteRenderer>() : nullptr;
+    const bool plateGone = !pl || !plateRenderer || !plateRenderer->enabled() || MyUtils::isObjectOutOfScreen(pl);
+    return MyUtils::isObjectOutOfScreen(piece()) && plateGone;
+}
+
+}  // namespace game

@@ -1,0 +1,85 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "game/input/ISwipeHandler.h"
+#include "game/input/ITapHandler.h"
+
+namespace eng {
+class BoxCollider2D;
+class Rigidbody2D;
+class SpriteRenderer;
+}  // namespace eng
+
+namespace game {
+
+// One plate: the behaviour on a pooled plate object's sushi piece (child 0). It lives for one
+// serving; the object lives for the whole game scene. Layout by child position: root (entrance
+// animator), child 0 the sushi piece (sprite, touch area, body, this behaviour; its child 0 the
+// skull on deadly plates), child 1 the plate (sprite, body), child 2 the wasabi smoke.
+class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
+public:
+    static inline int _idGen = 0;
+    static constexpr eng::Vec2 kTouchOffset{0.05f, -0.02f};
+    static constexpr eng::Vec2 kTouchSize{0.71f, 0.62f};
+    static constexpr int kVibrationMs = 50;
+    static constexpr float kSpinImpulse = 3.0f;
+    static constexpr int kFlyingPieceOrder = 91;
+    static constexpr int kFlyingPlateOrder = 90;
+
+    int id = 0;
+    std::string name;
+    int price = 11;
+    std::string type;
+    bool hasWasabi = false;
+    bool isDeadly = false;
+    std::string servingSpot;
+    bool isSwipeEnabled = true;
+    bool isTapEnabled = true;
+    bool destroyIfInvisible = true;
+    bool isSwiped = false;
+    bool alreadyDragged = false;
+    bool isHosomaki = false;
+    int tapCounter = 0;
+    bool destroyed = false;
+
+    // The dish colour of each of the six prices (white for anything else).
+    static eng::Color DishColor(int price);
+
+    void Start() override;
+    void Update() override;
+
+    void OnTap() override;
+    void OnPress() override;
+    void OnDrag(eng::Vec2 newPos, eng::Vec2 offset, eng::Vec2 touchStartPos) override;
+    void OnSwipe(float angle, float velocity, eng::Vec2 deltaPos) override;
+
+    void SwipeAway(float angle, float velocity);
+    void RenderParticleAndPrice();
+    void ResetSushi();
+    bool isInvisible() const;
+
+    // Parts of the plate object.
+    eng::GameObject* root() const { return gameObject()->parent(); }
+    eng::GameObject* piece() const { return gameObject(); }
+    eng::GameObject* plate() const;
+    eng::BoxCollider2D* touchArea() const;
+    bool touchAreaEnabled() const;
+    void SetTouchAreaEnabled(bool enabled);
+
+protected:
+    virtual void OnSushiDrag() = 0;
+    virtual void AfterTap() = 0;
+    virtual void OnStart() = 0;
+    virtual void OnUpdate() = 0;
+    virtual void OnSushiPress() = 0;
+    // Reads the "vibration" setting and buzzes when it is 1.
+    static void VibrateIfWanted();
+
+private:
+    void StopWasabiSmoke();
+};
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "game/core/Listener.h"
+
+namespace eng {
+struct Sprite;
+}
+
+namespace game {
+
+class Sushi;
+
+using SpriteMap = std::map<std::string, const eng::Sprite*>;
+using PlatePool = std::vector<eng::Ref<eng::GameObject>>;
+
+// Builds one kind of plate from the factory's pool. Not a scene component: it lives inside the
+// factory and hears level increments through the bus.
+class SushiCreator {
+public:
+    static constexpr int kWasabiStart = 20;
+    static constexpr int kDeadlyStart = 50;
+    static constexpr int kForcedFugu = 101;
+    static constexpr int kWasabiPerLevel = 1;
+    static constexpr int kDeadlyPerLevel = 3;
+
+    int wasabiSushiSpawnPercentage = kWasabiStart;
+    int deadlyFuguSushiSpawnPercentage = kDeadlyStart;
+    const SpriteMap* sushiSprites = nullptr;
+    PlatePool* pooledObjects = nullptr;
+
+    SushiCreator(const SpriteMap* sprites, PlatePool* pool);
+    virtual ~SushiCreator() = default;
+
+    // Null (and a log line) when the pool has no free plate.
+    Sushi* CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
+                       float speed);
+    eng::GameObject* GetPooledObject() const;
+    void OnLevelIncremented(const Payload&);
+
+    void Randomize(Sushi* sushi);
+    void AddWasabi(Sushi* sushi);
+    void AddDeadliness(Sushi* sushi);
+
+    static constexpr float kEntranceSpeedFactor = 1.6f;
+    static constexpr int kCounterPieceOrder = 51;
+    static constexpr int kCounterPlateOrder = 50;
+
+protected:
+    virtual void AttachScript(eng::GameObject* sushiObject, const std::string& name) = 0;
+    virtual void Customize(Sushi* sushi) = 0;
+    static void PlayEntrance(Sushi* sushi);
+    static void SetPlateSprite(Sushi* sushi);
+};
+
+class DishSushiCreator : public SushiCreator {
+public:
+    using SushiCreator::SushiCreator;
+
+protected:
+    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void Customize(Sushi* sushi) override;
+};
+
+class FlyingSushiCreator : public SushiCreator {
+public:
+    using SushiCreator::SushiCreator;
+    static constexpr eng::Vec2 kTouchOffset{0.0f, 0.0f};
+    static constexpr eng::Vec2 kTouchSize{1.1f, 1.6f};
+
+protected:
+    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void Customize(Sushi* sushi) override;
+};
+
+class WoodenTableSushiCreator : public SushiCreator {
+public:
+    using SushiCreator::SushiCreator;
+
+protected:
+    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void Customize(Sushi* sushi) override;
+};
+
+class ConveyorBeltSushiCreator : public SushiCreator {
+public:
+    using SushiCreator::SushiCreator;
+    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};
+    static constexpr int kPieceOrder = 61;
+    static constexpr int kPlateOrder = 60;
+
+protected:
+    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void Customize(Sushi* sushi) override;
+};
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "game/dishes/SushiFactory.h"
+
+#include <algorithm>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Sprite.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/Sushi.h"
+#include "game/dishes/SushiRequestInfo.h"
+
+namespace game {
+
+void SushiFactory::Start() {
+    InitializeMenu();
+    pooledObjects.reserve(kPoolSize);
+    for (int i = 0; i < kPoolSize; ++i) {
+        eng::GameObject* plate = eng::Prefabs::Instantiate("Prefabs/Sushi");
+        if (!plate) break;
+        plate->SetActive(false);
+        pooledObjects.emplace_back(plate);
+    }
+    RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects));
+    RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects));
+    RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects));
+    RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects));
+    EventManager::StartListening("SpawnSushiRequest", Listener::Of<&SushiFactory::SpawnSushi>(this));
+    EventManager::StartListening("LevelIncremented", Listener::Of<&SushiFactory::OnLevelIncremented>(this));
+}
+
+void SushiFactory::InitializeMenu() {
+    for (int price : kPrices) _menu[price];
+    for (int price : kPrices) AddMenuDishes(price);
+}
+
+void SushiFactory::AddMenuDishes(int price) {
+    const std::string folder = "Sprites/Sushis/" + std::to_string(price);
+    for (const std::string& name : eng::Assets::ListFolder(folder, {".svg", ".png"})) {
+        _menu[price].push_back(name);
+        sushiSprites[name] = eng::Sprites::Load(folder + "/" + name);
+    }
+}
+
+void SushiFactory::RegisterCreator(const std::string& sushiType, std::unique_ptr<SushiCreator> creator) {
+    _sushiIDToCreator[sushiType] = std::move(creator);
+}
+
+SushiCreator* SushiFactory::creator(const std::string& sushiType) const {
+    auto it = _sushiIDToCreator.find(sushiType);
+    return it == _sushiIDToCreator.end() ? nullptr : it->second.get();
+}
+
+void SushiFactory::SpawnSushi(const Payload& payload) {
+    const SushiRequestInfo* info = payload.AsRecord<SushiRequestInfo>();
+    if (!info) return;
+    CreateSushi(info->type, info->servingSpot, _maxSushiClass, info->entranceSpeed);
+}
+
+eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, const std::string& servingSpot,
+                                           int maxPriceRange, float speed) {
+    const int levels = std::min(maxPriceRange, static_cast<int>(kPrices.size()));
+    int price = kPrices[static_cast<size_t>(eng::Random::Range(0, std::max(levels, 1)))];
+    const std::vector<std::string>& dishes = _menu[price];
+    if (dishes.empty()) {
+        eng::Log::WarningOnce("menu-empty-" + std::to_string(price), "no dishes at price %d: request for %s dropped",
+                              price, servingSpot.c_str());
+        return nullptr;
+    }
+    std::string name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
+    if (eng::Random::Range(0, kFuguOdds) == 0) {
+        name = "Fugu";
+        price = 100;
+    }
+    if (servingSpot == "Table" || servingSpot == "ConveyorBelt" || servingSpot == "Air") {
+        const std::vector<std::string>& choices = _menu[price];
+        const bool anyPlain = std::any_of(choices.begin(), choices.end(),
+                                          [](const std::string& n) { return n.rfind("Tekkamaki", 0) != 0; });
+        // Rolls are for the counter; a level of rolls only would never end the re-draw.
+        while (anyPlain && name.rfind("Tekkamaki", 0) == 0)
+            name = choices[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(choices.size())))];
+    }
+    SushiCreator* c = creator(sushiType);
+    if (!c) {
+        eng::Log::Warning("no creator for dish kind '%s': request dropped", sushiType.c_str());
+        return nullptr;
+    }
+    Sushi* sushi = c->CreateSushi(sushiType, servingSpot, price, std::move(name), speed);
+    return sushi ? sushi->piece() : nullptr;
+}
+
+}  // namespace game
