@@ -34,6 +34,10 @@ constexpr Clip kClips[] = {
     {"OST/Tutorial", Kind::Loop},      {"OST/GameOverTheme", Kind::Loop},
 };
 
+void PrintTo(const Clip& clip, std::ostream* os) {
+    *os << clip.key;
+}
+
 // Tests run from the source tree; look upwards so the binary also runs from the build folder.
 fs::path ScoresDir() {
     for (fs::path dir = fs::current_path(); !dir.empty(); dir = dir.parent_path()) {
