@@ -65,8 +65,8 @@ private:
 
     // What the fixture was built from; a change rebuilds it in place.
     b2Fixture* _fixture = nullptr;
-    b2Body* _hostBody = nullptr;   // the body the fixture hangs on
-    b2Body* _ownBody = nullptr;    // our own static body, when no Rigidbody2D carries us
+    b2Body* _hostBody = nullptr;  // the body the fixture hangs on
+    b2Body* _ownBody = nullptr;   // our own static body, when no Rigidbody2D carries us
     Rigidbody2D* _hostRb = nullptr;
     Vec2 _builtCenter{};
     float _builtAngle = 0.0f;

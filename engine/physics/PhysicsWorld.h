@@ -22,6 +22,10 @@ class Rigidbody2D;
 // parent's) was written, after it writes moving bodies back and delivers trigger and collision
 // callbacks. Game code never runs inside Box2D, so bodies and fixtures are only ever made or
 // removed between steps.
+//
+// Callbacks go to every behaviour (enabled or not, so a script can switch itself on when hit)
+// on the collider's object and on its body's object, if that is another one; objects being
+// destroyed or deactivated meanwhile hear nothing more.
 class PhysicsWorld : public ISystem {
 public:
     static PhysicsWorld& Get();
@@ -33,7 +37,6 @@ public:
     ~PhysicsWorld() override;
 
     void Physics(float gameDelta) override;
-    void BeforeSceneUnload() override;
 
     // One fixed step now, whatever the clock says.
     void Step();
@@ -89,12 +92,17 @@ private:
     void CollectContact(b2Contact* contact);
     void DestroyBody(b2Body* body);
     bool Queryable(const b2Fixture* f, uint32_t layerMask) const;
+    bool ShouldCollide(const b2Fixture* a, const b2Fixture* b) const;
+    void Deliver(const ContactEvent& e, bool receiverIsA);
+    void FlushDoomed();
 
     std::unique_ptr<Impl> _impl;
     std::vector<Rigidbody2D*> _bodies;
     std::vector<Collider2D*> _colliders;
     std::vector<ContactEvent> _events;
-    std::vector<b2Body*> _doomedBodies;  // removed while Box2D was busy
+    // Removed while Box2D was busy; destroyed right after the step, fixtures first.
+    std::vector<b2Fixture*> _doomedFixtures;
+    std::vector<b2Body*> _doomedBodies;
     uint32_t _ignoreMask[32]{};
     Vec2 _gravity{0.0f, -9.81f};
     bool _queriesHitTriggers = false;
@@ -102,6 +110,7 @@ private:
     int64_t _stepCount = 0;
     uint64_t _enableSerialCounter = 0;
     int _maxDepth = 0;
+    bool _dispatching = false;
 };
 
 }  // namespace eng

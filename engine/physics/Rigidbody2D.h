@@ -70,6 +70,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class Collider2D;
 
     RigidbodyType2D _type = RigidbodyType2D::Dynamic;
     float _gravityScale = 1.0f;
@@ -92,6 +93,8 @@ private:
     b2Body* _body = nullptr;
     bool _registered = false;
     bool _massDirty = true;
+    bool _propsDirty = false;
+    bool _wasLive = false;
     int _depth = 0;
     // The transform's world pose as the physics last saw or wrote it; a difference means
     // somebody moved the object (or a parent) and the body must follow.
