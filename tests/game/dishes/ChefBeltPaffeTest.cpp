@@ -1,0 +1,218 @@
+#include "content/CounterContent.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Random.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/PowerUp.h"
+#include "game/dishes/SushiRequestInfo.h"
+#include "tests/game/dishes/DishWorld.h"
+
+using eng::Vec2;
+using game::ChefServeAnimationScript;
+using game::OrderInfo;
+
+namespace {
+
+class ChefTest : public test::DishWorld {
+protected:
+    void SetUp() override {
+        DishWorld::SetUp();
+        chef = content::BuildChef()->GetComponent<ChefServeAnimationScript>();
+        Listen({"SpawnSushiRequest", "SushiSpawned"});
+    }
+    ChefServeAnimationScript* chef = nullptr;
+};
+
+TEST_F(ChefTest, HeHurriesWhenOrdersPileUpAndSlowsDownWhenTheyAreServed) {
+    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    EXPECT_FLOAT_EQ(chef->speed(), 1.0f);
+    chef->MakeOrder({"dish", "Left", "LeftDish"});
+    EXPECT_FLOAT_EQ(chef->speed(), 1.7f);
+    chef->MakeOrder({"dish", "Right", "RightDish"});
+    EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
+    // Served strictly one after the other; 3.4 until the last one ends.
+    std::vector<float> speeds;
+    for (int i = 0; i < 240 && Count("SushiSpawned") < 3; ++i) {
+        Step();
+        if (!chef->_orders.empty()) speeds.push_back(chef->speed());
+    }
+    EXPECT_EQ(Count("SpawnSushiRequest"), 3);
+    EXPECT_EQ(Count("SushiSpawned"), 3);
+    for (float s : speeds) EXPECT_FLOAT_EQ(s, 3.4f);
+    EXPECT_TRUE(chef->_orders.empty());
+    EXPECT_FLOAT_EQ(chef->speed(), 1.0f);
+}
+
+TEST_F(ChefTest, TableOrdersRunAtFiveAndAirOrdersAtThreePointFour) {
+    chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+    EXPECT_FLOAT_EQ(chef->speed(), 5.0f);
+    chef->ClearOrders();
+    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
+    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    EXPECT_FLOAT_EQ(chef->speed(), 1.7f);  // the second order of a burst
+    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
+}
+
+TEST_F(ChefTest, RequestsCarryTheAnimationsStringAndTheChefsSpeed) {
+    struct Ear {
+        game::SushiRequestInfo last;
+        void Hear(const game::Payload& p) { last = *p.AsRecord<game::SushiRequestInfo>(); }
+    } ear;
+    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
+    chef->MakeOrder({"dish", "Left", "LeftDish"});
+    chef->MakeOrder({"dish", "Right", "RightDish"});
+    for (int i = 0; i < 60 && Count("SpawnSushiRequest") == 0; ++i) Step();
+    EXPECT_EQ(ear.last.type, "dish");
+    EXPECT_EQ(ear.last.servingSpot, "Left");
+    EXPECT_EQ(ear.last.animationStateName, "LeftDish");
+    EXPECT_FLOAT_EQ(ear.last.entranceSpeed, 1.7f);
+}
+
+TEST_F(ChefTest, OrdersMadeWhileNotAcceptingAreLost) {
+    chef->_isAcceptingOrders = false;
+    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->_isAcceptingOrders = true;
+    Step(120);
+    EXPECT_EQ(Count("SpawnSushiRequest"), 0);
+}
+
+TEST_F(ChefTest, ClearingDuringAServingStillDeliversThatPlate) {
+    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    Step(2);
+    ASSERT_TRUE(chef->IsAnimating());
+    chef->ClearOrders();
+    for (int i = 0; i < 120 && chef->IsAnimating(); ++i) Step();
+    EXPECT_EQ(Count("SpawnSushiRequest"), 1);
+    EXPECT_FALSE(chef->IsAnimating());
+    chef->OnAnimationEnd("LeftDish");  // matches nothing: removes nothing, harmless
+}
+
+TEST_F(ChefTest, TheTableSequencePutsTheTableAndItAnnouncesItsArrival) {
+    Listen({"WoodenTableSpawned"});
+    chef->PutWoodenTable();
+    for (int i = 0; i < 240 && Count("WoodenTableSpawned") == 0; ++i) Step();
+    EXPECT_EQ(Count("WoodenTableSpawned"), 1);
+    ASSERT_TRUE(chef->_woodenTable);
+    EXPECT_NEAR(chef->_woodenTable->transform().position().y, 0.55f, 0.01f);
+}
+
+class BeltTest : public test::DishWorld {
+protected:
+    void SetUp() override {
+        DishWorld::SetUp();
+        belt = content::BuildBelt()->GetComponent<game::ConveyorBelt>();
+        Listen({"SpawnSushiRequest", "PaffeSpawned", "ConveyorBeltMoved"});
+        Step();
+    }
+    game::ConveyorBelt* belt = nullptr;
+};
+
+TEST_F(BeltTest, NothingComesBeforeTheFirstNormalModeAndItemsComeAtLeastASecondApart) {
+    StepSeconds(30.0f);
+    EXPECT_EQ(Count("SpawnSushiRequest") + Count("PaffeSpawned"), 0);
+    game::EventManager::TriggerEvent("NormalMode");
+    std::vector<double> times;
+    struct Ear {
+        std::vector<double>* t;
+        void Hear(const game::Payload&) { t->push_back(eng::Time::time); }
+    } ear{&times};
+    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening("PaffeSpawned", game::Listener::Of<&Ear::Hear>(&ear));
+    StepSeconds(60.0f);
+    ASSERT_GT(times.size(), 10u);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-6);
+}
+
+TEST_F(BeltTest, AnItemCrossesTheScreenInEightToTenSeconds) {
+    int steps = 0;
+    const double t0 = eng::Time::time;
+    while (Count("ConveyorBeltMoved") * 0.0207f < 5.625f && steps++ < 1200) Step();
+    const double crossing = eng::Time::time - t0;
+    EXPECT_GE(crossing, 8.0);
+    EXPECT_LE(crossing, 10.0);
+}
+
+TEST_F(BeltTest, ToggleStopsAndRestartsEverything) {
+    game::EventManager::TriggerEvent("ToggleBelt");
+    const int before = Count("ConveyorBeltMoved");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Count("ConveyorBeltMoved"), before);
+    belt->Move();  // a stray tick does nothing either
+    EXPECT_EQ(Count("ConveyorBeltMoved"), before);
+    game::EventManager::TriggerEvent("ToggleBelt");
+    StepSeconds(1.0f);
+    EXPECT_GT(Count("ConveyorBeltMoved"), before + 20);
+}
+
+TEST_F(BeltTest, ADeadPowerUpHasNoTouchAreaAndNoParticles) {
+    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent("LockPaffe");
+    // Many frames until the dice give a power-up.
+    for (int i = 0; i < 200000 && Count("PaffeSpawned") == 0; ++i) Step();
+    ASSERT_EQ(Count("PaffeSpawned"), 1);
+    auto* item = static_cast<const eng::GameObject*>(heard.back().object);
+    EXPECT_FALSE(item->GetChild(0)->GetComponent<eng::BoxCollider2D>()->enabled());
+    EXPECT_FALSE(item->GetChild(2)->GetComponent<eng::ParticleSystem>()->isPlaying());
+}
+
+class PaffeTest : public test::DishWorld {
+protected:
+    void SetUp() override {
+        DishWorld::SetUp();
+        Listen({"PaffeTapped"});
+        eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
+        item->transform().SetPosition({1.0f, -0.9f});
+        root = item;
+        paffe = item->GetChild(0)->GetComponent<game::Paffe>();
+        Step();
+    }
+    Vec2 At() const { return paffe->gameObject()->transform().position(); }
+    eng::Ref<eng::GameObject> root;
+    game::Paffe* paffe = nullptr;
+};
+
+TEST_F(PaffeTest, ATapAnnouncesItOnceAndItIsGoneAtTheEndOfTheFrame) {
+    Tap(At());
+    EXPECT_EQ(Count("PaffeTapped"), 1);
+    EXPECT_FALSE(root);
+}
+
+TEST_F(PaffeTest, ADraggedPowerUpLeavesTheBeltAndStaysWhereDropped) {
+    const Vec2 start = At();
+    Press(start);
+    MoveTo(start + Vec2{0.2f, 0.9f});
+    ASSERT_TRUE(paffe->isDragged);
+    game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    EXPECT_NEAR(root->transform().position().x, start.x + 0.2f, 1e-3f);  // not riding any more
+    // Disabling its touch area while held: the drag still moves it, the swipe does nothing.
+    paffe->SetLive(false);
+    MoveTo(start + Vec2{0.3f, 1.0f});
+    EXPECT_NEAR(root->transform().position().x, start.x + 0.3f, 1e-3f);
+    Release(start + Vec2{0.3f, 1.0f});
+    EXPECT_FALSE(paffe->isSwiped);
+    EXPECT_EQ(Count("PaffeTapped"), 0);
+}
+
+TEST_F(PaffeTest, ASwipedPowerUpFliesOffAndIsDestroyedOffScreen) {
+    Swipe(At(), At() + Vec2{0.3f, 1.2f});
+    EXPECT_TRUE(paffe->isSwiped);
+    for (int i = 0; i < 300 && root; ++i) Step();
+    EXPECT_FALSE(root);
+    EXPECT_EQ(Count("PaffeTapped"), 0);
+}
+
+TEST_F(PaffeTest, ADeadPowerUpCannotBeTaken) {
+    paffe->SetLive(false);
+    Tap(At());
+    EXPECT_EQ(Count("PaffeTapped"), 0);
+    EXPECT_TRUE(root);
+}
+
+}  // namespace
