@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
     cli.add_option("--step", config.step, "Fixed real step of a headless frame in seconds")
         ->check(CLI::Range(0.001f, 0.5f));
     cli.add_option("--scene", scene, "Scene to open at start");
+    cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
+    cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")->check(CLI::ExistingFile);
+    cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
+    cli.add_option("--height", config.height, "Window or headless picture height in pixels")
+        ->check(CLI::Range(160, 4096));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
