@@ -7,7 +7,7 @@ namespace eng {
 // orthographicSize is half the visible height in world units. The render system keeps
 // pixelWidth and pixelHeight equal to the output's size.
 class Camera {
-public:
+  public:
     static Camera& main();
     float orthographicSize = 5.0f;
     Vec2 position{};  // world point at the screen centre (shake moves it)

@@ -8,7 +8,7 @@ namespace eng {
 // Anything drawn with a colour and optionally a sprite: world sprites and UI images and texts.
 // Animation curves drive these fields; "visible" is the component's enabled flag.
 class Graphic : public Component {
-public:
+  public:
     Color color{};
     const Sprite* sprite = nullptr;
 };

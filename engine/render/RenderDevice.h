@@ -24,13 +24,14 @@ struct PixelFrame {
 // What a drawable needs to draw itself this frame.
 struct DrawContext {
     SDL_Renderer* renderer = nullptr;
-    int width = 0;   // output pixels
+    int width = 0;  // output pixels
     int height = 0;
     float ppu = 1.0f;  // camera pixels per world unit
     Vec2 cameraPosition;
 
     Vec2 WorldToPixel(Vec2 world) const {
-        return {(world.x - cameraPosition.x) * ppu + width * 0.5f, height * 0.5f - (world.y - cameraPosition.y) * ppu};
+        return {(world.x - cameraPosition.x) * ppu + width * 0.5f,
+                height * 0.5f - (world.y - cameraPosition.y) * ppu};
     }
     // The transform's local frame in pixels (its position, rotation, scale and parents).
     PixelFrame FrameOf(const Transform& t) const;
@@ -47,7 +48,7 @@ struct SpriteTexture {
 // scale bucket) and the soft particle dot. Textures die with their renderer; `generation`
 // changes whenever the renderer does, so holders of other textures know theirs are gone.
 class RenderDevice {
-public:
+  public:
     static SDL_Renderer* renderer();
     static uint32_t generation();
     static void Attach(SDL_Renderer* r);

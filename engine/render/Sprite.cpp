@@ -10,6 +10,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderDevice.h"
 
 namespace eng {
 
@@ -29,8 +30,8 @@ uint32_t g_nextId = 1;
 std::string_view Attribute(std::string_view tag, std::string_view name) {
     size_t pos = 0;
     while ((pos = tag.find(name, pos)) != std::string_view::npos) {
-        const bool startsWord = pos > 0 && (tag[pos - 1] == ' ' || tag[pos - 1] == '\n' || tag[pos - 1] == '\t' ||
-                                            tag[pos - 1] == '\r');
+        const bool startsWord = pos > 0 && (tag[pos - 1] == ' ' || tag[pos - 1] == '\n' ||
+                                            tag[pos - 1] == '\t' || tag[pos - 1] == '\r');
         size_t p = pos + name.size();
         while (p < tag.size() && tag[p] == ' ') ++p;
         if (startsWord && p < tag.size() && tag[p] == '=') {
@@ -164,7 +165,8 @@ const Sprite* Sprites::Load(const std::string& key) {
         if (path.empty())
             Log::WarningOnce("sprite:" + key, "No sprite '%s'", key.c_str());
         else
-            Log::WarningOnce("sprite:" + key, "Sprite '%s' (%s) has no readable size", key.c_str(), path.c_str());
+            Log::WarningOnce("sprite:" + key, "Sprite '%s' (%s) has no readable size", key.c_str(),
+                             path.c_str());
         return nullptr;
     }
     const Sprite* raw = sprite.get();
@@ -187,6 +189,7 @@ const Sprite* Sprites::FromSvg(const std::string& key, std::string svgText) {
 }
 
 void Sprites::Clear() {
+    RenderDevice::FlushSpriteTextures();
     TheStore().byKey.clear();
     TheStore().missing.clear();
 }

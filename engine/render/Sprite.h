@@ -23,7 +23,7 @@ struct Sprite {
 
 // Loads and keeps every sprite for the whole run; a sprite's address never changes.
 class Sprites {
-public:
+  public:
     // SVG and bitmaps are authored at this many units (or pixels) per world unit.
     static constexpr float kUnitsPerWorldUnit = 100.0f;
 

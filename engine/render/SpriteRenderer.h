@@ -1,25 +1,29 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/render/Graphic.h"
+#include "engine/render/WorldDrawable.h"
 
 namespace eng {
 
 // A sprite in the world. Drawn in sortingOrder, then creation order; enabled = visible.
-class SpriteRenderer : public Graphic {
-public:
+class SpriteRenderer : public Graphic, public WorldDrawable {
+  public:
     int sortingOrder = 0;
     bool flipX = false;
     // World-space axis-aligned bounds of the drawn sprite (the object's position, rotation and
     // scale applied); a point box at the position when there is no sprite.
     Bounds bounds() const;
-    uint64_t creationIndex() const { return _creationIndex; }
+    uint64_t creationIndex() const { return drawIndex(); }
 
-protected:
+    int drawOrder() const override { return sortingOrder; }
+    bool drawVisible() const override;
+    void DrawWorld(const DrawContext& ctx) override;
+
+  protected:
     void OnAttach() override;
     void OnDetach() override;
-
-private:
-    uint64_t _creationIndex = 0;
 };
 
 }  // namespace eng

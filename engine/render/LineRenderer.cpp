@@ -1,0 +1,49 @@
+#include "engine/render/LineRenderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderDevice.h"
+
+namespace eng {
+
+namespace {
+SDL_Color ToSdl(const Color& c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+Color Mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+}  // namespace
+
+Vec2 LineRenderer::worldStart() const {
+    return useWorldSpace ? start : transform().TransformPoint(start);
+}
+Vec2 LineRenderer::worldEnd() const {
+    return useWorldSpace ? end : transform().TransformPoint(end);
+}
+
+bool LineRenderer::drawVisible() const {
+    return color.a > 0.0f && isActiveAndEnabled();
+}
+
+void LineRenderer::DrawWorld(const DrawContext& ctx) {
+    const Vec2 a = ctx.WorldToPixel(worldStart());
+    const Vec2 b = ctx.WorldToPixel(worldEnd());
+    const Vec2 dir = (b - a).Normalized();
+    if (dir.SqrLength() == 0.0f) return;
+    const Vec2 n{-dir.y, dir.x};
+    const Vec2 na = n * (startWidth * 0.5f * ctx.ppu), nb = n * (endWidth * 0.5f * ctx.ppu);
+    const SDL_Color ca = ToSdl(Mul(startColor, color)), cb = ToSdl(Mul(endColor, color));
+    const SDL_Vertex v[4] = {{{a.x + na.x, a.y + na.y}, ca, {0, 0}},
+                             {{b.x + nb.x, b.y + nb.y}, cb, {0, 0}},
+                             {{b.x - nb.x, b.y - nb.y}, cb, {0, 0}},
+                             {{a.x - na.x, a.y - na.y}, ca, {0, 0}}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(ctx.renderer, nullptr, v, 4, kIndices, 6);
+}
+
+}  // namespace eng

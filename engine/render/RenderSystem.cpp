@@ -1,0 +1,178 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/WorldDrawable.h"
+
+namespace eng {
+
+namespace {
+std::vector<IScreenPass*>& Passes() {
+    static std::vector<IScreenPass*> p;
+    return p;
+}
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f);
+}
+}  // namespace
+
+void RenderSystem::AddScreenPass(IScreenPass* pass) {
+    auto& p = Passes();
+    if (std::find(p.begin(), p.end(), pass) == p.end()) p.push_back(pass);
+}
+
+void RenderSystem::RemoveScreenPass(IScreenPass* pass) {
+    auto& p = Passes();
+    p.erase(std::remove(p.begin(), p.end(), pass), p.end());
+}
+
+RenderSystem::~RenderSystem() {
+    Close();
+}
+
+bool RenderSystem::OpenWindow(int width, int height, const char* title) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("Cannot open the window: no video device (%s)", SDL_GetError());
+        return false;
+    }
+    _videoInit = true;
+    _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!_window) {
+        Log::Error("Cannot open the window: %s", SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        Log::Warning("No accelerated renderer (%s); drawing in software", SDL_GetError());
+        r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) {
+        Log::Error("Cannot open the window: no renderer (%s)", SDL_GetError());
+        Close();
+        return false;
+    }
+    drawEveryFrame = true;
+    return Attach(r);
+}
+
+bool RenderSystem::OpenHeadless(int width, int height) {
+    Close();
+    // A software renderer on a surface needs no video subsystem and no display.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!_surface) {
+        Log::Error("Cannot make the headless surface: %s", SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(_surface);
+    if (!r) {
+        Log::Error("Cannot make the headless renderer: %s", SDL_GetError());
+        Close();
+        return false;
+    }
+    drawEveryFrame = false;
+    return Attach(r);
+}
+
+bool RenderSystem::Attach(SDL_Renderer* r) {
+    static bool imageInit = false;
+    if (!imageInit) {
+        IMG_Init(IMG_INIT_PNG);
+        imageInit = true;
+    }
+    _renderer = r;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    RenderDevice::Attach(r);
+    _order.reserve(1024);
+    _width = _height = 0;
+    SyncOutputSize();
+    return true;
+}
+
+void RenderSystem::Close() {
+    if (_renderer && RenderDevice::renderer() == _renderer) RenderDevice::Detach();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    _renderer = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_surface) SDL_FreeSurface(_surface);
+    _surface = nullptr;
+    if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _videoInit = false;
+    _order.clear();
+}
+
+void RenderSystem::SyncOutputSize() {
+    if (!_renderer) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (w != _width || h != _height) {
+        // Another output scale: every sprite is rasterised again at its new size.
+        if (_width != 0) RenderDevice::FlushSpriteTextures();
+        _width = w;
+        _height = h;
+    }
+    Camera& cam = Camera::main();
+    cam.pixelWidth = w;
+    cam.pixelHeight = h;
+}
+
+void RenderSystem::Render() {
+    if (!_renderer) return;
+    SyncOutputSize();
+    if (!drawEveryFrame && !_frameRequested) return;
+    _frameRequested = false;
+    DrawFrame();
+    if (_window) SDL_RenderPresent(_renderer);
+}
+
+void RenderSystem::DrawFrame() {
+    if (!_renderer) return;
+    SyncOutputSize();
+    const Camera& cam = Camera::main();
+    DrawContext ctx;
+    ctx.renderer = _renderer;
+    ctx.width = _width;
+    ctx.height = _height;
+    ctx.ppu = cam.pixelsPerUnit();
+    ctx.cameraPosition = cam.position;
+
+    SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b), 255);
+    SDL_RenderClear(_renderer);
+    WorldDrawable::CollectVisible(_order);
+    for (WorldDrawable* d : _order) d->DrawWorld(ctx);
+    for (IScreenPass* p : Passes()) p->DrawScreen(ctx);
+    SDL_RenderFlush(_renderer);
+    ++_framesDrawn;
+}
+
+bool RenderSystem::Screenshot(const std::string& path) {
+    if (!_renderer) {
+        Log::Error("Screenshot '%s': nothing is open to draw with", path.c_str());
+        return false;
+    }
+    DrawFrame();
+    int rc = -1;
+    if (_surface) {
+        rc = IMG_SavePNG(_surface, path.c_str());
+    } else {
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shot && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) == 0)
+            rc = IMG_SavePNG(shot, path.c_str());
+        if (shot) SDL_FreeSurface(shot);
+    }
+    if (rc != 0) Log::Error("Screenshot '%s' failed: %s", path.c_str(), SDL_GetError());
+    return rc == 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace eng {
+
+class WorldDrawable;
+struct DrawContext;
+
+// Drawn over the world after every sprite: the screen-space UI hooks in here.
+class IScreenPass {
+  public:
+    virtual ~IScreenPass() = default;
+    virtual void DrawScreen(const DrawContext& ctx) = 0;
+};
+
+// The drawing back end and its turn in the frame. A window back end (resizable, accelerated
+// with vsync, falling back to software) or a headless one (a software renderer on a surface,
+// no display needed). Only one is open at a time. The owner registers it with the world.
+class RenderSystem : public ISystem {
+  public:
+    static constexpr int kDefaultWidth = 540;
+    static constexpr int kDefaultHeight = 960;
+
+    RenderSystem() = default;
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // False (with a log line saying why) when the window cannot be opened.
+    bool OpenWindow(int width = kDefaultWidth, int height = kDefaultHeight,
+                    const char* title = "Sushi Counter");
+    bool OpenHeadless(int width = kDefaultWidth, int height = kDefaultHeight);
+    void Close();
+    bool isOpen() const { return _renderer != nullptr; }
+    bool headless() const { return _surface != nullptr; }
+    int width() const { return _width; }
+    int height() const { return _height; }
+    SDL_Window* window() const { return _window; }
+
+    // Behind the game's own background sprite.
+    Color clearColor = Color::Hex("#2a1a12");
+    // The window draws every frame; headless only when asked (RequestFrame, Screenshot).
+    bool drawEveryFrame = false;
+    void RequestFrame() { _frameRequested = true; }
+
+    // ISystem: keeps the camera on the output's size and draws when a frame is wanted.
+    void Render() override;
+    // Draws the current state now (without presenting it).
+    void DrawFrame();
+    // Writes the current frame as PNG.
+    bool Screenshot(const std::string& path);
+    int framesDrawn() const { return _framesDrawn; }
+    // The world drawables of the last frame, in the order they were drawn.
+    const std::vector<WorldDrawable*>& lastDrawOrder() const { return _order; }
+
+    static void AddScreenPass(IScreenPass* pass);
+    static void RemoveScreenPass(IScreenPass* pass);
+
+  private:
+    bool Attach(SDL_Renderer* r);
+    void SyncOutputSize();
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;
+    bool _videoInit = false;
+    bool _frameRequested = false;
+    int _width = 0;
+    int _height = 0;
+    int _framesDrawn = 0;
+    std::vector<WorldDrawable*> _order;
+};
+
+}  // namespace eng

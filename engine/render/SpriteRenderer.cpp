@@ -1,0 +1,69 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Sprite.h"
+
+namespace eng {
+
+namespace {
+// The sprite's rectangle in the object's local space (world units, pivot at the origin).
+void LocalRect(const Sprite& s, bool flipX, float& x0, float& y0, float& x1, float& y1) {
+    x0 = -s.pivot.x * s.size.x;
+    x1 = (1.0f - s.pivot.x) * s.size.x;
+    if (flipX) {
+        const float t = x0;
+        x0 = -x1;
+        x1 = -t;
+    }
+    y0 = -s.pivot.y * s.size.y;
+    y1 = (1.0f - s.pivot.y) * s.size.y;
+}
+}  // namespace
+
+void SpriteRenderer::OnAttach() {
+    RegisterDrawable();
+}
+void SpriteRenderer::OnDetach() {
+    UnregisterDrawable();
+}
+
+Bounds SpriteRenderer::bounds() const {
+    const Transform& t = transform();
+    if (!sprite) {
+        const Vec2 p = t.position();
+        return {p, p};
+    }
+    float x0, y0, x1, y1;
+    LocalRect(*sprite, flipX, x0, y0, x1, y1);
+    const Vec2 c[4] = {t.TransformPoint({x0, y0}), t.TransformPoint({x1, y0}), t.TransformPoint({x1, y1}),
+                       t.TransformPoint({x0, y1})};
+    Bounds b{c[0], c[0]};
+    for (const Vec2& p : c) {
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+    }
+    return b;
+}
+
+bool SpriteRenderer::drawVisible() const {
+    return sprite && color.a > 0.0f && isActiveAndEnabled();
+}
+
+void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
+    const Sprite& s = *sprite;
+    PixelFrame f = ctx.FrameOf(transform());
+    float x0, y0, x1, y1;
+    LocalRect(s, false, x0, y0, x1, y1);
+    if (flipX) f.ax = -f.ax;  // mirror about the pivot
+    const float objectScale = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
+    const float base = ctx.ppu * s.size.x / s.sourceSize.x;
+    const SpriteTexture tex = RenderDevice::Get(s, RenderDevice::RasterScale(base, objectScale));
+    if (!tex.texture) return;
+    DrawQuad(ctx, f, x0, y0, x1, y1, tex.texture, nullptr, color);
+}
+
+}  // namespace eng

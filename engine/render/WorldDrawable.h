@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+struct DrawContext;
+
+// Something drawn among the world's sprites: sprite and line renderers, particle systems, and
+// texts and images placed in the world. Kept in one list, drawn in sorting order, then in the
+// order they were created.
+class WorldDrawable {
+  public:
+    WorldDrawable() = default;
+    virtual ~WorldDrawable();
+    WorldDrawable(const WorldDrawable&) = delete;
+    WorldDrawable& operator=(const WorldDrawable&) = delete;
+
+    virtual int drawOrder() const = 0;
+    // Whether it has anything to draw this frame (active, enabled, placed in the world).
+    virtual bool drawVisible() const = 0;
+    virtual void DrawWorld(const DrawContext& ctx) = 0;
+    uint64_t drawIndex() const { return _drawIndex; }
+
+    // The visible drawables in drawing order; `out` keeps its capacity between frames.
+    static void CollectVisible(std::vector<WorldDrawable*>& out);
+    static std::size_t registeredCount();
+
+  protected:
+    // From the component's attach and detach hooks.
+    void RegisterDrawable();
+    void UnregisterDrawable();
+
+  private:
+    uint64_t _drawIndex = 0;
+    std::size_t _slot = SIZE_MAX;
+};
+
+}  // namespace eng
