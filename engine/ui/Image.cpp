@@ -1,0 +1,63 @@
+#include "engine/ui/Image.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+
+void Image::SetNativeSize() {
+    if (!sprite) return;
+    RectTransform* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt) rt = gameObject()->AddComponent<RectTransform>();
+    rt->sizeDelta = sprite->size * Sprites::kUnitsPerWorldUnit;
+}
+
+Vec2 Image::NaturalSize(float) {
+    return sprite ? sprite->size * Sprites::kUnitsPerWorldUnit : Vec2{100.0f, 100.0f};
+}
+
+void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx) {
+    const Color c = drawnColor();
+    if (c.a <= 0.0f) return;
+    const float fill = fillMethod == FillMethod::Horizontal ? Clamp01(fillAmount) : 1.0f;
+    if (fill <= 0.0f) return;
+    const Sprite* s = drawnSprite();
+    if (s && preserveAspect && s->size.x > 0.0f && s->size.y > 0.0f) {
+        const Vec2 box = hi - lo;
+        const float k = std::min(box.x / s->size.x, box.y / s->size.y);
+        const Vec2 fit = s->size * k;
+        const Vec2 mid = (lo + hi) * 0.5f;
+        lo = mid - fit * 0.5f;
+        hi = mid + fit * 0.5f;
+    }
+    const float w = hi.x - lo.x;
+    if (fillFromRight)
+        lo.x = hi.x - w * fill;
+    else
+        hi.x = lo.x + w * fill;
+    if (!s) {
+        DrawQuad(ctx, frame, lo.x, lo.y, hi.x, hi.y, nullptr, nullptr, c);
+        return;
+    }
+    const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
+    const float objectScale = std::max(lenX, lenY) / basePx;
+    // Pixels per source unit at scale 1; a stretched image is rasterised for its longer stretch.
+    const float h = hi.y - lo.y;
+    const float base = std::max(w * basePx / s->sourceSize.x, h * basePx / s->sourceSize.y);
+    const SpriteTexture tex = RenderDevice::Get(*s, RenderDevice::RasterScale(base, objectScale));
+    if (!tex.texture) return;
+    SDL_Rect src{0, 0, tex.width, tex.height};
+    if (fill < 1.0f) {
+        src.w = std::max(1, static_cast<int>(std::lround(tex.width * fill)));
+        if (fillFromRight) src.x = tex.width - src.w;
+    }
+    DrawQuad(ctx, frame, lo.x, lo.y, hi.x, hi.y, tex.texture, &src, c);
+}
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+#include "engine/ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/Fonts.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kScaleStepsPerOctave = 8;
+constexpr float kShrinkStep = 0.9f;
+constexpr float kMinShrink = 0.5f;
+
+int HorizontalAlign(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft:
+            return 0;
+        case TextAnchor::UpperCenter:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::LowerCenter:
+            return 1;
+        default:
+            return 2;
+    }
+}
+int VerticalAlign(TextAnchor a) {  // 0 top, 1 middle, 2 bottom
+    return static_cast<int>(a) / 3;
+}
+
+// Enlarged texts render bigger in a few steps; shrinking ones reuse the full-size texture.
+float RenderScale(float basePx, float objectScale) {
+    if (objectScale <= 1.0f) return basePx;
+    const float step = std::ceil(std::log2(objectScale) * kScaleStepsPerOctave - 1e-3f);
+    return basePx * std::exp2(step / kScaleStepsPerOctave);
+}
+
+SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx) {
+    TTF_SetFontWrappedAlign(font, align == 0
+                                      ? TTF_WRAPPED_ALIGN_LEFT
+                                      : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
+    return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255},
+                                          static_cast<Uint32>(wrapPx));
+}
+
+}  // namespace
+
+Text::~Text() {
+    Release();
+}
+
+void Text::OnDetach() {
+    Release();
+    UIGraphic::OnDetach();
+}
+
+void Text::Release() {
+    // Textures of a renderer that has gone died with it.
+    if (_cache.texture && _cache.renderer == RenderDevice::generation()) SDL_DestroyTexture(_cache.texture);
+    _cache.texture = nullptr;
+    _cache.renderer = 0;
+}
+
+Vec2 Text::renderedSize() const {
+    if (!_cache.texture) return {};
+    return {_cache.width / _cache.pxPerUnit, _cache.height / _cache.pxPerUnit};
+}
+
+bool Text::Prepare(float pxPerUnit, Vec2 box) {
+    if (text.empty() || !RenderDevice::renderer()) return false;
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * pxPerUnit)));
+    const int wrapPx = wrap && box.x > 0.0f ? std::max(1, static_cast<int>(box.x * pxPerUnit)) : 0;
+    const int fitPx = shrinkToFit && box.y > 0.0f ? static_cast<int>(box.y * pxPerUnit) : 0;
+    const int align = HorizontalAlign(alignment);
+    Cache& c = _cache;
+    // A render that failed is not retried until something changes.
+    if (c.renderer == RenderDevice::generation() && c.font == Fonts::generation() && c.pixelSize == px &&
+        c.wrapPx == wrapPx && c.fitPx == fitPx && c.align == align && c.text == text)
+        return c.texture != nullptr;
+
+    Release();
+    c.text = text;
+    c.pixelSize = px;
+    c.wrapPx = wrapPx;
+    c.fitPx = fitPx;
+    c.align = align;
+    c.font = Fonts::generation();
+    c.pxPerUnit = pxPerUnit;
+    c.renderer = RenderDevice::generation();
+    ++_rebuilds;
+
+    int size = px;
+    TTF_Font* font = Fonts::Get(size);
+    if (!font) return false;
+    SDL_Surface* surface = RenderLines(font, text, align, wrapPx);
+    const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
+    const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
+    while (surface && shrinkToFit && size > minSize &&
+           ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))) {
+        SDL_FreeSurface(surface);
+        size = std::max(minSize, static_cast<int>(size * kShrinkStep));
+        font = Fonts::Get(size);
+        surface = font ? RenderLines(font, text, align, wrapPx) : nullptr;
+    }
+    if (!surface) return false;
+    c.width = surface->w;
+    c.height = surface->h;
+    c.texture = SDL_CreateTextureFromSurface(RenderDevice::renderer(), surface);
+    SDL_FreeSurface(surface);
+    if (!c.texture) return false;
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
+    return true;
+}
+
+Vec2 Text::NaturalSize(float basePx) {
+    if (!Prepare(basePx, {})) return {};
+    return renderedSize();
+}
+
+void Text::DrawIn(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2 hi, float basePx) {
+    if (color.a <= 0.0f) return;
+    PixelFrame frame = frameIn;
+    const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
+    const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
+    if (!Prepare(k, hi - lo)) return;
+    const Vec2 size = renderedSize();
+    float x0 = lo.x;
+    if (_cache.align == 1) x0 = (lo.x + hi.x - size.x) * 0.5f;
+    if (_cache.align == 2) x0 = hi.x - size.x;
+    float y1 = hi.y;
+    const int v = VerticalAlign(alignment);
+    if (v == 1) y1 = (lo.y + hi.y + size.y) * 0.5f;
+    if (v == 2) y1 = lo.y + size.y;
+    const float y0 = y1 - size.y, x1 = x0 + size.x;
+
+    // Drawn one to one, the glyphs stay sharp only on whole pixels.
+    if (std::fabs(frame.ax.y) < 1e-4f && std::fabs(frame.ay.x) < 1e-4f && std::fabs(lenX - k) < 1e-3f) {
+        const Vec2 corner = frame.Map({x0, y1});
+        frame.origin += Vec2{std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
+    }
+
+    const float outline = outlineWidth;
+    if (outline > 0.0f && outlineColor.a > 0.0f) {
+        Color oc = outlineColor;
+        oc.a *= color.a;
+        const int steps = outline * lenX <= 2.5f ? 8 : 16;
+        for (int i = 0; i < steps; ++i) {
+            const float a = i * (2.0f * kPi / steps);
+            const Vec2 d{std::cos(a) * outline, std::sin(a) * outline};
+            DrawQuad(ctx, frame, x0 + d.x, y0 + d.y, x1 + d.x, y1 + d.y, _cache.texture, nullptr, oc);
+        }
+    }
+    DrawQuad(ctx, frame, x0, y0, x1, y1, _cache.texture, nullptr, color);
+}
+
+}  // namespace eng

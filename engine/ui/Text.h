@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/ui/UIGraphic.h"
+
+struct SDL_Texture;
+
+namespace eng {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A UTF-8 string drawn in the game's font, wrapped within its rectangle's width and aligned in
+// it. The rendered texture is kept until the string, the pixel size, the wrap width or the
+// alignment changes; colour and outline colour are applied when drawing, so fading a text
+// never renders it again.
+class Text : public UIGraphic {
+  public:
+    // Reference sizes of the layout.
+    static constexpr float kCaptionSize = 48.0f;
+    static constexpr float kDialogueSize = 44.0f;
+    static constexpr float kScoreSize = 72.0f;
+    static constexpr float kBillSize = 56.0f;
+
+    std::string text;
+    float fontSize = kCaptionSize;  // reference pixels (em size)
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;
+    // Renders smaller (down to half size) while the text does not fit its rectangle: long
+    // translations still fit their box.
+    bool shrinkToFit = false;
+    float outlineWidth = 0.0f;  // reference pixels; 0 for none
+    Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+    ~Text() override;
+
+    // How many times the texture has been rendered.
+    int rebuildCount() const { return _rebuilds; }
+    // The rendered text's size in reference pixels (after the last draw).
+    Vec2 renderedSize() const;
+
+    void DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 rectMin, Vec2 rectMax,
+                float basePx) override;
+
+  protected:
+    Vec2 NaturalSize(float basePx) override;
+    void OnDetach() override;
+
+  private:
+    // Renders the texture for `pxPerUnit` output pixels per reference pixel, unless the one
+    // kept is still right. False when there is nothing to draw.
+    bool Prepare(float pxPerUnit, Vec2 box);
+    void Release();
+
+    struct Cache {
+        std::string text;
+        int pixelSize = 0;
+        int wrapPx = 0;
+        int fitPx = 0;  // the box height when shrinking to fit
+        int align = 0;
+        uint32_t renderer = 0;
+        uint32_t font = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        float pxPerUnit = 1.0f;
+    };
+    Cache _cache;
+    int _rebuilds = 0;
+};
+
+}  // namespace eng

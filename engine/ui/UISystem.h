@@ -1,0 +1,62 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UINode.h"
+
+namespace eng {
+
+class Button;
+class Canvas;
+class Component;
+class GameObject;
+class Slider;
+
+// Lays out the canvases, routes touches to the widgets, and draws the UI over the world.
+// Registers itself (with the world and the renderer) when the first canvas appears.
+class UISystem : public ISystem, public IScreenPass {
+  public:
+    static UISystem& Get();
+    static void EnsureRegistered();
+
+    // Touches are routed in the physics slot of the frame: it comes after every system has
+    // polled input and before any script's Update, whatever order the systems were added in.
+    void Physics(float) override { RouteTouches(); }
+    void DrawScreen(const DrawContext& ctx) override;
+
+    // Gives each touch that begins on a widget to the topmost one (claiming its finger), tracks
+    // held buttons and dragged sliders, fires clicks on release, then rebuilds the game's touches.
+    void RouteTouches();
+    // The topmost touchable thing at a screen point (pixels, origin bottom left): the button
+    // there, or nullptr (also when a blocking image lies on top).
+    Button* ButtonAt(Vec2 screen);
+
+  private:
+    struct Target {
+        UINode node;
+        float scale = 1.0f;
+        Button* button = nullptr;
+        Slider* slider = nullptr;
+    };
+    struct Press {
+        int finger = 0;
+        Ref<Button> button;
+        Ref<Slider> slider;
+    };
+    void CollectTargets();
+    void CollectFrom(GameObject* obj, const UINode& node, float scale);
+    void DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale);
+    const Target* TopmostAt(Vec2 screen) const;
+    const Target* FindTarget(const Component* c) const;
+    static void DragSlider(Slider& s, const UINode& node, Vec2 canvasPoint);
+
+    std::vector<Canvas*> _canvases;
+    std::vector<Target> _targets;
+    std::vector<Press> _presses;
+    std::vector<Ref<Button>> _clicks;
+};
+
+}  // namespace eng
