@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "tests/support/TestWorld.h"
+
+namespace test {
+
+// The test sprites live beside the tests, wherever the binary is run from.
+inline std::string TestDataDir() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+}
+
+// A blank engine with the test sprites, the reference camera and a headless renderer at the
+// reference size; records warnings.
+class RenderFixture : public TestWorld {
+  protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        eng::Camera::main().Reset();
+        eng::Input::Clear();
+        eng::Assets::SetRoots({TestDataDir()});
+        eng::Sprites::Clear();
+        eng::Log::ResetOnce();
+        eng::Log::SetSink([this](eng::LogLevel level, const std::string& msg) {
+            if (level >= eng::LogLevel::Warning) warnings.push_back(msg);
+        });
+        ASSERT_TRUE(render.OpenHeadless(1080, 1920));
+    }
+    void TearDown() override {
+        TestWorld::TearDown();  // objects go first: their textures belong to the renderer
+        render.Close();
+        eng::Log::SetSink({});
+        eng::Sprites::Clear();
+        eng::Camera::main().Reset();
+        eng::Input::Clear();
+    }
+    std::string OutputPath(const std::string& name) const {
+        const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
+        return (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / name)
+            .string();
+    }
+
+    eng::RenderSystem render;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace test
