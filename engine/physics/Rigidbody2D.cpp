@@ -131,8 +131,10 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
         _pendingForce += force;
         return;
     }
-    // An impulse shows in the velocity at once when it can; otherwise at the next sync.
-    if (_body && _body->IsEnabled() && _body->GetType() == b2_dynamicBody && !PhysicsWorld::Get().IsLocked())
+    // An impulse shows in the velocity at once when it can; otherwise at the next sync, once
+    // the body and its mass are up to date.
+    if (_body && _body->IsEnabled() && _body->GetType() == b2_dynamicBody && !_massDirty &&
+        !PhysicsWorld::Get().IsLocked())
         _body->ApplyLinearImpulseToCenter({force.x, force.y}, true);
     else
         _pendingImpulse += force;

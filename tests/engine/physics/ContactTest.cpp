@@ -95,12 +95,14 @@ TEST_F(ContactTest, ChangingLayerOrMatrixLateStillFilters) {
     eng::Rigidbody2D* a = MakeBody("a", {0, 0}, 1.0f);
     a->gameObject()->AddComponent<ContactLog>(&log, "a");
     Ground();
-    Steps(2);
+    StepSeconds(1.5f);
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_NEAR(a->position().y, -2.0f, 0.05f) << "resting on the ground";
     a->gameObject()->layer = 3;
     eng::Physics2D::IgnoreLayerCollision(3, 0);
-    StepSeconds(1.5f);
-    EXPECT_TRUE(log.empty());
-    EXPECT_LT(a->position().y, -4.0f) << "fell through the ground";
+    StepSeconds(1.0f);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_LT(a->position().y, -4.0f) << "a contact already made is dropped too";
 }
 
 TEST_F(ContactTest, DestroyingObjectsInsideCallbacksIsSafe) {

@@ -34,6 +34,10 @@ TEST_F(RigidbodyTest, ImpulseChangesVelocityAtOnce) {
     EXPECT_NEAR(rb->velocity().y, -1.0f, 1e-6f);
     rb->AddForce({4.0f, 0.0f}, ForceMode2D::Impulse);
     EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-6f);
+    rb->SetMass(2.0f);
+    rb->AddForce({2.0f, 0.0f}, ForceMode2D::Impulse);  // meets the new mass
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, 4.0f, 1e-6f);
 }
 
 struct GravityCase {
