@@ -21,6 +21,12 @@ eng::SpriteRenderer* AddSprite(eng::GameObject* g, const std::string& key, int o
 eng::Rigidbody2D* AddWeightlessBody(eng::GameObject* g) {
     auto* b = g->AddComponent<eng::Rigidbody2D>();
     b->SetGravityScale(0.0f);
+    // Light enough that a swipe of 160 throws it off screen in about half a second; a fixed
+    // inertia so piece and plate spin alike with or without their touch area.
+    b->SetMass(kItemMass);
+    b->SetInertia(kItemInertia);
+    b->SetLinearDrag(0.0f);
+    b->SetAngularDrag(0.05f);
     g->layer = kItemLayer;
     return b;
 }

@@ -43,6 +43,8 @@ constexpr int kEffects = 95;
 
 // Physics layer of plates and items: they never push each other.
 constexpr int kItemLayer = 8;
+constexpr float kItemMass = 0.3f;
+constexpr float kItemInertia = 0.12f;
 
 eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 localPos = {});
 eng::SpriteRenderer* AddSprite(eng::GameObject* g, const std::string& key, int order);

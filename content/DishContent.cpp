@@ -3,6 +3,7 @@
 #include "content/Build.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/dishes/ChefServeAnimationScript.h"
@@ -126,10 +127,8 @@ void BuildEatenBurst(eng::GameObject* root) {
 }
 
 void BuildUsedDish(eng::GameObject* root) {
-    AddSprite(root, "Sprites/Dishes/Stacked/100yen", 70);
-    auto* body = root->AddComponent<eng::Rigidbody2D>();
-    body->SetGravityScale(0.0f);
-    root->layer = kItemLayer;
+    AddSprite(root, "Sprites/Dishes/100yen", 70);
+    AddWeightlessBody(root);
     root->AddComponent<game::UsedDish>();
 }
 
@@ -189,6 +188,8 @@ void BuildPaffe(eng::GameObject* root) {
 }  // namespace
 
 void RegisterDishContent() {
+    // Plates and items fly through each other.
+    eng::Physics2D::IgnoreLayerCollision(kItemLayer, kItemLayer);
     eng::Prefabs::Register("Prefabs/Sushi", BuildSushi);
     eng::Prefabs::Register("Prefabs/DeadlySkull", BuildSkull);
     eng::Prefabs::Register("Prefabs/WasabiSmokeParticles", BuildWasabiSmoke);

@@ -39,12 +39,12 @@ TEST_F(SushiTest, ACounterPlateIsAnnouncedAtTheEndOfItsEntranceAndEatenByATap) {
     EXPECT_NEAR(At(s).x, 0.0f, 1e-3f);  // landed on the centre spot
     s->SetTouchAreaEnabled(true);
     eng::GameObject* root = s->root();
+    eng::Ref<Sushi> behaviour(s);
     Tap(At(s));
     EXPECT_EQ(Count("SushiTapped"), 1);
     EXPECT_FALSE(root->activeSelf());  // back in the pool
-    EXPECT_TRUE(s->destroyed);
-    Step();
-    EXPECT_EQ(root->GetChild(0)->GetComponent<Sushi>(), nullptr);  // the behaviour is gone
+    EXPECT_FALSE(behaviour);           // the plate behaviour lived for one serving
+    EXPECT_EQ(root->GetChild(0)->GetComponent<Sushi>(), nullptr);
 }
 
 TEST_F(SushiTest, APlateDraggedOnceRefusesTapsButCanStillBeSwiped) {
@@ -92,10 +92,11 @@ TEST_F(SushiTest, ATripleTapRollIsEatenInThreeBites) {
     EXPECT_EQ(sprite->sprite->name(), "Tekkamaki1");
     Tap(At(s));
     EXPECT_EQ(sprite->sprite->name(), "Tekkamaki2");
-    EXPECT_TRUE(s->root()->activeSelf());
+    eng::GameObject* root = s->root();
+    EXPECT_TRUE(root->activeSelf());
     Tap(At(s));
     EXPECT_EQ(counters, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(s->root()->activeSelf());
+    EXPECT_FALSE(root->activeSelf());
 }
 
 TEST_F(SushiTest, VibrationFollowsTheSetting) {

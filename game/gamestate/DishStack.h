@@ -1,0 +1,37 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "game/core/Listener.h"
+
+namespace game {
+
+// The empty plates of eaten dishes, piled in two stacks of ten in front of the player.
+class DishStack : public eng::Behaviour {
+public:
+    static constexpr int kPoolSize = 20;
+    static constexpr float dishInterleavingSpace = 0.2f;
+    static constexpr int kFirstOrder = 70;
+    static constexpr float kPushForce = 300.0f;
+    static constexpr float kFallForce = 160.0f;
+    static constexpr float kFallSpinMin = 1.0f;
+    static constexpr float kFallSpinMax = 4.0f;
+
+    int maxNumDishesPerStack = 10;
+    std::vector<eng::Ref<eng::GameObject>> pooledObjects;
+    eng::Vec2 firstStackInitialPos{-2.8f, -2.75f};
+    eng::Vec2 secondStackInitialPos{2.8f, -2.75f};
+    std::vector<eng::Ref<eng::GameObject>> dishes;
+
+    void Start() override;
+    void OnSushiTap(const Payload& plate);
+    eng::GameObject* GetPooledObject() const;
+    bool IsAlmostFull() const { return static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack - 2; }
+    void PushDishesOnTheSide();
+    void MakeDishesFall();
+    void ClearStack();
+};
+
+}  // namespace game

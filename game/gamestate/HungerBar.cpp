@@ -1,0 +1,158 @@
+#include "game/gamestate/HungerBar.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Time.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/Sushi.h"
+
+namespace game {
+
+float HungerBar::value() const { return _bar ? _bar->value() : 0.0f; }
+float HungerBar::maxValue() const { return _bar ? _bar->maxValue() : 0.0f; }
+void HungerBar::SetValue(float v) {
+    if (_bar) _bar->SetValue(v);
+}
+void HungerBar::SetMaxValue(float v) {
+    if (_bar) _bar->SetMaxValue(v);
+}
+
+void HungerBar::Start() {
+    _isZero = false;
+    SetValue(maxValue() * 0.5f);
+    _decreaseTime = false;
+    _savedMaxValue = maxValue();
+    _savedValue = maxValue() * 0.5f;
+    _savedFactor = _timeMultiplicativeFactor;
+    EventManager::StartListening("FrenzyMode", Listener::Of<&HungerBar::OnFrenzyMode>(this));
+    EventManager::StartListening("NormalMode", Listener::Of<&HungerBar::OnNormalMode>(this));
+    EventManager::StartListening("SushiTapped", Listener::Of<&HungerBar::OnSushiTapped>(this));
+    EventManager::StartListening("SushiSwiped", Listener::Of<&HungerBar::OnSushiSwiped>(this));
+    EventManager::StartListening("FlyingSushiMode", Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
+    EventManager::StartListening("LevelIncremented", Listener::Of<&HungerBar::OnLevelIncremented>(this));
+    EventManager::StartListening("OptionsUp", Listener::Of<&HungerBar::OnOptionsUp>(this));
+    EventManager::StartListening("OptionsDown", Listener::Of<&HungerBar::OnOptionsDown>(this));
+    EventManager::StartListening("GameOver", Listener::Of<&HungerBar::OnGameOver>(this));
+    EventManager::StartListening("TutorialMode", Listener::Of<&HungerBar::OnTutorialMode>(this));
+    EventManager::StartListening("Resume", Listener::Of<&HungerBar::OnResume>(this));
+    EventManager::StartListening("ContinueMenu", Listener::Of<&HungerBar::OnContinueMenu>(this));
+    timeRunningOut = eng::Prefabs::Instantiate("Prefabs/TimeRunningOut");
+    ShowWarning(false);
+}
+
+void HungerBar::ShowWarning(bool show) {
+    if (eng::GameObject* w = timeRunningOut.Get(); w && w->activeSelf() != show) w->SetActive(show);
+}
+
+void HungerBar::Update() {
+    if (gameOver) return;
+    if (_decreaseTime) SetValue(value() - eng::Time::unscaledDeltaTime * _timeMultiplicativeFactor);
+    ShowWarning(value() <= (maxValue() * kWarningPercent) / 100.0f && !isFrenzy);
+    if (value() <= 0.0f && !_isZero) {
+        EventManager::TriggerEvent("BarExpired");
+        _isZero = true;
+    }
+}
+
+void HungerBar::OnSushiTapped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (!s || isFrenzy || s->servingSpot == "Table") return;
+    if (s->hasWasabi) {
+        SetValue(value() + _tapPenalty);
+    } else if (!s->isDeadly) {
+        if (s->isHosomaki && s->tapCounter != 3) return;
+        SetValue(value() + _tapReward);
+    }
+    if (value() <= 0.0f) {
+        EventManager::TriggerEvent("BarExpired");
+        _isZero = true;
+    }
+}
+
+void HungerBar::OnSushiSwiped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (!s || isFrenzy) return;
+    SetValue(value() + ((s->hasWasabi || s->isDeadly) ? _swipeReward : _swipePenalty));
+}
+
+void HungerBar::OnNormalMode(const Payload&) {
+    isStarted = true;
+    _decreaseTime = true;
+    if (!wasAirMode) {
+        SetMaxValue(_savedMaxValue);
+        SetValue(_savedValue);
+        _timeMultiplicativeFactor = _savedFactor;
+    }
+    wasAirMode = false;
+    NormalLook();
+    _isZero = false;
+    isFrenzy = false;
+}
+
+void HungerBar::OnFrenzyMode(const Payload&) {
+    _decreaseTime = false;
+    _savedValue = value();
+    _savedMaxValue = maxValue();
+    _savedFactor = _timeMultiplicativeFactor;
+    SetMaxValue(frenzyModeDuration);
+    SetValue(maxValue());
+    FrenzyLook();
+    _isZero = false;
+    isFrenzy = true;
+}
+
+void HungerBar::OnFlyingSushiMode(const Payload&) {
+    _decreaseTime = false;
+    wasAirMode = true;
+    isFrenzy = false;
+}
+
+void HungerBar::OnTutorialMode(const Payload&) {
+    _decreaseTime = false;
+    if (isFrenzy) {
+        SetMaxValue(_savedMaxValue);
+        SetValue(_savedValue);
+        _timeMultiplicativeFactor = _savedFactor;
+    }
+    NormalLook();
+    isFrenzy = false;
+}
+
+void HungerBar::OnResume(const Payload&) {
+    gameOver = false;
+    SetValue(maxValue() * 0.5f);
+    _decreaseTime = true;
+    _isZero = false;
+}
+
+void HungerBar::Freeze() {
+    gameOver = true;
+    ShowWarning(false);
+}
+
+// The fill's two looks: a calm one for hunger, a pulsing golden one for the frenzy timer.
+void HungerBar::NormalLook() {
+    if (!_bar) return;
+    if (eng::Image* fill = _bar->fill.Get()) {
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo.png");
+        if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(false);
+        // No tint: the picture shows as drawn.
+        fill->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(true);
+}
+
+void HungerBar::FrenzyLook() {
+    if (!_bar) return;
+    if (eng::Image* fill = _bar->fill.Get()) {
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy.png");
+        if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(true);
+    }
+    if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "game/core/Listener.h"
+
+namespace eng {
+class Slider;
+}
+
+namespace game {
+
+// The clock of a game: drains in real time, eating refills it, mistakes cost a unit; during a
+// frenzy it becomes the frenzy timer. The on-screen widget is a slider whose clamp all the
+// arithmetic goes through.
+class HungerBar : public eng::Behaviour {
+public:
+    static constexpr float frenzyModeDuration = 4.0f;
+    static constexpr float _tapReward = 0.8f;
+    static constexpr float _tapPenalty = -1.0f;
+    static constexpr float _swipeReward = 0.4f;
+    static constexpr float _swipePenalty = -1.0f;
+    static constexpr float kLevelDrainStep = 0.2f;
+    static constexpr float kWarningPercent = 20.0f;
+
+    eng::Ref<eng::GameObject> timeRunningOut;
+    float _savedValue = 0.0f;
+    float _savedMaxValue = 0.0f;
+    float _savedFactor = 0.0f;
+    eng::Ref<eng::Slider> _bar;
+    bool _decreaseTime = true;
+    bool _isZero = false;
+    float _timeMultiplicativeFactor = 1.0f;
+    bool wasAirMode = false;
+    bool isFrenzy = false;
+    bool gameOver = false;
+    bool isStarted = false;
+
+    void Start() override;
+    void Update() override;
+
+    void OnNormalMode(const Payload&);
+    void OnFrenzyMode(const Payload&);
+    void OnFlyingSushiMode(const Payload&);
+    void OnTutorialMode(const Payload&);
+    void OnSushiTapped(const Payload& plate);
+    void OnSushiSwiped(const Payload& plate);
+    void OnLevelIncremented(const Payload&) { _timeMultiplicativeFactor += kLevelDrainStep; }
+    void OnOptionsDown(const Payload&) { _decreaseTime = false; }
+    void OnOptionsUp(const Payload&) {
+        if (isStarted) _decreaseTime = true;
+    }
+    void OnContinueMenu(const Payload&) { Freeze(); }
+    void OnGameOver(const Payload&) { Freeze(); }
+    void OnResume(const Payload&);
+
+    float value() const;
+    float maxValue() const;
+    void SetValue(float v);
+    void SetMaxValue(float v);
+
+private:
+    void Freeze();
+    void NormalLook();
+    void FrenzyLook();
+    void ShowWarning(bool show);
+};
+
+}  // namespace game

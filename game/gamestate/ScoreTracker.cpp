@@ -1,0 +1,67 @@
+#include "game/gamestate/ScoreTracker.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/Sushi.h"
+
+namespace game {
+
+void ScoreTracker::Start() {
+    _scoreProp = eng::Prefabs::Instantiate("Prefabs/GlobalScore");
+    if (eng::GameObject* p = _scoreProp.Get()) {
+        eng::GameObject* c0 = p->GetChild(0);
+        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
+        _scoreText = c00 ? c00->GetComponent<eng::Text>() : nullptr;
+    }
+    Seal();
+    EventManager::StartListening("SushiTapped", Listener::Of<&ScoreTracker::OnSushiTapped>(this));
+}
+
+void ScoreTracker::OnSushiTapped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (!s) return;
+    if (s->isHosomaki && s->tapCounter != 3) return;
+    GuardScore();  // a change made earlier in this frame is undone before the plate counts
+    _previousScore = _numericScore;
+    _numericScore += s->price;
+    Seal();
+    if (eng::GameObject* p = _scoreProp.Get())
+        if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger("boom");
+    if (eng::Text* t = _scoreText.Get()) t->text = std::to_string(_numericScore) + "円";
+    if (s->servingSpot == "Air" || s->servingSpot == "Table" || !s->isDeadly) return;
+    --_remainingLives;
+    if (_remainingLives == 0) EventManager::TriggerEvent("LivesExhausted");
+}
+
+bool ScoreTracker::GuardScore() {
+    const uint32_t expected = _guardCopy ^ kGuardMask;
+    if (static_cast<uint32_t>(_numericScore) == expected) return false;
+    eng::Log::Warning("score changed outside the game (%d, expected %d); put back", _numericScore,
+                      static_cast<int32_t>(expected));
+    _numericScore = static_cast<int32_t>(expected);
+    return true;
+}
+
+void ScoreTracker::LateUpdate() { GuardScore(); }
+
+void BoomScore::Awake() {
+    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+}
+
+void BoomScore::OnAnimationEnd() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("boom");
+}
+
+void ScoreUpScript::Awake() {
+    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+}
+
+void ScoreUpScript::OnAnimationEnd() { eng::Destroy(gameObject()); }
+
+}  // namespace game
