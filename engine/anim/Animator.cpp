@@ -113,8 +113,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
             list.push_back(std::move(b));
         }
     }
+    // Resolved later: the children a clip animates may not have been built yet.
     BuildBindings();
-    if (isActiveAndEnabled()) EnsureBound();
 }
 
 void Animator::BuildBindings() {
