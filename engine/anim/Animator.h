@@ -31,7 +31,8 @@ enum class AnimatorUpdateMode : uint8_t {
 //     The first whose conditions hold (and whose exit time is reached) is taken at once: its
 //     triggers are consumed, OnStateExit of the old state's behaviours runs, then OnStateEnter of
 //     the new state's, which starts at time 0. At most one transition per update.
-//  3. The state's time advances by dt x state speed x animator speed.
+//  3. The state's time advances by dt x state speed x animator speed (a product of 0 or less
+//     holds it; clips do not play backwards).
 //  4. The clip is sampled at the new time and written to its targets.
 //  5. Clip events whose time was crossed are sent, in time order, with SendMessage on this
 //     object: those after the old time up to and including the new time, plus those exactly at
@@ -39,7 +40,8 @@ enum class AnimatorUpdateMode : uint8_t {
 //     (an event at the clip's end too), a non-looping one each event once.
 //  6. OnStateUpdate of the current state's behaviours.
 // When a callback destroys or disables the animator, deactivates its object, or changes its state
-// itself (Play, Rebind, SetController), the rest of that update is skipped.
+// itself (Play, Rebind, SetController), the rest of that update is skipped. Switching the
+// animator or its object off and on again keeps its state and time.
 //
 // Bindings: every (child path, property) that any clip of the controller animates is resolved,
 // and its value at that moment kept as the rest pose that Rebind restores, the first time the
