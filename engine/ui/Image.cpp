@@ -18,8 +18,9 @@ void Image::SetNativeSize() {
     rt->sizeDelta = sprite->size * Sprites::kUnitsPerWorldUnit;
 }
 
-Vec2 Image::NaturalSize(float) {
-    return sprite ? sprite->size * Sprites::kUnitsPerWorldUnit : Vec2{100.0f, 100.0f};
+void Image::DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) {
+    const Vec2 size = sprite ? sprite->size * Sprites::kUnitsPerWorldUnit : Vec2{100.0f, 100.0f};
+    DrawIn(ctx, frame, size * -0.5f, size * 0.5f, basePx);
 }
 
 void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx) {

@@ -21,7 +21,7 @@ class Image : public UIGraphic {
                 float basePx) override;
 
   protected:
-    Vec2 NaturalSize(float basePx) override;
+    void DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) override;
     // What is drawn this frame (a button swaps and tints while pressed).
     virtual const Sprite* drawnSprite() const { return sprite; }
     virtual Color drawnColor() const { return color; }

@@ -119,18 +119,26 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     return true;
 }
 
-Vec2 Text::NaturalSize(float basePx) {
-    if (!Prepare(basePx, {})) return {};
-    return renderedSize();
+void Text::DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) {
+    Draw(ctx, frame, {}, {}, basePx, false);
 }
 
-void Text::DrawIn(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2 hi, float basePx) {
+void Text::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx) {
+    Draw(ctx, frame, lo, hi, basePx, true);
+}
+
+void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2 hi, float basePx,
+                bool boxed) {
     if (color.a <= 0.0f) return;
     PixelFrame frame = frameIn;
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
-    if (!Prepare(k, hi - lo)) return;
+    if (!Prepare(k, boxed ? hi - lo : Vec2{})) return;
     const Vec2 size = renderedSize();
+    if (!boxed) {
+        hi = size * 0.5f;
+        lo = -hi;
+    }
     float x0 = lo.x;
     if (_cache.align == 1) x0 = (lo.x + hi.x - size.x) * 0.5f;
     if (_cache.align == 2) x0 = hi.x - size.x;

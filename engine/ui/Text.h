@@ -53,7 +53,7 @@ class Text : public UIGraphic {
                 float basePx) override;
 
   protected:
-    Vec2 NaturalSize(float basePx) override;
+    void DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) override;
     void OnDetach() override;
 
   private:
@@ -61,6 +61,8 @@ class Text : public UIGraphic {
     // kept is still right. False when there is nothing to draw.
     bool Prepare(float pxPerUnit, Vec2 box);
     void Release();
+    // boxed: laid out in [lo, hi]; otherwise one block (no wrapping) centred on the origin.
+    void Draw(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx, bool boxed);
 
     struct Cache {
         std::string text;

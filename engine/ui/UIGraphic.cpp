@@ -20,16 +20,12 @@ void UIGraphic::DrawWorld(const DrawContext& ctx) {
     f.ax = f.ax * kWorldUnitsPerPixel;
     f.ay = f.ay * kWorldUnitsPerPixel;
     const float basePx = ctx.ppu * kWorldUnitsPerPixel;
-    Vec2 lo, hi;
     if (const auto* rt = gameObject()->GetComponent<RectTransform>()) {
-        lo = {-rt->pivot.x * rt->sizeDelta.x, -rt->pivot.y * rt->sizeDelta.y};
-        hi = lo + rt->sizeDelta;
+        const Vec2 lo{-rt->pivot.x * rt->sizeDelta.x, -rt->pivot.y * rt->sizeDelta.y};
+        DrawIn(ctx, f, lo, lo + rt->sizeDelta, basePx);
     } else {
-        const Vec2 size = NaturalSize(basePx);
-        lo = size * -0.5f;
-        hi = size * 0.5f;
+        DrawUnboxed(ctx, f, basePx);
     }
-    DrawIn(ctx, f, lo, hi, basePx);
 }
 
 PixelFrame CanvasToPixels(const UINode& n, float s, int outputHeight) {

@@ -30,8 +30,8 @@ class UIGraphic : public Graphic, public WorldDrawable {
     void DrawWorld(const DrawContext& ctx) override;
 
   protected:
-    // Size in local units when placed in the world without a RectTransform.
-    virtual Vec2 NaturalSize(float basePx) = 0;
+    // Placed in the world without a RectTransform: drawn at its natural size around its origin.
+    virtual void DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) = 0;
     void OnAttach() override { RegisterDrawable(); }
     void OnDetach() override { UnregisterDrawable(); }
 };

@@ -8,6 +8,7 @@
 
 namespace {
 
+using eng::GameObject;
 using eng::Text;
 
 class TextTest : public test::UIFixture {
@@ -77,9 +78,19 @@ TEST_F(TextTest, OutsideACanvasItIsDrawnAmongTheSprites) {
     price->sortingOrder = 20;
     auto* onCanvas = AddElement<Text>("ui", {0.0f, 0.0f}, {200.0f, 100.0f});
     onCanvas->text = "UI";
+    // With a RectTransform it wraps in its box, given in world hundredths.
+    GameObject* boxed = Create("boxed");
+    boxed->AddComponent<eng::RectTransform>()->sizeDelta = {150.0f, 300.0f};
+    auto* note = boxed->AddComponent<Text>();
+    note->text = "Chef's choice, please";
+    note->sortingOrder = 40;
     render.DrawFrame();
-    const std::vector<eng::WorldDrawable*> order{back, price, front};
+    render.DrawFrame();
+    const std::vector<eng::WorldDrawable*> order{back, price, front, note};
     EXPECT_EQ(render.lastDrawOrder(), order);
+    EXPECT_EQ(price->rebuildCount(), 1);
+    EXPECT_EQ(note->rebuildCount(), 1);
+    EXPECT_LE(note->renderedSize().x, 150.0f);
     // 100 reference pixels per world unit: a 48 px caption is about half a unit tall.
     EXPECT_GT(price->renderedSize().y, 40.0f);
     EXPECT_LT(price->renderedSize().y, 80.0f);
