@@ -1,0 +1,200 @@
+#include "content/GameStateContent.h"
+
+#include "content/Build.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/gamestate/HungerBar.h"
+#include "game/gamestate/ScoreTracker.h"
+
+namespace content {
+
+using eng::AnimProperty;
+using eng::Interpolation;
+using eng::Vec2;
+
+namespace {
+
+// Canvas layers of the game scene's interface.
+constexpr int kHudCanvas = 10;
+constexpr int kWarningCanvas = 11;
+constexpr int kStunCanvas = 5;
+// Where the bar and the score sit on the 1080 × 1920 reference, from the top.
+constexpr float kScoreTop = -70.0f;
+constexpr float kBarTop = -190.0f;
+// Hunger units of a full bar: at the start it holds five seconds of appetite.
+constexpr float kBarMaximum = 10.0f;
+
+eng::GameObject* UiChild(eng::GameObject* parent, const char* name) {
+    eng::GameObject* g = Child(parent, name);
+    g->AddComponent<eng::RectTransform>();
+    return g;
+}
+
+eng::GameObject* CanvasRoot(eng::GameObject* root, int order) {
+    auto* c = root->AddComponent<eng::Canvas>();
+    c->sortingOrder = order;
+    root->AddComponent<eng::RectTransform>();
+    return root;
+}
+
+eng::Image* AddImage(eng::GameObject* g, const char* key) {
+    auto* img = g->AddComponent<eng::Image>();
+    img->sprite = eng::Sprites::Load(key);
+    return img;
+}
+
+// Pops by a quarter and settles; the clip's end re-arms the trigger.
+std::shared_ptr<const eng::AnimatorController> ScoreController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto pop = Clip("ScoreBoom", 0.22f);
+        pop->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{1.25f, 1.25f})
+            .Key(0.22f, Vec2{1.0f, 1.0f});
+        pop->AddEvent(0.22f, "OnAnimationEnd");
+        auto c = std::make_shared<eng::AnimatorController>("GlobalScore");
+        c->AddTrigger("boom");
+        c->AddState("Idle");
+        c->AddState("Boom", pop);
+        c->AddTransition("Idle", "Boom").WhenTrigger("boom");
+        c->AddTransition("Boom", "Idle").WhenTrigger("boom");
+        c->SetDefaultState("Idle");
+        return c;
+    }();
+    return controller;
+}
+
+void BuildGlobalScore(eng::GameObject* root) {
+    CanvasRoot(root, kHudCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* board = UiChild(root, "Board");
+    board->GetComponent<eng::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, kScoreTop}, {500.0f, 138.0f});
+    AddImage(board, "Sprites/Interface/ScoreBoard");
+    eng::GameObject* label = UiChild(board, "Score");
+    label->GetComponent<eng::RectTransform>()->Stretch(20, 6, 20, 6);
+    auto* text = label->AddComponent<eng::Text>();
+    text->fontSize = eng::Text::kScoreSize;
+    text->color = eng::Color::Hex("#f4ecd8");
+    text->text = "0円";
+    text->shrinkToFit = true;
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->SetController(ScoreController());
+    root->AddComponent<game::BoomScore>();
+}
+
+void BuildTimeRunningOut(eng::GameObject* root) {
+    CanvasRoot(root, kWarningCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* icon = UiChild(root, "Clock");
+    icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f}, {118.0f, 118.0f});
+    AddImage(icon, "Sprites/Interface/TimeRunningOut");
+    // A nervous pulse, on real time like the bar itself.
+    auto pulse = Clip("Hurry", 0.5f, true);
+    pulse->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{1.0f, 1.0f})
+        .Key(0.25f, Vec2{1.2f, 1.2f})
+        .Key(0.5f, Vec2{1.0f, 1.0f});
+    pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.0f, -8.0f)
+        .Key(0.25f, 8.0f)
+        .Key(0.5f, -8.0f);
+    auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
+    c->AddState("Pulse", pulse);
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->SetController(c);
+    anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+}
+
+void BuildWasabiStun(eng::GameObject* root) {
+    CanvasRoot(root, kStunCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* mist = UiChild(root, "Mist");
+    mist->GetComponent<eng::RectTransform>()->Stretch();
+    AddImage(mist, "Sprites/Interface/WasabiStun");
+    auto breathe = Clip("Stun", 0.6f, true);
+    breathe->AddCurve("0", AnimProperty::Alpha, Interpolation::EaseInOut).Key(0.0f, 0.75f).Key(0.3f, 1.0f).Key(0.6f, 0.75f);
+    auto c = std::make_shared<eng::AnimatorController>("WasabiStun");
+    c->AddState("Breathe", breathe);
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->SetController(c);
+    anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+}
+
+// The price rises from the plate in the world and fades away.
+void BuildSushiPriceText(eng::GameObject* root) {
+    eng::GameObject* mover = Child(root, "Rise");
+    eng::GameObject* label = Child(mover, "Price");
+    auto* rt = label->AddComponent<eng::RectTransform>();
+    rt->sizeDelta = {220.0f, 70.0f};
+    auto* text = label->AddComponent<eng::Text>();
+    text->fontSize = 46.0f;
+    text->color = eng::Color::Hex("#fbf6ec");
+    text->outlineWidth = 5.0f;
+    text->outlineColor = eng::Color::Hex("#3b2314");
+    text->wrap = false;
+    text->sortingOrder = layout::kEffects + 2;
+    auto rise = Clip("PriceRise", 0.8f);
+    rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{0.0f, 0.0f})
+        .Key(0.8f, Vec2{0.0f, 0.7f});
+    rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.6f, 0.6f})
+        .Key(0.18f, Vec2{1.0f, 1.0f});
+    rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
+    rise->AddEvent(0.8f, "OnAnimationEnd");
+    auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
+    c->AddState("Rise", rise);
+    root->AddComponent<eng::Animator>()->SetController(c);
+    root->AddComponent<game::ScoreUpScript>();
+}
+
+}  // namespace
+
+eng::GameObject* BuildHungerBar() {
+    eng::GameObject* root = eng::CreateGameObject("HungerBar");
+    CanvasRoot(root, kHudCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* barObj = UiChild(root, "Bar");
+    barObj->GetComponent<eng::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, kBarTop}, {933.0f, 92.0f});
+    auto* slider = barObj->AddComponent<eng::Slider>();
+    eng::GameObject* back = UiChild(barObj, "Background");
+    back->GetComponent<eng::RectTransform>()->Stretch();
+    slider->background = AddImage(back, "Sprites/Interface/HungerBar/Frame");
+    eng::GameObject* fillObj = UiChild(barObj, "Fill");
+    fillObj->GetComponent<eng::RectTransform>()->Stretch(20, 27, 20, 25);
+    eng::Image* fill = AddImage(fillObj, "Sprites/Interface/HungerBar/BarraTempo");
+    fill->fillMethod = eng::Image::FillMethod::Horizontal;
+    slider->fill = fill;
+    // The frenzy timer glows; switched on only then.
+    auto glow = Clip("FrenzyGlow", 0.4f, true);
+    glow->AddCurve("", AnimProperty::Color, Interpolation::EaseInOut)
+        .Key(0.0f, eng::Color{1.0f, 1.0f, 1.0f, 1.0f})
+        .Key(0.2f, eng::Color{1.0f, 0.82f, 0.55f, 1.0f})
+        .Key(0.4f, eng::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    auto glowCtl = std::make_shared<eng::AnimatorController>("FrenzyGlow");
+    glowCtl->AddState("Glow", glow);
+    auto* glowAnim = fillObj->AddComponent<eng::Animator>();
+    glowAnim->SetController(glowCtl);
+    glowAnim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+    glowAnim->SetEnabled(false);
+    eng::GameObject* handle = UiChild(barObj, "Handle");
+    handle->GetComponent<eng::RectTransform>()->sizeDelta = {120.0f, 120.0f};
+    AddImage(handle, "Sprites/Interface/HungerBar/Icon");
+    slider->handle = handle->GetComponent<eng::RectTransform>();
+    slider->SetMinValue(0.0f);
+    slider->SetMaxValue(kBarMaximum);
+    slider->SetValue(kBarMaximum);
+    auto* bar = root->AddComponent<game::HungerBar>();
+    bar->_bar = slider;
+    return root;
+}
+
+void RegisterGameStateContent() {
+    eng::Prefabs::Register("Prefabs/GlobalScore", BuildGlobalScore);
+    eng::Prefabs::Register("Prefabs/TimeRunningOut", BuildTimeRunningOut);
+    eng::Prefabs::Register("Prefabs/WasabiStun", BuildWasabiStun);
+    eng::Prefabs::Register("Prefabs/SushiPriceText", BuildSushiPriceText);
+}
+
+}  // namespace content

@@ -1,0 +1,214 @@
+#include "game/gamestate/GameManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/app/AppLifecycle.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/PowerUp.h"
+#include "game/dishes/Sushi.h"
+#include "game/frontend/AudioPlayer.h"
+#include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/SceneFadeTransition.h"
+#include "game/input/TouchController.h"
+#include "game/services/AdShowScript.h"
+
+namespace game {
+
+void GameManager::Start() {
+    for (int price : {100, 160, 200, 250, 380, 500}) _dishesEatenColors[price] = 0;
+    if (AdShowScript* ads = AdShowScript::Instance) {
+        ads->Initialize();
+        ads->RequestRewardBasedVideo();
+    }
+    TouchController::dragThreshold = kDragThreshold;
+    wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
+    if (wasabiStun) wasabiStun->SetActive(false);
+    EventManager::StartListening("SushiTapped", Listener::Of<&GameManager::OnSushiTapped>(this));
+    EventManager::StartListening("PaffeSpawned", Listener::Of<&GameManager::OnPaffeSpawned>(this));
+    _lifecycleToken = eng::AppLifecycle::Add([this](bool away) { OnAppAway(away); });
+}
+
+void GameManager::OnDestroy() {
+    if (_lifecycleToken) eng::AppLifecycle::Remove(_lifecycleToken);
+}
+
+void GameManager::Update() {
+    if (eng::Input::backPressed()) TogglePauseMenu();
+}
+
+eng::Animator* GameManager::flow() const { return gameObject()->GetComponent<eng::Animator>(); }
+
+bool GameManager::InFlowState(const char* name) const {
+    eng::Animator* a = flow();
+    return a && a->currentStateName() == name;
+}
+
+eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
+    if (s == "Center") return &centerDish;
+    if (s == "Left") return &leftDish;
+    if (s == "Right") return &rightDish;
+    return nullptr;
+}
+
+void GameManager::OnSushiTapped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (!s) return;
+    if (s->isHosomaki && s->tapCounter != 3) return;
+    _dishesEatenColors[s->price] += 1;
+}
+
+void GameManager::OnPaffeSpawned(const Payload& payload) {
+    if (auto* root = payload.As<eng::GameObject>()) _conveyorBeltSushis.emplace_back(root);
+}
+
+void GameManager::SetDishesInteraction(bool value) {
+    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish})
+        if (Sushi* s = spot->Get()) s->SetTouchAreaEnabled(value);
+}
+
+void GameManager::FirstActionFromForcedSwipe() {
+    if (InFlowState("NormalGameMode") && firstTime) {
+        firstTime = false;
+        EventManager::TriggerEvent("NormalMode");
+    }
+}
+
+void GameManager::ForceSwipe() {
+    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+        Sushi* s = spot->Get();
+        if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
+        s->SwipeAway(0.0f, 0.0f);
+        if (chef) chef->MakeOrder({s->type, s->servingSpot, s->servingSpot + "Dish"});
+        FirstActionFromForcedSwipe();
+    }
+}
+
+void GameManager::ForceSwipeConveyorBelt() {
+    for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
+        eng::GameObject* item = _conveyorBeltSushis[i].Get();
+        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
+        if (!first) continue;
+        if (auto* p = first->GetComponent<Paffe>(); p && p->isDragged && !p->isSwiped) {
+            p->SwipeAway(0.0f, 0.0f);
+            FirstActionFromForcedSwipe();
+        }
+        if (auto* s = first->GetComponent<Sushi>(); s && !s->destroyed && s->alreadyDragged && !s->isSwiped) {
+            s->SwipeAway(0.0f, 0.0f);
+            FirstActionFromForcedSwipe();
+        }
+    }
+}
+
+void GameManager::EndSwipe() {
+    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+        Sushi* s = spot->Get();
+        if (!s || !s->alreadyDragged || s->isSwiped) continue;
+        s->isSwiped = true;
+        s->SwipeAway(0.0f, 0.0f);
+    }
+}
+
+void GameManager::SwitchBeltItems(bool on, bool platesToo) {
+    for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
+        eng::GameObject* item = _conveyorBeltSushis[i].Get();
+        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
+        if (!first) continue;
+        if (auto* p = first->GetComponent<Paffe>()) {
+            p->SetLive(on);
+        } else if (platesToo) {
+            if (auto* box = first->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(on);
+        }
+    }
+}
+
+void GameManager::LockConveyorBelt() {
+    EventManager::TriggerEvent("LockPaffe");
+    enabledConveyorBeltSushis = false;
+    SwitchBeltItems(false, true);
+}
+
+void GameManager::UnlockConveyorBelt() {
+    EventManager::TriggerEvent("UnlockPaffe");
+    enabledConveyorBeltSushis = true;
+    SwitchBeltItems(true, true);
+}
+
+void GameManager::DisableConveyorBeltItems() {
+    EventManager::TriggerEvent("LockPaffe");
+    SwitchBeltItems(false, false);
+}
+
+void GameManager::EnableConveyorBeltItems() {
+    EventManager::TriggerEvent("UnlockPaffe");
+    SwitchBeltItems(true, false);
+}
+
+bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"); }
+
+void GameManager::TogglePauseMenu() {
+    EventManager::TriggerEvent("ButtonPressed");
+    if (InFlowState("GameOver") || showContinue) return;
+    eng::Animator* tile = pauseTile.Get();
+    if (!tile) return;
+    auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
+    const bool isUp = menu ? menu->isUp : true;
+    if (tile->GetBool("Down")) {
+        if (isUp) return;  // still coming down
+        ForceSwipe();
+        ForceSwipeConveyorBelt();
+        eng::Time::SetTimeScale(1.0f);
+        tile->SetBool("Down", false);
+        if (AudioPlayer* ap = audioPlayer.Get()) {
+            ap->paused = false;
+            if (ap->ost) ap->ost->UnPause();
+        }
+        EventManager::TriggerEvent("OptionsUp");
+    } else {
+        if (!isUp) return;  // still going up
+        eng::Time::SetTimeScale(0.0f);
+        tile->SetBool("Down", true);
+        EventManager::TriggerEvent("OptionsDown");
+        if (AudioPlayer* ap = audioPlayer.Get()) {
+            ap->paused = true;
+            if (ap->ost) ap->ost->Pause();
+        }
+    }
+}
+
+void GameManager::GoHome() {
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
+    if (fader) {
+        fader->_color = {0.0f, 0.0f, 0.0f, 1.0f};
+        fader->speedFadeIn = 1.5f;
+        fader->speedFadeOut = 1.5f;
+        fader->_targetScene = "TestConcurrentAnimations";
+    }
+    eng::Time::SetTimeScale(1.0f);
+    if (pauseTile) pauseTile->SetBool("Down", false);
+    if (fader) fader->StartTransition();
+}
+
+void GameManager::ToggleMixer(eng::AudioMixer* mixer) {
+    if (!mixer) return;
+    float db = 0.0f;
+    mixer->GetFloat("volume", db);
+    mixer->SetFloat("volume", db != kMutedDb ? kMutedDb : 0.0f);
+}
+
+void GameManager::ToggleSFXAudio() { ToggleMixer(sfxMixer); }
+void GameManager::ToggleOSTAudio() { ToggleMixer(ostMixer); }
+
+void GameManager::OnAppAway(bool away) {
+    // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.
+    if (!away || paused()) return;
+    TogglePauseMenu();
+}
+
+}  // namespace game
