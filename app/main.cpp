@@ -4,10 +4,15 @@
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
 #include "engine/core/SceneManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/Tracer.h"
+#include "game/dishes/DishTrace.h"
+#include "game/gamestate/GameTrace.h"
 
 int main(int argc, char** argv) {
     eng::AppConfig config;
     std::string scene;
+    std::string tracePath;
     CLI::App cli{"Sushi Counter: tap to eat, swipe away the wasabi and the fugu."};
     cli.add_flag("--headless", config.headless, "Run without a window or sound device, at a fixed step");
     cli.add_option("--frames", config.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -21,6 +26,7 @@ int main(int argc, char** argv) {
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
         ->check(CLI::Range(160, 4096));
+    cli.add_option("--trace", tracePath, "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -28,6 +34,14 @@ int main(int argc, char** argv) {
     }
     config.seedGiven = seed->count() > 0;
     config.assetRoots = {SUSHI_ASSET_DIR, SUSHI_GENERATED_ASSET_DIR};
+
+    game::Tracer tracer;
+    if (!tracePath.empty()) {
+        if (!tracer.Open(tracePath)) return 2;
+        game::RegisterDishTraceSummaries();
+        game::RegisterGameStateTrace();
+        game::EventManager::SetObserver(&tracer);
+    }
 
     eng::AppRunner runner;
     return runner.Run(config, [&] {

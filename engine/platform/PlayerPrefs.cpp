@@ -236,7 +236,10 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
 }
 
 bool PlayerPrefs::Save() {
-    if (_path.empty()) return true;  // a run without a data directory keeps settings in memory
+    if (_path.empty()) {  // a run without a data directory keeps settings in memory
+        _dirty = false;
+        return true;
+    }
     const std::string data = Serialize(_values);
     const std::string tmp = _path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

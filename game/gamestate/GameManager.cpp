@@ -36,6 +36,7 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     if (_lifecycleToken) eng::AppLifecycle::Remove(_lifecycleToken);
+    if (current == this) current = nullptr;
 }
 
 void GameManager::Update() {

@@ -17,6 +17,7 @@ class AudioPlayer;
 class ChefServeAnimationScript;
 class DishStack;
 class HungerBar;
+class ScoreTracker;
 class Sushi;
 class SushiFactory;
 class TeaCup;
@@ -26,6 +27,8 @@ class TeaCup;
 class GameManager : public eng::Behaviour {
 public:
     static constexpr float kDragThreshold = 0.4f;
+    // The game manager of the game scene while it is loaded (the trace reads it).
+    static inline GameManager* current = nullptr;
     static constexpr float kMutedDb = -80.0f;
 
     eng::Ref<HungerBar> hungerBar;
@@ -52,7 +55,10 @@ public:
     int sushiFallingNum = 1;
     bool showContinue = false;
     bool firstTime = true;
+    // Not a field the modes use: the trace reads the score through it.
+    eng::Ref<ScoreTracker> score;
 
+    void Awake() override { current = this; }
     void Start() override;
     void Update() override;
     void OnDestroy() override;

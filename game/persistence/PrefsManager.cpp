@@ -1,0 +1,65 @@
+#include "game/persistence/PrefsManager.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
+
+namespace game {
+
+using eng::PlayerPrefs;
+
+std::string PrefsManager::LanguageFor(const std::string& sys) {
+    if (sys == "fr") return "fr";
+    if (sys == "de") return "de";
+    if (sys == "it") return "it";
+    if (sys == "ja" || sys == "jp") return "jp";
+    if (sys == "es") return "es";
+    return "en";
+}
+
+void PrefsManager::Awake() {
+    if (!instance)
+        instance = this;
+    else if (instance != this)
+        eng::Destroy(gameObject());
+    eng::DontDestroyOnLoad(gameObject());
+    if (!PlayerPrefs::HasKey("language")) PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
+    LoadStaticCopies();
+}
+
+void PrefsManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void PrefsManager::LoadStaticCopies() {
+    if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
+    if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
+    if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
+}
+
+void PrefsManager::SaveSFXVolume(float volume) {
+    volumeSFX = volume;
+    PlayerPrefs::SetFloat("volumeSFX", volume);
+    PlayerPrefs::Save();
+}
+
+void PrefsManager::SaveOSTVolume(float volume) {
+    volumeOST = volume;
+    PlayerPrefs::SetFloat("volumeOST", volume);
+    PlayerPrefs::Save();
+}
+
+void PrefsManager::SetTutorialDone() {
+    tutorialDone = 1;
+    PlayerPrefs::SetInt("tutorialDone", 1);
+    PlayerPrefs::Save();
+}
+
+void PrefsManager::ResetStatics() {
+    instance = nullptr;
+    volumeOST = volumeSFX = 0.0f;
+    tutorialDone = 0;
+    CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
+}
+
+}  // namespace game

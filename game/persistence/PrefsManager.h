@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+// The player's settings: fills in the language on first start and keeps static copies of the
+// stored volumes and the tutorial flag. Lives for the whole run; a later copy removes itself.
+class PrefsManager : public eng::Behaviour {
+public:
+    static inline PrefsManager* instance = nullptr;
+    static inline float volumeOST = 0.0f;
+    static inline float volumeSFX = 0.0f;
+    static inline int tutorialDone = 0;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    static void SaveSFXVolume(float volume);
+    static void SaveOSTVolume(float volume);
+    static void SetTutorialDone();
+
+    // The code stored for a system language ("fr" → "fr", "ja" → "jp", anything unknown → "en").
+    static std::string LanguageFor(const std::string& systemLanguage);
+    // Loads the keys into the static copies (what Awake does after the language).
+    static void LoadStaticCopies();
+    static void ResetStatics();
+};
+
+// The best values of this device's player for the current process.
+class CloudVariables : public eng::Behaviour {
+public:
+    static inline int highscore = 0;
+    static inline int highEatenDishes = 0;
+};
+
+}  // namespace game

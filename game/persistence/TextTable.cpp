@@ -1,0 +1,105 @@
+#include "game/persistence/TextTable.h"
+
+#include <pugixml.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlayerPrefs.h"
+
+namespace game {
+
+namespace {
+
+// Unity-like inner text of a node: a text or CDATA node gives its value, an element the text of
+// everything inside it.
+std::string InnerText(const pugi::xml_node& n) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n.value();
+    std::string out;
+    for (pugi::xml_node c : n.children()) out += InnerText(c);
+    return out;
+}
+
+void CollectEntries(const pugi::xml_node& n, const std::string& name, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() != pugi::node_element) continue;
+        if (name == c.name()) out.push_back(c);
+        CollectEntries(c, name, out);
+    }
+}
+
+}  // namespace
+
+bool TextTable::ParseDialogues(const std::string& assetKey, const std::string& entryElement) {
+    std::string xml;
+    if (!eng::Assets::ReadText(assetKey, xml)) {
+        eng::Log::WarningOnce("text-missing:" + assetKey, "text asset '%s' is missing; ids are shown instead",
+                              assetKey.c_str());
+        return false;
+    }
+    return ParseText(xml, entryElement, assetKey);
+}
+
+bool TextTable::ParseText(const std::string& xml, const std::string& entryElement, const std::string& source) {
+    pugi::xml_document doc;
+    // White space between elements is dropped; text inside an element is kept as written, with
+    // its references resolved; comments are not nodes.
+    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+    if (!result) {
+        eng::Log::WarningOnce("text-damaged:" + source,
+                              "text asset '%s' is damaged (%s at byte %td); ids are shown instead", source.c_str(),
+                              result.description(), static_cast<std::ptrdiff_t>(result.offset));
+        return false;
+    }
+    std::vector<pugi::xml_node> entries;
+    CollectEntries(doc.document_element(), entryElement, entries);
+    bool clean = true;
+    for (const pugi::xml_node& entry : entries) {
+        const pugi::xml_attribute id = entry.attribute("id");
+        if (!id) {
+            clean = false;
+            continue;
+        }
+        for (pugi::xml_node lang : entry.children()) {
+            const pugi::xml_attribute code = lang.attribute("id");
+            if (lang.type() != pugi::node_element || !code || !lang.first_child()) {
+                clean = false;
+                continue;
+            }
+            // The first one written wins; a repeat is a fault of the file.
+            if (!_table.emplace(std::make_pair(std::string(id.value()), std::string(code.value())),
+                                InnerText(lang.first_child()))
+                     .second)
+                clean = false;
+        }
+    }
+    if (!clean)
+        eng::Log::WarningOnce("text-faults:" + source, "text asset '%s' has entries without an id, empty or repeated",
+                              source.c_str());
+    return true;
+}
+
+std::string TextTable::CurrentLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+
+std::string TextTable::Get(const std::string& textId) const { return Get(textId, CurrentLanguage()); }
+
+std::string TextTable::Get(const std::string& textId, const std::string& language) const {
+    auto it = _table.find({textId, language});
+    if (it != _table.end()) return it->second;
+    eng::Log::WarningOnce("text:" + textId + "/" + language, "no text '%s' in language '%s'; showing the id",
+                          textId.c_str(), language.c_str());
+    return textId;
+}
+
+bool TextTable::Has(const std::string& textId, const std::string& language) const {
+    return _table.count({textId, language}) != 0;
+}
+
+std::string TextTable::NextLanguage(const std::string& code) {
+    constexpr int n = static_cast<int>(std::size(kLanguages));
+    int pos = -1;
+    for (int i = 0; i < n; ++i)
+        if (code == kLanguages[i]) pos = i;
+    return kLanguages[(pos + 1) % n];
+}
+
+}  // namespace game

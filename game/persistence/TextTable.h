@@ -1,0 +1,34 @@
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+#include <iterator>
+
+namespace game {
+
+// Localised texts: (text id, language code) → text, read from one of the two XML text assets.
+class TextTable {
+public:
+    // Adds every entry of the asset; false (one log line) when the asset is missing or damaged.
+    bool ParseDialogues(const std::string& assetKey, const std::string& entryElement);
+    // The same from the XML text itself (tests).
+    bool ParseText(const std::string& xml, const std::string& entryElement, const std::string& source);
+    // The text for the id in the current "language" setting; the id itself (logged once) when
+    // the table has no such text.
+    std::string Get(const std::string& textId) const;
+    std::string Get(const std::string& textId, const std::string& language) const;
+    bool Has(const std::string& textId, const std::string& language) const;
+    size_t size() const { return _table.size(); }
+
+    static constexpr const char* kLanguages[] = {"de", "en", "fr", "it", "es", "jp"};
+    static constexpr const char* kStems[] = {"Deutsch", "English", "French", "Italian", "Spanish", "Japanese"};
+    // The next code of the language button's cycle; unknown codes go to "de".
+    static std::string NextLanguage(const std::string& code);
+    static std::string CurrentLanguage();
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> _table;
+};
+
+}  // namespace game
