@@ -11,6 +11,7 @@
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiAnimationControllerScript.h"
 #include "game/frontend/AutoDestroyingParticleSystem.h"
+#include "game/dishes/PlateMark.h"
 
 namespace content {
 
@@ -20,15 +21,16 @@ using eng::Vec2;
 
 namespace {
 
-// A plate flies from the chef's hands to its spot and lands with a little overshoot.
+// A plate flies from the chef's hands to its spot and lands with a little overshoot. The root
+// keeps its scale: the marks added while it enters are placed in world units.
 ClipPtr ServeClip(const std::string& name, Vec2 to, float length) {
     auto clip = Clip(name, length);
     clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
         .Key(0.0f, layout::kChefHands)
         .Key(length, to);
-    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-        .Key(0.0f, Vec2{0.55f, 0.55f})
-        .Key(length, Vec2{1.0f, 1.0f});
+    clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.0f, 8.0f)
+        .Key(length, 0.0f);
     clip->AddEvent(length, "OnAnimationEnd");
     return clip;
 }
@@ -76,8 +78,14 @@ void BuildSushi(eng::GameObject* root) {
     AddWeightlessBody(plate);
 }
 
+// The mark's root is placed 0.9 above the plate; its picture sits on the plate's shoulder.
+constexpr Vec2 kSkullOnPlate{0.16f, -0.73f};
+constexpr Vec2 kDabOnPlate{0.22f, -0.5f};
+
 void BuildSkull(eng::GameObject* root) {
-    AddSprite(root, "Sprites/Items/DeadlySkull", layout::kPieceMark);
+    root->AddComponent<game::PlateMark>();
+    eng::GameObject* mark = Child(root, "Mark", kSkullOnPlate);
+    AddSprite(mark, "Sprites/Items/DeadlySkull", layout::kPieceMark);
     // A slow pulse so the danger catches the eye.
     auto clip = Clip("SkullPulse", 0.8f, true);
     clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
@@ -86,11 +94,12 @@ void BuildSkull(eng::GameObject* root) {
         .Key(0.8f, Vec2{1.0f, 1.0f});
     auto c = std::make_shared<eng::AnimatorController>("Skull");
     c->AddState("Pulse", clip);
-    root->AddComponent<eng::Animator>()->SetController(c);
+    mark->AddComponent<eng::Animator>()->SetController(c);
 }
 
 void BuildWasabiSmoke(eng::GameObject* root) {
-    eng::GameObject* dab = Child(root, "Dab", Vec2{0.16f, -0.42f});
+    root->AddComponent<game::PlateMark>()->follow = true;
+    eng::GameObject* dab = Child(root, "Dab", kDabOnPlate);
     AddSprite(dab, "Sprites/Items/Wasabi", layout::kPieceMark);
     auto* ps = root->AddComponent<eng::ParticleSystem>(24);
     ps->sprite = eng::Sprites::Load("Sprites/Effects/WasabiPuff");

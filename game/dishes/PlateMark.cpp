@@ -1,0 +1,35 @@
+#include "game/dishes/PlateMark.h"
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace game {
+
+eng::GameObject* PlateMark::Piece() const {
+    // The skull hangs under the piece; the wasabi under the plate's root.
+    for (eng::GameObject* g = gameObject()->parent(); g; g = g->parent())
+        if (g->GetComponent<eng::SpriteRenderer>()) return g;
+    eng::GameObject* root = gameObject()->parent();
+    return root ? root->GetChild(0) : nullptr;
+}
+
+void PlateMark::Start() {
+    if (eng::GameObject* piece = Piece()) {
+        _offset = gameObject()->transform().position() - piece->transform().position();
+        _captured = true;
+    }
+}
+
+void PlateMark::LateUpdate() {
+    eng::GameObject* piece = Piece();
+    if (!piece) return;
+    if (follow && _captured) gameObject()->transform().SetPosition(piece->transform().position() + _offset);
+    const auto* pieceSprite = piece->GetComponent<eng::SpriteRenderer>();
+    if (!pieceSprite) return;
+    const int order = pieceSprite->sortingOrder + kAbovePiece;
+    for (size_t i = 0; i < gameObject()->childCount(); ++i)
+        if (auto* r = gameObject()->GetChild(i)->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = order;
+    if (auto* ps = gameObject()->GetComponent<eng::ParticleSystem>()) ps->sortingOrder = order - 1;
+}
+
+}  // namespace game
