@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -77,6 +80,50 @@ Tracer::Json Tracer::Summarize(const Payload& payload) {
     return j;
 }
 
+namespace {
+// The serializer writes doubles with every digit they have (0.1 + 0.2 style tails); the values
+// here were rounded already, so ten significant digits give them back exactly as meant.
+std::string ShortenNumbers(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out += c;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            bool fractional = false;
+            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '-' ||
+                                       text[j] == '+' || text[j] == '.' || text[j] == 'e' || text[j] == 'E')) {
+                fractional |= text[j] == '.' || text[j] == 'e' || text[j] == 'E';
+                ++j;
+            }
+            if (fractional) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.10g", std::strtod(text.c_str() + i, nullptr));
+                out += buf;
+            } else {
+                out.append(text, i, j - i);
+            }
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+}  // namespace
+
 void Tracer::OnRaise(std::string_view, const Payload&, int depth) {
     if (!_out) return;
     if (_before.size() <= static_cast<size_t>(depth)) _before.resize(depth + 1);
@@ -99,7 +146,7 @@ void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth
         line["before"] = static_cast<size_t>(depth) < _before.size() ? _before[depth] : Json::object();
         line["after"] = std::move(after);
     }
-    const std::string text = line.dump();
+    const std::string text = ShortenNumbers(line.dump());
     std::fwrite(text.data(), 1, text.size(), _out);
     std::fputc('\n', _out);
 }

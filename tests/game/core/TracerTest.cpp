@@ -1,0 +1,63 @@
+#include "game/core/Tracer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+class TracerTest : public test::TestWorld {
+protected:
+    void TearDown() override {
+        game::EventManager::SetObserver(nullptr);
+        game::Tracer::ClearHooks();
+        TestWorld::TearDown();
+    }
+    std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+struct Counter {
+    void Hear(const game::Payload&) {}
+};
+
+TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
+    game::EventManager::CreateHost();
+    eng::GameObject* chef = Create("Chef");
+    chef->transform().SetPosition({0.1f + 0.2f, 2.45f});
+    const std::string path = ::testing::TempDir() + "trace.jsonl";
+    {
+        game::Tracer tracer;
+        ASSERT_TRUE(tracer.Open(path));
+        game::Tracer::SetSnapshot([](game::Tracer::Json& j) { j["scene"] = "Test"; });
+        game::EventManager::SetObserver(&tracer);
+        Step(2);
+        game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+        game::EventManager::TriggerEvent("WoodenTableSpawned");
+        game::EventManager::TriggerEvent("PaffeSpawned", chef);
+        game::EventManager::SetObserver(nullptr);
+    }
+    std::istringstream lines(Read(path));
+    std::string l1, l2, l3;
+    std::getline(lines, l1);
+    std::getline(lines, l2);
+    std::getline(lines, l3);
+    EXPECT_EQ(l1,
+              R"({"frame":2,"time":0.0333,"realTime":0.0333,"name":"ConveyorBeltMoved","depth":0,)"
+              R"("payload":{"kind":"float","value":-0.0207},"before":{"scene":"Test"},"after":{"scene":"Test"}})");
+    EXPECT_NE(l2.find(R"("payload":null)"), std::string::npos);
+    EXPECT_NE(l3.find(R"("payload":{"kind":"object","name":"Chef","x":0.3,"y":2.45})"), std::string::npos);
+}
+
+TEST_F(TracerTest, AnUnwritableFileIsRefused) {
+    game::Tracer tracer;
+    EXPECT_FALSE(tracer.Open("/nonexistent-folder/trace.jsonl"));
+}
+
+}  // namespace
