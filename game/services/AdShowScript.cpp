@@ -1,0 +1,102 @@
+#include "game/services/AdShowScript.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/World.h"
+#include "game/core/EventManager.h"
+
+namespace game {
+
+AdShowScript* AdShowScript::CreateHost() {
+    eng::GameObject* host = eng::CreateGameObject("AdShowScript");
+    return host->AddComponent<AdShowScript>();
+}
+
+void AdShowScript::Awake() {
+    if (Instance && Instance != this) {
+        eng::Destroy(this);
+        return;
+    }
+    Instance = this;
+    _mainThread = std::this_thread::get_id();
+    eng::DontDestroyOnLoad(gameObject());
+}
+
+void AdShowScript::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void AdShowScript::Initialize() {
+    platform::Ads::service().Initialize(appId);
+}
+
+void AdShowScript::RequestRewardBasedVideo() {
+    rewardedVideoLoaded = false;
+    rewardBasedVideo = &platform::Ads::service().GetRewardedVideo();
+    rewardBasedVideo->LoadAd(platform::AdRequest{}, rewardedAdUnitId);
+    // The load answers in a later frame, so the handlers are in place in time.
+    if (!rewardCbLoaded) {
+        Bind<&AdShowScript::HandleRewardBasedVideoLoaded>(rewardBasedVideo->OnAdLoaded);
+        Bind<&AdShowScript::HandleRewardBasedVideoFailedToLoad>(rewardBasedVideo->OnAdFailedToLoad);
+        Bind<&AdShowScript::HandleRewardBasedVideoOpened>(rewardBasedVideo->OnAdOpening);
+        Bind<&AdShowScript::HandleRewardBasedVideoStarted>(rewardBasedVideo->OnAdStarted);
+        Bind<&AdShowScript::HandleRewardBasedVideoRewarded>(rewardBasedVideo->OnAdRewarded);
+        Bind<&AdShowScript::HandleRewardBasedVideoClosed>(rewardBasedVideo->OnAdClosed);
+        Bind<&AdShowScript::HandleRewardBasedVideoLeftApplication>(rewardBasedVideo->OnAdLeavingApplication);
+        rewardCbLoaded = true;
+    }
+}
+
+void AdShowScript::UserOptToWatchAd() {
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+}
+
+template <auto Handler, typename Args>
+void AdShowScript::Bind(platform::AdEvent<Args>& event) {
+    eng::Ref<AdShowScript> self(this);
+    event.Add([self](platform::IRewardedVideo& sender, const Args& args) {
+        OnMainThread([self, sender = &sender, args] {
+            if (AdShowScript* s = self.Get()) (s->*Handler)(*sender, args);
+        });
+    });
+}
+
+void AdShowScript::OnMainThread(std::function<void()> fn) {
+    if (std::this_thread::get_id() == _mainThread)
+        fn();
+    else
+        eng::MainThreadQueue::Post(std::move(fn));
+}
+
+void AdShowScript::HandleRewardBasedVideoLoaded(platform::IRewardedVideo&, const platform::AdEventArgs&) {
+    rewardedVideoLoaded = true;
+}
+
+eng::Routine AdShowScript::RetryRequest() {
+    co_await eng::WaitForSeconds(kRetryDelay);
+    RequestRewardBasedVideo();
+}
+
+void AdShowScript::HandleRewardBasedVideoFailedToLoad(platform::IRewardedVideo&,
+                                                      const platform::AdFailedToLoadEventArgs& args) {
+    eng::Log::Info("rewarded video failed to load (%s); trying again in %.0f s", args.message.c_str(),
+                   static_cast<double>(kRetryDelay));
+    gameObject()->StartRoutine(RetryRequest());
+}
+
+void AdShowScript::HandleRewardBasedVideoOpened(platform::IRewardedVideo&, const platform::AdEventArgs&) {}
+void AdShowScript::HandleRewardBasedVideoStarted(platform::IRewardedVideo&, const platform::AdEventArgs&) {}
+void AdShowScript::HandleRewardBasedVideoLeftApplication(platform::IRewardedVideo&,
+                                                         const platform::AdEventArgs&) {}
+
+void AdShowScript::HandleRewardBasedVideoRewarded(platform::IRewardedVideo&, const platform::Reward&) {
+    EventManager::TriggerEvent("RewardVideoSeen");
+}
+
+void AdShowScript::HandleRewardBasedVideoClosed(platform::IRewardedVideo&, const platform::AdEventArgs&) {
+    EventManager::TriggerEvent("RewardVideoClosed");
+    if (Instance) Instance->RequestRewardBasedVideo();
+}
+
+}  // namespace game

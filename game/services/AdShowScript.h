@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
+#include "platform/RewardedVideo.h"
+
+namespace game {
+
+// Keeps one rewarded video loaded in advance, shows it when the player opts in, and announces
+// the outcome: "RewardVideoSeen" when the reward was earned, "RewardVideoClosed" when the video
+// has gone. Lives for the whole run; a copy met in a later scene removes itself.
+class AdShowScript : public eng::Behaviour {
+  public:
+    static inline AdShowScript* Instance = nullptr;
+    static constexpr float kRetryDelay = 5.0f;  // game time between failed loads
+    // Account values supplied with the build.
+    static inline std::string appId = "sushi-counter-app";
+    static inline std::string rewardedAdUnitId = "sushi-counter-rewarded-continue";
+
+    platform::IRewardedVideo* rewardBasedVideo = nullptr;
+    bool rewardedVideoLoaded = false;
+    bool rewardCbLoaded = false;
+
+    // An object of its own, since the first one is kept across scene loads.
+    static AdShowScript* CreateHost();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void Initialize();
+    void RequestRewardBasedVideo();
+    void UserOptToWatchAd();
+
+    void HandleRewardBasedVideoLoaded(platform::IRewardedVideo& sender, const platform::AdEventArgs& args);
+    void HandleRewardBasedVideoFailedToLoad(platform::IRewardedVideo& sender,
+                                            const platform::AdFailedToLoadEventArgs& args);
+    void HandleRewardBasedVideoOpened(platform::IRewardedVideo& sender, const platform::AdEventArgs& args);
+    void HandleRewardBasedVideoStarted(platform::IRewardedVideo& sender, const platform::AdEventArgs& args);
+    void HandleRewardBasedVideoRewarded(platform::IRewardedVideo& sender, const platform::Reward& args);
+    void HandleRewardBasedVideoClosed(platform::IRewardedVideo& sender, const platform::AdEventArgs& args);
+    void HandleRewardBasedVideoLeftApplication(platform::IRewardedVideo& sender,
+                                               const platform::AdEventArgs& args);
+
+  private:
+    template <auto Handler, typename Args>
+    void Bind(platform::AdEvent<Args>& event);
+    // The service may call from its own thread; flags and the bus belong to the main one.
+    static void OnMainThread(std::function<void()> fn);
+    eng::Routine RetryRequest();
+
+    static inline std::thread::id _mainThread{};
+};
+
+}  // namespace game

@@ -1,0 +1,248 @@
+#include "platform/LocalAdOverlay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace platform {
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+
+// Interface sprites are laid out at this many reference pixels per world unit.
+constexpr float kPx = 192.0f;
+
+const Color kPaper = Color::Hex("#f4ecd8");
+const Color kInk = Color::Hex("#2b2b2b");
+const Color kOutline = Color::Hex("#3b2314");
+
+// Red rays round a bright middle, darker towards the edges.
+std::string SunburstSvg() {
+    constexpr int kRays = 18;
+    constexpr float kCx = 540.0f, kCy = 490.0f, kReach = 2400.0f;  // behind the emblem
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1080\" height=\"1920\" viewBox=\"0 0 1080 1920\">"
+        "<defs><radialGradient id=\"v\" cx=\"50%\" cy=\"30%\" r=\"75%\">"
+        "<stop offset=\"0%\" stop-color=\"#3b2314\" stop-opacity=\"0\"/>"
+        "<stop offset=\"55%\" stop-color=\"#3b2314\" stop-opacity=\"0.15\"/>"
+        "<stop offset=\"100%\" stop-color=\"#3b2314\" stop-opacity=\"0.7\"/>"
+        "</radialGradient></defs>"
+        "<rect x=\"0\" y=\"0\" width=\"1080\" height=\"1920\" fill=\"#b03325\"/>";
+    char buf[256];
+    for (int i = 0; i < kRays; ++i) {
+        const float a0 = (2.0f * eng::kPi * i) / kRays;
+        const float a1 = a0 + eng::kPi / kRays;
+        std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f Z\" fill=\"#c94433\"/>",
+                      kCx, kCy, kCx + kReach * std::cos(a0), kCy + kReach * std::sin(a0),
+                      kCx + kReach * std::cos(a1), kCy + kReach * std::sin(a1));
+        svg += buf;
+    }
+    svg += "<rect x=\"0\" y=\"0\" width=\"1080\" height=\"1920\" fill=\"url(#v)\"/></svg>";
+    return svg;
+}
+
+// A round paper button like the menu's, with an ink cross.
+const char* kCloseSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"90\" viewBox=\"0 0 90 90\">"
+    "<g transform=\"translate(45 45)\">"
+    "<ellipse cx=\"0\" cy=\"3\" rx=\"40\" ry=\"40\" fill=\"#8e2a20\" stroke=\"#3b2314\" stroke-width=\"3\"/>"
+    "<ellipse cx=\"0\" cy=\"-3\" rx=\"40\" ry=\"40\" fill=\"#c0392b\" stroke=\"#3b2314\" stroke-width=\"3\"/>"
+    "<ellipse cx=\"0\" cy=\"-3\" rx=\"34\" ry=\"34\" fill=\"#f4ecd8\"/>"
+    "<path d=\"M-24 -19 C-21 -25 -15 -29 -8 -31\" fill=\"none\" stroke=\"#fffaf0\" stroke-width=\"3.4\" "
+    "stroke-linecap=\"round\"/>"
+    "<ellipse cx=\"0\" cy=\"-3\" rx=\"34\" ry=\"34\" fill=\"none\" stroke=\"#3b2314\" stroke-width=\"2.4\"/>"
+    "<path d=\"M-13 -16 L13 10 M13 -16 L-13 10\" fill=\"none\" stroke=\"#2b2b2b\" stroke-width=\"7\" "
+    "stroke-linecap=\"round\"/>"
+    "</g></svg>";
+
+// The little paper tag that says this is an advert.
+const char* kTagSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"76\" viewBox=\"0 0 200 76\">"
+    "<rect x=\"3\" y=\"7\" width=\"194\" height=\"66\" rx=\"33\" ry=\"33\" fill=\"#8a5a32\" "
+    "stroke=\"#3b2314\" "
+    "stroke-width=\"3\"/>"
+    "<rect x=\"3\" y=\"3\" width=\"194\" height=\"64\" rx=\"32\" ry=\"32\" fill=\"#f4ecd8\" "
+    "stroke=\"#3b2314\" "
+    "stroke-width=\"3\"/>"
+    "</svg>";
+
+eng::GameObject* Element(eng::GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                         Vec2 size) {
+    eng::GameObject* g = eng::CreateGameObject(name, parent);
+    g->AddComponent<eng::RectTransform>()->Place(anchor, pivot, pos, size);
+    return g;
+}
+
+eng::Image* AddImage(eng::GameObject* g, const eng::Sprite* sprite) {
+    auto* img = g->AddComponent<eng::Image>();
+    img->sprite = sprite;
+    img->preserveAspect = sprite != nullptr;
+    return img;
+}
+
+eng::Text* AddText(eng::GameObject* g, const char* text, float size, Color color, float outline) {
+    auto* t = g->AddComponent<eng::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->outlineWidth = outline;
+    t->outlineColor = kOutline;
+    t->shrinkToFit = true;
+    return t;
+}
+
+Vec2 SizeOf(const eng::Sprite* s, float scale, Vec2 fallback) {
+    return s ? s->size * (kPx * scale) : fallback;
+}
+
+}  // namespace
+
+LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
+                                     LocalRewardedVideo::Mode mode) {
+    eng::World& w = eng::World::Get();
+    eng::GameObject* root = eng::CreateGameObject("RewardedVideoOverlay");
+    eng::DontDestroyOnLoad(root);
+    w.BeginBuild();
+    root->AddComponent<eng::Canvas>()->sortingOrder = kSortingOrder;
+
+    // The backdrop takes every touch, so nothing below it hears the player.
+    eng::GameObject* back = eng::CreateGameObject("Backdrop", root);
+    back->AddComponent<eng::RectTransform>()->Stretch();
+    auto* backImg = back->AddComponent<eng::Image>();
+    backImg->sprite = eng::Sprites::FromSvg("Sprites/Platform/AdBackdrop", SunburstSvg());
+    backImg->raycastTarget = true;
+
+    const Vec2 mid{0.5f, 0.5f}, bottom{0.5f, 0.0f};
+
+    eng::GameObject* tag = Element(root, "Tag", {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -48.0f}, {200.0f, 76.0f});
+    AddImage(tag, eng::Sprites::FromSvg("Sprites/Platform/AdTag", kTagSvg));
+    eng::GameObject* tagText = eng::CreateGameObject("Caption", tag);
+    tagText->AddComponent<eng::RectTransform>()->Stretch(0.0f, 4.0f, 0.0f, 0.0f);
+    AddText(tagText, "ADVERT", 34.0f, kInk, 0.0f);
+
+    const eng::Sprite* closeSprite = eng::Sprites::FromSvg("Sprites/Platform/AdClose", kCloseSvg);
+    eng::GameObject* close =
+        Element(root, "Close", {1.0f, 1.0f}, {1.0f, 1.0f}, {-36.0f, -36.0f}, {140.0f, 140.0f});
+    auto* closeButton = close->AddComponent<eng::Button>();
+    closeButton->sprite = closeSprite;
+    closeButton->preserveAspect = true;
+
+    const eng::Sprite* emblem = eng::Sprites::Load("Sprites/Title/Emblem");
+    eng::GameObject* logo =
+        Element(root, "Emblem", mid, mid, {0.0f, 470.0f}, SizeOf(emblem, 1.25f, {560, 560}));
+    AddImage(logo, emblem);
+
+    eng::GameObject* title = Element(root, "Title", mid, mid, {0.0f, 60.0f}, {980.0f, 130.0f});
+    AddText(title, "Fresh off the belt!", 92.0f, kPaper, 5.0f);
+    eng::GameObject* line = Element(root, "Subtitle", mid, mid, {0.0f, -50.0f}, {920.0f, 80.0f});
+    AddText(line, "Sushi Counter \xc2\xb7 new dishes every day", 48.0f, kPaper, 3.0f);
+
+    const eng::Sprite* plate = eng::Sprites::Load("Sprites/Dishes/500yen");
+    const eng::Sprite* piece = eng::Sprites::Load("Sprites/Sushis/500/Otoro");
+    eng::GameObject* dish = Element(root, "Dish", mid, mid, {0.0f, -250.0f}, {420.0f, 320.0f});
+    eng::GameObject* plateObj =
+        Element(dish, "Plate", mid, mid, {0.0f, -30.0f}, SizeOf(plate, 2.0f, {370, 185}));
+    AddImage(plateObj, plate);
+    eng::GameObject* pieceObj =
+        Element(dish, "Piece", mid, mid, {0.0f, 10.0f}, SizeOf(piece, 2.0f, {276, 215}));
+    AddImage(pieceObj, piece);
+
+    eng::GameObject* status = Element(root, "Status", bottom, bottom, {0.0f, 420.0f}, {940.0f, 80.0f});
+    auto* statusText = AddText(status, "", 52.0f, kPaper, 3.0f);
+
+    const eng::Sprite* barSprite = eng::Sprites::Load("Sprites/Interface/TimeBar");
+    const eng::Sprite* fillSprite = eng::Sprites::Load("Sprites/Interface/TimeBarFill");
+    eng::GameObject* bar =
+        Element(root, "Progress", bottom, bottom, {0.0f, 320.0f}, SizeOf(barSprite, 1.25f, {870, 70}));
+    auto* barImg = bar->AddComponent<eng::Image>();
+    barImg->sprite = barSprite;
+    eng::GameObject* fill = Element(bar, "Fill", mid, mid, {}, SizeOf(fillSprite, 1.25f, {840, 40}));
+    auto* fillImg = fill->AddComponent<eng::Image>();
+    fillImg->sprite = fillSprite;
+    auto* slider = bar->AddComponent<eng::Slider>();
+    slider->background.Reset(barImg);
+    slider->fill.Reset(fillImg);
+    slider->SetMaxValue(LocalRewardedVideo::kPlayLength);
+    slider->SetValue(0.0f);
+
+    eng::GameObject* note = Element(root, "Note", bottom, bottom, {0.0f, 220.0f}, {940.0f, 60.0f});
+    AddText(note, "Close it early and the reward is lost", 36.0f, kPaper, 2.0f);
+
+    auto* overlay = root->AddComponent<LocalAdOverlay>();
+    overlay->_video = &video;
+    overlay->_videoAlive = std::move(videoAlive);
+    overlay->_mode = mode;
+    overlay->_bar.Reset(slider);
+    overlay->_status.Reset(statusText);
+    overlay->_close.Reset(closeButton);
+    overlay->_dish.Reset(dish);
+    overlay->_dishY = dish->transform().localPosition().y;
+    eng::Ref<LocalAdOverlay> self(overlay);
+    closeButton->AddClickHandler([self] {
+        if (LocalAdOverlay* o = self.Get()) o->Close();
+    });
+    overlay->ShowCountdown();
+    w.EndBuild();
+    return overlay;
+}
+
+void LocalAdOverlay::ShowCountdown() {
+    eng::Text* t = _status.Get();
+    if (!t) return;
+    if (_rewardEarned) {
+        t->text = "Reward earned!";
+        return;
+    }
+    const int left = static_cast<int>(std::ceil(LocalRewardedVideo::kPlayLength - _elapsed - 1e-4f));
+    if (left == _shownSeconds) return;
+    _shownSeconds = left;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Reward in %d s", left < 1 ? 1 : left);
+    t->text = buf;
+}
+
+void LocalAdOverlay::Update() {
+    if (_closed) return;
+    _elapsed += eng::Time::unscaledDeltaTime;
+    if (eng::Slider* s = _bar.Get()) s->SetValue(_elapsed);
+    if (eng::GameObject* d = _dish.Get()) {
+        const Vec2 p = d->transform().localPosition();
+        d->transform().SetLocalPosition({p.x, _dishY + kBobHeight * std::sin(_elapsed * kBobSpeed)});
+    }
+    if (!_rewardEarned && _mode == LocalRewardedVideo::Mode::Close &&
+        _elapsed >= LocalRewardedVideo::kEarlyCloseAt) {
+        Close();
+        return;
+    }
+    if (!_rewardEarned && _elapsed >= LocalRewardedVideo::kPlayLength) Finish();
+    ShowCountdown();
+    if (_rewardEarned && _elapsed >= LocalRewardedVideo::kPlayLength + LocalRewardedVideo::kEndCardTime)
+        Close();
+}
+
+void LocalAdOverlay::Finish() {
+    _rewardEarned = true;
+    if (LocalRewardedVideo* v = Video()) v->OverlayFinished();
+}
+
+void LocalAdOverlay::Close() {
+    if (_closed) return;
+    _closed = true;
+    if (LocalRewardedVideo* v = Video()) v->OverlayClosed();
+    eng::Destroy(gameObject());
+}
+
+}  // namespace platform

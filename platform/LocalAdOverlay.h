@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "platform/LocalRewardedVideo.h"
+
+namespace eng {
+class Button;
+class Slider;
+class Text;
+}  // namespace eng
+
+namespace platform {
+
+// The stand-in's advert: a full-screen canvas over everything (touches do not reach the game)
+// with a title, a bouncing dish, a progress bar and a close button. It plays in real time, so
+// it runs while the game clock is stopped. Closing it before the end pays nothing.
+class LocalAdOverlay : public eng::Behaviour {
+  public:
+    static constexpr int kSortingOrder = 5000;
+    static constexpr float kBobHeight = 18.0f;  // reference pixels
+    static constexpr float kBobSpeed = 5.0f;    // radians per second
+
+    // Builds the overlay (it survives scene loads) and starts playing.
+    static LocalAdOverlay* Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
+                                LocalRewardedVideo::Mode mode);
+
+    void Update() override;
+    // The close button; also how the overlay ends by itself.
+    void Close();
+
+    float elapsed() const { return _elapsed; }
+    bool rewardEarned() const { return _rewardEarned; }
+    eng::Button* closeButton() const { return _close.Get(); }
+
+  private:
+    void Finish();
+    void ShowCountdown();
+    LocalRewardedVideo* Video() const { return _videoAlive.lock() ? _video : nullptr; }
+
+    LocalRewardedVideo* _video = nullptr;
+    std::weak_ptr<bool> _videoAlive;
+    LocalRewardedVideo::Mode _mode = LocalRewardedVideo::Mode::Reward;
+    eng::Ref<eng::Slider> _bar;
+    eng::Ref<eng::Text> _status;
+    eng::Ref<eng::Button> _close;
+    eng::Ref<eng::GameObject> _dish;
+    float _dishY = 0.0f;
+    float _elapsed = 0.0f;
+    int _shownSeconds = -1;
+    bool _rewardEarned = false;
+    bool _closed = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
+#include "platform/LocalAdOverlay.h"
+#include "platform/LocalRewardedVideo.h"
+#include "platform/Network.h"
+#include "tests/support/GameWorld.h"
+
+namespace {
+
+using platform::LocalRewardedVideo;
+using State = LocalRewardedVideo::State;
+
+class LocalRewardedVideoTest : public test::GameWorld {
+  protected:
+    void SetUp() override {
+        GameWorld::SetUp();
+        LocalRewardedVideo::SetMode(LocalRewardedVideo::Mode::Reward);
+        platform::Network::SetOffline(false);
+        video.OnAdLoaded.Add(
+            [this](platform::IRewardedVideo&, const platform::AdEventArgs&) { heard.push_back("loaded"); });
+        video.OnAdFailedToLoad.Add(
+            [this](platform::IRewardedVideo&, const platform::AdFailedToLoadEventArgs&) {
+                heard.push_back("failed");
+            });
+        video.OnAdOpening.Add(
+            [this](platform::IRewardedVideo&, const platform::AdEventArgs&) { heard.push_back("opening"); });
+        video.OnAdStarted.Add(
+            [this](platform::IRewardedVideo&, const platform::AdEventArgs&) { heard.push_back("started"); });
+        video.OnAdRewarded.Add(
+            [this](platform::IRewardedVideo&, const platform::Reward&) { heard.push_back("rewarded"); });
+        video.OnAdClosed.Add(
+            [this](platform::IRewardedVideo&, const platform::AdEventArgs&) { heard.push_back("closed"); });
+    }
+    void TearDown() override {
+        GameWorld::TearDown();
+        platform::Network::SetOffline(false);
+    }
+    void Load() { video.LoadAd(platform::AdRequest{}, "unit"); }
+    platform::LocalAdOverlay* overlay() const {
+        eng::GameObject* g = eng::World::Get().Find("RewardedVideoOverlay");
+        return g ? g->GetComponent<platform::LocalAdOverlay>() : nullptr;
+    }
+
+    LocalRewardedVideo video;
+    std::vector<std::string> heard;
+};
+
+TEST(LocalRewardedVideoMode, ParsesTheCommandLineWords) {
+    LocalRewardedVideo::Mode m = LocalRewardedVideo::Mode::Fail;
+    EXPECT_TRUE(LocalRewardedVideo::ParseMode("reward", m));
+    EXPECT_EQ(m, LocalRewardedVideo::Mode::Reward);
+    EXPECT_TRUE(LocalRewardedVideo::ParseMode("close", m));
+    EXPECT_EQ(m, LocalRewardedVideo::Mode::Close);
+    EXPECT_TRUE(LocalRewardedVideo::ParseMode("fail", m));
+    EXPECT_EQ(m, LocalRewardedVideo::Mode::Fail);
+    EXPECT_FALSE(LocalRewardedVideo::ParseMode("Reward", m));
+    EXPECT_EQ(m, LocalRewardedVideo::Mode::Fail);
+}
+
+// Only a video whose load has been answered can be shown; a newer load answers for both.
+TEST_F(LocalRewardedVideoTest, LoadedOnlyOnceItsAnswerHasArrived) {
+    video.Show();
+    EXPECT_EQ(overlay(), nullptr) << "nothing loaded, nothing shown";
+    Load();
+    StepSeconds(1.0f);
+    Load();  // the game scene started again
+    StepSeconds(LocalRewardedVideo::kLoadDelay - 0.1f);
+    EXPECT_FALSE(video.IsLoaded());
+    EXPECT_TRUE(heard.empty()) << "the first load was replaced";
+    StepSeconds(0.2f);
+    EXPECT_TRUE(video.IsLoaded());
+    EXPECT_EQ(heard, std::vector<std::string>{"loaded"});
+}
+
+TEST_F(LocalRewardedVideoTest, ShowingTellsOpeningStartedRewardedClosedInThatOrder) {
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    heard.clear();
+    video.Show();
+    EXPECT_TRUE(heard.empty()) << "answers come in a later frame";
+    EXPECT_FALSE(video.IsLoaded()) << "used up while it shows";
+    Load();
+    EXPECT_EQ(video.state(), State::Showing) << "no load while showing";
+    StepSeconds(LocalRewardedVideo::kPlayLength + LocalRewardedVideo::kEndCardTime + 0.1f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"opening", "started", "rewarded", "closed"}));
+    EXPECT_EQ(video.state(), State::Empty);
+}
+
+// The advert covers everything: a finger on it never reaches a button below.
+TEST_F(LocalRewardedVideoTest, OverlayTakesEveryTouch) {
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    video.Show();
+    Step();
+    eng::Button* top = eng::UISystem::Get().ButtonAt({540.0f, 960.0f});
+    EXPECT_EQ(top, nullptr);
+    EXPECT_EQ(eng::UISystem::Get().ButtonAt({1080.0f - 100.0f, 1920.0f - 100.0f}), overlay()->closeButton());
+}
+
+// Not a check: writes what the player sees half way through, for a person to look at.
+TEST_F(LocalRewardedVideoTest, ScreenshotOfTheAdvert) {
+    eng::RenderSystem render;
+    ASSERT_TRUE(render.OpenHeadless(1080, 1920));
+    eng::World::Get().AddSystem(&render);
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    video.Show();
+    StepSeconds(2.3f);
+    const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
+    const std::string path =
+        (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
+         "advert_overlay.png")
+            .string();
+    EXPECT_TRUE(render.Screenshot(path));
+    eng::World::Get().RemoveSystem(&render);
+    eng::World::ResetAll();  // textures go before the renderer
+}
+
+}  // namespace
