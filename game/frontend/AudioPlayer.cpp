@@ -1,0 +1,163 @@
+#include "game/frontend/AudioPlayer.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/Sushi.h"
+
+namespace game {
+
+void AudioPlayer::LoadClips() {
+    placeSushi = eng::AudioClip::Load("SFX/Place_Sushi");
+    buttonPressed = eng::AudioClip::Load("SFX/Press_buttons");
+    drink = eng::AudioClip::Load("SFX/Drink");
+    piattone = eng::AudioClip::Load("SFX/Piattone");
+    eatSushi = eng::AudioClip::Load("SFX/EatSushi");
+    introOST = eng::AudioClip::Load("OST/Intro");
+    mainOST = eng::AudioClip::Load("OST/Main");
+    titleOST = eng::AudioClip::Load("OST/Title");
+    swipeSushi = eng::AudioClip::Load("SFX/SwipeSushi");
+    airSpawn = eng::AudioClip::Load("SFX/LanciSushi");
+    paffeTapped = eng::AudioClip::Load("SFX/PowUpLanciapiatti");
+    deadlyFugu = eng::AudioClip::Load("SFX/Teschio");
+    doorOpen = eng::AudioClip::Load("SFX/ApriPorta");
+    deathOST = eng::AudioClip::Load("OST/GameOverTheme");
+    hakaGround = eng::AudioClip::Load("SFX/HakaGround");
+    tutorialOST = eng::AudioClip::Load("OST/Tutorial");
+}
+
+void AudioPlayer::Subscribe() {
+    EventManager::StartListening("SushiTapped", Listener::Of<&AudioPlayer::OnSushiTapped>(this));
+    EventManager::StartListening("SushiSpawned", Listener::Of<&AudioPlayer::OnSushiSpawn>(this));
+    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&AudioPlayer::OnTableSpawn>(this));
+    EventManager::StartListening("TeaDrank", Listener::Of<&AudioPlayer::OnTeaDrink>(this));
+    EventManager::StartListening("SushiSwiped", Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
+    EventManager::StartListening("PaffeTapped", Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
+    EventManager::StartListening("DoorOpen", Listener::Of<&AudioPlayer::OnDoorOpen>(this));
+    EventManager::StartListening("ButtonPressed", Listener::Of<&AudioPlayer::OnButtonPressed>(this));
+    EventManager::StartListening("DialogPressed", Listener::Of<&AudioPlayer::OnDialogPressed>(this));
+    EventManager::StartListening("GameOver", Listener::Of<&AudioPlayer::OnGameOver>(this));
+    _subscribed = true;
+}
+
+void AudioPlayer::Awake() {
+    LoadClips();
+    if (EventManager::Instance) {
+        Subscribe();
+    } else {
+        // A scene that builds the bus after the player: better late than deaf.
+        eng::Log::Warning("AudioPlayer created before the event bus; subscribing at start");
+    }
+}
+
+void AudioPlayer::Start() {
+    if (!_subscribed) Subscribe();
+}
+
+void AudioPlayer::PlayEffect(eng::AudioClip* clip, float volumeScale) {
+    if (eng::AudioSource* s = effects.Get()) s->PlayOneShot(clip, volumeScale);
+}
+
+void AudioPlayer::PlayMusic(eng::AudioClip* clip, bool loop) {
+    eng::AudioSource* s = ost.Get();
+    if (!s) return;
+    s->clip = clip;
+    s->loop = loop;
+    s->volume = kMusicVolume;
+    s->Play();
+}
+
+void AudioPlayer::OnSushiTapped(const Payload&) {
+    PlayEffect(eatSushi, kEatVolume);
+}
+
+void AudioPlayer::OnSushiSpawn(const Payload& payload) {
+    const Sushi* sushi = payload.As<Sushi>();
+    if (!sushi) return;
+    if (sushi->servingSpot == "ConveyorBelt") return;
+    if (sushi->servingSpot == "Air") {
+        PlayEffect(airSpawn, kAirSpawnVolume);
+    } else if (sushi->isDeadly) {
+        PlayEffect(deadlyFugu, kDeadlyFuguVolume);
+    } else {
+        PlayEffect(placeSushi, kPlaceVolume);
+    }
+}
+
+void AudioPlayer::OnTableSpawn(const Payload&) {
+    PlayEffect(piattone, kTableVolume);
+}
+void AudioPlayer::OnTeaDrink(const Payload&) {
+    PlayEffect(drink, kDrinkVolume);
+}
+void AudioPlayer::OnSushiSwiped(const Payload&) {
+    PlayEffect(swipeSushi, kSwipeVolume);
+}
+void AudioPlayer::OnPaffeTapped(const Payload&) {
+    PlayEffect(paffeTapped, kPaffeVolume);
+}
+void AudioPlayer::OnDoorOpen(const Payload&) {
+    PlayEffect(doorOpen, kDoorVolume);
+}
+void AudioPlayer::OnButtonPressed(const Payload&) {
+    PlayEffect(buttonPressed, kButtonVolume);
+}
+void AudioPlayer::OnDialogPressed(const Payload&) {
+    PlayEffect(buttonPressed, kButtonVolume);
+}
+
+void AudioPlayer::OnGameOver(const Payload&) {
+    // The bill is quiet: a stopped opening track must not hand over to the main one.
+    CancelSwitch();
+    if (eng::AudioSource* s = ost.Get()) s->Stop();
+}
+
+void AudioPlayer::PlayIntro() {
+    CancelSwitch();
+    PlayMusic(titleOST, true);
+}
+
+void AudioPlayer::PlayGameOST() {
+    CancelSwitch();
+    PlayMusic(introOST, false);
+    _switch = gameObject()->StartRoutine(changeToMainOST());
+}
+
+void AudioPlayer::PlayTutorialOST() {
+    CancelSwitch();
+    PlayMusic(tutorialOST, true);
+}
+
+void AudioPlayer::PlayDeathOST() {
+    CancelSwitch();
+    PlayMusic(deathOST, true);
+}
+
+void AudioPlayer::PlayHakaGround() {
+    PlayEffect(hakaGround, kHakaGroundVolume);
+}
+
+eng::Routine AudioPlayer::changeToMainOST() {
+    // A paused source does not play either: the flag tells "held" from "ended".
+    co_await eng::WaitUntil([this] {
+        const eng::AudioSource* s = ost.Get();
+        return (!s || !s->isPlaying()) && !paused;
+    });
+    _switch = 0;
+    PlayMusic(mainOST, true);
+}
+
+bool AudioPlayer::switchPending() const {
+    return _switch != 0 && eng::World::Get().routines().IsRunning(_switch);
+}
+
+void AudioPlayer::CancelSwitch() {
+    if (_switch == 0) return;
+    gameObject()->StopRoutine(_switch);
+    _switch = 0;
+}
+
+}  // namespace game

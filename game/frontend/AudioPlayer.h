@@ -1,0 +1,87 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "game/core/Payload.h"
+
+namespace eng {
+class AudioClip;
+class AudioSource;
+}  // namespace eng
+
+namespace game {
+
+// Plays the music and the sound effects of a scene: effects follow the bus, the tracks are
+// started by direct calls. Subscribes as soon as it is created, so the bus must exist before it.
+class AudioPlayer : public eng::Behaviour {
+  public:
+    static constexpr float kMusicVolume = 0.35f;
+    static constexpr float kEatVolume = 1.0f;
+    static constexpr float kPlaceVolume = 1.0f;
+    static constexpr float kAirSpawnVolume = 0.15f;
+    static constexpr float kDeadlyFuguVolume = 0.4f;
+    static constexpr float kTableVolume = 1.0f;
+    static constexpr float kDrinkVolume = 0.75f;
+    static constexpr float kSwipeVolume = 0.2f;
+    static constexpr float kPaffeVolume = 0.15f;
+    static constexpr float kDoorVolume = 0.5f;
+    static constexpr float kButtonVolume = 0.5f;
+    static constexpr float kHakaGroundVolume = 1.0f;
+
+    eng::Ref<eng::AudioSource> ost;
+    eng::Ref<eng::AudioSource> effects;
+    eng::AudioClip* placeSushi = nullptr;
+    eng::AudioClip* buttonPressed = nullptr;
+    eng::AudioClip* drink = nullptr;
+    eng::AudioClip* piattone = nullptr;
+    eng::AudioClip* eatSushi = nullptr;
+    eng::AudioClip* introOST = nullptr;
+    eng::AudioClip* mainOST = nullptr;
+    eng::AudioClip* titleOST = nullptr;
+    eng::AudioClip* swipeSushi = nullptr;
+    eng::AudioClip* airSpawn = nullptr;
+    eng::AudioClip* paffeTapped = nullptr;
+    eng::AudioClip* deadlyFugu = nullptr;
+    eng::AudioClip* doorOpen = nullptr;
+    eng::AudioClip* deathOST = nullptr;
+    eng::AudioClip* hakaGround = nullptr;
+    eng::AudioClip* tutorialOST = nullptr;
+    bool paused = false;
+
+    void Awake() override;
+    void Start() override;
+
+    void OnSushiTapped(const Payload& sushi);
+    void OnSushiSpawn(const Payload& sushi);
+    void OnTableSpawn(const Payload&);
+    void OnTeaDrink(const Payload&);
+    void OnSushiSwiped(const Payload&);
+    void OnPaffeTapped(const Payload&);
+    void OnDoorOpen(const Payload&);
+    void OnButtonPressed(const Payload&);
+    void OnDialogPressed(const Payload&);
+    void OnGameOver(const Payload&);
+
+    void PlayIntro();
+    void PlayGameOST();
+    void PlayTutorialOST();
+    void PlayDeathOST();
+    void PlayHakaGround();
+
+    // The opening track is followed by the main one; true while that switch waits.
+    bool switchPending() const;
+
+  private:
+    void LoadClips();
+    void Subscribe();
+    void PlayMusic(eng::AudioClip* clip, bool loop);
+    void PlayEffect(eng::AudioClip* clip, float volumeScale);
+    void CancelSwitch();
+    eng::Routine changeToMainOST();
+
+    eng::RoutineId _switch = 0;
+    bool _subscribed = false;
+};
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#include "game/frontend/SceneFadeTransition.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/render/Graphic.h"
+#include "game/core/EventManager.h"
+
+namespace game {
+
+void SceneFadeTransition::Awake() {
+    OnMessage("OnFadeInEnd", [this](std::string_view) { OnFadeInEnd(); });
+    OnMessage("OnFadeOutEnd", [this](std::string_view) { OnFadeOutEnd(); });
+}
+
+eng::Animator* SceneFadeTransition::animator() const {
+    return gameObject()->GetComponent<eng::Animator>();
+}
+
+eng::Graphic* SceneFadeTransition::cover() const {
+    return gameObject()->GetComponentInChildren<eng::Graphic>();
+}
+
+void SceneFadeTransition::StartTransition() {
+    eng::Animator* a = animator();
+    if (a) a->speed = speedFadeIn;
+    if (eng::Graphic* g = cover()) g->color = _color;
+    if (a) a->SetBool("FadeIn", true);
+    eng::DontDestroyOnLoad(gameObject());
+}
+
+void SceneFadeTransition::OnFadeInEnd() {
+    eng::Animator* a = animator();
+    if (a) a->speed = speedFadeOut;
+    eng::SceneManager::LoadScene(_targetScene);
+    if (a) a->SetBool("FadeOut", true);
+}
+
+void SceneFadeTransition::OnFadeOutEnd() {
+    EventManager::TriggerEvent("FadeOutFinished");
+    eng::Destroy(gameObject());
+}
+
+}  // namespace game
