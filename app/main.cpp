@@ -4,10 +4,13 @@
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/Application.h"
+#include "game/bot/AutoPlayer.h"
+#include "platform/LocalRewardedVideo.h"
 #include "game/core/EventManager.h"
 #include "game/core/Tracer.h"
 #include "game/dishes/DishTrace.h"
-#include "game/gamestate/GameTrace.h"
+#include "game/modes/GameTrace.h"
 
 int main(int argc, char** argv) {
     eng::AppConfig config;
@@ -26,6 +29,20 @@ int main(int argc, char** argv) {
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
         ->check(CLI::Range(160, 4096));
+    std::vector<std::string> prefs;
+    cli.add_option("--pref", prefs, "Store a setting before the run starts: KEY=VALUE (repeatable)")
+        ->each([](const std::string& kv) {
+            if (kv.find('=') == std::string::npos || kv.front() == '=')
+                throw CLI::ValidationError("--pref", "expected KEY=VALUE, got '" + kv + "'");
+        });
+    std::string ads = "reward";
+    cli.add_option("--ads", ads, "How the stand-in rewarded video behaves: reward, close or fail")
+        ->check(CLI::IsMember({"reward", "close", "fail"}));
+    std::string autoplay;
+    cli.add_option("--autoplay", autoplay, "Let a bot play through the touch input: good, greedy, idle or monkey")
+        ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
+    bool offline = false;
+    cli.add_flag("--offline", offline, "Behave as if the network cannot be reached");
     cli.add_option("--trace", tracePath, "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
         cli.parse(argc, argv);
@@ -33,6 +50,14 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     config.seedGiven = seed->count() > 0;
+    for (const std::string& kv : prefs) {
+        const size_t eq = kv.find('=');
+        config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    }
+    platform::LocalRewardedVideo::Mode mode{};
+    platform::LocalRewardedVideo::ParseMode(ads, mode);
+    platform::LocalRewardedVideo::SetMode(mode);
+    eng::Application::SetOffline(offline);
     config.assetRoots = {SUSHI_ASSET_DIR, SUSHI_GENERATED_ASSET_DIR};
 
     game::Tracer tracer;
@@ -52,6 +77,13 @@ int main(int argc, char** argv) {
             eng::AppRunner::RequestQuit();
             return;
         }
-        eng::SceneManager::LoadScene(first);
+        if (!autoplay.empty()) {
+            game::AutoPlayer::Policy policy{};
+            game::AutoPlayer::ParsePolicy(autoplay, policy);
+            game::AutoPlayer::Create(policy, eng::AppRunner::scriptedInput(), config.seed);
+        }
+        // Entered as the title would enter it, so the game starts when the scene is uncovered.
+        content::SetBootTarget(first);
+        eng::SceneManager::LoadScene("Boot");
     });
 }

@@ -1,36 +1,50 @@
 #include "content/Content.h"
 
-#include "content/CounterContent.h"
 #include "content/DishContent.h"
+#include "content/FrontendContent.h"
+#include "content/GameSceneContent.h"
+#include "content/GameStateContent.h"
+#include "engine/assets/Prefabs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/render/CameraRig.h"
 #include "game/core/EventManager.h"
-#include "game/dishes/SushiFactory.h"
-#include "game/input/TouchController.h"
+#include "game/frontend/SceneFadeTransition.h"
 
 namespace content {
 
 namespace {
 const std::string kFirstScene = "SampleScene";
-
-void BuildGameScene() {
-    // Every scene starts with the bus; from the second scene on, its copy removes itself.
-    game::EventManager::CreateHost();
-    eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
-    BuildBackdrop();
-    BuildChef();
-    BuildBelt();
-    eng::CreateGameObject("SushiFactory")->AddComponent<game::SushiFactory>();
-    eng::CreateGameObject("TouchController")->AddComponent<game::TouchController>();
+std::string g_bootTarget = kFirstScene;
 }
-}  // namespace
 
 void RegisterAll() {
     RegisterDishContent();
+    RegisterGameStateContent();
+    RegisterFrontendContent();
+    RegisterGameSceneContent();
     eng::SceneManager::RegisterScene("SampleScene", BuildGameScene);
+    // A blank start that fades into the first scene, as leaving the title does.
+    eng::SceneManager::RegisterScene("Boot", [] {
+        game::EventManager::CreateHost();
+        EnterThroughFader(g_bootTarget);
+    });
 }
 
 const std::string& FirstScene() { return kFirstScene; }
+void SetBootTarget(const std::string& scene) { g_bootTarget = scene; }
+
+void EnterThroughFader(const std::string& scene) {
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<game::SceneFadeTransition>() : nullptr;
+    if (!fader) {
+        eng::SceneManager::LoadScene(scene);
+        return;
+    }
+    fader->_color = {1.0f, 1.0f, 1.0f, 1.0f};
+    fader->speedFadeIn = 5.0f;
+    fader->speedFadeOut = 1.0f;
+    fader->_targetScene = scene;
+    fader->StartTransition();
+}
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -18,6 +19,8 @@ struct AppConfig {
     int width = 540;
     int height = 960;
     std::vector<std::string> assetRoots;
+    // Settings stored before the run starts ("tutorialDone" → "1").
+    std::vector<std::pair<std::string, std::string>> prefs;
 };
 
 }  // namespace eng

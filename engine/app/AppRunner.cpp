@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -55,6 +58,24 @@ private:
     std::vector<Touch> _scratch;
 };
 
+void AppRunner::StorePref(const std::string& key, const std::string& value) {
+    // A whole number is stored as an integer, a number with a point as a float, anything else
+    // as a string.
+    char* end = nullptr;
+    errno = 0;
+    const long asInt = std::strtol(value.c_str(), &end, 10);
+    if (!value.empty() && *end == '\0' && errno == 0 && asInt >= INT32_MIN && asInt <= INT32_MAX) {
+        PlayerPrefs::SetInt(key, static_cast<int>(asInt));
+        return;
+    }
+    const float asFloat = std::strtof(value.c_str(), &end);
+    if (!value.empty() && *end == '\0' && value.find('.') != std::string::npos) {
+        PlayerPrefs::SetFloat(key, asFloat);
+        return;
+    }
+    PlayerPrefs::SetString(key, value);
+}
+
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
 AppRunner::~AppRunner() = default;
 
@@ -103,6 +124,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
 
     _dataDir = PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    for (const auto& [key, value] : config.prefs) StorePref(key, value);
     Random::InitState(config.seedGiven ? config.seed : std::random_device{}());
     Assets::SetRoots(config.assetRoots);
 

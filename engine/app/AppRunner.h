@@ -23,6 +23,8 @@ public:
     // Resolves the data folder: the given one (created if needed) or SDL's per-user folder.
     static std::string PrepareDataDir(const std::string& requested);
     static void RequestQuit() { _quit = true; }
+    // Stores one KEY=VALUE setting the way the command line's --pref does.
+    static void StorePref(const std::string& key, const std::string& value);
     static bool quitRequested() { return _quit; }
     static const std::string& dataDir() { return _dataDir; }
 

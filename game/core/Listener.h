@@ -28,6 +28,18 @@ public:
         return l;
     }
 
+    // For owners that are not scene objects themselves but live and die with one (the modes of
+    // the game flow machine live with its animator): stale once `lifeHolder` is destroyed.
+    template <auto Method, typename C>
+    static Listener Of(C* owner, const eng::Object* lifeHolder) {
+        Listener l = Of<Method>(owner);
+        if (lifeHolder) {
+            l._life = lifeHolder->lifeToken();
+            l._tracked = true;
+        }
+        return l;
+    }
+
     void operator()(const Payload& p) const { _thunk(_owner, p); }
     bool operator==(const Listener& o) const { return _owner == o._owner && _thunk == o._thunk; }
     bool valid() const { return _thunk != nullptr; }

@@ -13,27 +13,19 @@
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/input/TouchController.h"
-// FRONTEND-PENDING: the front end and the advert service are being written.
-#if __has_include("game/services/AdShowScript.h")
-#define SUSHI_HAS_FRONTEND 1
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/services/AdShowScript.h"
-#else
-#define SUSHI_HAS_FRONTEND 0
-#endif
 
 namespace game {
 
 void GameManager::Start() {
     for (int price : {100, 160, 200, 250, 380, 500}) _dishesEatenColors[price] = 0;
-#if SUSHI_HAS_FRONTEND
     if (AdShowScript* ads = AdShowScript::Instance) {
         ads->Initialize();
         ads->RequestRewardBasedVideo();
     }
-#endif
     TouchController::dragThreshold = kDragThreshold;
     wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
     if (wasabiStun) wasabiStun->SetActive(false);
@@ -165,41 +157,33 @@ void GameManager::TogglePauseMenu() {
     if (InFlowState("GameOver") || showContinue) return;
     eng::Animator* tile = pauseTile.Get();
     if (!tile) return;
-#if SUSHI_HAS_FRONTEND
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
     const bool isUp = menu ? menu->isUp : true;
-#else
-    const bool isUp = true;
-#endif
+
     if (tile->GetBool("Down")) {
         if (isUp) return;  // still coming down
         ForceSwipe();
         ForceSwipeConveyorBelt();
         eng::Time::SetTimeScale(1.0f);
         tile->SetBool("Down", false);
-#if SUSHI_HAS_FRONTEND
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = false;
             if (ap->ost) ap->ost->UnPause();
         }
-#endif
         EventManager::TriggerEvent("OptionsUp");
     } else {
         if (!isUp) return;  // still going up
         eng::Time::SetTimeScale(0.0f);
         tile->SetBool("Down", true);
         EventManager::TriggerEvent("OptionsDown");
-#if SUSHI_HAS_FRONTEND
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = true;
             if (ap->ost) ap->ost->Pause();
         }
-#endif
     }
 }
 
 void GameManager::GoHome() {
-#if SUSHI_HAS_FRONTEND
     eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (fader) {
@@ -211,7 +195,6 @@ void GameManager::GoHome() {
     eng::Time::SetTimeScale(1.0f);
     if (pauseTile) pauseTile->SetBool("Down", false);
     if (fader) fader->StartTransition();
-#endif
 }
 
 void GameManager::ToggleMixer(eng::AudioMixer* mixer) {

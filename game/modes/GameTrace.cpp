@@ -1,4 +1,4 @@
-#include "game/gamestate/GameTrace.h"
+#include "game/modes/GameTrace.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
@@ -9,12 +9,16 @@
 #include "game/gamestate/GameManager.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
+#include "game/modes/TeaCup.h"
 
 namespace game {
 
 namespace {
-// Set by the tea cup once it exists; false until then.
-bool TeaPending(const GameManager&) { return false; }
+// The cup asks to be drunk and waits for a tap.
+bool TeaPending(const GameManager& gm) {
+    const auto* cup = dynamic_cast<const TeaCup*>(gm.teaCup.Get());
+    return cup && cup->requestShown();
+}
 }  // namespace
 
 void RegisterGameStateTrace() {

@@ -1,0 +1,309 @@
+#include "content/GameSceneContent.h"
+
+#include "content/Build.h"
+#include "content/CounterContent.h"
+#include "content/FrontendContent.h"
+#include "content/GameStateContent.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/CameraRig.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/SushiFactory.h"
+#include "game/frontend/AudioPlayer.h"
+#include "game/frontend/MainMenuOptions.h"
+#include "game/gamestate/DishStack.h"
+#include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
+#include "game/gamestate/ScoreTracker.h"
+#include "game/input/TouchController.h"
+#include "game/modes/GameFlow.h"
+#include "game/modes/TeaCup.h"
+#include "game/persistence/PrefsManager.h"
+#include "game/persistence/TextTable.h"
+#include "game/services/AdShowScript.h"
+
+namespace content {
+
+using eng::AnimProperty;
+using eng::Interpolation;
+using eng::Vec2;
+
+namespace {
+
+constexpr int kCupLayer = 9;
+constexpr int kCupRestLayer = 10;
+constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar
+constexpr int kContinueOrder = 50;
+constexpr int kTotalsOrder = 45;
+constexpr float kTopOfScreenHidden = 1400.0f;
+
+eng::GameObject* UiNode(eng::GameObject* parent, const char* name) {
+    eng::GameObject* g = Child(parent, name);
+    g->AddComponent<eng::RectTransform>();
+    return g;
+}
+
+eng::Image* UiImage(eng::GameObject* g, const char* key) {
+    auto* img = g->AddComponent<eng::Image>();
+    img->sprite = eng::Sprites::Load(key);
+    return img;
+}
+
+eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
+    auto* t = g->AddComponent<eng::Text>();
+    t->fontSize = size;
+    t->color = eng::Color::Hex(colour);
+    t->shrinkToFit = true;
+    return t;
+}
+
+// Refill: the cup wobbles to ask for attention. Drink: it tips back and is full again.
+std::shared_ptr<const eng::AnimatorController> CupController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto wobble = Clip("CupRefill", 0.5f);
+        wobble->AddCurve("Cup", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+            .Key(0.0f, 0.0f)
+            .Key(0.12f, 12.0f)
+            .Key(0.25f, -10.0f)
+            .Key(0.37f, 6.0f)
+            .Key(0.5f, 0.0f);
+        wobble->AddEvent(0.5f, "onRefillEnd");
+        auto drink = Clip("CupDrink", 0.6f);
+        drink->AddCurve("Cup", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+            .Key(0.0f, 0.0f)
+            .Key(0.25f, 38.0f)
+            .Key(0.6f, 0.0f);
+        drink->AddCurve("Cup", AnimProperty::Sprite)
+            .Key(0.0f, eng::Sprites::Load("Sprites/Scene/TeaCupEmpty"))
+            .Key(0.45f, eng::Sprites::Load("Sprites/Scene/TeaCup"));
+        drink->AddEvent(0.6f, "onDrinkEnd");
+        auto c = std::make_shared<eng::AnimatorController>("TeaCup");
+        c->AddTrigger("DrinkRefill");
+        c->AddTrigger("Drink");
+        c->AddState("Still");
+        c->AddState("Refill", wobble);
+        c->AddState("Drink", drink);
+        c->AddTransition("Still", "Refill").WhenTrigger("DrinkRefill");
+        c->AddTransition("Refill", "Still").WhenTrigger("DrinkRefill");
+        c->AddTransition("Still", "Drink").WhenTrigger("Drink");
+        c->AddTransition("Drink", "Still").WhenTrigger("Drink");
+        return c;
+    }();
+    return controller;
+}
+
+// The request floats beside the cup and breathes.
+void BuildDrinkText(eng::GameObject* root) {
+    root->transform().SetPosition(layout::kTeaCup + Vec2{-1.0f, 0.72f});
+    eng::GameObject* bubble = Child(root, "Bubble");
+    eng::GameObject* label = Child(bubble, "Text");
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {260.0f, 120.0f};
+    auto* t = label->AddComponent<eng::Text>();
+    t->fontSize = eng::Text::kCaptionSize;
+    t->color = eng::Color::Hex("#fbf6ec");
+    t->outlineWidth = 6.0f;
+    t->outlineColor = eng::Color::Hex("#1f3b2d");
+    t->shrinkToFit = true;
+    t->sortingOrder = layout::kEffects;
+    auto breathe = Clip("DrinkBreathe", 0.7f, true);
+    breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{1.0f, 1.0f})
+        .Key(0.35f, Vec2{1.1f, 1.1f})
+        .Key(0.7f, Vec2{1.0f, 1.0f});
+    auto c = std::make_shared<eng::AnimatorController>("DrinkText");
+    c->AddState("Breathe", breathe);
+    auto* a = root->AddComponent<eng::Animator>();
+    a->SetController(c);
+    a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+}
+
+eng::Button* AddButton(eng::GameObject* parent, const char* name, const char* sprite, Vec2 at, Vec2 size) {
+    eng::GameObject* g = UiNode(parent, name);
+    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, at, size);
+    auto* b = g->AddComponent<eng::Button>();
+    b->sprite = eng::Sprites::Load(sprite);
+    b->preserveAspect = true;
+    return b;
+}
+
+// The continue offer: children of the panel by index: 0 the question, 1 decline, 2 watch the
+// video, 3 the time bar, 4 the countdown.
+void BuildContinue(eng::GameObject* root) {
+    root->AddComponent<eng::Canvas>()->sortingOrder = kContinueOrder;
+    root->AddComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* panel = UiNode(root, "Panel");
+    const eng::Sprite* paper = eng::Sprites::Load("Sprites/Interface/ContinuePanel");
+    const Vec2 size = paper ? paper->size * ui::kPixelsPerUnit : Vec2{845, 690};
+    panel->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, kTopOfScreenHidden}, size);
+    panel->AddComponent<eng::Image>()->sprite = paper;
+    panel->GetComponent<eng::Image>()->raycastTarget = true;
+
+    eng::GameObject* question = UiNode(panel, "Question");
+    question->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 190.0f}, {700.0f, 120.0f});
+    game::TextTable texts;
+    texts.ParseDialogues("Text/UI_Text", "UI_ID");
+    UiText(question, 64.0f, "#2b2b2b")->text = texts.Get("gp_continue");
+
+    AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
+    AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+
+    eng::GameObject* barObj = UiNode(panel, "TimeBar");
+    barObj->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -210.0f}, {695.0f, 54.0f});
+    auto* slider = barObj->AddComponent<eng::Slider>();
+    eng::GameObject* back = UiNode(barObj, "Back");
+    back->GetComponent<eng::RectTransform>()->Stretch();
+    slider->background = UiImage(back, "Sprites/Interface/TimeBar");
+    eng::GameObject* fillObj = UiNode(barObj, "Fill");
+    fillObj->GetComponent<eng::RectTransform>()->Stretch(12, 12, 12, 12);
+    eng::Image* fill = UiImage(fillObj, "Sprites/Interface/TimeBarFill");
+    fill->fillMethod = eng::Image::FillMethod::Horizontal;
+    slider->fill = fill;
+    slider->SetMaxValue(kDecisionSeconds);
+    slider->SetValue(kDecisionSeconds);
+
+    eng::GameObject* count = UiNode(panel, "Countdown");
+    count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
+    eng::Text* digits = UiText(count, 200.0f, "#c0392b");
+    digits->text = "3";
+    digits->outlineWidth = 8.0f;
+    digits->outlineColor = eng::Color::Hex("#3b2314");
+    count->SetActive(false);
+
+    auto* menu = root->AddComponent<game::MainMenuOptions>();
+    menu->isMenu = false;
+    AddMenuTileAnimator(root, 60.0f, kTopOfScreenHidden);
+}
+
+// The end of a meal, until the bill: the total and the number of plates, and eat again.
+void BuildTotals(eng::GameObject* root) {
+    root->AddComponent<eng::Canvas>()->sortingOrder = kTotalsOrder;
+    root->AddComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* paper = UiNode(root, "Paper");
+    const eng::Sprite* sprite = eng::Sprites::Load("Sprites/Bill/Paper");
+    const Vec2 size = sprite ? sprite->size * (ui::kPixelsPerUnit * 0.8f) : Vec2{700, 1070};
+    paper->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 40.0f}, size);
+    auto* img = paper->AddComponent<eng::Image>();
+    img->sprite = sprite;
+    img->raycastTarget = true;
+    eng::GameObject* total = UiNode(paper, "Total");
+    total->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 180.0f}, {560.0f, 140.0f});
+    UiText(total, eng::Text::kScoreSize * 1.3f, "#c0392b");
+    eng::GameObject* plates = UiNode(paper, "Plates");
+    plates->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {60.0f, 20.0f}, {360.0f, 110.0f});
+    UiText(plates, eng::Text::kBillSize * 1.2f, "#2b2b2b");
+    AddButton(paper, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed", {0.0f, -250.0f}, {220, 220});
+    eng::GameObject* icon = UiNode(paper, "PlateIcon");
+    icon->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-150.0f, 20.0f}, {184.0f, 92.0f});
+    UiImage(icon, "Sprites/Dishes/100yen")->preserveAspect = true;
+    // Lands from above like a bill handed over.
+    auto drop = Clip("TotalsArrive", 0.45f);
+    drop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.0f, 1500.0f})
+        .Key(0.45f, Vec2{0.0f, 40.0f});
+    auto c = std::make_shared<eng::AnimatorController>("Totals");
+    c->AddState("Arrive", drop);
+    c->AddState("Stay");
+    c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+    auto* a = root->AddComponent<eng::Animator>();
+    a->SetController(c);
+    a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+}
+
+}  // namespace
+
+eng::GameObject* BuildTeaCup() {
+    eng::GameObject* root = eng::CreateGameObject("TeaCup");
+    root->transform().SetPosition(layout::kTeaCup);
+    root->layer = kCupLayer;
+    eng::GameObject* cup = Child(root, "Cup");
+    AddSprite(cup, "Sprites/Scene/TeaCup", layout::kTeaCupOrder);
+    eng::GameObject* steam = Child(root, "Steam", {-0.05f, 0.45f});
+    auto* ps = steam->AddComponent<eng::ParticleSystem>(12);
+    ps->sprite = eng::Sprites::Load("Sprites/Effects/Steam");
+    ps->shape = eng::ParticleSystem::Shape::Cone;
+    ps->angle = 10.0f;
+    ps->rateOverTime = 1.6f;
+    ps->startLifetime = {1.4f, 1.9f};
+    ps->startSpeed = {0.15f, 0.25f};
+    ps->startSize = {0.22f, 0.3f};
+    ps->startColor = {1.0f, 1.0f, 1.0f, 0.55f};
+    ps->endSize = 1.6f;
+    ps->sortingOrder = layout::kTeaCupOrder + 1;
+    AddBox(root, {0.0f, 0.0f}, {0.62f, 0.72f});
+    auto* body = root->AddComponent<eng::Rigidbody2D>();
+    body->SetMass(0.4f);
+    body->SetFreezeRotation(true);
+    root->AddComponent<eng::Animator>()->SetController(CupController());
+    root->AddComponent<game::TeaCup>();
+    // The cup stands on the counter and falls back onto it after a jump.
+    eng::GameObject* rest = eng::CreateGameObject("CupRest");
+    rest->layer = kCupRestLayer;
+    rest->transform().SetPosition(layout::kTeaCup + Vec2{0.0f, -0.45f});
+    AddBox(rest, {0, 0}, {0.8f, 0.16f});
+    return root;
+}
+
+void RegisterGameSceneContent() {
+    eng::Prefabs::Register("Prefabs/DrinkText", BuildDrinkText);
+    eng::Prefabs::Register("Prefabs/Continue", BuildContinue);
+    eng::Prefabs::Register("Prefabs/Totals", BuildTotals);
+}
+
+void BuildGameScene() {
+    // The process-wide objects first: every component below may subscribe as it wakes.
+    game::EventManager::CreateHost();
+    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
+    game::AdShowScript::CreateHost();
+    for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);
+    eng::Physics2D::IgnoreLayerCollision(kCupLayer, kItemLayer);
+
+    eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
+    BuildBackdrop();
+    eng::GameObject* chef = BuildChef();
+    BuildBelt();
+    auto* factory = eng::CreateGameObject("SushiFactory")->AddComponent<game::SushiFactory>();
+    eng::CreateGameObject("TouchController")->AddComponent<game::TouchController>();
+    eng::GameObject* barRoot = BuildHungerBar();
+    auto* stack = eng::CreateGameObject("DishStack")->AddComponent<game::DishStack>();
+    auto* score = eng::CreateGameObject("ScoreTracker")->AddComponent<game::ScoreTracker>();
+    eng::GameObject* cup = BuildTeaCup();
+    eng::GameObject* audio = BuildAudioPlayer();
+    eng::GameObject* tile = BuildPauseTile();
+    eng::GameObject* pauseButton = BuildPauseButton();
+
+    eng::GameObject* flowObj = eng::CreateGameObject("GameManager");
+    auto* gm = flowObj->AddComponent<game::GameManager>();
+    gm->hungerBar = barRoot->GetComponent<game::HungerBar>();
+    gm->_sushiFactory = factory;
+    gm->dishStack = stack;
+    gm->chef = chef->GetComponent<game::ChefServeAnimationScript>();
+    gm->pauseTile = tile ? tile->GetComponent<eng::Animator>() : nullptr;
+    gm->teaCup = cup->GetComponent<game::TeaCup>();
+    gm->audioPlayer = audio ? audio->GetComponent<game::AudioPlayer>() : nullptr;
+    gm->ostMixer = eng::AudioMixer::Get("Music");
+    gm->sfxMixer = eng::AudioMixer::Get("SFX");
+    gm->score = score;
+    if (tile) {
+        if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
+        if (auto* b = PauseTileButton(tile, pause::kMusic)) b->AddClickHandler([gm] { gm->ToggleOSTAudio(); });
+        if (auto* b = PauseTileButton(tile, pause::kSfx)) b->AddClickHandler([gm] { gm->ToggleSFXAudio(); });
+        if (auto* b = PauseTileButton(tile, pause::kResume)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
+    }
+    if (auto* b = PauseButtonOf(pauseButton)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
+    auto* flow = flowObj->AddComponent<eng::Animator>();
+    flow->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+    flow->SetController(game::GameFlowController());
+}
+
+}  // namespace content

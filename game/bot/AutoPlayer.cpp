@@ -1,0 +1,207 @@
+#include "game/bot/AutoPlayer.h"
+
+#include <cmath>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PowerUp.h"
+#include "game/dishes/Sushi.h"
+#include "game/gamestate/GameManager.h"
+#include "game/modes/TeaCup.h"
+
+namespace game {
+
+bool AutoPlayer::ParsePolicy(const std::string& name, Policy& out) {
+    if (name == "good") out = Policy::Good;
+    else if (name == "greedy") out = Policy::Greedy;
+    else if (name == "idle") out = Policy::Idle;
+    else if (name == "monkey") out = Policy::Monkey;
+    else return false;
+    return true;
+}
+
+AutoPlayer* AutoPlayer::Create(Policy policy, eng::ScriptedInputBackend* input, uint64_t seed) {
+    eng::GameObject* host = eng::CreateGameObject("AutoPlayer");
+    eng::DontDestroyOnLoad(host);
+    auto* bot = host->AddComponent<AutoPlayer>();
+    bot->policy = policy;
+    bot->input = input;
+    bot->_rng ^= seed * 0xBF58476D1CE4E5B9ull + 1;
+    return bot;
+}
+
+uint32_t AutoPlayer::NextRandom() {
+    // The bot's own dice: the game's random sequence stays the game's.
+    _rng ^= _rng << 13;
+    _rng ^= _rng >> 7;
+    _rng ^= _rng << 17;
+    return static_cast<uint32_t>(_rng >> 16);
+}
+
+bool AutoPlayer::Busy() const {
+    return eng::Time::frameCount < _busyUntilFrame || eng::Time::unscaledTime < _restUntil;
+}
+
+void AutoPlayer::Tap(eng::Vec2 world) {
+    const int64_t f = eng::ScriptedInputBackend::CurrentFrame();
+    input->PushWorld(f, kFinger, eng::TouchPhase::Began, world);
+    input->PushWorld(f + kTapFrames, kFinger, eng::TouchPhase::Ended, world);
+    _busyUntilFrame = eng::Time::frameCount + kTapFrames + 1;
+    _restUntil = eng::Time::unscaledTime + kReactionSeconds;
+    ++_actions;
+}
+
+void AutoPlayer::TapPixels(eng::Vec2 px) {
+    const int64_t f = eng::ScriptedInputBackend::CurrentFrame();
+    input->Push(f, eng::Touch{kFinger, eng::TouchPhase::Began, px});
+    input->Push(f + kTapFrames, eng::Touch{kFinger, eng::TouchPhase::Ended, px});
+    _busyUntilFrame = eng::Time::frameCount + kTapFrames + 1;
+    _restUntil = eng::Time::unscaledTime + kReactionSeconds * 3;
+    ++_actions;
+}
+
+void AutoPlayer::Press(eng::Vec2 world) { Tap(world); }
+
+void AutoPlayer::Swipe(eng::Vec2 from, eng::Vec2 to) {
+    const int64_t f = eng::ScriptedInputBackend::CurrentFrame();
+    input->PushWorld(f, kFinger, eng::TouchPhase::Began, from);
+    for (int i = 1; i < kSwipeFrames; ++i)
+        input->PushWorld(f + i, kFinger, eng::TouchPhase::Moved,
+                         eng::Vec2::Lerp(from, to, static_cast<float>(i) / (kSwipeFrames - 1)));
+    input->PushWorld(f + kSwipeFrames, kFinger, eng::TouchPhase::Ended, to);
+    _busyUntilFrame = eng::Time::frameCount + kSwipeFrames + 1;
+    _restUntil = eng::Time::unscaledTime + kReactionSeconds;
+    ++_actions;
+}
+
+void AutoPlayer::Back() {
+    input->PushBack(eng::ScriptedInputBackend::CurrentFrame());
+    _restUntil = eng::Time::unscaledTime + 0.5;
+    ++_actions;
+}
+
+bool AutoPlayer::Visible(eng::Vec2 w) const {
+    const eng::Camera& cam = eng::Camera::main();
+    return std::fabs(w.x - cam.position.x) < cam.halfWidth() - 0.2f &&
+           std::fabs(w.y - cam.position.y) < cam.orthographicSize - 0.2f;
+}
+
+// Where a UI element is on the screen, laid out from its canvas down, in pixels.
+bool AutoPlayer::TapButton(eng::GameObject* target) {
+    if (!target || !target->activeInHierarchy()) return false;
+    auto* button = target->GetComponent<eng::Button>();
+    if (!button || !button->interactable) return false;
+    std::vector<eng::GameObject*> chain;
+    eng::GameObject* g = target;
+    eng::Canvas* canvas = nullptr;
+    for (; g; g = g->parent()) {
+        if ((canvas = g->GetComponent<eng::Canvas>())) break;
+        chain.push_back(g);
+    }
+    if (!canvas) return false;
+    eng::UINode node = canvas->rootNode();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        node = node.Child((*it)->GetComponent<eng::RectTransform>(), (*it)->transform());
+    const eng::Vec2 centre = node.ToCanvas((node.rectMin + node.rectMax) * 0.5f);
+    TapPixels(centre * canvas->scaleFactor());
+    return true;
+}
+
+bool AutoPlayer::WantsToEat(const Sushi& s, bool greedy) const {
+    return greedy || (!s.hasWasabi && !s.isDeadly);
+}
+
+bool AutoPlayer::HandlePlate(Sushi* s, bool greedy) {
+    if (!s || s->destroyed || s->isSwiped || !s->touchAreaEnabled()) return false;
+    const eng::Vec2 at = s->piece()->transform().position();
+    if (!Visible(at)) return false;
+    if (WantsToEat(*s, greedy)) {
+        if (!s->isTapEnabled || s->alreadyDragged) return false;
+        Tap(at);
+        return true;
+    }
+    if (!s->isSwipeEnabled) return false;
+    // Up and away from the middle, so it flies off the nearest side.
+    const float side = at.x < 0.0f ? -0.6f : 0.6f;
+    Swipe(at, at + eng::Vec2{side, kSwipeLength});
+    return true;
+}
+
+bool AutoPlayer::PlayGood(bool greedy) {
+    eng::World& w = eng::World::Get();
+    // The continue offer and the end of the meal come first: they are what the screen shows.
+    if (eng::GameObject* cont = w.Find("Continue")) {
+        eng::GameObject* panel = cont->GetChild(0);
+        if (panel && TapButton(panel->GetChild(2))) return true;
+    }
+    if (eng::GameObject* totals = w.Find("Totals")) {
+        eng::GameObject* paper = totals->GetChild(0);
+        if (paper && TapButton(paper->GetChild(2))) return true;
+    }
+    GameManager* gm = GameManager::current;
+    if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
+    if (auto* cup = dynamic_cast<TeaCup*>(gm->teaCup.Get()); cup && cup->requestShown()) {
+        Tap(cup->gameObject()->transform().position());
+        return true;
+    }
+    // Falling plates are eaten on the way down.
+    for (auto& ref : gm->sushiFalling) {
+        eng::GameObject* root = ref.Get();
+        eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
+        auto* fs = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
+        if (!fs || fs->destroyed || !fs->isTapEnabled || !fs->touchAreaEnabled()) continue;
+        const eng::Vec2 at = piece->transform().position();
+        if (!Visible(at) || at.y > 3.5f) continue;
+        Press(at);
+        return true;
+    }
+    for (auto& ref : gm->_conveyorBeltSushis) {
+        eng::GameObject* root = ref.Get();
+        eng::GameObject* c0 = root ? root->GetChild(0) : nullptr;
+        if (!c0) continue;
+        if (auto* p = c0->GetComponent<Paffe>()) {
+            if (p->touchAreaEnabled() && !p->isSwiped && Visible(c0->transform().position())) {
+                Tap(c0->transform().position());
+                return true;
+            }
+            continue;
+        }
+        if (HandlePlate(c0->GetComponent<Sushi>(), greedy)) return true;
+    }
+    for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
+        if (HandlePlate(spot->Get(), greedy)) return true;
+    return false;
+}
+
+void AutoPlayer::PlayMonkey() {
+    const eng::Camera& cam = eng::Camera::main();
+    const eng::Vec2 at{(Random01() * 2 - 1) * cam.halfWidth(), (Random01() * 2 - 1) * cam.orthographicSize};
+    const float roll = Random01();
+    if (roll < 0.5f) {
+        Tap(at);
+    } else if (roll < 0.92f) {
+        Swipe(at, at + eng::Vec2{(Random01() - 0.5f) * 3.0f, (Random01() - 0.3f) * 3.0f});
+    } else {
+        Back();
+    }
+}
+
+void AutoPlayer::Update() {
+    if (!input || policy == Policy::Idle || Busy()) return;
+    switch (policy) {
+        case Policy::Good: PlayGood(false); break;
+        case Policy::Greedy: PlayGood(true); break;
+        case Policy::Monkey: PlayMonkey(); break;
+        case Policy::Idle: break;
+    }
+}
+
+}  // namespace game

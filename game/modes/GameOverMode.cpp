@@ -1,0 +1,50 @@
+#include "game/modes/GameOverMode.h"
+
+#include <string>
+
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/frontend/SceneFadeTransition.h"
+#include "game/gamestate/GameManager.h"
+#include "game/gamestate/ScoreTracker.h"
+
+namespace game {
+
+void GameOverMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
+    TakeGameManager(animator);
+    EventManager::TriggerEvent("GameOver");
+    eng::GameObject* panel = eng::Prefabs::Instantiate("Prefabs/Totals");
+    if (!panel || !_gm) return;
+    int plates = 0;
+    for (const auto& [price, count] : _gm->_dishesEatenColors) plates += count;
+    const int score = _gm->score ? _gm->score->_numericScore : 0;
+    // Child 0: the paper; its children: the total, the plates, the restart button.
+    eng::GameObject* paper = panel->GetChild(0);
+    if (!paper) return;
+    if (auto* t = paper->GetChild(0) ? paper->GetChild(0)->GetComponent<eng::Text>() : nullptr)
+        t->text = std::to_string(score) + "円";
+    if (auto* t = paper->GetChild(1) ? paper->GetChild(1)->GetComponent<eng::Text>() : nullptr)
+        t->text = "🍣 × " + std::to_string(plates);
+    if (auto* b = paper->GetChild(2) ? paper->GetChild(2)->GetComponent<eng::Button>() : nullptr)
+        b->AddClickHandler([this] { Restart(); });
+}
+
+void GameOverMode::Restart() {
+    if (_restarting) return;
+    _restarting = true;
+    EventManager::TriggerEvent("ButtonPressed");
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
+    if (!fader) return;
+    fader->_color = {0.0f, 0.0f, 0.0f, 1.0f};
+    fader->speedFadeIn = 1.5f;
+    fader->speedFadeOut = 1.5f;
+    fader->_targetScene = "SampleScene";
+    eng::Time::SetTimeScale(1.0f);
+    fader->StartTransition();
+}
+
+}  // namespace game

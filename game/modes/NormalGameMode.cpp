@@ -1,0 +1,370 @@
+#include "game/modes/NormalGameMode.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Sushi.h"
+#include "game/frontend/AudioPlayer.h"
+#include "game/frontend/SceneFadeTransition.h"
+#include "game/gamestate/DishStack.h"
+#include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
+#include "game/modes/TeaCup.h"
+#include "game/services/AdShowScript.h"
+
+namespace game {
+
+namespace {
+TeaCup* Cup(GameManager* gm) { return gm ? dynamic_cast<TeaCup*>(gm->teaCup.Get()) : nullptr; }
+}  // namespace
+
+void NormalGameMode::SetTrigger(const char* name) {
+    if (eng::Animator* m = machine()) m->SetTrigger(name);
+}
+
+void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
+    dishEnabled = true;
+    if (_gm) {
+        EventManager::TriggerEvent("NormalMode");
+        _gm->EnableConveyorBeltItems();
+    } else {
+        TakeGameManager(animator);
+        barExpiredAction = L<&NormalGameMode::OnBarExpired>(this);
+        sushiTappedAction = L<&NormalGameMode::OnSushiTapped>(this);
+        sushiSwipedAction = L<&NormalGameMode::OnSushiSwiped>(this);
+        sushiSpawnedAction = L<&NormalGameMode::OnSushiSpawned>(this);
+        drinkTeaAction = L<&NormalGameMode::OnDrinkTea>(this);
+        teaCupTappedAction = L<&NormalGameMode::OnTeaCupTapped>(this);
+        stackFullAction = L<&NormalGameMode::OnStackFull>(this);
+        paffeTappedAction = L<&NormalGameMode::OnPaffeTapped>(this);
+        livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
+        EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
+        EventManager::StartListening("BarExpired", barExpiredAction);
+        if (_gm) _gm->gameObject()->StartRoutine(ManagerContinueMenu());
+    }
+    if (!_gm) return;
+    Subscribe();
+    for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
+        animator.ResetTrigger(t);
+    if (_gm->firstTime)
+        if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayGameOST();
+    _gm->dishesInteractionEnabled = true;
+    ChefServeAnimationScript* chef = _gm->chef.Get();
+    if (chef) chef->_isAcceptingOrders = true;
+    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (chef) chef->ClearOrders();
+    if (_gm->returnFromFrenzy) {
+        EventManager::StartListening("BarExpired", barExpiredAction);
+        for (eng::Ref<Sushi>* spot : {&_gm->centerDish, &_gm->leftDish, &_gm->rightDish}) {
+            if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
+            spot->Reset();
+        }
+        _gm->returnFromFrenzy = false;
+    }
+    const std::pair<const char*, const char*> spots[] = {{"Center", "CenterDish"}, {"Left", "LeftDish"}, {"Right", "RightDish"}};
+    for (const auto& [spot, state] : spots) {
+        Sushi* s = _gm->Spot(spot)->Get();
+        if (!s || s->destroyed || s->isSwiped)
+            if (chef) chef->MakeOrder({"dish", spot, state});
+    }
+    _gm->SetDishesInteraction(true);
+}
+
+void NormalGameMode::Subscribe() {
+    EventManager::StartListening("StackFull", stackFullAction);
+    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
+    EventManager::StartListening("PaffeTapped", paffeTappedAction);
+    EventManager::StartListening("DrinkTea", drinkTeaAction);
+    EventManager::StartListening("TeaTapped", teaCupTappedAction);
+    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StartListening("SushiTapped", sushiTappedAction);
+}
+
+void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
+    EventManager::StopListening("SushiTapped", sushiTappedAction);
+    EventManager::StopListening("StackFull", stackFullAction);
+    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
+    if (goingFrenzy) EventManager::StopListening("BarExpired", barExpiredAction);
+    EventManager::StopListening("PaffeTapped", paffeTappedAction);
+    EventManager::StopListening("DrinkTea", drinkTeaAction);
+    EventManager::StopListening("TeaTapped", teaCupTappedAction);
+    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    goingFrenzy = false;
+    if (_gm) _gm->showContinue = false;
+}
+
+void NormalGameMode::OnSushiSpawned(const Payload& payload) {
+    Sushi* s = payload.As<Sushi>();
+    if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
+    s->SetTouchAreaEnabled(dishEnabled);
+    if (s->servingSpot == "ConveyorBelt") {
+        s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
+        _gm->_conveyorBeltSushis.emplace_back(s->root());
+    }
+    if (eng::Ref<Sushi>* spot = _gm->Spot(s->servingSpot)) *spot = s;
+}
+
+void NormalGameMode::FirstAction() {
+    if (_gm && _gm->firstTime) {
+        _gm->firstTime = false;
+        EventManager::TriggerEvent("NormalMode");
+    }
+}
+
+void NormalGameMode::OrderReplacement(const Sushi& s) {
+    if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
+        chef->MakeOrder({s.type, s.servingSpot, s.servingSpot + "Dish"});
+}
+
+void NormalGameMode::OnSushiTapped(const Payload& payload) {
+    FirstAction();
+    Sushi* s = payload.As<Sushi>();
+    if (!s || !_gm || s->servingSpot == "Air") return;
+    const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
+    const bool counter = s->servingSpot == "Center" || s->servingSpot == "Left" || s->servingSpot == "Right";
+    if (s->hasWasabi && !(_gm->showContinue && counter && !unfinishedRoll)) {
+        if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
+        if (wasabiStunCoroutine) _gm->gameObject()->StopRoutine(wasabiStunCoroutine);
+        wasabiStunCoroutine = _gm->gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
+        if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
+    }
+    if (unfinishedRoll || s->servingSpot == "ConveyorBelt") return;
+    OrderReplacement(*s);
+}
+
+eng::Routine NormalGameMode::ResetTimeScale(float delay) {
+    co_await eng::WaitForSeconds(delay);
+    eng::Time::SetTimeScale(1.0f);
+    if (_gm && _gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    wasabiStunCoroutine = 0;
+}
+
+void NormalGameMode::OnSushiSwiped(const Payload& payload) {
+    FirstAction();
+    Sushi* s = payload.As<Sushi>();
+    if (!s || s->servingSpot == "ConveyorBelt") return;
+    OrderReplacement(*s);
+}
+
+void NormalGameMode::OnStackFull(const Payload&) {
+    if (!_gm) return;
+    if (++_nStackEmptied == _currLevel) {
+        EventManager::TriggerEvent("LevelIncremented");
+        _nStackEmptied = 0;
+        ++_currLevel;
+    }
+    HungerBar* bar = _gm->hungerBar.Get();
+    if ((bar && bar->value() <= 0.0f) || _gm->showContinue) return;
+    if (eng::Random::Range(0, kFrenzyOdds) != 0) {
+        if (_gm->dishStack) _gm->dishStack->PushDishesOnTheSide();
+        return;
+    }
+    goingFrenzy = true;
+    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+}
+
+void NormalGameMode::OnPaffeTapped(const Payload&) {
+    FirstAction();
+    if (!_gm) return;
+    _gm->ForceSwipeConveyorBelt();
+    _gm->DisableConveyorBeltItems();
+    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
+}
+
+eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
+    GameManager* gm = _gm;
+    gm->dishesInteractionEnabled = false;
+    gm->SetDishesInteraction(false);
+    ChefServeAnimationScript* chef = gm->chef.Get();
+    if (chef) {
+        chef->_isAcceptingOrders = false;
+        chef->ClearOrders();
+    }
+    eng::Ref<ChefServeAnimationScript> chefRef(chef);
+    co_await eng::WaitUntil([chefRef] { return !chefRef || !chefRef->IsAnimating(); });
+    action();
+}
+
+void NormalGameMode::OnDrinkTea(const Payload&) {
+    if (!_gm) return;
+    if (_gm->dishStack && _gm->dishStack->IsAlmostFull()) return;
+    _gm->dishesInteractionEnabled = false;
+    dishEnabled = false;
+    _gm->ForceSwipe();
+    _gm->ForceSwipeConveyorBelt();
+    _gm->SetDishesInteraction(false);
+    if (TeaCup* cup = Cup(_gm)) cup->ShowDrinkText();
+    _gm->LockConveyorBelt();
+    isDrinkTea = true;
+}
+
+void NormalGameMode::OnTeaCupTapped(const Payload&) {
+    if (!_gm || _gm->showContinue) return;
+    EventManager::TriggerEvent("TeaDrank");
+    _gm->dishesInteractionEnabled = true;
+    dishEnabled = true;
+    _gm->SetDishesInteraction(true);
+    if (TeaCup* cup = Cup(_gm)) cup->RemoveDrinkText();
+    _gm->UnlockConveyorBelt();
+    isDrinkTea = false;
+}
+
+void NormalGameMode::OnLivesExhausted(const Payload&) {
+    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    eng::Time::SetTimeScale(0.0f);
+    TransitionScene();
+}
+
+void NormalGameMode::TransitionScene() {
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
+    if (!fader) return;
+    fader->_color = {0.5f, 0.0f, 0.5f, 1.0f};
+    fader->_targetScene = "GameOver";
+    fader->speedFadeIn = 3.0f;
+    fader->speedFadeOut = 1.0f;
+    fader->StartTransition();
+}
+
+// --- The continue offer ---
+
+eng::GameObject* NormalGameMode::ContinueElement(size_t index) const {
+    eng::GameObject* menu = continueMenu.Get();
+    eng::GameObject* holder = menu ? menu->GetChild(0) : nullptr;
+    return holder ? holder->GetChild(index) : nullptr;
+}
+
+void NormalGameMode::OnBarExpired(const Payload&) {
+    if (goingFrenzy || !_gm) return;
+    eng::Time::SetTimeScale(0.0f);
+    AdShowScript* ads = AdShowScript::Instance;
+    const bool videoReady = ads && ads->rewardedVideoLoaded;
+    if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
+        EventManager::TriggerEvent("GameOver");
+        if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+        return;
+    }
+    EventManager::TriggerEvent("ContinueMenu");
+    _gm->SetDishesInteraction(false);
+    _gm->LockConveyorBelt();
+    onRewardedVideoSeen = L<&NormalGameMode::OnRewardedVideoSeen>(this);
+    onRewardVideoClosed = L<&NormalGameMode::OnRewardVideoClosed>(this);
+    onContinueMenuDown = L<&NormalGameMode::OnContinueMenuDown>(this);
+    EventManager::StartListening("RewardVideoClosed", onRewardVideoClosed);
+    EventManager::StartListening("RewardVideoSeen", onRewardedVideoSeen);
+    EventManager::StartListening("ContinueDown", onContinueMenuDown);
+    continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
+    if (eng::GameObject* menu = continueMenu.Get())
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+    if (eng::GameObject* b = ContinueElement(kDeclineButton))
+        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { NoContinueGame(); });
+    if (eng::GameObject* b = ContinueElement(kWatchButton))
+        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { ContinueGame(); });
+    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    menuFader = eng::Prefabs::Instantiate("Prefabs/MenuFader");
+    if (eng::GameObject* f = menuFader.Get())
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+    _gm->showContinue = true;
+}
+
+void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
+
+void NormalGameMode::NoContinueGame() {
+    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    continueGame = false;
+    decrement = false;
+    if (eng::GameObject* menu = continueMenu.Get())
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+}
+
+void NormalGameMode::ContinueGame() {
+    if (AdShowScript* ads = AdShowScript::Instance) ads->UserOptToWatchAd();
+}
+
+void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
+    for (size_t i : {kDeclineButton, kWatchButton, kTimeBar})
+        if (eng::GameObject* e = ContinueElement(i)) e->SetActive(false);
+    if (eng::GameObject* e = ContinueElement(kCountdownText)) e->SetActive(true);
+    returnedFromReward = true;
+    decrement = false;
+    watchedWholeRewardVideo = true;
+}
+
+void NormalGameMode::SendPanelUpWithoutContinue() {
+    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    continueGame = false;
+    if (eng::GameObject* menu = continueMenu.Get())
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+    continueMenuShown = true;
+}
+
+void NormalGameMode::OnRewardVideoClosed(const Payload&) {
+    if (watchedWholeRewardVideo) return;
+    SendPanelUpWithoutContinue();
+}
+
+void NormalGameMode::OnMenuUp(const Payload&) {
+    if (continueGame) return;
+    decrement = false;
+    EventManager::TriggerEvent("GameOver");
+    if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+}
+
+eng::Routine NormalGameMode::ManagerContinueMenu() {
+    for (;;) {
+        co_await eng::EndOfFrame();
+        const float dt = eng::Time::unscaledDeltaTime;
+        if (decrement && continueMenu && !returnedFromReward) {
+            eng::GameObject* bar = ContinueElement(kTimeBar);
+            if (auto* slider = bar ? bar->GetComponent<eng::Slider>() : nullptr) {
+                slider->SetValue(slider->value() - dt);
+                if (slider->value() <= 0.0f && !continueMenuShown) SendPanelUpWithoutContinue();
+            }
+        }
+        if (!returnedFromReward) continue;
+        float step = dt;
+        if (step > kLongFrame) {
+            // The frame that comes back from the video is long and does not count.
+            co_await eng::NextFrame();
+            step = eng::Time::unscaledDeltaTime;
+        }
+        countdown -= step;
+        if (countdown <= 1.0f) countdown = 1.0f;
+        if (eng::GameObject* e = ContinueElement(kCountdownText))
+            if (auto* t = e->GetComponentInChildren<eng::Text>()) t->text = std::to_string(static_cast<int>(countdown));
+        if (countdown != 1.0f) continue;
+        EventManager::TriggerEvent("Resume");
+        if (eng::GameObject* menu = continueMenu.Get())
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+        if (eng::GameObject* f = menuFader.Get())
+            if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+        returnedFromReward = false;
+        decrement = false;
+        _gm->showContinue = false;
+        if (!isDrinkTea) {
+            _gm->UnlockConveyorBelt();
+            _gm->SetDishesInteraction(true);
+        }
+        _gm->ForceSwipeConveyorBelt();
+        _gm->ForceSwipe();
+        eng::Time::SetTimeScale(1.0f);
+        DishStack* stack = _gm->dishStack.Get();
+        if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
+            if (_gm->chef) _gm->chef->ClearOrders();
+            goingFrenzy = true;
+            _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+        }
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "game/modes/ModeBehaviour.h"
+
+namespace game {
+
+class Sushi;
+
+// Normal play at the counter, and the continue offer when the hunger bar runs out.
+class NormalGameMode : public ModeBehaviour {
+public:
+    static constexpr float kStunScale = 0.5f;
+    static constexpr float kStunSeconds = 1.5f;
+    static constexpr int kFrenzyOdds = 4;  // one full stack in four starts a frenzy
+    static constexpr float kCountdownStart = 4.0f;
+    static constexpr float kLongFrame = 1.0f;
+    // Child positions inside the continue panel's first child.
+    static constexpr size_t kDeclineButton = 1;
+    static constexpr size_t kWatchButton = 2;
+    static constexpr size_t kTimeBar = 3;
+    static constexpr size_t kCountdownText = 4;
+
+    Listener barExpiredAction, sushiTappedAction, sushiSwipedAction, sushiSpawnedAction, drinkTeaAction,
+        teaCupTappedAction, stackFullAction, paffeTappedAction, livesExhaustedAction;
+    Listener onRewardedVideoSeen, onRewardVideoClosed, onContinueMenuDown;
+    int _nStackEmptied = 0;
+    int _currLevel = 1;
+    bool dishEnabled = true;
+    eng::RoutineId wasabiStunCoroutine = 0;
+    eng::Ref<eng::GameObject> continueMenu;
+    float countdown = kCountdownStart;
+    eng::Ref<eng::GameObject> menuFader;
+    bool continueGame = true;
+    bool decrement = false;
+    bool watchedWholeRewardVideo = false;
+    bool continueMenuShown = false;
+    bool returnedFromReward = false;
+    bool goingFrenzy = false;
+    bool isDrinkTea = false;
+
+    void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
+    void OnStateExit(eng::Animator& animator, const eng::StateInfo&, int) override;
+
+    void OnSushiSpawned(const Payload& plate);
+    void OnSushiTapped(const Payload& plate);
+    void OnSushiSwiped(const Payload& plate);
+    void OnStackFull(const Payload&);
+    void OnPaffeTapped(const Payload&);
+    void OnDrinkTea(const Payload&);
+    void OnTeaCupTapped(const Payload&);
+    void OnLivesExhausted(const Payload&);
+    void OnBarExpired(const Payload&);
+
+    void NoContinueGame();
+    void ContinueGame();
+    void OnRewardedVideoSeen(const Payload&);
+    void OnRewardVideoClosed(const Payload&);
+    void OnContinueMenuDown(const Payload&);
+    void OnMenuUp(const Payload&);
+
+    eng::Routine ClearState(std::function<void()> action);
+    eng::Routine ResetTimeScale(float delay);
+    eng::Routine ManagerContinueMenu();
+    void TransitionScene();
+
+    eng::GameObject* ContinueElement(size_t index) const;
+
+private:
+    void FirstAction();
+    void OrderReplacement(const Sushi& s);
+    void Subscribe();
+    void SendPanelUpWithoutContinue();
+    void SetTrigger(const char* name);
+};
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include "game/modes/TeaCup.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/Sushi.h"
+
+namespace game {
+
+void TeaCup::Awake() {
+    ParseDialogues();
+    _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
+    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
+    EventManager::StartListening("SushiTapped", Listener::Of<&TeaCup::OnSushiTapped>(this));
+    OnMessage("onRefillEnd", [this](std::string_view) { onRefillEnd(); });
+    OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });
+}
+
+void TeaCup::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); }
+
+void TeaCup::OnSushiTapped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (s && s->servingSpot != "Table" && s->servingSpot != "Air") ++_accumulatedDishes;
+    if (_accumulatedDishes >= _neededDishes) {
+        EventManager::TriggerEvent("DrinkTea");
+        _accumulatedDishes = 0;
+        _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
+    }
+}
+
+void TeaCup::OnWoodenTableSpawned(const Payload&) {
+    if (auto* body = gameObject()->GetComponent<eng::Rigidbody2D>())
+        body->AddForce({0.0f, kJumpForce}, eng::ForceMode2D::Force);
+}
+
+void TeaCup::ShowDrinkText() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
+    drinkText = eng::Prefabs::Instantiate("Prefabs/DrinkText");
+    eng::GameObject* d = drinkText.Get();
+    eng::GameObject* c0 = d ? d->GetChild(0) : nullptr;
+    eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
+    if (auto* t = c00 ? c00->GetComponent<eng::Text>() : nullptr) t->text = uiText.Get("gp_drink");
+}
+
+void TeaCup::RemoveDrinkText() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
+    if (eng::GameObject* d = drinkText.Get()) eng::Destroy(d);
+    drinkText.Reset();
+}
+
+void TeaCup::OnTap() {
+    if (drinkText) EventManager::TriggerEvent("TeaTapped");
+}
+
+void TeaCup::onRefillEnd() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
+}
+
+void TeaCup::onDrinkEnd() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
+}
+
+}  // namespace game
