@@ -156,7 +156,11 @@ void BuildContinue(eng::GameObject* root) {
     UiText(question, 64.0f, "#2b2b2b")->text = texts.Get("gp_continue");
 
     AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
-    AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    // The video's prize: a full bowl again.
+    eng::GameObject* prize = UiNode(watch->gameObject(), "Prize");
+    prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
+    UiImage(prize, "Sprites/Interface/HungerBar/Icon")->preserveAspect = true;
 
     eng::GameObject* barObj = UiNode(panel, "TimeBar");
     barObj->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -210.0f}, {695.0f, 54.0f});

@@ -1,17 +1,15 @@
 #pragma once
+#include "engine/platform/Application.h"
 
 namespace platform {
 
 // Whether the device can reach the internet. The local stand-ins have no network of their own,
-// so an offline switch (a command-line option) decides what they report.
+// so the application's offline switch (a command-line option) decides what they report.
 class Network {
   public:
-    static bool IsReachable() { return !_offline; }
-    static bool offline() { return _offline; }
-    static void SetOffline(bool offline) { _offline = offline; }
-
-  private:
-    static inline bool _offline = false;
+    static bool IsReachable() { return eng::Application::internetReachable(); }
+    static bool offline() { return !eng::Application::internetReachable(); }
+    static void SetOffline(bool offline) { eng::Application::SetOffline(offline); }
 };
 
 }  // namespace platform
