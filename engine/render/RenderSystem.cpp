@@ -43,6 +43,16 @@ bool RenderSystem::OpenWindow(int width, int height, const char* title) {
         return false;
     }
     _videoInit = true;
+    // SDL falls back to an invisible driver when there is no display; a window there would be a
+    // game nobody can see. Only when asked for by name is it accepted.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        Log::Error("Cannot open the window: no display found (SDL fell back to its '%s' driver)", driver);
+        Close();
+        return false;
+    }
     _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);
     if (!_window) {
