@@ -40,10 +40,7 @@ void StartGame(eng::ScriptedInputBackend& input) {
     for (int i = 0; i < 240; ++i) eng::Engine::Step(1.0f / 60.0f);  // plates served, pools warm
 }
 
-// A steady frame: the plates wait on the counter, the belt ticks, the chef breathes.
-void BM_SteadyFrame(benchmark::State& state) {
-    eng::ScriptedInputBackend input;
-    StartGame(input);
+void RunFrames(benchmark::State& state) {
     const uint64_t before = bench::Allocations();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -55,6 +52,13 @@ void BM_SteadyFrame(benchmark::State& state) {
     eng::Input::SetBackend(nullptr);
     eng::Engine::Reset();
 }
+
+// A steady frame: the plates wait on the counter, the belt ticks, the chef breathes.
+void BM_SteadyFrame(benchmark::State& state) {
+    eng::ScriptedInputBackend input;
+    StartGame(input);
+    RunFrames(state);
+}
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
 
 // Frames of a game being played by the bot: plates eaten, swiped, served, tea, stacks.
@@ -62,16 +66,7 @@ void BM_PlayedFrame(benchmark::State& state) {
     eng::ScriptedInputBackend input;
     StartGame(input);
     game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, 77);
-    const uint64_t before = bench::Allocations();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        eng::Engine::Step(1.0f / 60.0f);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames) : 0.0;
-    eng::Input::SetBackend(nullptr);
-    eng::Engine::Reset();
+    RunFrames(state);
 }
 BENCHMARK(BM_PlayedFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
