@@ -4,6 +4,7 @@
 #include "content/FrontendContent.h"
 #include "content/GameSceneContent.h"
 #include "content/GameStateContent.h"
+#include "content/TutorialContent.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -22,6 +23,7 @@ void RegisterAll() {
     RegisterGameStateContent();
     RegisterFrontendContent();
     RegisterGameSceneContent();
+    RegisterTutorialContent();
     eng::SceneManager::RegisterScene("SampleScene", BuildGameScene);
     // A blank start that fades into the first scene, as leaving the title does.
     eng::SceneManager::RegisterScene("Boot", [] {

@@ -1,18 +1,288 @@
 #include "game/modes/TutorialGameMode.h"
 
-#include "engine/core/Log.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/PowerUp.h"
+#include "game/dishes/Sushi.h"
+#include "game/dishes/SushiCreator.h"
+#include "game/dishes/SushiFactory.h"
+#include "game/frontend/AudioPlayer.h"
+#include "game/gamestate/GameManager.h"
+#include "game/modes/DialogManager.h"
+#include "game/modes/TeaCup.h"
+#include "game/persistence/PrefsManager.h"
 
 namespace game {
 
+namespace {
+
+eng::Animator* AnimatorOf(const eng::Ref<eng::GameObject>& obj) {
+    eng::GameObject* g = obj.Get();
+    return g ? g->GetComponent<eng::Animator>() : nullptr;
+}
+
+void DestroyIfThere(eng::Ref<eng::GameObject>& obj) {
+    if (eng::GameObject* g = obj.Get()) eng::Destroy(g);
+    obj.Reset();
+}
+
+Paffe* PaffeOf(eng::GameObject* root) {
+    eng::GameObject* core = root ? root->GetChild(0) : nullptr;
+    return core ? core->GetComponent<Paffe>() : nullptr;
+}
+
+}  // namespace
+
+const std::string& TutorialGameMode::nextDialog() const {
+    static const std::string none;
+    return (i >= 0 && i < static_cast<int>(tuts_dialogues.size())) ? tuts_dialogues[static_cast<size_t>(i)] : none;
+}
+
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
-    TakeGameManager(animator);
     EventManager::TriggerEvent("TutorialMode");
-    if (eng::PlayerPrefs::GetInt("tutorialDone", 0) != 1)
-        eng::Log::WarningOnce("tutorial-pending", "the tutorial lessons are not playable yet; starting normal play");
-    // The lessons come in a later step; until then every game starts with normal play.
-    animator.SetBool("TutorialDone", true);
+    if (!menuFader) menuFader = eng::Prefabs::Instantiate("Prefabs/TutorialFader");
+    TakeGameManager(animator);
+    if (!_gm) return;
+
+    if (_gm->returnFromFrenzy) {
+        SpawnDiag();
+        _gm->returnFromFrenzy = false;
+        SubscribePlates();
+        return;
+    }
+    // Back from the flying plates: the every-frame check picks the script up once they are gone.
+    if (_gm->returnFromAir) return;
+
+    _gm->isTutorial = true;
+    ParseDialogues();
+    tuts_dialogues.assign(kDialogueIds.begin(), kDialogueIds.end());
+
+    if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1) {
+        _gm->isTutorial = false;
+        skippedTutorial = true;
+        animator.SetBool("TutorialDone", true);
+        return;
+    }
+
+    if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayTutorialOST();
+    sushiSwipedAction = L<&TutorialGameMode::OnSushiSwiped>(this);
+    sushiTappedAction = L<&TutorialGameMode::OnSushiTapped>(this);
+    sushiSpawnedAction = L<&TutorialGameMode::OnSushiSpawned>(this);
+    paffeTappedAction = L<&TutorialGameMode::OnPaffeTapped>(this);
+    sushiFallingDestroy = L<&TutorialGameMode::OnSushiFallingDestroy>(this);
+    SubscribePlates();
+    EventManager::StartListening("FlyingSushiDestroy", sushiFallingDestroy);
+
+    _gm->dishesInteractionEnabled = true;
+    if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
+
+    ShowBox();
+    Fade();
+}
+
+void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
+    if (!_gm) return;
+    if (_gm->returnFromAir && _gm->sushiFallingNum == 1) {
+        _gm->returnFromAir = false;
+        SpawnDiag();
+        _gm->isTutorial = false;
+        SubscribePlates();
+        EventManager::StopListening("FlyingSushiDestroy", sushiFallingDestroy);
+    }
+    // A power-up that rode off the screen untouched comes round again.
+    if (showPaffe && !paffe) PlacePaffe(true);
+}
+
+void TutorialGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
+    if (!skippedTutorial) UnsubscribePlates();
+}
+
+void TutorialGameMode::ParseDialogues() { dialogues.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID"); }
+
+void TutorialGameMode::SpawnDiag() {
+    if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(kFaderClearState))
+        fader->SetTrigger("fade");
+    ShowBox();
+}
+
+// SpawnDiag without the dimming: the box for position i, then on to the next.
+void TutorialGameMode::ShowBox() {
+    eng::GameObject* box = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+    dialogBox = box;
+    auto* manager = box ? box->GetComponent<DialogManager>() : nullptr;
+    if (manager) {
+        if (eng::Text* t = manager->text()) t->text = dialogues.Get(nextDialog());
+        manager->onOut = L<&TutorialGameMode::ShowNewDialog>(this);
+    }
+    ++i;
+}
+
+void TutorialGameMode::Fade() {
+    if (eng::Animator* fader = AnimatorOf(menuFader)) fader->SetTrigger("fade");
+}
+
+void TutorialGameMode::SetOdds(int wasabi, int fugu) {
+    SushiFactory* factory = _gm ? _gm->_sushiFactory.Get() : nullptr;
+    if (SushiCreator* dish = factory ? factory->creator("dish") : nullptr) {
+        dish->wasabiSushiSpawnPercentage = wasabi;
+        dish->deadlyFuguSushiSpawnPercentage = fugu;
+    }
+}
+
+void TutorialGameMode::OrderCenterPlate() {
+    if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
+        chef->MakeOrder({"dish", "Center", "CenterDish"});
+}
+
+eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
+    eng::GameObject* finger = eng::Prefabs::Instantiate("Prefabs/FingerTutorial");
+    if (auto* a = finger ? finger->GetComponent<eng::Animator>() : nullptr) a->Play(state);
+    return finger;
+}
+
+bool TutorialGameMode::LessonPlateReady() const {
+    const Sushi* s = globalSushi.Get();
+    return s && !s->destroyed;
+}
+
+void TutorialGameMode::PlacePaffe(bool live) {
+    paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");
+    eng::GameObject* root = paffe.Get();
+    if (!root) return;
+    root->transform().SetPosition(kPaffeEntry);
+    if (Paffe* p = PaffeOf(root)) p->SetLive(live);
+}
+
+void TutorialGameMode::ShowNewDialog(const Payload&) {
+    if (!_gm) return;
+    if (i >= kDialogueCount) {
+        FinishTutorial();
+        return;
+    }
+    tutDialog = nextDialog();
+    const std::string& id = tutDialog;
+    if (id == "tut_tap_0") {
+        SetOdds(0, 0);
+        OrderCenterPlate();
+        SpawnDiag();
+    } else if (id == "tut_swipe_was_0") {
+        Fade();
+        if (LessonPlateReady()) globalSushi->isTapEnabled = true;
+        tapText = ShowFinger("TappingTutorial");
+    } else if (id == "tut_swipe_was_1") {
+        SetOdds(100, 0);
+        OrderCenterPlate();
+        SpawnDiag();
+    } else if (id == "tut_swipe_fugu_0" || id == "tut_piattone_0") {
+        Fade();
+        if (LessonPlateReady()) globalSushi->isSwipeEnabled = true;
+        swipeText = ShowFinger("SwipeFingerTutorial");
+    } else if (id == "tut_swipe_fugu_3") {
+        SetOdds(0, SushiCreator::kForcedFugu);
+        OrderCenterPlate();
+        SpawnDiag();
+    } else if (id == "tut_te_0") {
+        Fade();
+        if (eng::Animator* m = machine()) m->SetTrigger("enterFrenzy");
+    } else if (id == "tut_te_2") {
+        if (auto* cup = dynamic_cast<TeaCup*>(_gm->teaCup.Get())) cup->ShowDrinkText();
+        SpawnDiag();
+    } else if (id == "tut_sushi_nastro_0") {
+        Fade();
+        EventManager::StartListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+    } else if (id == "tut_paffe_0") {
+        Fade();
+        PlacePaffe(false);
+        _gm->gameObject()->StartRoutine(WaitPaffeInScene());
+    } else if (id == "tut_end_0") {
+        Fade();
+        EventManager::TriggerEvent("ToggleBelt");
+        if (Paffe* p = PaffeOf(paffe.Get())) p->SetLive(true);
+        showPaffe = true;
+    } else {
+        SpawnDiag();
+    }
+}
+
+void TutorialGameMode::FinishTutorial() {
+    SetOdds(kWasabiAfter, kFuguAfter);
+    PrefsManager::SetTutorialDone();
+    _gm->isTutorial = false;
+    if (eng::Animator* m = machine()) m->SetBool("TutorialDone", true);
+    Fade();
+}
+
+void TutorialGameMode::OnSushiTapped(const Payload&) {
+    DestroyIfThere(tapText);
+    DestroyIfThere(swipeText);
+    if (i < kDialogueCount && nextDialog() == "tut_swipe_was_0") SpawnDiag();
+}
+
+void TutorialGameMode::OnSushiSwiped(const Payload&) {
+    DestroyIfThere(swipeText);
+    if (i >= kDialogueCount) return;
+    const std::string& next = nextDialog();
+    if (next == "tut_swipe_fugu_0" || next == "tut_piattone_0") SpawnDiag();
+}
+
+void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
+    Sushi* s = payload.As<Sushi>();
+    if (!s) return;
+    globalSushi = s;
+    s->SetTouchAreaEnabled(true);
+    s->isTapEnabled = false;
+    s->isSwipeEnabled = false;
+    if (tutDialog == "tut_piattone_0" || tutDialog == "tut_swipe_fugu_0") s->isSwipeEnabled = true;
+    if (tutDialog == "tut_swipe_was_0") s->isTapEnabled = true;
+}
+
+void TutorialGameMode::OnTeaCupTapped(const Payload&) {
+    EventManager::TriggerEvent("TeaDrank");
+    SpawnDiag();
+    if (auto* cup = _gm ? dynamic_cast<TeaCup*>(_gm->teaCup.Get()) : nullptr) cup->RemoveDrinkText();
+    EventManager::StopListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+}
+
+void TutorialGameMode::OnPaffeTapped(const Payload&) {
+    showPaffe = false;
+    if (!_gm) return;
+    _gm->isTutorial = true;
+    if (eng::Animator* m = machine()) m->SetTrigger("SushiFalling");
+}
+
+void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
+    if (_gm) --_gm->sushiFallingNum;
+}
+
+eng::Routine TutorialGameMode::WaitPaffeInScene() {
+    // A power-up that vanished on the way (it cannot be touched yet) would otherwise hold the
+    // lesson for ever.
+    co_await eng::WaitUntil([this] {
+        eng::GameObject* p = paffe.Get();
+        return !p || p->transform().position().x <= kPaffeLessonX;
+    });
+    EventManager::TriggerEvent("ToggleBelt");
+    SpawnDiag();
+    co_await eng::NextFrame();
+}
+
+void TutorialGameMode::SubscribePlates() {
+    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
+    EventManager::StartListening("SushiTapped", sushiTappedAction);
+    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StartListening("PaffeTapped", paffeTappedAction);
+}
+
+void TutorialGameMode::UnsubscribePlates() {
+    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
+    EventManager::StopListening("SushiTapped", sushiTappedAction);
+    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening("PaffeTapped", paffeTappedAction);
 }
 
 }  // namespace game

@@ -1,12 +1,82 @@
 #pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/routine/Routine.h"
 #include "game/modes/ModeBehaviour.h"
+#include "game/persistence/TextTable.h"
 
 namespace game {
 
-// The tutorial state. A player who has finished the tutorial passes straight through.
+class Sushi;
+
+// The chef's lessons for a new player: twenty speech boxes, with a lesson staged between some of
+// them (eat, swipe the wasabi, swipe the fugu, a frenzy, the tea, the power-up and its flying
+// plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
 public:
+    static constexpr int kDialogueCount = 20;
+    static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
+        "tut_wel_0",       "tut_wel_1",       "tut_tap_0",          "tut_swipe_was_0",    "tut_swipe_was_1",
+        "tut_swipe_fugu_0", "tut_swipe_fugu_1", "tut_swipe_fugu_2",  "tut_swipe_fugu_3",   "tut_piattone_0",
+        "tut_piattone_1",  "tut_te_0",        "tut_te_1",           "tut_te_2",           "tut_sushi_nastro_0",
+        "tut_sushi_nastro_1", "tut_paffe_0",  "tut_paffe_1",        "tut_paffe_2",        "tut_end_0"};
+    // The power-up enters where belt items do and stops for its lesson once it is well in view.
+    static constexpr eng::Vec2 kPaffeEntry{5.0f, -0.9f};
+    static constexpr float kPaffeLessonX = 1.0f;
+    // The "dish" creator's odds after the lessons: those of a fresh game.
+    static constexpr int kWasabiAfter = 20;
+    static constexpr int kFuguAfter = 50;
+    static constexpr const char* kFaderClearState = "MenuFaderAnimOff";
+
+    eng::Ref<eng::GameObject> menuFader;
+    Listener sushiSwipedAction, sushiTappedAction, sushiSpawnedAction, paffeTappedAction;
+    Listener sushiFallingDestroy;
+    eng::Ref<Sushi> globalSushi;
+    eng::Ref<eng::GameObject> tapText;
+    eng::Ref<eng::GameObject> swipeText;
+    int i = 0;
+    TextTable dialogues;
+    std::vector<std::string> tuts_dialogues;
+    eng::Ref<eng::GameObject> paffe;
+    bool showPaffe = false;
+    bool skippedTutorial = false;
+    std::string tutDialog;
+    // The box shown last; it may be leaving already (its DialogManager says when it can be tapped).
+    eng::Ref<eng::GameObject> dialogBox;
+
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
+    void OnStateUpdate(eng::Animator& animator, const eng::StateInfo&, int) override;
+    void OnStateExit(eng::Animator& animator, const eng::StateInfo&, int) override;
+
+    void ParseDialogues();
+    void SpawnDiag();
+    void ShowNewDialog(const Payload&);
+    void OnSushiTapped(const Payload& plate);
+    void OnSushiSwiped(const Payload& plate);
+    void OnSushiSpawned(const Payload& plate);
+    void OnTeaCupTapped(const Payload&);
+    void OnPaffeTapped(const Payload&);
+    void OnSushiFallingDestroy(const Payload&);
+    eng::Routine WaitPaffeInScene();
+
+    // The id of the next box to show, or "" once all have been shown.
+    const std::string& nextDialog() const;
+
+private:
+    void ShowBox();
+    void Fade();
+    void SetOdds(int wasabi, int fugu);
+    void OrderCenterPlate();
+    eng::GameObject* ShowFinger(const char* state);
+    void PlacePaffe(bool live);
+    void SubscribePlates();
+    void UnsubscribePlates();
+    void FinishTutorial();
+    bool LessonPlateReady() const;
 };
 
 }  // namespace game

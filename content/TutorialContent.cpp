@@ -1,0 +1,223 @@
+#include "content/TutorialContent.h"
+
+#include <memory>
+
+#include "content/Build.h"
+#include "content/FrontendContent.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/modes/ChefTalk.h"
+#include "game/modes/DialogManager.h"
+
+namespace content {
+
+using eng::AnimProperty;
+using eng::Interpolation;
+using eng::Vec2;
+
+namespace {
+
+// Above everything in the world (flying plates 90/91, effects 95); the HUD stays above on its canvas.
+constexpr int kDimOrder = 100;
+constexpr int kFingerOrder = 104;
+constexpr int kBoxOrder = 110;
+constexpr int kBoxTextOrder = 111;
+
+// The box hangs under the chef with its tail at his chin, clear of the three plates below.
+constexpr float kBoxScale = 0.88f;
+constexpr Vec2 kBoxAt{0.0f, 2.03f};
+constexpr Vec2 kBoxBody{5.16f, 1.9f};  // the paper, in the sprite's own units
+constexpr float kBoxSlide = 6.4f;      // off screen on either side
+constexpr float kBoxInLength = 0.38f;
+constexpr float kBoxOutLength = 0.28f;
+// Plates, cup and power-ups pass through the box; only fingers find it.
+constexpr int kTouchOnlyLayer = 12;
+constexpr int kLayerCount = 32;
+// The text is laid out on the reference screen's scale, so 44 reads as it does on the HUD.
+constexpr float kTextScale = 1.0f / (eng::UIGraphic::kWorldUnitsPerPixel * ui::kPixelsPerUnit * kBoxScale);
+constexpr Vec2 kTextArea{4.7f, 1.42f};  // sprite units inside the paper, clear of the rims
+constexpr Vec2 kTextAt{0.0f, 0.06f};    // a little above the shelf along the bottom
+const char* const kInk = "#2b2b2b";
+
+// The hint's fingertip, relative to the centre plate: on the piece, a little to the right so the
+// dish stays readable.
+constexpr Vec2 kFingertipOnPlate{0.12f, -0.02f};
+constexpr Vec2 kFingertip{0.0f, 0.43f};  // from the finger sprite's centre
+constexpr float kHover = 0.2f;
+constexpr float kTapLength = 1.0f;
+constexpr float kSwipeLength = 1.25f;
+constexpr Vec2 kSwipeReach{1.45f, 0.25f};
+constexpr float kFingerTilt = -12.0f;
+
+constexpr float kDimAlpha = 0.5f;
+constexpr float kDimLength = 0.25f;
+constexpr Vec2 kDimSize{3000.0f, 4000.0f};  // world image units: far past any screen shape
+
+std::shared_ptr<const eng::AnimatorController> BoxController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto hidden = Clip("DialogueHidden", 0.1f);
+        hidden->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, -kBoxSlide);
+        hidden->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 0.0f);
+        hidden->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 0.0f);
+
+        auto in = Clip("DialogueIn", kBoxInLength);
+        in->AddCurve("0", AnimProperty::LocalPositionX, Interpolation::EaseOutBack)
+            .Key(0.0f, -kBoxSlide)
+            .Key(kBoxInLength, 0.0f);
+        in->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(kBoxInLength * 0.5f, 1.0f);
+        in->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(kBoxInLength * 0.6f, 0.0f).Key(kBoxInLength, 1.0f);
+        in->AddEvent(kBoxInLength, "OnDialogInScene");
+
+        // While it is read it breathes a little, so it looks ready for a tap.
+        auto shown = Clip("DialogueShown", 1.6f, true);
+        shown->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{1.0f, 1.0f})
+            .Key(0.8f, Vec2{1.012f, 1.012f})
+            .Key(1.6f, Vec2{1.0f, 1.0f});
+        shown->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, 0.0f);
+        shown->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
+        shown->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f);
+
+        auto out = Clip("DialogueOut", kBoxOutLength);
+        out->AddCurve("0", AnimProperty::LocalPositionX, Interpolation::EaseInOut)
+            .Key(0.0f, 0.0f)
+            .Key(kBoxOutLength, kBoxSlide);
+        out->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength, 0.0f);
+        out->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength * 0.5f, 0.0f);
+        out->AddEvent(0.0f, "OnDialogOutStart");
+        out->AddEvent(kBoxOutLength, "OnDialogOut");
+
+        auto c = std::make_shared<eng::AnimatorController>("DialogueBox");
+        c->AddTrigger("toggle");
+        c->AddState("Hidden", hidden);
+        c->AddState("In", in);
+        c->AddState("Shown", shown);
+        c->AddState("Out", out);
+        c->SetDefaultState("Hidden");
+        c->AddTransition("Hidden", "In").WhenTrigger("toggle");
+        c->AddTransition("In", "Shown").WhenTrigger("toggle");
+        c->AddTransition("Shown", "Out").WhenTrigger("toggle");
+        return c;
+    }();
+    return controller;
+}
+
+void BuildDialogueBox(eng::GameObject* root) {
+    root->transform().SetPosition(kBoxAt);
+    root->transform().SetLocalScale({kBoxScale, kBoxScale});
+    root->layer = kTouchOnlyLayer;
+    for (int layer = 0; layer < kLayerCount; ++layer) eng::Physics2D::IgnoreLayerCollision(kTouchOnlyLayer, layer);
+    eng::GameObject* box = Child(root, "Box", {-kBoxSlide, 0.0f});
+    AddSprite(box, "Sprites/Interface/DialogueBox", kBoxOrder)->color.a = 0.0f;
+    eng::GameObject* label = Child(box, "Text", kTextAt);
+    label->transform().SetLocalScale({kTextScale, kTextScale});
+    label->AddComponent<eng::RectTransform>()->sizeDelta = kTextArea * (ui::kPixelsPerUnit * kBoxScale);
+    auto* t = label->AddComponent<eng::Text>();
+    t->fontSize = eng::Text::kDialogueSize;
+    t->color = eng::Color::Hex(kInk);
+    t->color.a = 0.0f;
+    t->wrap = true;
+    t->shrinkToFit = true;
+    t->sortingOrder = kBoxTextOrder;
+    AddBox(root, {}, kBoxBody, false);
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->SetController(BoxController());
+    // The box's own script first: the touch controller asks the first behaviour for the tap.
+    root->AddComponent<game::DialogManager>();
+    root->AddComponent<game::ChefTalk>();
+}
+
+ClipPtr TappingClip(Vec2 touch) {
+    const Vec2 hover = touch - Vec2{0.0f, kHover};
+    auto clip = Clip("TappingTutorial", kTapLength, true);
+    clip->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, hover)
+        .Key(0.3f, touch)
+        .Key(0.5f, touch)
+        .Key(0.75f, hover)
+        .Key(kTapLength, hover);
+    clip->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{1.0f, 1.0f})
+        .Key(0.3f, Vec2{0.92f, 0.92f})
+        .Key(0.5f, Vec2{0.92f, 0.92f})
+        .Key(0.75f, Vec2{1.0f, 1.0f});
+    clip->AddCurve("0", AnimProperty::LocalRotation).Key(0.0f, kFingerTilt);
+    clip->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
+    return clip;
+}
+
+ClipPtr SwipingClip(Vec2 touch) {
+    auto clip = Clip("SwipeFingerTutorial", kSwipeLength, true);
+    clip->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, touch)
+        .Key(0.25f, touch)
+        .Key(0.85f, touch + kSwipeReach)
+        .Key(kSwipeLength, touch + kSwipeReach);
+    clip->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.25f, kFingerTilt)
+        .Key(0.85f, kFingerTilt * 2.0f);
+    clip->AddCurve("0", AnimProperty::LocalScale).Key(0.0f, Vec2{0.92f, 0.92f});
+    clip->AddCurve("0", AnimProperty::Alpha)
+        .Key(0.0f, 0.0f)
+        .Key(0.12f, 1.0f)
+        .Key(0.8f, 1.0f)
+        .Key(1.05f, 0.0f);
+    return clip;
+}
+
+void BuildFinger(eng::GameObject* root) {
+    root->transform().SetPosition(layout::kCenterSpot);
+    const Vec2 touch = kFingertipOnPlate - kFingertip;
+    AddSprite(Child(root, "Finger", touch), "Sprites/Interface/Finger", kFingerOrder);
+    auto c = std::make_shared<eng::AnimatorController>("FingerTutorial");
+    c->AddState("TappingTutorial", TappingClip(touch));
+    c->AddState("SwipeFingerTutorial", SwipingClip(touch));
+    root->AddComponent<eng::Animator>()->SetController(c);
+}
+
+ClipPtr DimClip(const char* name, float from, float to) {
+    auto clip = Clip(name, kDimLength);
+    clip->AddCurve("0", AnimProperty::Alpha, Interpolation::EaseInOut).Key(0.0f, from).Key(kDimLength, to);
+    return clip;
+}
+
+std::shared_ptr<const eng::AnimatorController> FaderController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto c = std::make_shared<eng::AnimatorController>("TutorialFader");
+        c->AddTrigger("fade");
+        c->AddState("MenuFaderAnimOff", DimClip("TutorialClear", kDimAlpha, 0.0f));
+        c->AddState("MenuFaderAnimOn", DimClip("TutorialDim", 0.0f, kDimAlpha));
+        c->AddTransition("MenuFaderAnimOff", "MenuFaderAnimOn").WhenTrigger("fade");
+        c->AddTransition("MenuFaderAnimOn", "MenuFaderAnimOff").WhenTrigger("fade");
+        return c;
+    }();
+    return controller;
+}
+
+void BuildTutorialFader(eng::GameObject* root) {
+    eng::GameObject* dim = Child(root, "Dim");
+    dim->AddComponent<eng::RectTransform>()->sizeDelta = kDimSize;
+    auto* img = dim->AddComponent<eng::Image>();
+    img->color = eng::Color::Hex("#2a1a12");
+    img->color.a = 0.0f;
+    img->sortingOrder = kDimOrder;
+    auto* anim = root->AddComponent<eng::Animator>();
+    anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+    anim->SetController(FaderController());
+    // Born clear, at the end of the clearing: no flash of dim for a player who skips the lessons.
+    anim->Play("MenuFaderAnimOff", 1.0f);
+}
+
+}  // namespace
+
+void RegisterTutorialContent() {
+    eng::Prefabs::Register("Prefabs/DiaologueBoxer", BuildDialogueBox);
+    eng::Prefabs::Register("Prefabs/FingerTutorial", BuildFinger);
+    eng::Prefabs::Register("Prefabs/TutorialFader", BuildTutorialFader);
+}
+
+}  // namespace content

@@ -1,0 +1,57 @@
+#include "game/modes/DialogManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+
+namespace game {
+
+void DialogManager::Awake() {
+    OnMessage("OnDialogInScene", [this](std::string_view) { OnDialogInScene(); });
+    OnMessage("OnDialogOutStart", [this](std::string_view) { OnDialogOutStart(); });
+    OnMessage("OnDialogOut", [this](std::string_view) { OnDialogOut(); });
+    Toggle();
+    SetTouchAreaEnabled(false);
+}
+
+void DialogManager::OnDialogInScene() {
+    Toggle();
+    SetTouchAreaEnabled(true);
+}
+
+void DialogManager::OnTap() {
+    // A second finger on a box that is already leaving changes nothing.
+    if (!touchAreaEnabled()) return;
+    EventManager::TriggerEvent("DialogPressed");
+    Toggle();
+    SetTouchAreaEnabled(false);
+}
+
+void DialogManager::OnDialogOutStart() {
+    if (onOut.valid() && !onOut.IsStale()) onOut(Payload{});
+}
+
+void DialogManager::OnDialogOut() { eng::Destroy(gameObject()); }
+
+eng::Text* DialogManager::text() const {
+    eng::GameObject* box = gameObject()->GetChild(0);
+    eng::GameObject* label = box ? box->GetChild(0) : nullptr;
+    return label ? label->GetComponent<eng::Text>() : nullptr;
+}
+
+bool DialogManager::touchAreaEnabled() const {
+    auto* c = gameObject()->GetComponent<eng::BoxCollider2D>();
+    return c && c->enabled();
+}
+
+void DialogManager::Toggle() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("toggle");
+}
+
+void DialogManager::SetTouchAreaEnabled(bool enabled) {
+    if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(enabled);
+}
+
+}  // namespace game
