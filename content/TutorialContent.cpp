@@ -39,7 +39,7 @@ constexpr int kTouchOnlyLayer = 12;
 constexpr int kLayerCount = 32;
 // The text is laid out on the reference screen's scale, so 44 reads as it does on the HUD.
 constexpr float kTextScale = 1.0f / (eng::UIGraphic::kWorldUnitsPerPixel * ui::kPixelsPerUnit * kBoxScale);
-constexpr Vec2 kTextArea{4.7f, 1.42f};  // sprite units inside the paper, clear of the rims
+constexpr Vec2 kTextArea{4.9f, 1.42f};  // sprite units inside the paper, clear of the corner pins
 constexpr Vec2 kTextAt{0.0f, 0.06f};    // a little above the shelf along the bottom
 const char* const kInk = "#2b2b2b";
 
