@@ -15,7 +15,9 @@
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/gamestate/GameManager.h"
+#include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
+#include "game/modes/TutorialGameMode.h"
 
 namespace game {
 
@@ -148,6 +150,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     GameManager* gm = GameManager::current;
     if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
+    if (PlayTutorial(*gm, greedy)) return true;
     if (auto* cup = dynamic_cast<TeaCup*>(gm->teaCup.Get()); cup && cup->requestShown()) {
         Tap(cup->gameObject()->transform().position());
         return true;
@@ -178,6 +181,33 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
         if (HandlePlate(spot->Get(), greedy)) return true;
+    return false;
+}
+
+// The chef's lessons: read every box, then do what it asked; the plates and cup of a lesson are
+// handled below like any others.
+bool AutoPlayer::PlayTutorial(GameManager& gm, bool greedy) {
+    eng::Animator* flow = gm.flow();
+    auto* tut = flow ? flow->GetBehaviour<TutorialGameMode>() : nullptr;
+    if (!tut || !flow->IsInState("TutorialGameMode")) return false;
+    if (eng::GameObject* box = tut->dialogBox.Get()) {
+        auto* dialog = box->GetComponent<DialogManager>();
+        auto* area = box->GetComponent<eng::BoxCollider2D>();
+        if (dialog && area && dialog->touchAreaEnabled()) {
+            Tap(box->transform().TransformPoint(area->offset()));
+            _restUntil = eng::Time::unscaledTime + kReadingSeconds;
+            return true;
+        }
+    }
+    if (HandlePlate(tut->globalSushi.Get(), greedy)) return true;
+    if (eng::GameObject* item = tut->paffe.Get()) {
+        eng::GameObject* c0 = item->GetChild(0);
+        auto* p = c0 ? c0->GetComponent<Paffe>() : nullptr;
+        if (p && p->touchAreaEnabled() && Visible(c0->transform().position())) {
+            Tap(c0->transform().position());
+            return true;
+        }
+    }
     return false;
 }
 

@@ -12,6 +12,7 @@ class ScriptedInputBackend;
 
 namespace game {
 
+class GameManager;
 class Sushi;
 
 // A player made of code. It looks at the scene like a player looks at the screen and puts a
@@ -27,6 +28,7 @@ public:
     static constexpr int kSwipeFrames = 4;
     static constexpr float kReactionSeconds = 0.12f;  // between two actions, like a quick player
     static constexpr float kSwipeLength = 1.6f;
+    static constexpr float kReadingSeconds = 0.8f;  // a glance at each of the chef's boxes
 
     static bool ParsePolicy(const std::string& name, Policy& out);
     // Creates the bot on an object that lives through every scene.
@@ -47,6 +49,7 @@ private:
     void Swipe(eng::Vec2 from, eng::Vec2 to);
     void Back();
     bool PlayGood(bool greedy);
+    bool PlayTutorial(GameManager& gm, bool greedy);
     void PlayMonkey();
     bool TapButton(eng::GameObject* buttonObject);
     bool Visible(eng::Vec2 world) const;
