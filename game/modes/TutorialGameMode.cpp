@@ -262,10 +262,12 @@ void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
 eng::Routine TutorialGameMode::WaitPaffeInScene() {
     // A power-up that vanished on the way (it cannot be touched yet) would otherwise hold the
     // lesson for ever.
-    co_await eng::WaitUntil([this] {
+    // Named, not a temporary: the compiler may destroy a temporary's captures twice in a co_await.
+    auto inView = [this] {
         eng::GameObject* p = paffe.Get();
         return !p || p->transform().position().x <= kPaffeLessonX;
-    });
+    };
+    co_await eng::WaitUntil(inView);
     EventManager::TriggerEvent("ToggleBelt");
     SpawnDiag();
     co_await eng::NextFrame();
