@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Whole games played by the bot through the real input path, headless.
+#   good: several minutes with full stacks, a level-up, a tea break and a continue, and the same
+#         trace twice for one seed;
+#   idle: ten minutes of game time with the hunger bar untouched.
+set -euo pipefail
+game="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() {  # name pattern file
+  if ! grep -q "$2" "$3"; then echo "missing in $1: $2"; fail=1; fi
+}
+
+# Five minutes of play at 60 frames a second.
+for run in 1 2; do
+  "$game" --headless --frames 18000 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
+          --autoplay good --trace "$work/good$run.jsonl" 2>"$work/good$run.log"
+done
+for event in StackFull LevelIncremented TeaDrank RewardVideoSeen Resume SushiSwiped; do
+  check good "\"name\":\"$event\"" "$work/good1.jsonl"
+done
+if ! cmp -s "$work/good1.jsonl" "$work/good2.jsonl"; then
+  echo "the same seed gave two different traces"; fail=1
+fi
+
+# Ten minutes of game time without a touch: the bar never starts.
+"$game" --headless --frames 36000 --seed 7 --data-dir "$work/idle" --pref tutorialDone=1 --autoplay idle \
+        --trace "$work/idle.jsonl" 2>"$work/idle.log"
+if grep -q '"name":"NormalMode"\|"name":"BarExpired"' "$work/idle.jsonl"; then
+  echo "idle: the bar was started"; fail=1
+fi
+last=$(tail -n 1 "$work/idle.jsonl")
+case "$last" in
+  *'"bar":5,'*'"barDraining":false'*) ;;
+  *) echo "idle: the bar moved: ${last:0:300}"; fail=1 ;;
+esac
+time=$(sed -n 's/.*"time":\([0-9.]*\),.*/\1/p' <<<"$last")
+echo "good: $(wc -l < "$work/good1.jsonl") trace lines; idle ended at game time $time"
+exit $fail
