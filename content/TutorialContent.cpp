@@ -69,7 +69,10 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
             .Key(0.0f, -kBoxSlide)
             .Key(kBoxInLength, 0.0f);
         in->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(kBoxInLength * 0.5f, 1.0f);
-        in->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(kBoxInLength * 0.6f, 0.0f).Key(kBoxInLength, 1.0f);
+        in->AddCurve("0/0", AnimProperty::Alpha)
+            .Key(0.0f, 0.0f)
+            .Key(kBoxInLength * 0.6f, 0.0f)
+            .Key(kBoxInLength, 1.0f);
         in->AddEvent(kBoxInLength, "OnDialogInScene");
 
         // While it is read it breathes a little, so it looks ready for a tap.
@@ -110,7 +113,8 @@ void BuildDialogueBox(eng::GameObject* root) {
     root->transform().SetPosition(kBoxAt);
     root->transform().SetLocalScale({kBoxScale, kBoxScale});
     root->layer = kTouchOnlyLayer;
-    for (int layer = 0; layer < kLayerCount; ++layer) eng::Physics2D::IgnoreLayerCollision(kTouchOnlyLayer, layer);
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        eng::Physics2D::IgnoreLayerCollision(kTouchOnlyLayer, layer);
     eng::GameObject* box = Child(root, "Box", {-kBoxSlide, 0.0f});
     AddSprite(box, "Sprites/Interface/DialogueBox", kBoxOrder)->color.a = 0.0f;
     eng::GameObject* label = Child(box, "Text", kTextAt);

@@ -33,7 +33,9 @@ void DialogManager::OnDialogOutStart() {
     if (onOut.valid() && !onOut.IsStale()) onOut(Payload{});
 }
 
-void DialogManager::OnDialogOut() { eng::Destroy(gameObject()); }
+void DialogManager::OnDialogOut() {
+    eng::Destroy(gameObject());
+}
 
 eng::Text* DialogManager::text() const {
     eng::GameObject* box = gameObject()->GetChild(0);

@@ -16,7 +16,7 @@ namespace game {
 // `onOut` hears when it starts to leave, so the next step of the lesson can begin meanwhile.
 // Layout: root (animator, touch area, this), child 0 the box, its child 0 the text.
 class DialogManager : public eng::Behaviour, public ITapHandler {
-public:
+  public:
     Listener onOut;
 
     void Awake() override;
@@ -30,7 +30,7 @@ public:
     // True only between the end of the entrance and the tap.
     bool touchAreaEnabled() const;
 
-private:
+  private:
     void Toggle();
     void SetTouchAreaEnabled(bool enabled);
 };

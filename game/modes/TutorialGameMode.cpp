@@ -40,7 +40,8 @@ Paffe* PaffeOf(eng::GameObject* root) {
 
 const std::string& TutorialGameMode::nextDialog() const {
     static const std::string none;
-    return (i >= 0 && i < static_cast<int>(tuts_dialogues.size())) ? tuts_dialogues[static_cast<size_t>(i)] : none;
+    return (i >= 0 && i < static_cast<int>(tuts_dialogues.size())) ? tuts_dialogues[static_cast<size_t>(i)]
+                                                                   : none;
 }
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
@@ -102,7 +103,9 @@ void TutorialGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     if (!skippedTutorial) UnsubscribePlates();
 }
 
-void TutorialGameMode::ParseDialogues() { dialogues.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID"); }
+void TutorialGameMode::ParseDialogues() {
+    dialogues.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID");
+}
 
 void TutorialGameMode::SpawnDiag() {
     if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(kFaderClearState))

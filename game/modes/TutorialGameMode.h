@@ -17,13 +17,14 @@ class Sushi;
 // them (eat, swipe the wasabi, swipe the fugu, a frenzy, the tea, the power-up and its flying
 // plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
-public:
+  public:
     static constexpr int kDialogueCount = 20;
     static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
-        "tut_wel_0",       "tut_wel_1",       "tut_tap_0",          "tut_swipe_was_0",    "tut_swipe_was_1",
-        "tut_swipe_fugu_0", "tut_swipe_fugu_1", "tut_swipe_fugu_2",  "tut_swipe_fugu_3",   "tut_piattone_0",
-        "tut_piattone_1",  "tut_te_0",        "tut_te_1",           "tut_te_2",           "tut_sushi_nastro_0",
-        "tut_sushi_nastro_1", "tut_paffe_0",  "tut_paffe_1",        "tut_paffe_2",        "tut_end_0"};
+        "tut_wel_0",        "tut_wel_1",        "tut_tap_0",          "tut_swipe_was_0",
+        "tut_swipe_was_1",  "tut_swipe_fugu_0", "tut_swipe_fugu_1",   "tut_swipe_fugu_2",
+        "tut_swipe_fugu_3", "tut_piattone_0",   "tut_piattone_1",     "tut_te_0",
+        "tut_te_1",         "tut_te_2",         "tut_sushi_nastro_0", "tut_sushi_nastro_1",
+        "tut_paffe_0",      "tut_paffe_1",      "tut_paffe_2",        "tut_end_0"};
     // The power-up enters where belt items do and stops for its lesson once it is well in view.
     static constexpr eng::Vec2 kPaffeEntry{5.0f, -0.9f};
     static constexpr float kPaffeLessonX = 1.0f;
@@ -66,7 +67,7 @@ public:
     // The id of the next box to show, or "" once all have been shown.
     const std::string& nextDialog() const;
 
-private:
+  private:
     void ShowBox();
     void Fade();
     void SetOdds(int wasabi, int fugu);
