@@ -22,6 +22,7 @@
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/ScalableCamera.h"
 #include "game/gamestate/DishStack.h"
 #include "game/gamestate/GameManager.h"
 #include "game/gamestate/HungerBar.h"
@@ -224,6 +225,29 @@ void BuildTotals(eng::GameObject* root) {
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
 }
 
+// The camera sits still; when the table lands it shakes briefly and settles back.
+eng::GameObject* BuildMainCamera() {
+    eng::GameObject* cam = eng::CreateGameObject("Main Camera");
+    cam->AddComponent<eng::CameraRig>();
+    auto shake = Clip(game::ScalableCamera::kTremblingState, 0.36f);
+    shake->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{0.0f, 0.0f})
+        .Key(0.04f, Vec2{0.0f, -0.11f})
+        .Key(0.1f, Vec2{0.06f, 0.07f})
+        .Key(0.16f, Vec2{-0.05f, -0.04f})
+        .Key(0.23f, Vec2{0.03f, 0.025f})
+        .Key(0.3f, Vec2{-0.012f, -0.01f})
+        .Key(0.36f, Vec2{0.0f, 0.0f});
+    auto c = std::make_shared<eng::AnimatorController>("MainCamera");
+    c->AddState("Still");
+    c->AddState(game::ScalableCamera::kTremblingState, shake);
+    c->SetDefaultState("Still");
+    c->AddTransition(game::ScalableCamera::kTremblingState, "Still").WithExitTime(1.0f);
+    cam->AddComponent<eng::Animator>()->SetController(c);
+    cam->AddComponent<game::ScalableCamera>();
+    return cam;
+}
+
 }  // namespace
 
 eng::GameObject* BuildTeaCup() {
@@ -272,7 +296,7 @@ void BuildGameScene() {
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);
     eng::Physics2D::IgnoreLayerCollision(kCupLayer, kItemLayer);
 
-    eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
+    BuildMainCamera();
     BuildBackdrop();
     eng::GameObject* chef = BuildChef();
     BuildBelt();
