@@ -191,7 +191,9 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
         chef->ClearOrders();
     }
     eng::Ref<ChefServeAnimationScript> chefRef(chef);
-    co_await eng::WaitUntil([chefRef] { return !chefRef || !chefRef->IsAnimating(); });
+    // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
+    auto chefIdle = [&chefRef] { return !chefRef || !chefRef->IsAnimating(); };
+    co_await eng::WaitUntil(chefIdle);
     action();
 }
 
