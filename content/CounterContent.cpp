@@ -72,14 +72,16 @@ ClipPtr IdleClip() {
 
 std::shared_ptr<const eng::AnimatorController> ChefController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        // The table and the start of the throwing come first: their triggers are set together
+        // with the first order's, and must win over it.
         const Gesture gestures[] = {
+            {"WoodenTable", nullptr, "SpawnWoodenTable", 0.7f, -150.0f, 150.0f},
+            {"ServeAirStart", nullptr, nullptr, 0.55f, -165.0f, 165.0f},
             {"CenterDish", "dish;Center;CenterDish", nullptr, 0.5f, 15.0f, -38.0f},
             {"LeftDish", "dish;Left;LeftDish", nullptr, 0.5f, -58.0f, -10.0f},
             {"RightDish", "dish;Right;RightDish", nullptr, 0.5f, 10.0f, 58.0f},
             {"TableSushi", "wooden_table;Table;TableSushi", nullptr, 0.45f, -30.0f, 30.0f},
-            {"AirSushi", "flying;Air;AirSushi", nullptr, 0.4f, -20.0f, 165.0f},
-            {"WoodenTable", nullptr, "SpawnWoodenTable", 0.7f, -150.0f, 150.0f},
-            {"ServeAirStart", nullptr, nullptr, 0.55f, -165.0f, 165.0f},
+            {"AirSushi", "flying;Air;AirSushi", nullptr, 0.8f, -20.0f, 165.0f},
         };
         auto c = std::make_shared<eng::AnimatorController>("Chef");
         c->AddState("Idle", IdleClip());

@@ -35,17 +35,25 @@ ClipPtr ServeClip(const std::string& name, Vec2 to, float length) {
     return clip;
 }
 
-// Thrown high out of the top of the screen, growing as it comes towards the player.
+// Thrown out of the top of the screen, growing as it comes towards the player. It waits just past
+// the top edge, where it is already out of sight, and leaves the screen only at the very end: the
+// plate's own jump back above the screen must not be moved by the rest of the clip. It ends
+// upright at full size, and before the chef's throw does, so no plate is left in the air once
+// he stops.
 ClipPtr AirClip() {
-    const float length = 0.7f;
+    const float length = 0.6f;
+    const float atTheEdge = length * 0.92f;
     auto clip = Clip("Air", length);
-    clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+    clip->AddCurve("", AnimProperty::LocalPosition, Interpolation::Linear)
         .Key(0.0f, layout::kChefHands)
+        .Key(atTheEdge, Vec2{0.3f, 5.3f}, Interpolation::Step)
         .Key(length, Vec2{0.3f, 6.6f});
     clip->AddCurve("", AnimProperty::LocalScale, Interpolation::Linear)
         .Key(0.0f, Vec2{0.6f, 0.6f})
-        .Key(length, Vec2{1.3f, 1.3f});
-    clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear).Key(0.0f, 0.0f).Key(length, -200.0f);
+        .Key(atTheEdge, Vec2{1.0f, 1.0f});
+    clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear)
+        .Key(0.0f, 0.0f)
+        .Key(atTheEdge, -360.0f);
     clip->AddEvent(length, "OnAnimationEnd");
     return clip;
 }

@@ -1,6 +1,8 @@
 #include "game/modes/GameFlow.h"
 
 #include "game/modes/EntryFromMainScript.h"
+#include "game/modes/FlyingSushiMode.h"
+#include "game/modes/FrenzyGameMode.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
 #include "game/modes/TutorialGameMode.h"
@@ -19,8 +21,8 @@ std::shared_ptr<const eng::AnimatorController> GameFlowController() {
     c->AddState("EntryFromMain").AddBehaviour<EntryFromMainScript>();
     c->AddState("TutorialGameMode").AddBehaviour<TutorialGameMode>();
     c->AddState("NormalGameMode").AddBehaviour<NormalGameMode>();
-    c->AddState("FrenzyGameMode");
-    c->AddState("FlyingSushiMode");
+    c->AddState("FrenzyGameMode").AddBehaviour<FrenzyGameMode>();
+    c->AddState("FlyingSushiMode").AddBehaviour<FlyingSushiMode>();
     c->AddState("GameOver").AddBehaviour<GameOverMode>();
     c->SetDefaultState("EntryFromMain");
     c->AddTransition("EntryFromMain", "TutorialGameMode").WhenBool("EnterFromMain", true);

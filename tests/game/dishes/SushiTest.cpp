@@ -153,6 +153,8 @@ TEST_F(SushiTest, AFlyingPlateRefusesTapsOnTheWayUpAndIsEatenByAPressOnTheWayDow
     ASSERT_TRUE(flying->wentOutOfScreen);
     EXPECT_TRUE(s->isTapEnabled);
     s->piece()->GetComponent<eng::Rigidbody2D>()->SetGravityScale(1.0f);
+    // As the flying mode's launch would: a fast spin flickers its size on the top edge.
+    s->piece()->GetComponent<eng::Rigidbody2D>()->SetAngularVelocity(0.0f);
     for (int i = 0; i < 240 && At(s).y > 2.0f; ++i) Step();
     Press(At(s));
     EXPECT_EQ(Count("SushiTapped"), 1);

@@ -1,0 +1,145 @@
+#include "game/modes/FrenzyGameMode.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/core/EventManager.h"
+#include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Sushi.h"
+#include "game/frontend/SceneFadeTransition.h"
+#include "game/gamestate/DishStack.h"
+#include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
+
+namespace game {
+
+void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
+    exited = false;
+    EventManager::TriggerEvent("FrenzyMode");
+    if (!_gm) {
+        barExpiredAction = L<&FrenzyGameMode::OnBarExpired>(this);
+        sushiTappedAction = L<&FrenzyGameMode::OnSushiTapped>(this);
+        woodenTableSpawnedAction = L<&FrenzyGameMode::OnWoodenTableSpawned>(this);
+        sushiSpawnedAction = L<&FrenzyGameMode::OnSushiSpawned>(this);
+        livesExhaustedAction = L<&FrenzyGameMode::OnLivesExhausted>(this);
+    }
+    TakeGameManager(animator);
+    if (!_gm) return;
+    // Nothing may stay half-dragged under the table.
+    _gm->ForceSwipe();
+    _gm->ForceSwipeConveyorBelt();
+    _gm->dishesInteractionEnabled = true;
+    _gm->DisableConveyorBeltItems();
+    EventManager::TriggerEvent("LockPaffe");
+    EventManager::StartListening("BarExpired", barExpiredAction);
+    EventManager::StartListening("WoodenTableSpawned", woodenTableSpawnedAction);
+    EventManager::StartListening("SushiTapped", sushiTappedAction);
+    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
+    // Table orders made before the table stands are dropped: on the normal route the chef has
+    // stopped accepting them, and the table's arrival switches him back on.
+    if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->PutWoodenTable();
+}
+
+void FrenzyGameMode::OrderTablePlate() {
+    if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
+        chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+}
+
+void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
+    if (!_gm) return;
+    _gm->SetDishesInteraction(true);
+    const std::pair<eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish, kCenterKnockAngle},
+                                                         {&_gm->leftDish, kLeftKnockAngle},
+                                                         {&_gm->rightDish, kRightKnockAngle}};
+    for (const auto& [spot, angle] : knocks)
+        if (Sushi* s = spot->Get(); s && !s->destroyed) s->SwipeAway(angle, kKnockVelocity);
+    if (DishStack* stack = _gm->dishStack.Get()) stack->MakeDishesFall();
+    _gm->dishesInteractionEnabled = true;
+    if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
+    OrderTablePlate();
+    // The timer waits for the table: only now does the frenzy's time start to run.
+    if (HungerBar* bar = _gm->hungerBar.Get()) bar->_decreaseTime = true;
+}
+
+void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
+    Sushi* s = payload.As<Sushi>();
+    if (!s || s->destroyed || s->servingSpot != "Table") return;
+    _tableSushi = s;
+    if (exited) {
+        // Its entrance began before the timer ran out: it must never become edible.
+        s->ResetSushi();
+        _tableSushi.Reset();
+        return;
+    }
+    s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled);
+}
+
+void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
+    const Sushi* s = payload.As<Sushi>();
+    if (!s || s->servingSpot == "ConveyorBelt" || s->servingSpot == "Air") return;
+    OrderTablePlate();
+}
+
+void FrenzyGameMode::OnBarExpired(const Payload&) {
+    if (!_gm) return;
+    _gm->dishesInteractionEnabled = false;
+    _gm->SetDishesInteraction(false);
+    if (ChefServeAnimationScript* chef = _gm->chef.Get()) {
+        chef->_isAcceptingOrders = false;
+        chef->ClearOrders();
+    }
+    _gm->gameObject()->StartRoutine(_gm->isTutorial ? EnterTutorial() : EnterNormal());
+}
+
+eng::Routine FrenzyGameMode::Leave() {
+    exited = true;
+    ChefServeAnimationScript* chef = _gm->chef.Get();
+    if (eng::Animator* a = chef ? chef->animator() : nullptr) a->speed = 1.0f;
+    if (Sushi* s = _tableSushi.Get(); s && !s->destroyed) s->ResetSushi();
+    _tableSushi.Reset();
+    if (chef && chef->_woodenTable) eng::Destroy(chef->_woodenTable.Get());
+    co_await eng::WaitForSeconds(kLeaveDelay);
+    // "SushiSpawned" stays: a table plate still on its way in is reset when it lands.
+    EventManager::StopListening("SushiTapped", sushiTappedAction);
+    EventManager::StopListening("BarExpired", barExpiredAction);
+    EventManager::StopListening("WoodenTableSpawned", woodenTableSpawnedAction);
+    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    _gm->EnableConveyorBeltItems();
+    EventManager::TriggerEvent("UnlockPaffe");
+    _gm->returnFromFrenzy = true;
+}
+
+eng::Routine FrenzyGameMode::EnterNormal() {
+    co_await Leave();
+    if (eng::Animator* m = machine()) {
+        for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
+            m->ResetTrigger(t);
+        m->SetTrigger("returnFromFrenzy");
+    }
+}
+
+eng::Routine FrenzyGameMode::EnterTutorial() {
+    co_await Leave();
+    if (eng::Animator* m = machine()) m->SetTrigger("enterTutorialMode");
+}
+
+void FrenzyGameMode::OnLivesExhausted(const Payload&) {
+    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    eng::Time::SetTimeScale(0.0f);
+    TransitionScene();
+}
+
+void FrenzyGameMode::TransitionScene() {
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
+    if (!fader) return;
+    fader->_color = {0.5f, 0.0f, 0.5f, 1.0f};
+    fader->_targetScene = "GameOver";
+    fader->speedFadeIn = 3.0f;
+    fader->speedFadeOut = 1.0f;
+    fader->StartTransition();
+}
+
+}  // namespace game
