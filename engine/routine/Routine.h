@@ -103,6 +103,9 @@ detail::WaitAwaiter WaitForSeconds(float seconds);
 // Real time: runs on while the game is paused.
 detail::WaitAwaiter WaitForSecondsRealtime(float seconds);
 
+// Resumes once pred() is true, checked once a frame. Give it a named predicate (a local lambda)
+// when the predicate owns anything with a destructor: GCC 12 can destroy a temporary inside a
+// co_await expression twice.
 template <typename Pred>
 struct WaitUntil {
     Pred pred;

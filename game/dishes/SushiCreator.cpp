@@ -13,10 +13,12 @@
 
 namespace game {
 
-SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool) : sushiSprites(sprites), pooledObjects(pool) {
+SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder)
+    : sushiSprites(sprites), pooledObjects(pool) {
     wasabiSushiSpawnPercentage = kWasabiStart;
     deadlyFuguSushiSpawnPercentage = kDeadlyStart;
-    EventManager::StartListening("LevelIncremented", Listener::Of<&SushiCreator::OnLevelIncremented>(this));
+    EventManager::StartListening("LevelIncremented",
+                                 Listener::Of<&SushiCreator::OnLevelIncremented>(this, lifeHolder));
 }
 
 void SushiCreator::OnLevelIncremented(const Payload&) {

@@ -32,7 +32,9 @@ public:
     const SpriteMap* sushiSprites = nullptr;
     PlatePool* pooledObjects = nullptr;
 
-    SushiCreator(const SpriteMap* sprites, PlatePool* pool);
+    // `lifeHolder` is the scene component the creator lives in: its listener dies with it, so a
+    // bus that outlives the scene never calls a creator that is gone.
+    SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder = nullptr);
     virtual ~SushiCreator() = default;
 
     // Null (and a log line) when the pool has no free plate.

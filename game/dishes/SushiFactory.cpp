@@ -22,10 +22,10 @@ void SushiFactory::Start() {
         plate->SetActive(false);
         pooledObjects.emplace_back(plate);
     }
-    RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects));
-    RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects));
-    RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects));
-    RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects));
+    RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects, this));
+    RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects, this));
+    RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects, this));
+    RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects, this));
     EventManager::StartListening("SpawnSushiRequest", Listener::Of<&SushiFactory::SpawnSushi>(this));
     EventManager::StartListening("LevelIncremented", Listener::Of<&SushiFactory::OnLevelIncremented>(this));
 }
