@@ -26,7 +26,7 @@ public:
     static constexpr int kFinger = 7;  // clear of the mouse (0) and of real fingers
     static constexpr int kTapFrames = 2;
     static constexpr int kSwipeFrames = 4;
-    static constexpr float kReactionSeconds = 0.12f;  // between two actions, like a quick player
+    static constexpr float kReactionSeconds = 0.3f;  // between two actions, like a quick player
     static constexpr float kSwipeLength = 1.6f;
     static constexpr float kReadingSeconds = 0.8f;  // a glance at each of the chef's boxes
 

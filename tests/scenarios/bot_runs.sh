@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole games played by the bot through the real input path, headless.
-#   good: several minutes with full stacks, a level-up, a tea break and a continue, and the same
+#   good: seven minutes with full stacks, a level-up, a tea break and a continue, and the same
 #         trace twice for one seed;
 #   idle: ten minutes of game time with the hunger bar untouched.
 set -euo pipefail
@@ -12,9 +12,9 @@ check() {  # name pattern file
   if ! grep -q "$2" "$3"; then echo "missing in $1: $2"; fail=1; fi
 }
 
-# Five minutes of play at 60 frames a second.
+# Seven minutes of play at 60 frames a second: long enough for the bar to run out once.
 for run in 1 2; do
-  "$game" --headless --frames 18000 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
+  "$game" --headless --frames 25200 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
           --autoplay good --trace "$work/good$run.jsonl" 2>"$work/good$run.log"
 done
 for event in StackFull LevelIncremented TeaDrank RewardVideoSeen Resume SushiSwiped; do
