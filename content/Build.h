@@ -15,8 +15,8 @@ namespace content {
 
 // Where things stand in the world, and in which drawing order.
 namespace layout {
-constexpr eng::Vec2 kChef{0.0f, 2.45f};
-constexpr eng::Vec2 kChefHands{0.0f, 1.85f};
+constexpr eng::Vec2 kChef{0.0f, 2.15f};
+constexpr eng::Vec2 kChefHands{0.0f, 1.6f};
 constexpr eng::Vec2 kLeftSpot{-1.75f, 0.55f};
 constexpr eng::Vec2 kCenterSpot{0.0f, 0.55f};
 constexpr eng::Vec2 kRightSpot{1.75f, 0.55f};
