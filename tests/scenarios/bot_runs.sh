@@ -35,6 +35,21 @@ case "$last" in
   *'"bar":5,'*'"barDraining":false'*) ;;
   *) echo "idle: the bar moved: ${last:0:300}"; fail=1 ;;
 esac
+# A new player: the bot reads the chef's twenty boxes (in Japanese) and does every lesson; the
+# next start goes straight to normal play.
+"$game" --headless --frames 9000 --seed 5 --data-dir "$work/tut" --pref language=jp --autoplay good \
+        --trace "$work/tut1.jsonl" 2>"$work/tut1.log"
+boxes=$(grep -c '"name":"DialogPressed"' "$work/tut1.jsonl" || true)
+if [[ "$boxes" -ne 20 ]]; then echo "tutorial: $boxes boxes read, not 20"; fail=1; fi
+for event in TeaDrank PaffeTapped FlyingSushiMode WoodenTableSpawned; do
+  check tutorial "\"name\":\"$event\"" "$work/tut1.jsonl"
+done
+if ! grep -q "tutorialDone"$'\t'"1" "$work/tut/prefs.txt"; then echo "tutorial: not stored as done"; fail=1; fi
+"$game" --headless --frames 600 --seed 5 --data-dir "$work/tut" --autoplay good --trace "$work/tut2.jsonl" \
+        2>"$work/tut2.log"
+if grep -q '"name":"DialogPressed"' "$work/tut2.jsonl"; then echo "tutorial: shown again"; fail=1; fi
+check second-start '"mode":"NormalGameMode"' "$work/tut2.jsonl"
+
 time=$(sed -n 's/.*"time":\([0-9.]*\),.*/\1/p' <<<"$last")
 echo "good: $(wc -l < "$work/good1.jsonl") trace lines; idle ended at game time $time"
 exit $fail
