@@ -4,6 +4,7 @@
 #include "content/FrontendContent.h"
 #include "content/GameSceneContent.h"
 #include "content/GameStateContent.h"
+#include "content/PlainScenes.h"
 #include "content/TutorialContent.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/SceneManager.h"
@@ -25,6 +26,7 @@ void RegisterAll() {
     RegisterGameSceneContent();
     RegisterTutorialContent();
     eng::SceneManager::RegisterScene("SampleScene", BuildGameScene);
+    RegisterPlainScenes();
     // A blank start that fades into the first scene, as leaving the title does.
     eng::SceneManager::RegisterScene("Boot", [] {
         game::EventManager::CreateHost();

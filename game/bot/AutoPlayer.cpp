@@ -14,6 +14,7 @@
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
+#include "game/frontend/TapToContinue.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
@@ -147,6 +148,15 @@ bool AutoPlayer::PlayGood(bool greedy) {
     if (eng::GameObject* totals = w.Find("Totals")) {
         eng::GameObject* paper = totals->GetChild(0);
         if (paper && TapButton(paper->GetChild(2))) return true;
+    }
+    // The plain title and death screens wait for one tap anywhere.
+    if (eng::GameObject* area = w.Find("TapArea")) {
+        auto* tap = area->GetComponent<TapToContinue>();
+        if (tap && !tap->done()) {
+            Tap(area->transform().position());
+            _restUntil = eng::Time::unscaledTime + tap->ignoreFor;
+            return true;
+        }
     }
     GameManager* gm = GameManager::current;
     if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
