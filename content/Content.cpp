@@ -38,16 +38,11 @@ const std::string& FirstScene() { return kFirstScene; }
 void SetBootTarget(const std::string& scene) { g_bootTarget = scene; }
 
 void EnterThroughFader(const std::string& scene) {
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
-    auto* fader = f ? f->GetComponent<game::SceneFadeTransition>() : nullptr;
+    game::SceneFadeTransition* fader = game::SceneFadeTransition::Create(scene, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f, 1.0f);
     if (!fader) {
         eng::SceneManager::LoadScene(scene);
         return;
     }
-    fader->_color = {1.0f, 1.0f, 1.0f, 1.0f};
-    fader->speedFadeIn = 5.0f;
-    fader->speedFadeOut = 1.0f;
-    fader->_targetScene = scene;
     fader->StartTransition();
 }
 

@@ -1,5 +1,7 @@
 #include "game/frontend/SceneFadeTransition.h"
 
+#include "engine/assets/Prefabs.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -8,6 +10,18 @@
 #include "game/core/EventManager.h"
 
 namespace game {
+
+SceneFadeTransition* SceneFadeTransition::Create(const std::string& targetScene, eng::Color color, float fadeIn,
+                                                 float fadeOut) {
+    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
+    if (!fader) return nullptr;
+    fader->_targetScene = targetScene;
+    fader->_color = color;
+    fader->speedFadeIn = fadeIn;
+    fader->speedFadeOut = fadeOut;
+    return fader;
+}
 
 void SceneFadeTransition::Awake() {
     OnMessage("OnFadeInEnd", [this](std::string_view) { OnFadeInEnd(); });

@@ -24,6 +24,11 @@ class SceneFadeTransition : public eng::Behaviour {
 
     void Awake() override;
 
+    // A fader from "Prefabs/SceneFader", set up for one change of scene and not started yet;
+    // null (with the template's log line) when the template is missing.
+    static SceneFadeTransition* Create(const std::string& targetScene, eng::Color color, float fadeIn,
+                                       float fadeOut);
+
     void StartTransition();
     void OnFadeInEnd();
     void OnFadeOutEnd();

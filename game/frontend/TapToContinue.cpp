@@ -14,15 +14,9 @@ void TapToContinue::OnTap() {
     if (_done || eng::Time::unscaledTime - _shownAt < ignoreFor) return;
     _done = true;
     EventManager::TriggerEvent("ButtonPressed");
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
-    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
-    if (!fader) return;
-    fader->_color = fadeColor;
-    fader->speedFadeIn = speedFadeIn;
-    fader->speedFadeOut = speedFadeOut;
-    fader->_targetScene = targetScene;
+    SceneFadeTransition* fader = SceneFadeTransition::Create(targetScene, fadeColor, speedFadeIn, speedFadeOut);
     eng::Time::SetTimeScale(1.0f);
-    fader->StartTransition();
+    if (fader) fader->StartTransition();
 }
 
 }  // namespace game

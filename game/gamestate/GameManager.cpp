@@ -184,14 +184,8 @@ void GameManager::TogglePauseMenu() {
 }
 
 void GameManager::GoHome() {
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
-    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
-    if (fader) {
-        fader->_color = {0.0f, 0.0f, 0.0f, 1.0f};
-        fader->speedFadeIn = 1.5f;
-        fader->speedFadeOut = 1.5f;
-        fader->_targetScene = "TestConcurrentAnimations";
-    }
+    SceneFadeTransition* fader =
+        SceneFadeTransition::Create("TestConcurrentAnimations", {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
     eng::Time::SetTimeScale(1.0f);
     if (pauseTile) pauseTile->SetBool("Down", false);
     if (fader) fader->StartTransition();

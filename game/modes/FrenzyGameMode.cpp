@@ -132,14 +132,7 @@ void FrenzyGameMode::OnLivesExhausted(const Payload&) {
 }
 
 void FrenzyGameMode::TransitionScene() {
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
-    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
-    if (!fader) return;
-    fader->_color = {0.5f, 0.0f, 0.5f, 1.0f};
-    fader->_targetScene = "GameOver";
-    fader->speedFadeIn = 3.0f;
-    fader->speedFadeOut = 1.0f;
-    fader->StartTransition();
+    FadeToDeathScene();
 }
 
 }  // namespace game

@@ -36,15 +36,9 @@ void GameOverMode::Restart() {
     if (_restarting) return;
     _restarting = true;
     EventManager::TriggerEvent("ButtonPressed");
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
-    auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
-    if (!fader) return;
-    fader->_color = {0.0f, 0.0f, 0.0f, 1.0f};
-    fader->speedFadeIn = 1.5f;
-    fader->speedFadeOut = 1.5f;
-    fader->_targetScene = "SampleScene";
+    SceneFadeTransition* fader = SceneFadeTransition::Create("SampleScene", {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
     eng::Time::SetTimeScale(1.0f);
-    fader->StartTransition();
+    if (fader) fader->StartTransition();
 }
 
 }  // namespace game

@@ -1,8 +1,14 @@
 #include "game/modes/ModeBehaviour.h"
 
+#include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
 
 namespace game {
+
+void ModeBehaviour::FadeToDeathScene() {
+    if (SceneFadeTransition* fader = SceneFadeTransition::Create("GameOver", {0.5f, 0.0f, 0.5f, 1.0f}, 3.0f, 1.0f))
+        fader->StartTransition();
+}
 
 bool ModeBehaviour::TakeGameManager(eng::Animator& machine) {
     const bool first = _gm == nullptr;

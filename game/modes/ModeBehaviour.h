@@ -21,6 +21,8 @@ protected:
         return Listener::Of<Method>(self, animator());
     }
     eng::Animator* machine() const { return animator(); }
+    // The last life is gone: a purple fade straight to the death scene.
+    static void FadeToDeathScene();
 };
 
 // The tea break has no state of its own: it runs inside normal play and the tutorial.
