@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/Screenshots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,11 +116,7 @@ TEST_F(LocalRewardedVideoTest, ScreenshotOfTheAdvert) {
     StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
     video.Show();
     StepSeconds(2.3f);
-    const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-    const std::string path =
-        (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
-         "advert_overlay.png")
-            .string();
+    const std::string path = test::ScreenshotPath("advert_overlay.png");
     EXPECT_TRUE(render.Screenshot(path));
     eng::World::Get().RemoveSystem(&render);
     eng::World::ResetAll();  // textures go before the renderer

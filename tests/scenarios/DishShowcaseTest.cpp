@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include "tests/support/Screenshots.h"
 #include <filesystem>
 
 #include "content/CounterContent.h"
@@ -15,12 +16,7 @@
 
 namespace {
 
-std::string ScreenshotPath(const std::string& name) {
-    const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-    const std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    return (base / name).string();
-}
+using test::ScreenshotPath;
 
 // The counter as the player sees it, with the dishes in every state a screenshot should show.
 class DishShowcase : public test::GameWorld {

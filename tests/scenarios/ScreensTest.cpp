@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include "tests/support/Screenshots.h"
 #include <filesystem>
 
 #include "engine/core/World.h"
@@ -8,12 +9,7 @@
 
 namespace {
 
-std::string Shot(const std::string& name) {
-    const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-    const std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    return (base / name).string();
-}
+std::string Shot(const std::string& name) { return test::ScreenshotPath(name); }
 
 // What a player sees in the game scene, as pictures: each is also a check that the scene can be
 // drawn in that state.

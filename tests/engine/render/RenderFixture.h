@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include "tests/support/Screenshots.h"
 #include <string>
 #include <vector>
 
@@ -43,9 +44,7 @@ class RenderFixture : public TestWorld {
         eng::Input::Clear();
     }
     std::string OutputPath(const std::string& name) const {
-        const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-        return (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / name)
-            .string();
+        return test::ScreenshotPath(name);
     }
 
     eng::RenderSystem render;

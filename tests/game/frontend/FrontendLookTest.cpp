@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/Screenshots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,9 +35,7 @@ class FrontendLookTest : public test::GameWorld {
         render.Close();
     }
     std::string Shot(const char* name) const {
-        const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-        return (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / name)
-            .string();
+        return test::ScreenshotPath(name);
     }
     eng::RenderSystem render;
 };

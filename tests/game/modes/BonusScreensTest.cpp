@@ -1,4 +1,5 @@
 #include <cmath>
+#include "tests/support/Screenshots.h"
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,12 +10,7 @@
 
 namespace {
 
-std::string Shot(const std::string& name) {
-    const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-    const std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    return (base / name).string();
-}
+std::string Shot(const std::string& name) { return test::ScreenshotPath(name); }
 
 // The two bonus phases as a player sees them.
 class BonusScreens : public test::BonusScene {

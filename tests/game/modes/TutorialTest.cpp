@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include "tests/support/Screenshots.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -399,11 +400,8 @@ class TutorialScreens : public TutorialScene, public ::testing::WithParamInterfa
         TutorialScene::TearDown();
     }
     void Save(const std::string& name) {
-        const char* dir = std::getenv("SUSHI_SCREENSHOT_DIR");
-        const std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(base);
         render.DrawFrame();
-        EXPECT_TRUE(render.Screenshot((base / name).string()));
+        EXPECT_TRUE(render.Screenshot(test::ScreenshotPath(name)));
     }
     eng::RenderSystem render;
 };
