@@ -106,11 +106,20 @@ eng::GameObject* Arm(eng::GameObject* chef, const char* name, Vec2 shoulder, con
 
 }  // namespace
 
+// The room is drawn 6.6 units wide; a window wider than the phone's shape sees mirrored copies
+// on both sides, so the restaurant goes on instead of ending in a dark edge.
+constexpr float kRoomWidth = 6.6f;
+constexpr float kRoomCopies[] = {-kRoomWidth, 0.0f, kRoomWidth};
+
+void AddRoomPiece(eng::GameObject* root, const char* name, const char* sprite, float y, int order) {
+    for (float x : kRoomCopies) AddSprite(Child(root, name, {x, y}), sprite, order)->flipX = x != 0.0f;
+}
+
 eng::GameObject* BuildBackdrop() {
     eng::GameObject* root = eng::CreateGameObject("Restaurant");
-    AddSprite(Child(root, "Wall", {0.0f, 0.0f}), "Sprites/Scene/Background", layout::kBackground);
-    AddSprite(Child(root, "Counter", {0.0f, 0.5f}), "Sprites/Scene/Counter", layout::kCounter);
-    AddSprite(Child(root, "CounterFront", {0.0f, -3.5f}), "Sprites/Scene/CounterFront", layout::kCounterFront);
+    AddRoomPiece(root, "Wall", "Sprites/Scene/Background", 0.0f, layout::kBackground);
+    AddRoomPiece(root, "Counter", "Sprites/Scene/Counter", 0.5f, layout::kCounter);
+    AddRoomPiece(root, "CounterFront", "Sprites/Scene/CounterFront", -3.5f, layout::kCounterFront);
     return root;
 }
 
@@ -133,9 +142,9 @@ eng::GameObject* BuildBelt() {
     constexpr float kSlatSpacing = kPeriod / 2.0f;
     eng::GameObject* belt = eng::CreateGameObject("ConveyorBelt");
     belt->transform().SetPosition({0.0f, layout::kBeltY});
-    AddSprite(Child(belt, "Track"), "Sprites/Scene/BeltTrack", layout::kBeltTrack);
+    for (float x : kRoomCopies) AddSprite(Child(belt, "Track", {x, 0.0f}), "Sprites/Scene/BeltTrack", layout::kBeltTrack);
     eng::GameObject* slats = Child(belt, "Slats");
-    for (float x = -4.0f; x <= 4.6f; x += kSlatSpacing)
+    for (float x = -1.5f * kRoomWidth; x <= 1.5f * kRoomWidth + kPeriod; x += kSlatSpacing)
         AddSprite(Child(slats, "Slat", {x, 0.02f}), "Sprites/Scene/BeltSlat", layout::kBeltSlat);
     auto tick = Clip("BeltTick", 1.0f, true);
     for (int i = 1; i <= kTicksPerSecond; ++i) tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
