@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace content {
 
@@ -29,6 +31,18 @@ eng::Rigidbody2D* AddWeightlessBody(eng::GameObject* g) {
     b->SetAngularDrag(0.05f);
     g->layer = kItemLayer;
     return b;
+}
+
+eng::GameObject* UiChild(eng::GameObject* parent, const char* name) {
+    eng::GameObject* g = Child(parent, name);
+    g->AddComponent<eng::RectTransform>();
+    return g;
+}
+
+eng::Image* AddImage(eng::GameObject* g, const char* key) {
+    auto* img = g->AddComponent<eng::Image>();
+    img->sprite = eng::Sprites::Load(key);
+    return img;
 }
 
 eng::BoxCollider2D* AddBox(eng::GameObject* g, eng::Vec2 offset, eng::Vec2 size, bool enabled) {

@@ -10,6 +10,10 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 
+namespace eng {
+class Image;
+}
+
 // Small helpers for writing templates and scenes by hand.
 namespace content {
 
@@ -49,6 +53,10 @@ constexpr float kItemInertia = 0.12f;
 eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 localPos = {});
 eng::SpriteRenderer* AddSprite(eng::GameObject* g, const std::string& key, int order);
 eng::Rigidbody2D* AddWeightlessBody(eng::GameObject* g);
+// Interface pieces: a child laid out by a RectTransform, and an image showing a sprite.
+eng::GameObject* UiChild(eng::GameObject* parent, const char* name);
+eng::Image* AddImage(eng::GameObject* g, const char* key);
+
 eng::BoxCollider2D* AddBox(eng::GameObject* g, eng::Vec2 offset, eng::Vec2 size, bool enabled = true);
 
 using ClipPtr = std::shared_ptr<eng::AnimationClip>;

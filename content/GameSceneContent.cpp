@@ -49,18 +49,6 @@ constexpr int kContinueOrder = 50;
 constexpr int kTotalsOrder = 45;
 constexpr float kTopOfScreenHidden = 1400.0f;
 
-eng::GameObject* UiNode(eng::GameObject* parent, const char* name) {
-    eng::GameObject* g = Child(parent, name);
-    g->AddComponent<eng::RectTransform>();
-    return g;
-}
-
-eng::Image* UiImage(eng::GameObject* g, const char* key) {
-    auto* img = g->AddComponent<eng::Image>();
-    img->sprite = eng::Sprites::Load(key);
-    return img;
-}
-
 eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
     auto* t = g->AddComponent<eng::Text>();
     t->fontSize = size;
@@ -130,7 +118,7 @@ void BuildDrinkText(eng::GameObject* root) {
 }
 
 eng::Button* AddButton(eng::GameObject* parent, const char* name, const char* sprite, Vec2 at, Vec2 size) {
-    eng::GameObject* g = UiNode(parent, name);
+    eng::GameObject* g = UiChild(parent, name);
     g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, at, size);
     auto* b = g->AddComponent<eng::Button>();
     b->sprite = eng::Sprites::Load(sprite);
@@ -143,14 +131,14 @@ eng::Button* AddButton(eng::GameObject* parent, const char* name, const char* sp
 void BuildContinue(eng::GameObject* root) {
     root->AddComponent<eng::Canvas>()->sortingOrder = kContinueOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
-    eng::GameObject* panel = UiNode(root, "Panel");
+    eng::GameObject* panel = UiChild(root, "Panel");
     const eng::Sprite* paper = eng::Sprites::Load("Sprites/Interface/ContinuePanel");
     const Vec2 size = paper ? paper->size * ui::kPixelsPerUnit : Vec2{845, 690};
     panel->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, kTopOfScreenHidden}, size);
     panel->AddComponent<eng::Image>()->sprite = paper;
     panel->GetComponent<eng::Image>()->raycastTarget = true;
 
-    eng::GameObject* question = UiNode(panel, "Question");
+    eng::GameObject* question = UiChild(panel, "Question");
     question->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 190.0f}, {700.0f, 120.0f});
     game::TextTable texts;
     texts.ParseDialogues("Text/UI_Text", "UI_ID");
@@ -159,25 +147,25 @@ void BuildContinue(eng::GameObject* root) {
     AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
     eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
     // The video's prize: a full bowl again.
-    eng::GameObject* prize = UiNode(watch->gameObject(), "Prize");
+    eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
-    UiImage(prize, "Sprites/Interface/HungerBar/Icon")->preserveAspect = true;
+    AddImage(prize, "Sprites/Interface/HungerBar/Icon")->preserveAspect = true;
 
-    eng::GameObject* barObj = UiNode(panel, "TimeBar");
+    eng::GameObject* barObj = UiChild(panel, "TimeBar");
     barObj->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -210.0f}, {695.0f, 54.0f});
     auto* slider = barObj->AddComponent<eng::Slider>();
-    eng::GameObject* back = UiNode(barObj, "Back");
+    eng::GameObject* back = UiChild(barObj, "Back");
     back->GetComponent<eng::RectTransform>()->Stretch();
-    slider->background = UiImage(back, "Sprites/Interface/TimeBar");
-    eng::GameObject* fillObj = UiNode(barObj, "Fill");
+    slider->background = AddImage(back, "Sprites/Interface/TimeBar");
+    eng::GameObject* fillObj = UiChild(barObj, "Fill");
     fillObj->GetComponent<eng::RectTransform>()->Stretch(12, 12, 12, 12);
-    eng::Image* fill = UiImage(fillObj, "Sprites/Interface/TimeBarFill");
+    eng::Image* fill = AddImage(fillObj, "Sprites/Interface/TimeBarFill");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
     slider->SetMaxValue(kDecisionSeconds);
     slider->SetValue(kDecisionSeconds);
 
-    eng::GameObject* count = UiNode(panel, "Countdown");
+    eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
     eng::Text* digits = UiText(count, 200.0f, "#c0392b");
     digits->text = "3";
@@ -194,23 +182,23 @@ void BuildContinue(eng::GameObject* root) {
 void BuildTotals(eng::GameObject* root) {
     root->AddComponent<eng::Canvas>()->sortingOrder = kTotalsOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
-    eng::GameObject* paper = UiNode(root, "Paper");
+    eng::GameObject* paper = UiChild(root, "Paper");
     const eng::Sprite* sprite = eng::Sprites::Load("Sprites/Bill/Paper");
     const Vec2 size = sprite ? sprite->size * (ui::kPixelsPerUnit * 0.8f) : Vec2{700, 1070};
     paper->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 40.0f}, size);
     auto* img = paper->AddComponent<eng::Image>();
     img->sprite = sprite;
     img->raycastTarget = true;
-    eng::GameObject* total = UiNode(paper, "Total");
+    eng::GameObject* total = UiChild(paper, "Total");
     total->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 180.0f}, {560.0f, 140.0f});
     UiText(total, eng::Text::kScoreSize * 1.3f, "#c0392b");
-    eng::GameObject* plates = UiNode(paper, "Plates");
+    eng::GameObject* plates = UiChild(paper, "Plates");
     plates->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {60.0f, 20.0f}, {360.0f, 110.0f});
     UiText(plates, eng::Text::kBillSize * 1.2f, "#2b2b2b");
     AddButton(paper, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed", {0.0f, -250.0f}, {220, 220});
-    eng::GameObject* icon = UiNode(paper, "PlateIcon");
+    eng::GameObject* icon = UiChild(paper, "PlateIcon");
     icon->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-150.0f, 20.0f}, {184.0f, 92.0f});
-    UiImage(icon, "Sprites/Dishes/100yen")->preserveAspect = true;
+    AddImage(icon, "Sprites/Dishes/100yen")->preserveAspect = true;
     // Lands from above like a bill handed over.
     auto drop = Clip("TotalsArrive", 0.45f);
     drop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)

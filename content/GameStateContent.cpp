@@ -30,23 +30,11 @@ constexpr float kBarTop = -190.0f;
 // Hunger units of a full bar: at the start it holds five seconds of appetite.
 constexpr float kBarMaximum = 10.0f;
 
-eng::GameObject* UiChild(eng::GameObject* parent, const char* name) {
-    eng::GameObject* g = Child(parent, name);
-    g->AddComponent<eng::RectTransform>();
-    return g;
-}
-
 eng::GameObject* CanvasRoot(eng::GameObject* root, int order) {
     auto* c = root->AddComponent<eng::Canvas>();
     c->sortingOrder = order;
     root->AddComponent<eng::RectTransform>();
     return root;
-}
-
-eng::Image* AddImage(eng::GameObject* g, const char* key) {
-    auto* img = g->AddComponent<eng::Image>();
-    img->sprite = eng::Sprites::Load(key);
-    return img;
 }
 
 // Pops by a quarter and settles; the clip's end re-arms the trigger.
