@@ -336,7 +336,8 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
                 if (slider->value() <= 0.0f && !continueMenuShown) SendPanelUpWithoutContinue();
             }
         }
-        if (!returnedFromReward) continue;
+        // A frame that fed no time (an advert over the game, the app away) does not count.
+        if (!returnedFromReward || dt <= 0.0f) continue;
         float step = dt;
         if (step > kLongFrame) {
             // The frame that comes back from the video is long and does not count.
