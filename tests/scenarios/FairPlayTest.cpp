@@ -10,6 +10,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "game/frontend/MainMenuOptions.h"
 #include "tests/scenarios/GameScene.h"
 
 namespace {
@@ -23,7 +25,7 @@ protected:
         Listen({"OptionsDown", "OptionsUp", "SushiTapped", "LivesExhausted", "RewardVideoSeen",
                 "RewardVideoClosed"});
     }
-    // Lines of a touch script for the coming frames: {"frame": +n, ...}.
+    // One line of a touch script for the frame n frames after the next one (0: the next).
     void Script(int inFrames, const std::string& rest) {
         input.LoadText("{\"frame\": " + std::to_string(eng::ScriptedInputBackend::CurrentFrame() + inFrames) +
                        ", " + rest + "}");
@@ -126,7 +128,7 @@ TEST_F(FairPlay, AStalledFrameDuringTheCountdownIsNotCounted) {
     for (int i = 0; i < 1200 && AdvertOnScreen(); ++i) Step();
     ASSERT_FALSE(AdvertOnScreen());
     StepSeconds(0.5f);
-    Script(1, R"("stall": 30.0)");
+    Script(0, R"("stall": 30.0)");
     Step();
     EXPECT_EQ(CountdownText(), "3");
     const int64_t from = eng::Time::frameCount;
@@ -206,5 +208,117 @@ INSTANTIATE_TEST_SUITE_P(Orders, RewardReports,
                                            Report{"CloseThenReward", true, 0}, Report{"CloseThenRewardLater", true, 90},
                                            Report{"CloseThenRewardAlmostTwoSecondsLater", true, 110}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Away from the game ---
+
+TEST_F(FairPlay, AwayDuringTheOfferNothingCountsAndOnReturnItGoesOnWhereItWas) {
+    StartOffer();
+    StepSeconds(0.5f);
+    Script(0, R"("app": "away")");
+    Step();
+    ASSERT_TRUE(eng::AppLifecycle::away());
+    const Clocks before = Read();
+    StepSeconds(20.0f);  // far longer than the time bar
+    EXPECT_EQ(Read(), before);
+    EXPECT_FALSE(gm->paused());  // no pause over the offer
+    Script(0, R"("app": "back")");
+    Step();
+    EXPECT_FALSE(eng::AppLifecycle::away());
+    EXPECT_NEAR(TimeBar()->value(), before.timeBar - 1.0f / 60.0f, 1e-4f);  // the frame of the return
+    EXPECT_EQ(Count("GameOver"), 0);
+}
+
+TEST_F(FairPlay, AStalledFrameIsTimeAwayAndDoesNotEmptyTheBar) {
+    Tap(At(gm->centerDish));  // the bar drains from the first action on
+    StepSeconds(0.5f);
+    const float bar = Bar()->value();
+    const double real = eng::Time::unscaledTime;
+    Script(0, R"("stall": 10.0)");
+    Step();
+    EXPECT_FLOAT_EQ(Bar()->value(), bar);
+    EXPECT_EQ(eng::Time::unscaledTime, real);
+    EXPECT_FALSE(gm->paused());
+    Step();
+    EXPECT_LT(Bar()->value(), bar);  // and the next frame goes on as ever
+}
+
+// The real SDL back end, fed focus events as a window manager would send them.
+class FairPlaySdl : public FairPlay {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override {
+        FairPlay::SetUp();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        sdl = std::make_unique<eng::SdlInputBackend>();
+        sdl->SetOutputSize(1080, 1920);
+        eng::Input::SetBackend(sdl.get());
+    }
+    void TearDown() override {
+        eng::Input::SetBackend(nullptr);
+        sdl.reset();
+        FairPlay::TearDown();
+    }
+    static void Window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void Mouse(Uint32 type, eng::Vec2 world) {
+        const eng::Vec2 px = eng::Camera::main().WorldToScreenPoint(eng::Vec3(world)).xy();
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(px.x);
+        e.button.y = static_cast<int>(1920.0f - px.y);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    std::unique_ptr<eng::SdlInputBackend> sdl;
+};
+
+TEST_F(FairPlaySdl, FocusLostMidGamePausesStopsTheClocksAndForgetsTheFinger) {
+    game::Sushi* fugu = ServeOn("Right", false, true);
+    ASSERT_NE(fugu, nullptr);
+    Mouse(SDL_MOUSEBUTTONDOWN, At(gm->rightDish));  // holding the fugu
+    Step();
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_TRUE(eng::AppLifecycle::away());
+    EXPECT_TRUE(gm->paused());
+    const double time = eng::Time::time, real = eng::Time::unscaledTime;
+    StepSeconds(5.0f);
+    EXPECT_EQ(eng::Time::time, time);
+    EXPECT_EQ(eng::Time::unscaledTime, real);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Mouse(SDL_MOUSEBUTTONUP, At(gm->rightDish));  // the old touch lifts after the return
+    Step();
+    EXPECT_FALSE(eng::AppLifecycle::away());
+    StepSeconds(1.0f);
+    EXPECT_TRUE(gm->paused());  // the menu is down on return
+    EXPECT_GT(eng::Time::unscaledTime, real);
+    BackKey();  // resume
+    StepSeconds(1.0f);
+    EXPECT_EQ(Count("LivesExhausted"), 0);
+    EXPECT_FALSE(fugu->destroyed);
+}
+
+TEST_F(FairPlaySdl, ARisingPauseTileStandsStillWhileAway) {
+    gm->TogglePauseMenu();
+    StepSeconds(1.0f);
+    gm->TogglePauseMenu();  // the tile starts up
+    Step(5);
+    auto* menu = gm->pauseTile->gameObject()->GetComponent<game::MainMenuOptions>();
+    ASSERT_FALSE(menu->isUp);
+    const eng::Vec2 at = gm->pauseTile->gameObject()->transform().position();
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Step();
+    StepSeconds(5.0f);
+    EXPECT_EQ(gm->pauseTile->gameObject()->transform().position(), at);
+    EXPECT_FALSE(menu->isUp);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    StepSeconds(2.0f);
+    EXPECT_TRUE(menu->isUp);
+}
 
 }  // namespace
