@@ -12,7 +12,7 @@ namespace {
 
 // Runs after the input system, which was installed first.
 class LifecycleSystem final : public ISystem {
-public:
+  public:
     void PollInput() override {
         const AppSignals& s = Input::app();
         if (s.away) AppLifecycle::Notify(true);

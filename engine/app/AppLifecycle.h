@@ -19,7 +19,7 @@ public:
     // before the clocks advance: leaving, coming back, a stalled frame.
     static void Install();
 
-private:
+  private:
     struct Entry {
         int token;
         Handler fn;

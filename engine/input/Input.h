@@ -17,8 +17,8 @@ struct Touch {
 // What the system said about the app itself during one frame's poll. Applied in this order:
 // away, then back (a focus lost after a regain in the same frame clears `back`).
 struct AppSignals {
-    bool away = false;          // focus lost, sent to the background
-    bool back = false;          // focus regained, in front again
+    bool away = false;           // focus lost, sent to the background
+    bool back = false;           // focus regained, in front again
     float stallSeconds = -1.0f;  // the frame lasts this much real time; negative: as measured
 };
 

@@ -108,7 +108,7 @@ struct PhysicsWorld::Impl {
     };
 
     class AllPointsCallback : public b2QueryCallback {
-    public:
+      public:
         AllPointsCallback(const PhysicsWorld* o, uint32_t m, b2Vec2 p, std::vector<Collider2D*>& out)
             : owner(o), mask(m), point(p), found(out) {}
         bool ReportFixture(b2Fixture* f) override {

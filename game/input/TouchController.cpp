@@ -31,7 +31,9 @@ void TouchController::Start() {
         EventManager::StartListening(e, Listener::Of<&TouchController::OnMenuMoved>(this));
 }
 
-void TouchController::Unforget(int gestureID) { std::erase(_forgotten, gestureID); }
+void TouchController::Unforget(int gestureID) {
+    std::erase(_forgotten, gestureID);
+}
 
 bool TouchController::IsForgotten(int gestureID) const {
     return std::find(_forgotten.begin(), _forgotten.end(), gestureID) != _forgotten.end();
@@ -43,8 +45,8 @@ void TouchController::ForgetAll() {
         if (!IsForgotten(r.finger)) _forgotten.push_back(r.finger);
     _touches.clear();
     for (const eng::Touch& t : eng::Input::gameTouches())
-        if (t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled && !IsForgotten(t.fingerId) &&
-            _forgotten.size() < kMaxFingers)
+        if (t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled &&
+            !IsForgotten(t.fingerId) && _forgotten.size() < kMaxFingers)
             _forgotten.push_back(t.fingerId);
 }
 
@@ -54,7 +56,8 @@ void TouchController::Update() {
     // Watched even while disabled, so no end is missed. A cancelled touch never acts; a touch
     // that begins is a new one, whatever its id did before.
     for (const eng::Touch& t : touches) {
-        if (t.phase == eng::TouchPhase::Canceled) std::erase_if(_touches, [&](const Record& r) { return r.finger == t.fingerId; });
+        if (t.phase == eng::TouchPhase::Canceled)
+            std::erase_if(_touches, [&](const Record& r) { return r.finger == t.fingerId; });
         if (t.phase != eng::TouchPhase::Moved && t.phase != eng::TouchPhase::Stationary) Unforget(t.fingerId);
     }
     if (!_enabled || touches.empty()) return;

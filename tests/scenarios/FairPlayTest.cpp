@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/app/AppLifecycle.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "tests/scenarios/GameScene.h"
 
@@ -19,7 +19,7 @@ namespace {
 using game::NormalGameMode;
 
 class FairPlay : public test::GameScene {
-protected:
+  protected:
     void SetUp() override {
         test::GameScene::SetUp();
         Listen({"OptionsDown", "OptionsUp", "SushiTapped", "LivesExhausted", "RewardVideoSeen",
@@ -138,7 +138,7 @@ TEST_F(FairPlay, AStalledFrameDuringTheCountdownIsNotCounted) {
 
 // A service whose reports the test sends by hand, in any order and at any time.
 class HandVideo final : public platform::IRewardedVideo {
-public:
+  public:
     void LoadAd(const platform::AdRequest&, const std::string&) override {}
     bool IsLoaded() const override { return loaded; }
     void Show() override {
@@ -150,7 +150,7 @@ public:
 };
 
 class HandAds final : public platform::IAdService {
-public:
+  public:
     void Initialize(const std::string&) override {}
     platform::IRewardedVideo& GetRewardedVideo() override { return video; }
     HandVideo video;
@@ -163,7 +163,7 @@ struct Report {
 };
 
 class RewardReports : public FairPlay, public ::testing::WithParamInterface<Report> {
-protected:
+  protected:
     void SetUp() override {
         auto ads = std::make_unique<HandAds>();
         video = &ads->video;
@@ -204,8 +204,10 @@ TEST_P(RewardReports, AWatchedVideoAlwaysContinues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RewardReports,
-                         ::testing::Values(Report{"RewardThenClose", false, 0}, Report{"RewardLongBeforeClose", false, 120},
-                                           Report{"CloseThenReward", true, 0}, Report{"CloseThenRewardLater", true, 90},
+                         ::testing::Values(Report{"RewardThenClose", false, 0},
+                                           Report{"RewardLongBeforeClose", false, 120},
+                                           Report{"CloseThenReward", true, 0},
+                                           Report{"CloseThenRewardLater", true, 90},
                                            Report{"CloseThenRewardAlmostTwoSecondsLater", true, 110}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,7 +246,7 @@ TEST_F(FairPlay, AStalledFrameIsTimeAwayAndDoesNotEmptyTheBar) {
 
 // The real SDL back end, fed focus events as a window manager would send them.
 class FairPlaySdl : public FairPlay {
-protected:
+  protected:
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
     static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override {

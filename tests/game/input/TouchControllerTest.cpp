@@ -1,5 +1,3 @@
-#include "game/input/TouchController.h"
-
 #include <string>
 #include <vector>
 
@@ -8,6 +6,7 @@
 #include "game/core/EventManager.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
+#include "game/input/TouchController.h"
 #include "tests/support/GameWorld.h"
 
 using eng::Vec2;
