@@ -58,7 +58,7 @@ public:
     Collider2D* OverlapPoint(Vec2 point, uint32_t layerMask);
     void OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask);
 
-  private:
+private:
     friend class Rigidbody2D;
     friend class Collider2D;
     struct Impl;
