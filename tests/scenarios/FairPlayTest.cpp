@@ -305,7 +305,7 @@ TEST_F(FairPlaySdl, FocusLostMidGamePausesStopsTheClocksAndForgetsTheFinger) {
     EXPECT_FALSE(fugu->destroyed);
 }
 
-TEST_F(FairPlaySdl, ARisingPauseTileStandsStillWhileAway) {
+TEST_F(FairPlaySdl, ARisingPauseTileStandsStillWhileAwayAndComesBackDownOnReturn) {
     gm->TogglePauseMenu();
     StepSeconds(1.0f);
     gm->TogglePauseMenu();  // the tile starts up
@@ -318,9 +318,12 @@ TEST_F(FairPlaySdl, ARisingPauseTileStandsStillWhileAway) {
     StepSeconds(5.0f);
     EXPECT_EQ(gm->pauseTile->gameObject()->transform().position(), at);
     EXPECT_FALSE(menu->isUp);
+    EXPECT_FALSE(gm->paused());  // a tile on its way up cannot be paused on
     Window(SDL_WINDOWEVENT_FOCUS_GAINED);
     StepSeconds(2.0f);
-    EXPECT_TRUE(menu->isUp);
+    // It finished going up, then came down: the player returns to the pause menu.
+    EXPECT_TRUE(gm->paused());
+    EXPECT_EQ(Count("OptionsDown"), 2);
 }
 
 }  // namespace
