@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -52,6 +54,10 @@ public:
             out.insert(out.end(), _scratch.begin(), _scratch.end());
         }
         back = b1 || b2;
+    }
+    void PollApp(AppSignals& out) override {
+        if (first) first->PollApp(out);
+        if (second) second->PollApp(out);
     }
 
 private:
@@ -130,6 +136,13 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
 
     Engine::Reset();
     InputSystem::Install();
+    AppLifecycle::Install();
+    // A frame far longer than a frame is time away (a stalled process, a suspended laptop); a
+    // headless run's own fixed step never is.
+    Time::SetAwayAfter(std::max(Time::kAwayFrame, config.headless ? config.step : 0.0f));
+    AppLifecycle::Add([](bool away) {
+        if (away && PlayerPrefs::dirty()) PlayerPrefs::Save();
+    });
     PhysicsWorld::Install();
     AnimationSystem::Install();
     AudioSystem::Install(config.headless);
@@ -171,35 +184,19 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     int64_t frame = 0;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool skipAwayTime = false;
     while (!_quit && (config.frames < 0 || frame < config.frames)) {
         float dt = config.step;
         if (!config.headless) {
             const auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            // Time spent away (suspended, unfocused) is not fed to the clocks.
-            if (skipAwayTime) {
-                dt = config.step;
-                skipAwayTime = false;
-            }
         }
         Engine::Step(dt);
         if (onFrame) onFrame();
         ++frame;
         if (p.sdl) {
-            const AppEvents& ev = p.sdl->appEvents();
-            if (ev.quitRequested) _quit = true;
-            if (ev.focusLost || ev.didEnterBackground) {
-                AppLifecycle::Notify(true);
-                AudioSystem::PauseAll(true);
-                if (PlayerPrefs::dirty()) PlayerPrefs::Save();
-            }
-            if (ev.focusGained || ev.didEnterForeground) {
-                AppLifecycle::Notify(false);
-                AudioSystem::PauseAll(false);
-                skipAwayTime = true;
-            }
+            // Leaving and coming back were heard in the frame's input poll (AppLifecycle).
+            if (p.sdl->appEvents().quitRequested) _quit = true;
             // Without vsync (software fallback), do not spin faster than the display needs.
             const float spent = std::chrono::duration<float>(Clock::now() - last).count();
             if (spent < 1.0f / 240.0f) SDL_Delay(2);

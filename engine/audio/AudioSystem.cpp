@@ -92,7 +92,10 @@ void AudioSystem::Detach(AudioSource* s) {
 }
 
 void AudioSystem::Physics(float) {
-    if (_backend) _backend->Advance(Time::unscaledDeltaTime);
+    if (!_backend) return;
+    // Held clocks (away, an advert over the game) hold the sound too.
+    _backend->PauseAll(_allPaused || Time::held());
+    _backend->Advance(Time::unscaledDeltaTime);
 }
 
 void AudioSystem::EndFrame() {

@@ -106,6 +106,21 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     if (frame == j.end()) return "no \"frame\"";
     if (!AsInteger(*frame, e.frame) || e.frame < 1) return "\"frame\" must be a whole number from 1";
 
+    if (auto app = j.find("app"); app != j.end()) {
+        const std::string what = app->is_string() ? app->get<std::string>() : "";
+        if (what != "away" && what != "back") return "\"app\" is \"away\" or \"back\"";
+        e.isApp = true;
+        (what == "away" ? e.app.away : e.app.back) = true;
+        return {};
+    }
+    if (auto stall = j.find("stall"); stall != j.end()) {
+        float seconds = 0.0f;
+        if (!AsFloat(j, "stall", seconds) || seconds < 0.0f) return "\"stall\" must be seconds from 0";
+        e.isApp = true;
+        e.app.stallSeconds = seconds;
+        return {};
+    }
+
     if (auto key = j.find("key"); key != j.end()) {
         if (!key->is_string() || key->get<std::string>() != "back") return "the only key is \"back\"";
         e.back = true;
@@ -181,10 +196,26 @@ bool ScriptedInputBackend::LoadFile(const std::string& path) {
 void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
     const int64_t frame = CurrentFrame();
     _touchedThisFrame.clear();
+    _app = {};
     for (; _next < _events.size() && _events[_next].frame <= frame; ++_next) {
         const Event& e = _events[_next];
         if (e.back) {
             backPressed = true;
+            continue;
+        }
+        if (e.isApp) {
+            if (e.app.away) {
+                // As a real screen does: every finger still down is cancelled and forgotten.
+                for (const Held& h : _held) {
+                    out.push_back({h.finger, TouchPhase::Canceled, h.position});
+                    _touchedThisFrame.push_back(h.finger);
+                }
+                _held.clear();
+                _app.away = true;
+                _app.back = false;
+            }
+            _app.back = _app.back || e.app.back;
+            if (e.app.stallSeconds >= 0.0f) _app.stallSeconds = e.app.stallSeconds;
             continue;
         }
         auto held =
@@ -221,10 +252,17 @@ void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
     }
 }
 
+void ScriptedInputBackend::PollApp(AppSignals& out) {
+    out.away = out.away || _app.away;
+    out.back = (out.back && !_app.away) || _app.back;
+    if (_app.stallSeconds >= 0.0f) out.stallSeconds = std::max(out.stallSeconds, _app.stallSeconds);
+}
+
 void ScriptedInputBackend::Clear() {
     _events.clear();
     _next = 0;
     _held.clear();
+    _app = {};
     _lastFrame = 0;
     _malformed = 0;
 }

@@ -107,6 +107,22 @@ struct PhysicsWorld::Impl {
         Collider2D* best = nullptr;
     };
 
+    class AllPointsCallback : public b2QueryCallback {
+      public:
+        AllPointsCallback(const PhysicsWorld* o, uint32_t m, b2Vec2 p, std::vector<Collider2D*>& out)
+            : owner(o), mask(m), point(p), found(out) {}
+        bool ReportFixture(b2Fixture* f) override {
+            if (!owner->Queryable(f, mask) || !f->TestPoint(point)) return true;
+            Collider2D* c = ColliderOf(f);
+            if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return true;
+        }
+        const PhysicsWorld* owner;
+        uint32_t mask;
+        b2Vec2 point;
+        std::vector<Collider2D*>& found;
+    };
+
     explicit Impl(PhysicsWorld* o) : filter(o), listener(o) {}
     Filter filter;
     Listener listener;
@@ -688,6 +704,20 @@ Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask) {
     box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
     _impl->world->QueryAABB(&cb, box);
     return cb.best;
+}
+
+void PhysicsWorld::OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask) {
+    out.clear();
+    SyncTransforms();
+    const b2Vec2 p = ToB2(point);
+    Impl::AllPointsCallback cb(this, layerMask, p, out);
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
+    _impl->world->QueryAABB(&cb, box);
+    // Box2D reports in tree order; the callers want a fixed one.
+    std::sort(out.begin(), out.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->enableSerial() < b->enableSerial(); });
 }
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {

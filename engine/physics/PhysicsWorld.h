@@ -56,6 +56,7 @@ public:
 
     RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
     Collider2D* OverlapPoint(Vec2 point, uint32_t layerMask);
+    void OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask);
 
 private:
     friend class Rigidbody2D;

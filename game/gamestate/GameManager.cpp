@@ -41,6 +41,14 @@ void GameManager::OnDestroy() {
 
 void GameManager::Update() {
     if (eng::Input::backPressed()) TogglePauseMenu();
+    // Left while the tile was still going up: the pause comes once it is up.
+    if (_pauseWhenUp && !eng::AppLifecycle::away()) {
+        auto* menu = pauseTile ? pauseTile->gameObject()->GetComponent<MainMenuOptions>() : nullptr;
+        if (!menu || menu->isUp) {
+            _pauseWhenUp = false;
+            if (!paused()) TogglePauseMenu();
+        }
+    }
 }
 
 eng::Animator* GameManager::flow() const { return gameObject()->GetComponent<eng::Animator>(); }
@@ -205,6 +213,7 @@ void GameManager::OnAppAway(bool away) {
     // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.
     if (!away || paused()) return;
     TogglePauseMenu();
+    _pauseWhenUp = !paused() && !InFlowState("GameOver") && !showContinue;
 }
 
 }  // namespace game

@@ -91,6 +91,7 @@ private:
     static void ToggleMixer(eng::AudioMixer* mixer);
     void OnAppAway(bool away);
     int _lifecycleToken = 0;
+    bool _pauseWhenUp = false;
 };
 
 }  // namespace game

@@ -172,6 +172,34 @@ TEST_F(ScriptedInput, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
     ExpectTouch(Frame().at(0), 0, TouchPhase::Ended, {7, 8});
 }
 
+TEST_F(ScriptedInput, AppLinesSayAwayBackAndStallAndAwayCancelsTheFingersDown) {
+    std::vector<std::string> warnings;
+    eng::Log::SetSink([&](eng::LogLevel, const std::string& m) { warnings.push_back(m); });
+    const int skipped = script.LoadText(R"({"frame": 1, "touch": 0, "phase": "began", "x": 5, "y": 6}
+{"frame": 2, "app": "away"}
+{"frame": 3, "app": "back"}
+{"frame": 3, "stall": 2.5}
+{"frame": 4, "app": "sideways"}
+{"frame": 4, "stall": -1}
+{"frame": 4, "stall": "long"})");
+    eng::Log::SetSink({});
+    EXPECT_EQ(skipped, 3);
+    EXPECT_EQ(warnings.size(), 3u);
+    Frame();
+    EXPECT_FALSE(Input::app().away);
+    const std::vector<Touch> away = Frame();
+    ASSERT_EQ(away.size(), 1u);
+    ExpectTouch(away[0], 0, TouchPhase::Canceled, {5, 6});
+    EXPECT_TRUE(Input::app().away);
+    EXPECT_EQ(script.fingersDown(), 0);
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(Input::app().back && !Input::app().away);
+    EXPECT_FLOAT_EQ(Input::app().stallSeconds, 2.5f);
+    Frame();
+    EXPECT_FALSE(Input::app().back);
+    EXPECT_LT(Input::app().stallSeconds, 0.0f);
+}
+
 TEST_F(ScriptedInput, PushedEventsFollowTheSamePath) {
     // A bot queues for the coming frame and, late, for one already gone: both arrive next poll.
     script.PushWorld(ScriptedInputBackend::CurrentFrame(), 2, TouchPhase::Began, {0.0f, 0.0f});
