@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <csignal>
 #include <random>
 
 #include "engine/anim/AnimationSystem.h"
@@ -26,10 +28,49 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Fonts.h"
 
 namespace fs = std::filesystem;
 
 namespace eng {
+
+namespace {
+// SDL_image does not report a write that failed on close (a full disk): a PNG is whole only when
+// it ends with its IEND chunk.
+bool PngIsWhole(const std::string& path) {
+    static constexpr unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char tail[12] = {};
+    const bool ok = std::fseek(f, -12, SEEK_END) == 0 && std::fread(tail, 1, 12, f) == 12 &&
+                    std::memcmp(tail, kIend, 12) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
+// settings are saved and the trace is whole.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+struct StopSignals {
+    struct sigaction oldTerm {}, oldInt {};
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &oldTerm);
+        sigaction(SIGINT, &sa, &oldInt);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    }
+};
+}  // namespace
 
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
@@ -58,22 +99,15 @@ private:
     std::vector<Touch> _scratch;
 };
 
-void AppRunner::StorePref(const std::string& key, const std::string& value) {
-    // A whole number is stored as an integer, a number with a point as a float, anything else
-    // as a string.
-    char* end = nullptr;
-    errno = 0;
-    const long asInt = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && *end == '\0' && errno == 0 && asInt >= INT32_MIN && asInt <= INT32_MAX) {
-        PlayerPrefs::SetInt(key, static_cast<int>(asInt));
-        return;
+bool AppRunner::StorePref(const std::string& key, const std::string& value) {
+    PlayerPrefs::Value v;
+    std::string why;
+    if (!PlayerPrefs::FromText(key, value, v, why)) {
+        Log::Error("--pref %s", why.c_str());
+        return false;
     }
-    const float asFloat = std::strtof(value.c_str(), &end);
-    if (!value.empty() && *end == '\0' && value.find('.') != std::string::npos) {
-        PlayerPrefs::SetFloat(key, asFloat);
-        return;
-    }
-    PlayerPrefs::SetString(key, value);
+    PlayerPrefs::Set(key, v);
+    return true;
 }
 
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
@@ -105,6 +139,7 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 
 int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
+    _exitCode = 0;
     _current = this;
     Parts& p = *_parts;
     if (!config.headless) {
@@ -124,7 +159,13 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
 
     _dataDir = PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
-    for (const auto& [key, value] : config.prefs) StorePref(key, value);
+    for (const auto& [key, value] : config.prefs)
+        if (!StorePref(key, value)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
     Random::InitState(config.seedGiven ? config.seed : std::random_device{}());
     Assets::SetRoots(config.assetRoots);
 
@@ -148,19 +189,30 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     merged.second = &p.scripted;
     Input::SetBackend(&merged);
 
-    boot();
-    SceneManager::ApplyPendingLoad();
-    const int code = Loop(config, onFrame);
+    int code = 0;
+    {
+        StopSignals stop;
+        boot();
+        SceneManager::ApplyPendingLoad();
+        code = Loop(config, onFrame);
+    }
+    if (_exitCode != 0) code = _exitCode;
 
     if (!config.screenshot.empty() && p.render.isOpen()) {
         p.render.DrawFrame();
-        if (!p.render.Screenshot(config.screenshot)) Log::Error("could not write '%s'", config.screenshot.c_str());
+        if (!p.render.Screenshot(config.screenshot) || !PngIsWhole(config.screenshot)) {
+            Log::Error("could not write the screenshot '%s' (is the disk full?)", config.screenshot.c_str());
+            std::error_code ec;
+            if (fs::is_regular_file(config.screenshot, ec)) fs::remove(config.screenshot, ec);
+            if (code == 0) code = 1;
+        }
     }
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
     Engine::Reset();
     AudioSystem::Shutdown();
     Input::SetBackend(nullptr);
     AppLifecycle::Reset();
+    Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
     _current = nullptr;
     return code;
@@ -172,7 +224,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool skipAwayTime = false;
-    while (!_quit && (config.frames < 0 || frame < config.frames)) {
+    while (!_quit && !g_stopSignal && (config.frames < 0 || frame < config.frames)) {
         float dt = config.step;
         if (!config.headless) {
             const auto now = Clock::now();
