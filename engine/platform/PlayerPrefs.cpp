@@ -142,7 +142,7 @@ void MoveAside(const std::string& path) {
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0) continue;
         if (std::rename(path.c_str(), target.c_str()) == 0) {
-            Log::Warning("settings file '%s' is damaged; kept it as '%s' and started with defaults", path.c_str(),
+            Log::Warning("settings file '%s' is damaged; kept it as '%s'", path.c_str(),
                          target.c_str());
         } else {
             Log::Warning("settings file '%s' is damaged and could not be moved aside (%s); starting with defaults",
