@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes="${1:-1}"
+[[ "$minutes" =~ ^[1-9][0-9]*$ ]] || { echo "minutes must be a whole number from 1" >&2; exit 2; }
 shift || true
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=(prefs touch_script text_table svg score replay)
