@@ -4,6 +4,7 @@
 
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/Replay.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -81,12 +82,41 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
     bool offline = false;
     cli.add_flag("--offline", offline, "Behave as if the network cannot be reached");
+    cli.add_option("--record", config.record, "Write a replay of this run to FILE (attach it to a bug report)");
+    std::string replayPath;
+    cli.add_option("--replay", replayPath, "Play a replay written by --record (headless or in a window)")
+        ->excludes("--record");
     cli.add_option("--trace", tracePath, "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    eng::ReplayReader replay;
+    if (!replayPath.empty()) {
+        if (!autoplay.empty() || !config.inputScript.empty() || !prefs.empty()) {
+            std::fprintf(stderr, "--replay plays the recorded input and settings; leave out --autoplay, --input and --pref\n");
+            return 2;
+        }
+        std::string error;
+        if (!replay.Load(replayPath, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        const auto& h = replay.header();
+        config.replay = &replay;
+        config.step = h.step;
+        config.width = h.width;
+        config.height = h.height;
+        auto option = [&](const char* key, const std::string& fallback) {
+            auto it = h.options.find(key);
+            return it == h.options.end() ? fallback : it->second;
+        };
+        scene = option("scene", "");
+        ads = option("ads", "reward");
+        offline = option("offline", "0") == "1";
+    }
+    config.recordOptions = {{"scene", scene}, {"ads", ads}, {"offline", offline ? "1" : "0"}};
     config.seedGiven = seed->count() > 0;
     if (config.seedGiven) ParseWhole(seedText, config.seed);
     if (frames->count() > 0) {

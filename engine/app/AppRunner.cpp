@@ -14,6 +14,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/AppLifecycle.h"
+#include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -74,6 +75,9 @@ struct StopSignals {
 
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
+    std::unique_ptr<ReplayInputBackend> replayInput;
+    RecordingInputBackend recording;
+    ReplayWriter recorder;
     std::unique_ptr<SdlInputBackend> sdl;
     RenderSystem render;
     bool renderRegistered = false;
@@ -157,8 +161,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         p.render.OpenHeadless(config.width, config.height);
     }
 
-    _dataDir = PrepareDataDir(config.dataDir);
+    // A replay plays with its recorded settings, in memory: the player's own stay untouched.
+    _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    if (config.replay)
+        for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
     for (const auto& [key, value] : config.prefs)
         if (!StorePref(key, value)) {
             PlayerPrefs::Close();
@@ -166,7 +173,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
             _current = nullptr;
             return 2;
         }
-    Random::InitState(config.seedGiven ? config.seed : std::random_device{}());
+    const uint64_t seed = config.replay      ? config.replay->header().seed
+                          : config.seedGiven ? config.seed
+                                             : std::random_device{}();
+    Random::InitState(seed);
     Assets::SetRoots(config.assetRoots);
 
     Engine::Reset();
@@ -188,6 +198,30 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     }
     merged.second = &p.scripted;
     Input::SetBackend(&merged);
+    if (config.replay) {
+        // Only the recorded input reaches the game; the window's events are still pumped.
+        p.replayInput = std::make_unique<ReplayInputBackend>(config.replay->frames());
+        merged.first = nullptr;
+        merged.second = p.replayInput.get();
+    }
+    if (!config.record.empty()) {
+        ReplayHeader h;
+        h.build = ReplayBuildId();
+        h.seed = seed;
+        h.step = config.step;
+        h.width = config.width;
+        h.height = config.height;
+        h.options = config.recordOptions;
+        h.prefs = PlayerPrefs::values();
+        if (!p.recorder.Open(config.record, h)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+        p.recording.inner = &merged;
+        Input::SetBackend(&p.recording);
+    }
 
     int code = 0;
     {
@@ -208,6 +242,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         }
     }
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
+    if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
     AudioSystem::Shutdown();
     Input::SetBackend(nullptr);
@@ -224,9 +259,19 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool skipAwayTime = false;
-    while (!_quit && !g_stopSignal && (config.frames < 0 || frame < config.frames)) {
+    const std::vector<ReplayFrame>* replay = config.replay ? &config.replay->frames() : nullptr;
+    const int64_t frames = replay ? static_cast<int64_t>(replay->size()) : config.frames;
+    while (!_quit && !g_stopSignal && (frames < 0 || frame < frames)) {
         float dt = config.step;
-        if (!config.headless) {
+        if (replay) {
+            const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
+            dt = f.dt;
+            if (!config.headless) {  // in a window, at the recorded pace
+                const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
+                if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+                last = Clock::now();
+            }
+        } else if (!config.headless) {
             const auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -236,22 +281,44 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
                 skipAwayTime = false;
             }
         }
+        if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
+            _pumpScratch.clear();
+            bool ignored = false;
+            p.sdl->Poll(_pumpScratch, ignored);
+        }
+        p.recording.last = {};
         Engine::Step(dt);
         if (onFrame) onFrame();
         ++frame;
-        if (p.sdl) {
+        ReplayFrame& rec = p.recording.last;
+        rec.dt = dt;
+        if (p.sdl && !replay) {
             const AppEvents& ev = p.sdl->appEvents();
-            if (ev.quitRequested) _quit = true;
-            if (ev.focusLost || ev.didEnterBackground) {
+            rec.quit = ev.quitRequested;
+            rec.away = ev.focusLost || ev.didEnterBackground;
+            rec.returned = ev.focusGained || ev.didEnterForeground;
+        } else if (replay) {
+            const ReplayFrame& f = (*replay)[static_cast<size_t>(frame - 1)];
+            rec.quit = f.quit;
+            rec.away = f.away;
+            rec.returned = f.returned;
+            if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+        }
+        p.recorder.Frame(rec);
+        if (p.sdl || replay) {
+            if (rec.quit) _quit = true;
+            if (rec.away) {
                 AppLifecycle::Notify(true);
                 AudioSystem::PauseAll(true);
                 if (PlayerPrefs::dirty()) PlayerPrefs::Save();
             }
-            if (ev.focusGained || ev.didEnterForeground) {
+            if (rec.returned) {
                 AppLifecycle::Notify(false);
                 AudioSystem::PauseAll(false);
                 skipAwayTime = true;
             }
+        }
+        if (p.sdl) {
             // Without vsync (software fallback), do not spin faster than the display needs.
             const float spent = std::chrono::duration<float>(Clock::now() - last).count();
             if (spent < 1.0f / 240.0f) SDL_Delay(2);

@@ -2,8 +2,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/AppConfig.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -44,6 +46,7 @@ private:
     static inline std::string _dataDir;
     struct Parts;
     std::unique_ptr<Parts> _parts;
+    std::vector<Touch> _pumpScratch;
     static inline AppRunner* _current = nullptr;
 };
 
