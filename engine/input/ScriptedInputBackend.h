@@ -30,6 +30,10 @@ class ScriptedInputBackend final : public IInputBackend {
   public:
     ScriptedInputBackend();
 
+    // Bounds of what a script may hold; a longer line is skipped, a larger file refused.
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxScriptBytes = size_t{512} << 20;
+
     // False when the file cannot be read.
     bool LoadFile(const std::string& path);
     // Lines of a script; `source` names it in messages. Returns the number of lines skipped.

@@ -225,4 +225,29 @@ TEST_F(ScriptedInput, LoadsAScriptFile) {
     eng::Log::SetSink({});
 }
 
+// Lines out of frame order are sorted once at load (file order kept within a frame, behind what
+// was queued before); positions past a million would overflow on their way to the physics.
+TEST_F(ScriptedInput, OutOfOrderLinesAreSortedAndFarPositionsSkipped) {
+    eng::Log::SetSink([](eng::LogLevel, const std::string&) {});
+    script.Push(2, Touch{5, TouchPhase::Began, {1, 1}});
+    const int skipped = script.LoadText(R"({"frame": 3, "touch": 1, "phase": "began", "x": 30, "y": 0}
+{"frame": 2, "touch": 2, "phase": "began", "x": 20, "y": 0}
+{"frame": 2, "touch": 3, "phase": "began", "x": 21, "y": 0}
+{"frame": 1, "touch": 4, "phase": "began", "wx": 1e37, "wy": 0}
+{"frame": 1, "touch": 4, "phase": "began", "x": 1e6, "y": -1e6})");
+    eng::Log::SetSink({});
+    EXPECT_EQ(skipped, 1);
+    auto f1 = Frame();
+    ASSERT_EQ(f1.size(), 1u);
+    ExpectTouch(f1[0], 4, TouchPhase::Began, {1e6f, -1e6f});
+    auto f2 = Frame();
+    ASSERT_EQ(f2.size(), 4u);  // the three that began plus finger 4 held
+    EXPECT_EQ(f2[0].fingerId, 5);
+    EXPECT_EQ(f2[1].fingerId, 2);
+    EXPECT_EQ(f2[2].fingerId, 3);
+    auto f3 = Frame();
+    EXPECT_EQ(f3[0].fingerId, 1);
+    EXPECT_EQ(script.lastFrame(), 3);
+}
+
 }  // namespace
