@@ -40,6 +40,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
+    PruneBeltItems();
     if (eng::Input::backPressed()) TogglePauseMenu();
 }
 
@@ -57,6 +58,36 @@ eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
     return nullptr;
 }
 
+Sushi* GameManager::BeltPlate(eng::GameObject* root) {
+    eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
+    if (!piece) return nullptr;
+    // A plate's behaviour lives for one serving; a reset one stays attached until the frame ends.
+    for (size_t i = 0; i < piece->componentCount(); ++i)
+        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed)
+            return s->servingSpot == "ConveyorBelt" ? s : nullptr;
+    return nullptr;
+}
+
+void GameManager::PruneBeltItems() {
+    auto gone = [](const eng::Ref<eng::GameObject>& ref) {
+        eng::GameObject* root = ref.Get();
+        eng::GameObject* first = root ? root->GetChild(0) : nullptr;
+        if (!first) return true;
+        if (first->GetComponent<Paffe>()) return false;
+        return BeltPlate(root) == nullptr;
+    };
+    std::erase_if(_conveyorBeltSushis, gone);
+}
+
+void GameManager::AddBeltItem(eng::GameObject* root) {
+    if (!root) return;
+    PruneBeltItems();
+    // A plate back from the pool onto the belt in the frame it left it is already listed.
+    for (const auto& ref : _conveyorBeltSushis)
+        if (ref.Is(root)) return;
+    _conveyorBeltSushis.emplace_back(root);
+}
+
 void GameManager::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
     if (!s) return;
@@ -65,7 +96,7 @@ void GameManager::OnSushiTapped(const Payload& payload) {
 }
 
 void GameManager::OnPaffeSpawned(const Payload& payload) {
-    if (auto* root = payload.As<eng::GameObject>()) _conveyorBeltSushis.emplace_back(root);
+    AddBeltItem(payload.As<eng::GameObject>());
 }
 
 void GameManager::SetDishesInteraction(bool value) {
@@ -91,6 +122,7 @@ void GameManager::ForceSwipe() {
 }
 
 void GameManager::ForceSwipeConveyorBelt() {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
         eng::GameObject* first = item ? item->GetChild(0) : nullptr;
@@ -99,7 +131,7 @@ void GameManager::ForceSwipeConveyorBelt() {
             p->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
-        if (auto* s = first->GetComponent<Sushi>(); s && !s->destroyed && s->alreadyDragged && !s->isSwiped) {
+        if (Sushi* s = BeltPlate(item); s && s->alreadyDragged && !s->isSwiped) {
             s->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
@@ -116,6 +148,7 @@ void GameManager::EndSwipe() {
 }
 
 void GameManager::SwitchBeltItems(bool on, bool platesToo) {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
         eng::GameObject* first = item ? item->GetChild(0) : nullptr;

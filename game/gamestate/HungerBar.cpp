@@ -58,6 +58,29 @@ void HungerBar::Update() {
     }
 }
 
+void HungerBar::SetDraining(bool drain) {
+    if (_menuDown)
+        _drainAfterMenu = drain;
+    else
+        _decreaseTime = drain;
+}
+
+// Only the pause tile goes down over a game that may drain: the continue offer's own going up
+// also says "OptionsUp", and the tile's raising says it a second time at its end, neither with a
+// "OptionsDown" of its own, so only the first "OptionsUp" after a "OptionsDown" counts.
+void HungerBar::OnOptionsDown(const Payload&) {
+    if (_menuDown) return;
+    _drainAfterMenu = _decreaseTime;
+    _decreaseTime = false;
+    _menuDown = true;
+}
+
+void HungerBar::OnOptionsUp(const Payload&) {
+    if (!_menuDown) return;
+    _menuDown = false;
+    _decreaseTime = _drainAfterMenu;
+}
+
 void HungerBar::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
     if (!s || isFrenzy || s->servingSpot == "Table") return;
@@ -81,7 +104,7 @@ void HungerBar::OnSushiSwiped(const Payload& payload) {
 
 void HungerBar::OnNormalMode(const Payload&) {
     isStarted = true;
-    _decreaseTime = true;
+    SetDraining(true);
     if (!wasAirMode) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -94,7 +117,7 @@ void HungerBar::OnNormalMode(const Payload&) {
 }
 
 void HungerBar::OnFrenzyMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     _savedValue = value();
     _savedMaxValue = maxValue();
     _savedFactor = _timeMultiplicativeFactor;
@@ -106,13 +129,13 @@ void HungerBar::OnFrenzyMode(const Payload&) {
 }
 
 void HungerBar::OnFlyingSushiMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     wasAirMode = true;
     isFrenzy = false;
 }
 
 void HungerBar::OnTutorialMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     if (isFrenzy) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -125,7 +148,7 @@ void HungerBar::OnTutorialMode(const Payload&) {
 void HungerBar::OnResume(const Payload&) {
     gameOver = false;
     SetValue(maxValue() * 0.5f);
-    _decreaseTime = true;
+    SetDraining(true);
     _isZero = false;
 }
 
