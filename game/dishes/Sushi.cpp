@@ -30,6 +30,13 @@ eng::Color Sushi::DishColor(int p) {
     }
 }
 
+Sushi* Sushi::LiveOn(eng::GameObject* piece) {
+    if (!piece) return nullptr;
+    for (size_t i = 0; i < piece->componentCount(); ++i)
+        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
+    return nullptr;
+}
+
 eng::GameObject* Sushi::plate() const {
     eng::GameObject* r = root();
     return r ? r->GetChild(1) : nullptr;

@@ -59,13 +59,8 @@ eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
 }
 
 Sushi* GameManager::BeltPlate(eng::GameObject* root) {
-    eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
-    if (!piece) return nullptr;
-    // A plate's behaviour lives for one serving; a reset one stays attached until the frame ends.
-    for (size_t i = 0; i < piece->componentCount(); ++i)
-        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed)
-            return s->servingSpot == "ConveyorBelt" ? s : nullptr;
-    return nullptr;
+    Sushi* s = Sushi::LiveOn(root ? root->GetChild(0) : nullptr);
+    return s && s->servingSpot == "ConveyorBelt" ? s : nullptr;
 }
 
 void GameManager::PruneBeltItems() {

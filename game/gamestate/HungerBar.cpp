@@ -65,9 +65,9 @@ void HungerBar::SetDraining(bool drain) {
         _decreaseTime = drain;
 }
 
-// Only the pause tile goes down over a game that may drain: the continue offer's own going up
-// also says "OptionsUp", and the tile's raising says it a second time at its end, neither with a
-// "OptionsDown" of its own, so only the first "OptionsUp" after a "OptionsDown" counts.
+// A menu puts the drain back as it found it. "OptionsUp" also comes without a "OptionsDown" (the
+// pause tile says it again at the end of its raising, the continue offer when it goes up): only
+// the first one after a "OptionsDown" counts.
 void HungerBar::OnOptionsDown(const Payload&) {
     if (_menuDown) return;
     _drainAfterMenu = _decreaseTime;
