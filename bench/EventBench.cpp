@@ -63,13 +63,15 @@ void BM_RaiseNested(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             auto* c = eng::CreateGameObject("listener")->AddComponent<Chain>();
             if (k == 0 && d + 1 < depth) c->next = names[static_cast<size_t>(d + 1)];
-            game::EventManager::StartListening(names[static_cast<size_t>(d)], game::Listener::Of<&Chain::OnEvent>(c));
+            game::EventManager::StartListening(names[static_cast<size_t>(d)],
+                                               game::Listener::Of<&Chain::OnEvent>(c));
         }
         auto* gone = eng::CreateGameObject("gone")->AddComponent<Chain>();
-        game::EventManager::StartListening(names[static_cast<size_t>(d)], game::Listener::Of<&Chain::OnEvent>(gone));
+        game::EventManager::StartListening(names[static_cast<size_t>(d)],
+                                           game::Listener::Of<&Chain::OnEvent>(gone));
         eng::Destroy(gone->gameObject());
     }
-    eng::Engine::Step(1.0f / 60.0f);  // the destroyed owners go at the end of the frame
+    eng::Engine::Step(1.0f / 60.0f);             // the destroyed owners go at the end of the frame
     game::EventManager::TriggerEvent(names[0]);  // warm-up: drops the stale ones, sizes the stack
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
@@ -78,7 +80,8 @@ void BM_RaiseNested(benchmark::State& state) {
         ++raises;
     }
     const uint64_t allocs = bench::Allocations() - before;
-    state.counters["allocs_per_raise"] = raises ? static_cast<double>(allocs) / static_cast<double>(raises) : 0.0;
+    state.counters["allocs_per_raise"] =
+        raises ? static_cast<double>(allocs) / static_cast<double>(raises) : 0.0;
     state.SetItemsProcessed(raises * depth);
     eng::Engine::Reset();
 }

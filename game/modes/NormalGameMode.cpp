@@ -108,7 +108,8 @@ void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
-    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled && !_gm->InFlowState("FrenzyGameMode"));
+    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled &&
+                           !_gm->InFlowState("FrenzyGameMode"));
     if (s->servingSpot == "ConveyorBelt") {
         s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
         _gm->AddBeltItem(s->root());

@@ -5,7 +5,7 @@ namespace {
 // Game after game in one run, as a player who keeps pressing restart: each game lives a while
 // (plates eaten, belt plates come and go), then the scene is built anew.
 class Restarts : public test::GameScene {
-protected:
+  protected:
     // The counter full at the start of a game: the same moment of every game.
     size_t RegistrationsAtTheStart() {
         gm = game::GameManager::current;

@@ -220,7 +220,8 @@ TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
         Ear* first = MakeEar("first" + std::to_string(d));
         if (d + 1 < kDepth) first->onHear = [&names, d] { EventManager::TriggerEvent(names[d + 1]); };
         EventManager::StartListening(names[d], L(first));
-        for (int k = 0; k < 3; ++k) EventManager::StartListening(names[d], L(MakeEar("after" + std::to_string(d))));
+        for (int k = 0; k < 3; ++k)
+            EventManager::StartListening(names[d], L(MakeEar("after" + std::to_string(d))));
     }
     int deepest = 0;
     eng::World::Get().Find("first63")->GetComponent<Ear>()->onHear = [&] { deepest = EventManager::depth(); };

@@ -135,7 +135,8 @@ TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThe
     ASSERT_TRUE(Listed(*gm, root));
     Tap(At(belt));
     ASSERT_TRUE(belt->destroyed);
-    game::Sushi* counter = gm->_sushiFactory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
+    game::Sushi* counter =
+        gm->_sushiFactory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
     ASSERT_EQ(counter->root(), root);
     ASSERT_TRUE(StepUntil([&] { return gm->centerDish.Is(counter) && counter->touchAreaEnabled(); }));
     EXPECT_FALSE(Listed(*gm, root));
@@ -170,7 +171,8 @@ TEST_F(CounterFairness, AFingerOnAPlateThatIsTakenAwayEatsNothingTheBeltBringsNe
     Press(at);
     held->ResetSushi();
     Step();
-    gm->_sushiFactory->creator("conveyor_belt_sushi")->deadlyFuguSushiSpawnPercentage = game::SushiCreator::kForcedFugu;
+    gm->_sushiFactory->creator("conveyor_belt_sushi")->deadlyFuguSushiSpawnPercentage =
+        game::SushiCreator::kForcedFugu;
     game::Sushi* fugu = gm->_sushiFactory->creator("conveyor_belt_sushi")
                             ->CreateSushi("conveyor_belt_sushi", "ConveyorBelt", 100, "Fugu", 1.0f);
     ASSERT_EQ(fugu->root(), root);
