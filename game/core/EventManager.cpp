@@ -107,8 +107,8 @@ void EventManager::TriggerEvent(std::string_view name, const Payload& payload) {
             }
             l(payload);
         }
-        // The channel itself is not being read by any raise (they read the stack), and a handler
-        // may have removed it only through ClearEvents, so look it up again.
+        // Raises read the stack, never the channel, so it can be pruned now; a handler may have
+        // cleared the map, so look the channel up again.
         if (sawStale) {
             auto again = bus->_eventDictionary.find(name);
             if (again != bus->_eventDictionary.end()) DropStale(again->second);

@@ -109,20 +109,21 @@ TEST_F(CounterFairness, APlateThatLandsWhileTheCounterClearsForAFrenzyCannotBeEa
         return nullptr;
     };
     ASSERT_TRUE(StepUntil([&] { return onItsWay() != nullptr; }, 600));
-    game::Sushi* late = onItsWay();
+    const eng::Ref<game::Sushi> late(onItsWay());
     Normal()->goingFrenzy = true;
     gm->gameObject()->StartRoutine(Normal()->ClearState([this] { gm->flow()->SetTrigger("enterFrenzy"); }));
-    ASSERT_TRUE(StepUntil([&] { return gm->leftDish.Is(late); }));
+    ASSERT_TRUE(StepUntil([&] { return gm->leftDish.Is(late.Raw()); }));
     EXPECT_FALSE(late->touchAreaEnabled()) << "landed in " << Mode();
     const int tapped = Count("SushiTapped");
     Tap(At(late));
     EXPECT_EQ(Count("SushiTapped"), tapped);
+    ASSERT_TRUE(late);
     // The frenzy keeps the counter until its table knocks the plate off.
     ASSERT_TRUE(StepUntil([&] { return Mode() == "FrenzyGameMode"; }));
     EXPECT_FALSE(late->touchAreaEnabled());
     ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
     // Knocked off with the others: on its way down, out of reach.
-    EXPECT_TRUE(late->destroyed || !late->touchAreaEnabled());
+    EXPECT_TRUE(!late || late->destroyed || !late->touchAreaEnabled());
     EXPECT_EQ(Count("SushiTapped"), tapped);
 }
 
@@ -133,8 +134,9 @@ TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThe
     game::Sushi* belt = BeltPlateInView();
     eng::GameObject* root = belt->root();
     ASSERT_TRUE(Listed(*gm, root));
+    const eng::Ref<game::Sushi> eaten(belt);
     Tap(At(belt));
-    ASSERT_TRUE(belt->destroyed);
+    ASSERT_FALSE(eaten) << "the belt plate was not eaten";
     game::Sushi* counter =
         gm->_sushiFactory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
     ASSERT_EQ(counter->root(), root);
@@ -173,11 +175,12 @@ TEST_F(CounterFairness, AFingerOnAPlateThatIsTakenAwayEatsNothingTheBeltBringsNe
     Step();
     gm->_sushiFactory->creator("conveyor_belt_sushi")->deadlyFuguSushiSpawnPercentage =
         game::SushiCreator::kForcedFugu;
-    game::Sushi* fugu = gm->_sushiFactory->creator("conveyor_belt_sushi")
+    const eng::Ref<game::Sushi> fugu = gm->_sushiFactory->creator("conveyor_belt_sushi")
                             ->CreateSushi("conveyor_belt_sushi", "ConveyorBelt", 100, "Fugu", 1.0f);
     ASSERT_EQ(fugu->root(), root);
     ASSERT_TRUE(fugu->isDeadly);
     Release(at);
+    ASSERT_TRUE(fugu);
     EXPECT_FALSE(fugu->destroyed);
     EXPECT_EQ(Count("LivesExhausted"), 0);
 }
