@@ -187,7 +187,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
             }
             continue;
         }
-        if (HandlePlate(c0->GetComponent<Sushi>(), greedy)) return true;
+        if (HandlePlate(GameManager::BeltPlate(root), greedy)) return true;
     }
     for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
         if (HandlePlate(spot->Get(), greedy)) return true;

@@ -106,10 +106,13 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
     if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
-    s->SetTouchAreaEnabled(dishEnabled);
+    // A plate the chef was already serving when the counter began to clear, or that lands once the
+    // frenzy has the counter, waits for the mode in charge to arm it.
+    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled &&
+                           !_gm->InFlowState("FrenzyGameMode"));
     if (s->servingSpot == "ConveyorBelt") {
         s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
-        _gm->_conveyorBeltSushis.emplace_back(s->root());
+        _gm->AddBeltItem(s->root());
     }
     if (eng::Ref<Sushi>* spot = _gm->Spot(s->servingSpot)) *spot = s;
 }

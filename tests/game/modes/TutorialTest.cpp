@@ -22,6 +22,7 @@
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
 #include "game/input/TouchController.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
@@ -204,6 +205,33 @@ class TutorialScene : public test::GameWorld {
 };
 
 // The whole tutorial, in one of the languages, played through the touch path.
+// A pause is the player's, not the lesson's: the bar stays as it was, and the lesson's frenzy,
+// paused while its timer runs, still runs out and hands back to the chef.
+TEST_F(TutorialScene, APauseNeitherStartsTheBarNorStopsTheLessonsFrenzyForGood) {
+    Listen({"WoodenTableSpawned"});
+    Enter("en");
+    game::HungerBar* bar = gm->hungerBar.Get();
+    auto pauseAndResume = [&] {
+        BackKey();
+        ASSERT_TRUE(gm->paused());
+        StepSeconds(1.0f);
+        BackKey();
+        ASSERT_FALSE(gm->paused());
+    };
+    const float still = bar->value();
+    pauseAndResume();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(bar->_decreaseTime);
+    EXPECT_FLOAT_EQ(bar->value(), still);
+
+    PlayCounterLessons();
+    Read(2);  // into the frenzy
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    pauseAndResume();
+    EXPECT_TRUE(bar->_decreaseTime);
+    EXPECT_TRUE(StepUntil([&] { return Mode() == "TutorialGameMode"; }, 900)) << "stuck in " << Mode();
+}
+
 class TutorialRun : public TutorialScene, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
