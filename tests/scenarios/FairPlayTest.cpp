@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "tests/scenarios/GameScene.h"
 
 namespace {
@@ -228,6 +229,21 @@ TEST_F(FairPlay, AwayDuringTheOfferNothingCountsAndOnReturnItGoesOnWhereItWas) {
     EXPECT_FALSE(eng::AppLifecycle::away());
     EXPECT_NEAR(TimeBar()->value(), before.timeBar - 1.0f / 60.0f, 1e-4f);  // the frame of the return
     EXPECT_EQ(Count("GameOver"), 0);
+}
+
+TEST_F(FairPlay, WhileAwayTheBeltBringsNothing) {
+    game::ConveyorBelt* belt = nullptr;
+    for (const auto& root : eng::World::Get().roots())
+        if (!belt) belt = root->GetComponentInChildren<game::ConveyorBelt>();
+    ASSERT_NE(belt, nullptr);
+    Listen({"PaffeSpawned", "SpawnSushiRequest"});
+    Script(0, R"("app": "away")");
+    Step();
+    belt->initialized = true;  // as from the level that brings the belt on
+    belt->ResetReady();        // not resting from an earlier plate
+    const int before = Count("PaffeSpawned") + Count("SpawnSushiRequest");
+    StepSeconds(60.0f);  // a roll every frame would bring a plate within seconds
+    EXPECT_EQ(Count("PaffeSpawned") + Count("SpawnSushiRequest"), before);
 }
 
 TEST_F(FairPlay, AStalledFrameIsTimeAwayAndDoesNotEmptyTheBar) {
