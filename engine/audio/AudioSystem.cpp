@@ -91,13 +91,12 @@ void AudioSystem::Detach(AudioSource* s) {
     }
 }
 
-void AudioSystem::Physics(float) {
-    if (_backend) _backend->Advance(Time::unscaledDeltaTime);
-}
-
-void AudioSystem::EndFrame() {
+void AudioSystem::Run(Phase phase) {
     if (!_backend) return;
-    for (AudioSource* s : _sources) s->ApplyGains();
+    if (phase == Phase::AudioClock)
+        _backend->Advance(Time::unscaledDeltaTime);
+    else
+        for (AudioSource* s : _sources) s->ApplyGains();
 }
 
 }  // namespace eng

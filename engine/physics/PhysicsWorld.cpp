@@ -736,7 +736,11 @@ void PhysicsWorld::ApplyMass(BodyState& s) {
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
-void PhysicsWorld::Physics(float gameDelta) {
+void PhysicsWorld::Run(Phase) {
+    Advance(Time::deltaTime);
+}
+
+void PhysicsWorld::Advance(float gameDelta) {
     if (!(gameDelta > 0.0f)) return;
     const double h = Time::fixedDeltaTime;
     _accumulator += gameDelta;

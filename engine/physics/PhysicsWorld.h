@@ -40,7 +40,10 @@ public:
 
     ~PhysicsWorld() override;
 
-    void Physics(float gameDelta) override;
+    PhaseSet phases() const override { return PhaseBit(Phase::Physics); }
+    void Run(Phase) override;
+    // Runs as many fixed steps as the game time that passed holds.
+    void Advance(float gameDelta);
 
     // One fixed step now, whatever the clock says.
     void Step();
