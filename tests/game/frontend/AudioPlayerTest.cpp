@@ -15,6 +15,7 @@
 #include "game/dishes/SimpleSushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "tests/engine/audio/AudioTestFiles.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Events, AudioPlayerEffects,
                                            EffectCase{"DoorOpen", nullptr, false, "SFX/ApriPorta"},
                                            EffectCase{"ButtonPressed", nullptr, false, "SFX/Press_buttons"},
                                            EffectCase{"DialogPressed", nullptr, false, "SFX/Press_buttons"},
-                                           EffectCase{"LevelIncremented", nullptr, false, ""}));
+                                           EffectCase{"LevelIncremented", nullptr, false, ""}),
+                         [](const auto& i) {
+                             const EffectCase& c = i.param;
+                             return test::CaseName(std::string(c.event) + " " + (c.spot ? c.spot : "") +
+                                                   (c.deadly ? " deadly" : ""));
+                         });
 
 TEST_F(AudioPlayerTest, OverlappingTapsPlayOverlappingSounds) {
     game::Sushi* plate = Plate("Center", false);
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrackCase{&game::AudioPlayer::PlayIntro, "OST/Title", true},
                       TrackCase{&game::AudioPlayer::PlayGameOST, "OST/Intro", false},
                       TrackCase{&game::AudioPlayer::PlayTutorialOST, "OST/Tutorial", true},
-                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}));
+                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}),
+    [](const auto& i) { return test::CaseName(i.param.clip); });
 
 TEST_F(AudioPlayerTest, OpeningTrackHandsOverToTheLoopingMainTrack) {
     player->PlayGameOST();
