@@ -1,5 +1,3 @@
-#include "engine/platform/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/platform/PlayerPrefs.h"
+#include "tests/support/TempDir.h"
+
 namespace fs = std::filesystem;
 using eng::PlayerPrefs;
 
@@ -18,22 +19,17 @@ namespace {
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("prefs-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = temp.path();
         path = (dir / "prefs.txt").string();
     }
-    void TearDown() override {
-        PlayerPrefs::Close();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { PlayerPrefs::Close(); }
     void WriteRaw(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::vector<fs::path> Files() const {
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
         return out;
     }
+    test::TempDir temp{"sushi-prefs"};
     fs::path dir;
     std::string path;
 };

@@ -17,6 +17,7 @@
 #include "tests/engine/audio/AudioTestFiles.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class AudioPlayerTest : public test::GameWorld {
   protected:
     void SetUp() override {
         GameWorld::SetUp();
-        _dir = fs::temp_directory_path() / ("sushi_player_" + std::to_string(getpid()));
+        _dir = _temp.path();
         for (const auto& [key, length] : kEffectLengths) test::WriteWav(_dir / (key + ".wav"), length);
         test::WriteWav(_dir / "OST/Intro.wav", kIntroLength);
         for (const char* key : {"OST/Main", "OST/Title", "OST/Tutorial", "OST/GameOverTheme"})
@@ -51,8 +52,6 @@ class AudioPlayerTest : public test::GameWorld {
     void TearDown() override {
         GameWorld::TearDown();
         eng::AudioClip::UnloadAll();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     eng::AudioSource& effects() const { return *player->effects; }
@@ -82,6 +81,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::AudioPlayer* player = nullptr;
 
   private:
+    test::TempDir _temp{"sushi-player"};
     fs::path _dir;
 };
 
