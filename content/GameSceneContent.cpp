@@ -168,7 +168,7 @@ void BuildContinue(eng::GameObject* root) {
     eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
     eng::Text* digits = UiText(count, 200.0f, "#c0392b");
-    digits->text = "3";
+    digits->text = std::string("3");  // assigning the literal trips a false -Wrestrict in GCC 12
     digits->outlineWidth = 8.0f;
     digits->outlineColor = eng::Color::Hex("#3b2314");
     count->SetActive(false);

@@ -10,10 +10,11 @@ namespace eng {
 
 namespace {
 
-// Runs after the input system, which was installed first.
+// Hears what the input poll said about the app itself, before the clocks advance.
 class LifecycleSystem final : public ISystem {
   public:
-    void PollInput() override {
+    PhaseSet phases() const override { return PhaseBit(Phase::AppSignals); }
+    void Run(Phase) override {
         const AppSignals& s = Input::app();
         if (s.away) AppLifecycle::Notify(true);
         if (s.back) AppLifecycle::Notify(false);

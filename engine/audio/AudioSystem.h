@@ -30,8 +30,8 @@ class AudioSystem final : public ISystem {
     // Frees decoded clip data held by the device (the clip cache is about to be cleared).
     static void ReleaseClips();
 
-    void Physics(float gameDelta) override;
-    void EndFrame() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::AudioClock) | PhaseBit(Phase::AudioOutput); }
+    void Run(Phase phase) override;
 
   private:
     friend class AudioSource;

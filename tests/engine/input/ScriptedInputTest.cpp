@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/Camera.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -214,10 +215,10 @@ TEST_F(ScriptedInput, PushedEventsFollowTheSamePath) {
 }
 
 TEST_F(ScriptedInput, LoadsAScriptFile) {
-    const auto path = std::filesystem::temp_directory_path() / "sushi_script_test.jsonl";
+    const test::TempDir dir("sushi-script");
+    const auto path = dir / "touches.jsonl";
     std::ofstream(path) << "{\"frame\": 1, \"touch\": 0, \"phase\": \"began\", \"x\": 3, \"y\": 4}\r\n";
     EXPECT_TRUE(script.LoadFile(path.string()));
-    std::filesystem::remove(path);
     ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {3, 4});
 
     eng::Log::SetSink([](eng::LogLevel, const std::string&) {});

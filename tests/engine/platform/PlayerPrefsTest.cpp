@@ -1,5 +1,3 @@
-#include "engine/platform/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +11,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/platform/PlayerPrefs.h"
+#include "tests/support/TempDir.h"
+
 namespace fs = std::filesystem;
 using eng::PlayerPrefs;
 
@@ -21,22 +22,17 @@ namespace {
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("prefs-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = temp.path();
         path = (dir / "prefs.txt").string();
     }
-    void TearDown() override {
-        PlayerPrefs::Close();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { PlayerPrefs::Close(); }
     void WriteRaw(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::vector<fs::path> Files() const {
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
         return out;
     }
+    test::TempDir temp{"sushi-prefs"};
     fs::path dir;
     std::string path;
 };
@@ -116,7 +112,9 @@ TEST_P(DamagedFileTest, IsMovedAsideAndEveryGoodLineIsKept) {
     PlayerPrefs::Close();
     EXPECT_TRUE(PlayerPrefs::Open(path));
     EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
-    if (c.keptA) EXPECT_EQ(PlayerPrefs::GetString("a"), c.keptA);
+    if (c.keptA) {
+        EXPECT_EQ(PlayerPrefs::GetString("a"), c.keptA);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

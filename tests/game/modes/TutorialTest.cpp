@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include "tests/support/Screenshots.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +28,9 @@
 #include "game/modes/TutorialGameMode.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/Screenshots.h"
 
 using eng::Vec2;
 using game::TutorialGameMode;
@@ -339,7 +340,8 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_FALSE(Tut()->dialogBox);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 // One box on its own: it takes a single tap, and only once it has come in.
 class DialogBox : public test::GameWorld {
@@ -412,7 +414,10 @@ TEST_P(TutorialSkip, OnlyAFinishedTutorialIsPassedThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TutorialSkip,
-                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}));
+                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}),
+                         [](const auto& i) {
+                             return test::CaseName("stored " + std::to_string(i.param.stored));
+                         });
 
 // What the lessons look like: the chef speaking, and the finger showing the gesture.
 class TutorialScreens : public TutorialScene, public ::testing::WithParamInterface<const char*> {
@@ -457,6 +462,7 @@ TEST_P(TutorialScreens, TheChefExplainsAndTheFingerShows) {
     Save("tutorial_finger_swipe_" + language + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 }  // namespace
