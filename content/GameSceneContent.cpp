@@ -30,6 +30,7 @@
 #include "game/input/TouchController.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/TeaCup.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
 #include "game/services/AdShowScript.h"
@@ -281,6 +282,7 @@ void BuildGameScene() {
     game::EventManager::CreateHost();
     eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
     game::AdShowScript::CreateHost();
+    game::PlayConsoleManager::CreateHost();
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);
     eng::Physics2D::IgnoreLayerCollision(kCupLayer, kItemLayer);
 
