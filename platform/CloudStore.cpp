@@ -113,12 +113,14 @@ bool CloudStore::End(bool ok) {
 bool CloudStore::Prepare() {
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // The check reads every page, so a damaged file is found here and not halfway through a save.
-    Stmt check(_db, "PRAGMA quick_check");
-    int rc = check.Step();
-    if (rc != SQLITE_ROW || check.Text(0) != "ok") return false;
-    Stmt wal(_db, "PRAGMA journal_mode=WAL");
-    rc = wal.Step();
-    if (rc != SQLITE_ROW) return false;
+    {
+        Stmt check(_db, "PRAGMA quick_check");
+        if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") return false;
+    }
+    {
+        Stmt wal(_db, "PRAGMA journal_mode=WAL");
+        if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") return false;
+    }
     return Exec("PRAGMA synchronous=FULL") && Exec(kSchema);
 }
 
