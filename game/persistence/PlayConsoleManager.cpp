@@ -51,14 +51,15 @@ bool PrintableAccount(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127 && c != ';'; });
 }
 
-// The older forms: a bare score, or "score;plates".
+// The older forms: a bare score, or "score;plates". In the cloud both belong to the signed-in
+// player, whose saved game it is; locally they were made by nobody in particular.
 std::string InForm(const std::string& text, const std::string& account, bool* changed) {
     const bool hasSeparator = text.find(';') != std::string::npos;
     std::string formed = text;
     if (!hasSeparator)
         formed = account + ";" + text + ";0";
     else if (Split(text).size() <= 2)
-        formed = ";" + text;
+        formed = account + ";" + text;
     if (changed) *changed = formed != text;
     return formed;
 }
