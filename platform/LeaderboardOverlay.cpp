@@ -213,6 +213,12 @@ void LeaderboardOverlay::Page(int delta) {
     Refresh();
 }
 
+void LeaderboardOverlay::SetAccount(std::string account) {
+    if (account == _account) return;
+    _account = std::move(account);
+    Reload();
+}
+
 void LeaderboardOverlay::Reload() {
     _entries.clear();
     _own = CloudStore::Ranked{};

@@ -37,6 +37,8 @@ class LeaderboardOverlay : public eng::Behaviour {
     void ShowBoard(int board);
     void ShowPeriod(bool thisWeek);
     void Page(int delta);
+    // The player signed in while the screen was up.
+    void SetAccount(std::string account);
 
     int board() const { return _board; }
     bool thisWeek() const { return _thisWeek; }

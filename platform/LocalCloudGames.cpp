@@ -214,6 +214,7 @@ void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
                 fs::rename(tmp, file, ec);
             }
             if (_config.debugLogging) eng::Log::Info("cloud: signed in as %s", id.c_str());
+            if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(id);
         } else if (_config.debugLogging) {
             eng::Log::Info("cloud: sign-in failed");
         }
