@@ -185,9 +185,10 @@ void BuildContinue(eng::GameObject* root) {
 }
 
 // A line of the bill: a label on the left and its figure on the right.
-eng::Text* BillFigure(eng::GameObject* panel, const char* name, float y, float size, const char* colour) {
+eng::Text* BillFigure(eng::GameObject* panel, const char* name, float y, float size, const char* colour,
+                      float right = 380.0f) {
     eng::GameObject* g = UiChild(panel, name);
-    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {250.0f, y}, {260.0f, 90.0f});
+    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {right - 130.0f, y}, {260.0f, 90.0f});
     eng::Text* t = UiText(g, size, colour);
     t->alignment = eng::TextAnchor::MiddleRight;
     t->wrap = false;
@@ -233,7 +234,7 @@ void BuildBill(eng::GameObject* root) {
         AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed", {240.0f, -505.0f}, {160, 160}));
     constexpr float kPlatesY = -175.0f, kTotalY = -268.0f, kBestY = -360.0f;
     view->plates.Reset(BillFigure(panel, "Plates", kPlatesY, eng::Text::kBillSize, kInk));
-    view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed));
+    view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed, 330.0f));
     view->best.Reset(BillFigure(panel, "Best", kBestY, eng::Text::kBillSize, kInk));
 
     eng::GameObject* title = UiChild(panel, "Heading");
@@ -271,10 +272,10 @@ void BuildBill(eng::GameObject* root) {
               kRed);
     BillLabel(panel, "BestLabel", texts.Get("bill_best"), {-190.0f, kBestY}, 340.0f, eng::Text::kBillSize * 0.9f, kInk);
     // The currency stands beside the total, never inside its figure.
-    BillLabel(panel, "Currency", "円", {412.0f, kTotalY}, 80.0f, eng::Text::kBillSize, kRed);
+    BillLabel(panel, "Currency", "円", {378.0f, kTotalY - 6.0f}, 70.0f, eng::Text::kBillSize * 0.9f, kRed);
 
     eng::GameObject* stamp = UiChild(panel, "NewBest");
-    stamp->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {30.0f, kBestY}, {190.0f, 190.0f});
+    stamp->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {75.0f, kBestY}, {190.0f, 190.0f});
     AddImage(stamp, "Sprites/Bill/Stamp")->preserveAspect = true;
     stamp->transform().SetLocalRotation(-14.0f);
     eng::GameObject* word = UiChild(stamp, "Text");

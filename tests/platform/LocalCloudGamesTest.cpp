@@ -253,7 +253,7 @@ TEST_F(CloudFolder, TwoProcessesCommittingOnOneVersionMakeAConflict) {
     }
     LocalCloudGames cloud;
     std::string base, other;
-    auto h = OpenSigned(cloud, [&](platform::IConflictResolver& r, const platform::SavedGameHandle& o,
+    auto h = OpenSigned(cloud, [&](platform::IConflictResolver& r, const platform::SavedGameHandle&,
                                    const std::vector<uint8_t>& od, const platform::SavedGameHandle& u,
                                    const std::vector<uint8_t>& ud) {
         base.assign(od.begin(), od.end());

@@ -195,6 +195,16 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
     board->ShowBoard(0);
     EXPECT_EQ(board->own().account, "alice");
     EXPECT_EQ(Board("leaderboard_score"), 760);
+    {
+        // Other players on other devices, some better, so alice sits in the middle.
+        platform::CloudStore store;
+        ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+        const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto", "pablo", "yuki", "ines", "tom", "emi"};
+        int value = 2400;
+        for (const char* n : names) store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
+    }
+    board->ShowBoard(0);
+    EXPECT_EQ(board->own().rank, 10);
     Shot("leaderboards_en.png");
     eng::PlayerPrefs::SetString("language", "jp");
     board->Close();
