@@ -8,7 +8,13 @@
 namespace platform {
 
 // Outcome of a saved-game request.
-enum class SavedGameRequestStatus { Success, TimeoutError, AuthenticationError, InternalError, BadInputError };
+enum class SavedGameRequestStatus {
+    Success,
+    TimeoutError,
+    AuthenticationError,
+    InternalError,
+    BadInputError
+};
 
 enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
 
@@ -18,7 +24,7 @@ enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
 struct SavedGame {
     std::string name;
     std::string account;
-    int64_t version = 0;   // 0: nothing stored yet
+    int64_t version = 0;       // 0: nothing stored yet
     bool conflicting = false;  // the unmerged side of a conflict
 };
 using SavedGameHandle = std::shared_ptr<const SavedGame>;
@@ -37,10 +43,9 @@ class IConflictResolver {
     virtual void ChooseMetadata(const SavedGameHandle& chosen) = 0;
 };
 
-using ConflictCallback =
-    std::function<void(IConflictResolver& resolver, const SavedGameHandle& original,
-                       const std::vector<uint8_t>& originalData, const SavedGameHandle& unmerged,
-                       const std::vector<uint8_t>& unmergedData)>;
+using ConflictCallback = std::function<void(
+    IConflictResolver& resolver, const SavedGameHandle& original, const std::vector<uint8_t>& originalData,
+    const SavedGameHandle& unmerged, const std::vector<uint8_t>& unmergedData)>;
 using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameHandle&)>;
 using ReadCallback = std::function<void(SavedGameRequestStatus, const std::vector<uint8_t>&)>;
 
@@ -63,7 +68,8 @@ class ICloudGames {
     virtual std::string LocalUserId() const = 0;
     virtual void Authenticate(std::function<void(bool success)> done) = 0;
     virtual void ShowLeaderboardUI() = 0;
-    virtual void ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) = 0;
+    virtual void ReportScore(int64_t score, const std::string& leaderboardId,
+                             std::function<void(bool)> done) = 0;
     virtual void OpenWithManualConflictResolution(const std::string& name, DataSource source,
                                                   bool prefetchDataOnConflict, ConflictCallback onConflict,
                                                   OpenCallback done) = 0;

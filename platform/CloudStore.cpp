@@ -70,7 +70,9 @@ bool Damaged(int code) {
 
 }  // namespace
 
-CloudStore::~CloudStore() { Close(); }
+CloudStore::~CloudStore() {
+    Close();
+}
 
 void CloudStore::Close() {
     if (_db) sqlite3_close(_db);
@@ -78,7 +80,8 @@ void CloudStore::Close() {
 }
 
 int64_t CloudStore::Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -102,7 +105,9 @@ bool CloudStore::Exec(const char* sql) {
     return true;
 }
 
-bool CloudStore::Begin() { return _db && Exec("BEGIN IMMEDIATE"); }
+bool CloudStore::Begin() {
+    return _db && Exec("BEGIN IMMEDIATE");
+}
 
 bool CloudStore::End(bool ok) {
     if (ok && Exec("COMMIT")) return true;
@@ -164,7 +169,8 @@ bool CloudStore::ReadSave(const std::string& account, const std::string& name, S
 }
 
 CloudStore::CommitResult CloudStore::Commit(const std::string& account, const std::string& name,
-                                            int64_t baseVersion, const std::string& data, int64_t& newVersion) {
+                                            int64_t baseVersion, const std::string& data,
+                                            int64_t& newVersion) {
     if (data.size() > kMaxSaveBytes) {
         eng::Log::Warning("cloud: a saved game of %zu bytes was refused", data.size());
         return CommitResult::Failed;
@@ -180,7 +186,8 @@ CloudStore::CommitResult CloudStore::Commit(const std::string& account, const st
     if (stored != baseVersion) {
         // Someone else committed since this handle was opened: both versions wait for the game.
         Stmt s(_db, "INSERT INTO conflicts(account, name, base_version, data) VALUES(?1, ?2, ?3, ?4)");
-        const bool ok = s.Bind(1, account).Bind(2, name).Bind(3, baseVersion).Blob(4, data).Step() == SQLITE_DONE;
+        const bool ok =
+            s.Bind(1, account).Bind(2, name).Bind(3, baseVersion).Blob(4, data).Step() == SQLITE_DONE;
         newVersion = stored;
         return End(ok) ? CommitResult::Conflict : CommitResult::Failed;
     }
@@ -191,10 +198,13 @@ CloudStore::CommitResult CloudStore::Commit(const std::string& account, const st
     return CommitResult::Written;
 }
 
-bool CloudStore::OldestConflict(const std::string& account, const std::string& name, Conflict& out, bool& found) {
+bool CloudStore::OldestConflict(const std::string& account, const std::string& name, Conflict& out,
+                                bool& found) {
     found = false;
     if (!_db) return false;
-    Stmt s(_db, "SELECT id, base_version, data FROM conflicts WHERE account = ?1 AND name = ?2 ORDER BY id LIMIT 1");
+    Stmt s(
+        _db,
+        "SELECT id, base_version, data FROM conflicts WHERE account = ?1 AND name = ?2 ORDER BY id LIMIT 1");
     const int rc = s.Bind(1, account).Bind(2, name).Step();
     if (rc == SQLITE_ROW) {
         found = true;
@@ -215,7 +225,8 @@ bool CloudStore::ResolveConflict(const std::string& account, const std::string& 
     // Another device may have settled it first: nothing left to do then.
     if (rc == SQLITE_ROW && takeConflict) {
         Stmt put(_db, "INSERT OR REPLACE INTO saves(account, name, version, data) VALUES(?1, ?2, ?3, ?4)");
-        ok = put.Bind(1, account).Bind(2, name).Bind(3, version + 1).Blob(4, get.Text(0)).Step() == SQLITE_DONE;
+        ok = put.Bind(1, account).Bind(2, name).Bind(3, version + 1).Blob(4, get.Text(0)).Step() ==
+             SQLITE_DONE;
         if (ok) ++version;
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         ok = false;
@@ -227,7 +238,8 @@ bool CloudStore::ResolveConflict(const std::string& account, const std::string& 
     return End(ok);
 }
 
-bool CloudStore::ReportScore(const std::string& board, const std::string& account, int64_t value, int64_t at) {
+bool CloudStore::ReportScore(const std::string& board, const std::string& account, int64_t value,
+                             int64_t at) {
     if (value < 0) {
         eng::Log::Warning("cloud: a negative score (%lld) for %s was refused", static_cast<long long>(value),
                           board.c_str());
@@ -244,8 +256,9 @@ bool CloudStore::ReportScore(const std::string& board, const std::string& accoun
               "INSERT INTO weekly(board, week, account, value, at) VALUES(?1, ?2, ?3, ?4, ?5) "
               "ON CONFLICT(board, week, account) DO UPDATE SET value = excluded.value, at = excluded.at "
               "WHERE excluded.value > weekly.value");
-    ok = ok &&
-         week.Bind(1, board).Bind(2, WeekStart(at)).Bind(3, account).Bind(4, value).Bind(5, at).Step() == SQLITE_DONE;
+    ok =
+        ok && week.Bind(1, board).Bind(2, WeekStart(at)).Bind(3, account).Bind(4, value).Bind(5, at).Step() ==
+                  SQLITE_DONE;
     return End(ok);
 }
 
@@ -268,14 +281,15 @@ bool CloudStore::RankOf(const std::string& board, int64_t weekOf, const std::str
     found = false;
     if (!_db) return false;
     // Rank in the same order as Top: the entries ahead of this one, plus one.
-    Stmt s(_db, weekOf ? "SELECT me.value, 1 + (SELECT COUNT(*) FROM weekly o WHERE o.board = me.board AND "
-                         "o.week = me.week AND (o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
-                         "(o.at = me.at AND o.account < me.account))))) FROM weekly me "
-                         "WHERE me.board = ?1 AND me.week = ?2 AND me.account = ?3"
-                       : "SELECT me.value, 1 + (SELECT COUNT(*) FROM scores o WHERE o.board = me.board AND "
-                         "(o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
-                         "(o.at = me.at AND o.account < me.account))))) FROM scores me "
-                         "WHERE me.board = ?1 AND ?2 = ?2 AND me.account = ?3");
+    Stmt s(_db, weekOf
+                    ? "SELECT me.value, 1 + (SELECT COUNT(*) FROM weekly o WHERE o.board = me.board AND "
+                      "o.week = me.week AND (o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
+                      "(o.at = me.at AND o.account < me.account))))) FROM weekly me "
+                      "WHERE me.board = ?1 AND me.week = ?2 AND me.account = ?3"
+                    : "SELECT me.value, 1 + (SELECT COUNT(*) FROM scores o WHERE o.board = me.board AND "
+                      "(o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
+                      "(o.at = me.at AND o.account < me.account))))) FROM scores me "
+                      "WHERE me.board = ?1 AND ?2 = ?2 AND me.account = ?3");
     const int rc = s.Bind(1, board).Bind(2, weekOf ? WeekStart(weekOf) : 0).Bind(3, account).Step();
     if (rc == SQLITE_ROW) {
         found = true;

@@ -71,7 +71,8 @@ class CloudStore {
     bool ReportScore(const std::string& board, const std::string& account, int64_t value, int64_t at);
     // Best first (then the earlier, then by account); `weekOf` non-zero: that week's bests only.
     bool Top(const std::string& board, int64_t weekOf, int limit, std::vector<Ranked>& out);
-    bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out, bool& found);
+    bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
+                bool& found);
 
     bool AllSaves(std::vector<Save>& out);
     bool AllScores(std::vector<Score>& out);

@@ -31,8 +31,8 @@ const Color kIdleTab{0.72f, 0.68f, 0.62f, 1.0f};
 
 constexpr float kRowTop = 300.0f;
 constexpr float kRowStep = 78.0f;
-constexpr int kPages = (LocalCloudGames::kTopEntries + LeaderboardOverlay::kRowsPerPage - 1) /
-                       LeaderboardOverlay::kRowsPerPage;
+constexpr int kPages =
+    (LocalCloudGames::kTopEntries + LeaderboardOverlay::kRowsPerPage - 1) / LeaderboardOverlay::kRowsPerPage;
 
 eng::Ref<LeaderboardOverlay> g_current;
 
@@ -82,7 +82,9 @@ eng::Button* AddTab(eng::GameObject* parent, const char* name, const std::string
 
 }  // namespace
 
-LeaderboardOverlay* LeaderboardOverlay::current() { return g_current.Get(); }
+LeaderboardOverlay* LeaderboardOverlay::current() {
+    return g_current.Get();
+}
 
 LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string account, int64_t now) {
     if (LeaderboardOverlay* open = current()) open->Close();
@@ -102,7 +104,8 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
     eng::GameObject* paper = Element(root, "Paper", {0.0f, 0.0f}, {980.0f, 1700.0f});
     paper->AddComponent<eng::Image>()->sprite = eng::Sprites::Load("Sprites/Bill/Paper");
 
-    AddText(Element(paper, "Title", {0.0f, 745.0f}, {700.0f, 110.0f}), Tr("tit_op_stats", "Rankings"), 80.0f, kRed)
+    AddText(Element(paper, "Title", {0.0f, 745.0f}, {700.0f, 110.0f}), Tr("tit_op_stats", "Rankings"), 80.0f,
+            kRed)
         ->outlineWidth = 0.0f;
 
     auto* overlay = root->AddComponent<LeaderboardOverlay>();
@@ -151,7 +154,8 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
         return row;
     };
     for (int i = 0; i < kRowsPerPage; ++i)
-        overlay->_rows[static_cast<size_t>(i)] = makeRow(paper, "Row", kRowTop - kRowStep * static_cast<float>(i));
+        overlay->_rows[static_cast<size_t>(i)] =
+            makeRow(paper, "Row", kRowTop - kRowStep * static_cast<float>(i));
 
     eng::Button* prev = AddButton(paper, "Previous", "Sprites/Interface/MenuButtons/Previous_NotPressed",
                                   {-300.0f, -530.0f}, {120.0f, 120.0f});
@@ -165,8 +169,8 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
     });
     overlay->_prev.Reset(prev);
     overlay->_next.Reset(next);
-    overlay->_pageText.Reset(AddText(Element(paper, "Page", {0.0f, -530.0f}, {300.0f, 80.0f}), "",
-                                     eng::Text::kCaptionSize, kInk));
+    overlay->_pageText.Reset(
+        AddText(Element(paper, "Page", {0.0f, -530.0f}, {300.0f, 80.0f}), "", eng::Text::kCaptionSize, kInk));
 
     // Under a red rule, as a bill's total: the player's own place.
     eng::GameObject* rule = Element(paper, "Rule", {0.0f, -618.0f}, {860.0f, 5.0f});
@@ -257,7 +261,8 @@ void LeaderboardOverlay::FillRow(Row& row, const CloudStore::Ranked* entry, bool
 
 void LeaderboardOverlay::Refresh() {
     for (size_t i = 0; i < 2; ++i) {
-        if (eng::Button* b = _boardTabs[i].Get()) b->color = static_cast<int>(i) == _board ? Color{} : kIdleTab;
+        if (eng::Button* b = _boardTabs[i].Get())
+            b->color = static_cast<int>(i) == _board ? Color{} : kIdleTab;
         if (eng::Button* b = _periodTabs[i].Get()) b->color = (i == 1) == _thisWeek ? Color{} : kIdleTab;
     }
     for (int i = 0; i < kRowsPerPage; ++i) {

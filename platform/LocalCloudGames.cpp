@@ -23,8 +23,12 @@ namespace fs = std::filesystem;
 // Conflicts settled in one open before it gives up (each round settles one).
 constexpr int kMaxConflictRounds = 16;
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::vector<uint8_t> AsBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+std::vector<uint8_t> AsBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 eng::Routine AfterRealtime(float seconds, std::function<void()> fn) {
     co_await eng::WaitForSecondsRealtime(seconds);
@@ -37,11 +41,15 @@ eng::Routine AfterRealtime(float seconds, std::function<void()> fn) {
 class LocalCloudGames::Resolver final : public IConflictResolver {
   public:
     Resolver(LocalCloudGames& cloud, SavedGameHandle original, SavedGameHandle unmerged, int64_t conflictId)
-        : _cloud(cloud), _original(std::move(original)), _unmerged(std::move(unmerged)), _conflictId(conflictId) {}
+        : _cloud(cloud),
+          _original(std::move(original)),
+          _unmerged(std::move(unmerged)),
+          _conflictId(conflictId) {}
     void ChooseMetadata(const SavedGameHandle& chosen) override {
         if (_chosen) return;
         if (chosen != _original && chosen != _unmerged) {
-            eng::Log::Warning("cloud: the conflict was resolved with a version it did not offer; keeping the stored one");
+            eng::Log::Warning(
+                "cloud: the conflict was resolved with a version it did not offer; keeping the stored one");
         }
         _chosen = true;
         _takeConflict = chosen == _unmerged;
@@ -68,11 +76,16 @@ bool LocalCloudGames::ParseFailList(std::string_view list, Options& out, std::st
         size_t end = list.find(',', start);
         if (end == std::string_view::npos) end = list.size();
         const std::string_view word = list.substr(start, end - start);
-        if (word == "signin") o.failSignIn = true;
-        else if (word == "open") o.failOpen = true;
-        else if (word == "read") o.failRead = true;
-        else if (word == "commit") o.failCommit = true;
-        else if (word == "report") o.failReport = true;
+        if (word == "signin")
+            o.failSignIn = true;
+        else if (word == "open")
+            o.failOpen = true;
+        else if (word == "read")
+            o.failRead = true;
+        else if (word == "commit")
+            o.failCommit = true;
+        else if (word == "report")
+            o.failReport = true;
         else if (!word.empty()) {
             bad = std::string(word);
             return false;
@@ -86,8 +99,8 @@ bool LocalCloudGames::ParseFailList(std::string_view list, Options& out, std::st
 bool LocalCloudGames::ValidAccountId(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
     for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-' || c == '@';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-' || c == '@';
         if (!ok) return false;
     }
     return true;
@@ -226,7 +239,8 @@ void LocalCloudGames::ShowLeaderboardUI() {
     LeaderboardOverlay::Open(Network::IsReachable() ? store() : nullptr, _account, CloudStore::Now());
 }
 
-void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardId,
+                                  std::function<void(bool)> done) {
     Later([this, score, leaderboardId, done = std::move(done)] {
         const std::string account = _account;
         CloudStore* db = Reachable(options.failReport, "report") && !account.empty() ? store() : nullptr;
@@ -242,19 +256,22 @@ void LocalCloudGames::OpenWithManualConflictResolution(const std::string& name, 
     });
 }
 
-void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round) {
+void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done,
+                                 int round) {
     const std::string account = _account;
     CloudStore* db = Reachable(options.failOpen, "open") && !account.empty() ? store() : nullptr;
     if (!db) {
-        if (done) done(account.empty() ? SavedGameRequestStatus::AuthenticationError
-                                       : SavedGameRequestStatus::InternalError,
-                       nullptr);
+        if (done)
+            done(account.empty() ? SavedGameRequestStatus::AuthenticationError
+                                 : SavedGameRequestStatus::InternalError,
+                 nullptr);
         return;
     }
     CloudStore::Save current;
     CloudStore::Conflict conflict;
     bool haveSave = false, haveConflict = false;
-    if (!db->ReadSave(account, name, current, haveSave) || !db->OldestConflict(account, name, conflict, haveConflict)) {
+    if (!db->ReadSave(account, name, current, haveSave) ||
+        !db->OldestConflict(account, name, conflict, haveConflict)) {
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
     }
@@ -273,7 +290,8 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
     Resolver resolver(*this, original, unmerged, conflict.id);
     onConflict(resolver, original, AsBytes(current.data), unmerged, AsBytes(conflict.data));
     if (!resolver.chosen()) {
-        eng::Log::Warning("cloud: the game chose no version of saved game '%s'; the open failed", name.c_str());
+        eng::Log::Warning("cloud: the game chose no version of saved game '%s'; the open failed",
+                          name.c_str());
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
     }
@@ -282,14 +300,16 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
         return;
     }
     // More conflicts may wait: the next one in a later frame, as a real service would.
-    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done), round]() mutable {
+    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done),
+           round]() mutable {
         FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1);
     });
 }
 
 void LocalCloudGames::ReadBinaryData(const SavedGameHandle& game, ReadCallback done) {
     Later([this, game, done = std::move(done)] {
-        CloudStore* db = game && game->account == _account && Reachable(options.failRead, "read") ? store() : nullptr;
+        CloudStore* db =
+            game && game->account == _account && Reachable(options.failRead, "read") ? store() : nullptr;
         CloudStore::Save save;
         bool found = false;
         if (!db || !db->ReadSave(game->account, game->name, save, found)) {
@@ -303,10 +323,10 @@ void LocalCloudGames::ReadBinaryData(const SavedGameHandle& game, ReadCallback d
 void LocalCloudGames::CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate&,
                                    std::vector<uint8_t> data, OpenCallback done) {
     Later([this, game, data = std::move(data), done = std::move(done)] {
-        CloudStore* db = game && !game->conflicting && game->account == _account &&
-                                 Reachable(options.failCommit, "commit")
-                             ? store()
-                             : nullptr;
+        CloudStore* db =
+            game && !game->conflicting && game->account == _account && Reachable(options.failCommit, "commit")
+                ? store()
+                : nullptr;
         int64_t version = 0;
         const auto result = db ? db->Commit(game->account, game->name, game->version, AsText(data), version)
                                : CloudStore::CommitResult::Failed;
@@ -338,8 +358,12 @@ ICloudGames& CloudGames::service() {
     return *s;
 }
 
-void CloudGames::Install(std::unique_ptr<ICloudGames> service) { Current() = std::move(service); }
+void CloudGames::Install(std::unique_ptr<ICloudGames> service) {
+    Current() = std::move(service);
+}
 
-void CloudGames::Reset() { Current() = std::make_unique<LocalCloudGames>(); }
+void CloudGames::Reset() {
+    Current() = std::make_unique<LocalCloudGames>();
+}
 
 }  // namespace platform

@@ -60,9 +60,11 @@ class LocalCloudGames final : public ICloudGames {
     std::string LocalUserId() const override { return _account; }
     void Authenticate(std::function<void(bool success)> done) override;
     void ShowLeaderboardUI() override;
-    void ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) override;
-    void OpenWithManualConflictResolution(const std::string& name, DataSource source, bool prefetchDataOnConflict,
-                                          ConflictCallback onConflict, OpenCallback done) override;
+    void ReportScore(int64_t score, const std::string& leaderboardId,
+                     std::function<void(bool)> done) override;
+    void OpenWithManualConflictResolution(const std::string& name, DataSource source,
+                                          bool prefetchDataOnConflict, ConflictCallback onConflict,
+                                          OpenCallback done) override;
     void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) override;
     void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
                       std::vector<uint8_t> data, OpenCallback done) override;

@@ -14,12 +14,12 @@ namespace game {
 
 // On the bill: its entrance animation, once ended, lowers "Enter".
 class BillScript : public eng::Behaviour {
-public:
+  public:
     void Awake() override;
     void OnAnimationEnd();
     bool entered() const { return _entered; }
 
-private:
+  private:
     bool _entered = false;
 };
 
@@ -27,7 +27,7 @@ private:
 // these, never child positions. The panel's first six children stay in the documented order
 // (restart, home, share, plates, total, best) for anyone reading the template.
 class BillView : public eng::Behaviour {
-public:
+  public:
     static constexpr int kLines = 6;  // one per plate colour
     struct Line {
         eng::Ref<eng::GameObject> root;

@@ -52,7 +52,8 @@ void GameOverMode::FillLines(BillView& v) const {
             if (eng::GameObject* r = line.root.Get()) r->SetActive(true);
             if (eng::Image* img = line.plate.Get())
                 img->sprite = eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
-            if (eng::Text* t = line.count.Get()) t->text = std::to_string(count) + " × " + std::to_string(price);
+            if (eng::Text* t = line.count.Get())
+                t->text = std::to_string(count) + " × " + std::to_string(price);
             if (eng::Text* t = line.sum.Get()) t->text = std::to_string(price * count);
         }
     }
@@ -86,7 +87,8 @@ void GameOverMode::ShowBill() {
     if (_newHighscore || _newHighEatenDishes) {
         if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->SavedData();
         PlayConsoleManager::AddScoreToLeaderboard(GPGSIds::leaderboard_score, CloudVariables::highscore);
-        PlayConsoleManager::AddScoreToLeaderboard(GPGSIds::leaderboard_sushi_eaten, CloudVariables::highEatenDishes);
+        PlayConsoleManager::AddScoreToLeaderboard(GPGSIds::leaderboard_sushi_eaten,
+                                                  CloudVariables::highEatenDishes);
     }
     if (v) {
         if (eng::Text* t = v->best.Get()) t->text = std::to_string(CloudVariables::highscore);
@@ -114,9 +116,13 @@ void GameOverMode::Leave(const char* button) {
     OnFadeBlack(bill.Get());
 }
 
-void GameOverMode::GoHome() { Leave("home"); }
+void GameOverMode::GoHome() {
+    Leave("home");
+}
 
-void GameOverMode::Restart() { Leave("restart"); }
+void GameOverMode::Restart() {
+    Leave("restart");
+}
 
 void GameOverMode::Share() {
     EventManager::TriggerEvent("ButtonPressed");

@@ -12,7 +12,7 @@ class BillView;
 // (saved, then both reported, when one of them was beaten) and offers home, restart and the
 // leaderboards. The game clock stays stopped until home or restart.
 class GameOverMode : public ModeBehaviour {
-public:
+  public:
     static constexpr const char* kBillTemplate = "Prefabs/Bill";
     static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
     static constexpr const char* kTitleScene = "TestConcurrentAnimations";
@@ -37,7 +37,7 @@ public:
     bool newHighscore() const { return _newHighscore; }
     bool newHighEatenDishes() const { return _newHighEatenDishes; }
 
-private:
+  private:
     void Leave(const char* button);
     void FillLines(BillView& view) const;
     bool _newHighscore = false;

@@ -6,7 +6,7 @@ namespace game {
 // The game's identity with the cloud service: the leaderboard identifiers and the application
 // configuration, supplied with the build in the asset "Config/Services".
 class GPGSIds {
-public:
+  public:
     static constexpr const char* kConfigAsset = "Config/Services";
 
     static inline std::string leaderboard_score;
@@ -20,7 +20,7 @@ public:
     static bool Parse(const std::string& json);
     static bool loaded() { return _loaded; }
 
-private:
+  private:
     static inline bool _loaded = false;
 };
 

@@ -64,7 +64,9 @@ std::string InForm(const std::string& text, const std::string& account, bool* ch
     return formed;
 }
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
@@ -91,8 +93,9 @@ PlayConsoleManager::GameData PlayConsoleManager::Read(const std::string& formed,
         d.readable = false;
     }
     if (!d.readable)
-        eng::Log::Warning("cloud: the %s saved game (%zu bytes) is not account;score;plates; its bad fields read as 0",
-                          which, formed.size());
+        eng::Log::Warning(
+            "cloud: the %s saved game (%zu bytes) is not account;score;plates; its bad fields read as 0",
+            which, formed.size());
     return d;
 }
 
@@ -135,11 +138,17 @@ void PlayConsoleManager::Start() {
     SignIn();
 }
 
-bool PlayConsoleManager::SignedIn() { return CloudGames::service().IsAuthenticated(); }
+bool PlayConsoleManager::SignedIn() {
+    return CloudGames::service().IsAuthenticated();
+}
 
-std::string PlayConsoleManager::PlayerId() { return SignedIn() ? CloudGames::service().LocalUserId() : ""; }
+std::string PlayConsoleManager::PlayerId() {
+    return SignedIn() ? CloudGames::service().LocalUserId() : "";
+}
 
-std::string PlayConsoleManager::LocalCopy() { return PlayerPrefs::GetString(SAVE_NAME, kInitialText); }
+std::string PlayConsoleManager::LocalCopy() {
+    return PlayerPrefs::GetString(SAVE_NAME, kInitialText);
+}
 
 void PlayConsoleManager::StoreLocal(const std::string& text) {
     PlayerPrefs::SetString(SAVE_NAME, text);
@@ -158,8 +167,9 @@ void PlayConsoleManager::OpenSavedGame() {
     eng::Ref<PlayConsoleManager> self(this);
     CloudGames::service().OpenWithManualConflictResolution(
         SAVE_NAME, platform::DataSource::ReadCacheOrNetwork, true,
-        [self](platform::IConflictResolver& r, const platform::SavedGameHandle& o, const std::vector<uint8_t>& od,
-               const platform::SavedGameHandle& u, const std::vector<uint8_t>& ud) {
+        [self](platform::IConflictResolver& r, const platform::SavedGameHandle& o,
+               const std::vector<uint8_t>& od, const platform::SavedGameHandle& u,
+               const std::vector<uint8_t>& ud) {
             if (PlayConsoleManager* m = self.Get())
                 m->ResolveConflict(r, o, od, u, ud);
             else
@@ -188,9 +198,13 @@ void PlayConsoleManager::SavedData() {
     SaveLocal();
 }
 
-void PlayConsoleManager::SaveLocal() { StoreLocal(GameDataToString()); }
+void PlayConsoleManager::SaveLocal() {
+    StoreLocal(GameDataToString());
+}
 
-void PlayConsoleManager::LoadLocal() { StringToGameData(LocalCopy()); }
+void PlayConsoleManager::LoadLocal() {
+    StringToGameData(LocalCopy());
+}
 
 std::string PlayConsoleManager::GameDataToString() const {
     return Write(PlayerId(), CloudVariables::highscore, CloudVariables::highEatenDishes);
@@ -210,9 +224,12 @@ void PlayConsoleManager::AddScoreToLeaderboard(const std::string& leaderboardId,
     CloudGames::service().ReportScore(score, leaderboardId, [](bool) {});
 }
 
-void PlayConsoleManager::ShowLeaderboards() { CloudGames::service().ShowLeaderboardUI(); }
+void PlayConsoleManager::ShowLeaderboards() {
+    CloudGames::service().ShowLeaderboardUI();
+}
 
-void PlayConsoleManager::OnSavedGameOpened(SavedGameRequestStatus status, const platform::SavedGameHandle& game) {
+void PlayConsoleManager::OnSavedGameOpened(SavedGameRequestStatus status,
+                                           const platform::SavedGameHandle& game) {
     if (status == SavedGameRequestStatus::Success && game) {
         if (isSaving)
             SaveGame(game);
@@ -228,9 +245,10 @@ void PlayConsoleManager::OnSavedGameOpened(SavedGameRequestStatus status, const 
 
 void PlayConsoleManager::LoadGame(const platform::SavedGameHandle& game) {
     eng::Ref<PlayConsoleManager> self(this);
-    CloudGames::service().ReadBinaryData(game, [self](SavedGameRequestStatus status, const std::vector<uint8_t>& d) {
-        if (PlayConsoleManager* m = self.Get()) m->OnSavedGameDataRead(status, d);
-    });
+    CloudGames::service().ReadBinaryData(
+        game, [self](SavedGameRequestStatus status, const std::vector<uint8_t>& d) {
+            if (PlayConsoleManager* m = self.Get()) m->OnSavedGameDataRead(status, d);
+        });
     AddScoreToLeaderboard(GPGSIds::leaderboard_score, CloudVariables::highscore);
     AddScoreToLeaderboard(GPGSIds::leaderboard_sushi_eaten, CloudVariables::highEatenDishes);
 }
@@ -240,23 +258,27 @@ void PlayConsoleManager::SaveGame(const platform::SavedGameHandle& game) {
     const std::string text = GameDataToString();
     StoreLocal(text);
     eng::Ref<PlayConsoleManager> self(this);
-    CloudGames::service().CommitUpdate(game, platform::SavedGameMetadataUpdate{},
-                                       std::vector<uint8_t>(text.begin(), text.end()),
-                                       [self](SavedGameRequestStatus status, const platform::SavedGameHandle& g) {
-                                           if (PlayConsoleManager* m = self.Get()) m->OnSavedGameDataWritten(status, g);
-                                       });
+    CloudGames::service().CommitUpdate(
+        game, platform::SavedGameMetadataUpdate{}, std::vector<uint8_t>(text.begin(), text.end()),
+        [self](SavedGameRequestStatus status, const platform::SavedGameHandle& g) {
+            if (PlayConsoleManager* m = self.Get()) m->OnSavedGameDataWritten(status, g);
+        });
 }
 
 void PlayConsoleManager::OnSavedGameDataWritten(SavedGameRequestStatus, const platform::SavedGameHandle&) {}
 
-void PlayConsoleManager::OnSavedGameDataRead(SavedGameRequestStatus status, const std::vector<uint8_t>& data) {
+void PlayConsoleManager::OnSavedGameDataRead(SavedGameRequestStatus status,
+                                             const std::vector<uint8_t>& data) {
     if (status != SavedGameRequestStatus::Success) return;
     const std::string cloud = data.empty() ? "0" : AsText(data);
     StringToGameData(cloud, LocalCopy());
     if (_floorPending) {
-        const bool higher = _floorScore > CloudVariables::highscore || _floorDishes > CloudVariables::highEatenDishes;
-        if (higher) SavedData();  // the write folds the floor in
-        else _floorPending = false;
+        const bool higher =
+            _floorScore > CloudVariables::highscore || _floorDishes > CloudVariables::highEatenDishes;
+        if (higher)
+            SavedData();  // the write folds the floor in
+        else
+            _floorPending = false;
     }
 }
 

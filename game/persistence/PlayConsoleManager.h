@@ -14,7 +14,7 @@ namespace game {
 // leaderboards. Lives for the whole run; a later copy removes itself. Every completion of the
 // service arrives on the main thread, in a later frame.
 class PlayConsoleManager : public eng::Behaviour {
-public:
+  public:
     static inline PlayConsoleManager* Instance = nullptr;
     static constexpr const char* SAVE_NAME = "SavedGame";
     static constexpr const char* kInitialText = ";0;0";
@@ -59,7 +59,8 @@ public:
 
     void OnSavedGameOpened(platform::SavedGameRequestStatus status, const platform::SavedGameHandle& game);
     void OnSavedGameDataRead(platform::SavedGameRequestStatus status, const std::vector<uint8_t>& data);
-    void OnSavedGameDataWritten(platform::SavedGameRequestStatus status, const platform::SavedGameHandle& game);
+    void OnSavedGameDataWritten(platform::SavedGameRequestStatus status,
+                                const platform::SavedGameHandle& game);
     void ResolveConflict(platform::IConflictResolver& resolver, const platform::SavedGameHandle& original,
                          const std::vector<uint8_t>& originalData, const platform::SavedGameHandle& unmerged,
                          const std::vector<uint8_t>& unmergedData);
@@ -70,7 +71,7 @@ public:
     static bool SignedIn();
     static std::string PlayerId();
 
-private:
+  private:
     void StoreLocal(const std::string& text);
     void OpenSavedGame();
     // Best values of this account seen in a conflict's versions, folded into the next write

@@ -1,5 +1,3 @@
-#include "platform/LocalCloudGames.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "platform/LeaderboardOverlay.h"
+#include "platform/LocalCloudGames.h"
+#include "tests/support/LocalCloud.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -20,24 +20,16 @@ using platform::LocalCloudGames;
 using platform::SavedGameRequestStatus;
 
 class CloudFolder : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
-        dir = fs::temp_directory_path() / ("sushi-cloud-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "device");
-        LocalCloudGames::options = {};
-        LocalCloudGames::options.cloudDir = (dir / "cloud").string();
-        LocalCloudGames::options.deviceDir = (dir / "device").string();
-        LocalCloudGames::options.account = "alice";
+        dir = test::UseLocalCloud("sushi-cloud-", "alice");
         eng::Application::SetOffline(false);
     }
     void TearDown() override {
-        LocalCloudGames::options = {};
         eng::Application::SetOffline(false);
         TestWorld::TearDown();
-        fs::remove_all(dir);
+        test::RemoveLocalCloud(dir);
     }
     // Signs in and opens the saved game, answering every call by stepping frames.
     platform::SavedGameHandle OpenSigned(LocalCloudGames& cloud, platform::ConflictCallback onConflict = {}) {
@@ -46,11 +38,9 @@ protected:
         Step(2);
         EXPECT_TRUE(signedIn);
         platform::SavedGameHandle handle;
-        cloud.OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true,
-                                               std::move(onConflict),
-                                               [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) {
-                                                   handle = h;
-                                               });
+        cloud.OpenWithManualConflictResolution(
+            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
+            [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) { handle = h; });
         Step(4);
         return handle;
     }
@@ -124,7 +114,8 @@ TEST_F(CloudFolder, DumpWritesOneJsonLineASaveAndAScore) {
     std::string out;
     ASSERT_TRUE(LocalCloudGames::Dump(LocalCloudGames::options.cloudDir, out));
     EXPECT_EQ(out,
-              "{\"kind\":\"save\",\"account\":\"alice\",\"name\":\"SavedGame\",\"version\":1,\"text\":\"alice;300;3\"}\n"
+              "{\"kind\":\"save\",\"account\":\"alice\",\"name\":\"SavedGame\",\"version\":1,\"text\":"
+              "\"alice;300;3\"}\n"
               "{\"kind\":\"score\",\"board\":\"leaderboard_score\",\"account\":\"alice\",\"value\":300,"
               "\"at\":1700000000}\n");
 }
@@ -263,7 +254,8 @@ TEST_F(CloudFolder, TwoProcessesCommittingOnOneVersionMakeAConflict) {
     ASSERT_TRUE(h);
     EXPECT_EQ(h->version, 3);  // the first commit's version 2, then the chosen one
     EXPECT_NE(base, other);
-    EXPECT_TRUE((base == "alice;900;5" && other == "alice;800;60") || (base == "alice;800;60" && other == "alice;900;5"));
+    EXPECT_TRUE((base == "alice;900;5" && other == "alice;800;60") ||
+                (base == "alice;800;60" && other == "alice;900;5"));
     std::vector<uint8_t> data;
     cloud.ReadBinaryData(h, [&](SavedGameRequestStatus, const std::vector<uint8_t>& d) { data = d; });
     Step();
@@ -273,7 +265,8 @@ TEST_F(CloudFolder, TwoProcessesCommittingOnOneVersionMakeAConflict) {
 TEST_F(CloudFolder, TheLeaderboardScreenHighlightsThePlayerAndClosesWithTheBackKey) {
     CloudStore store;
     ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
-    for (int i = 0; i < 55; ++i) store.ReportScore("leaderboard_score", "p" + std::to_string(i), 100 + i, 1800000000);
+    for (int i = 0; i < 55; ++i)
+        store.ReportScore("leaderboard_score", "p" + std::to_string(i), 100 + i, 1800000000);
     store.ReportScore("leaderboard_score", "alice", 5, 1800000000);
     auto* o = platform::LeaderboardOverlay::Open(&store, "alice", 1800000000);
     ASSERT_NE(o, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
 #include "tests/scenarios/GameScene.h"
+#include "tests/support/LocalCloud.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -24,22 +25,16 @@ using platform::LocalCloudGames;
 
 // The real game scene with a local cloud of its own, signed in as alice unless told otherwise.
 class Bill : public test::GameScene {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sushi-bill-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "device");
-        LocalCloudGames::options = {};
-        LocalCloudGames::options.cloudDir = (dir / "cloud").string();
-        LocalCloudGames::options.deviceDir = (dir / "device").string();
-        LocalCloudGames::options.account = account;
+        dir = test::UseLocalCloud("sushi-bill-", account);
         platform::CloudGames::Reset();
         CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
         Seed();
         test::GameScene::SetUp();
         platform::LocalRewardedVideo::SetMode(platform::LocalRewardedVideo::Mode::Fail);
-        for (int i = 0; i < 30 && !(PlayConsoleManager::Instance && PlayConsoleManager::Instance->isCloudDataLoaded);
+        for (int i = 0;
+             i < 30 && !(PlayConsoleManager::Instance && PlayConsoleManager::Instance->isCloudDataLoaded);
              ++i)
             Step();
     }
@@ -50,8 +45,7 @@ protected:
         }
         test::GameScene::TearDown();
         platform::CloudGames::Reset();
-        LocalCloudGames::options = {};
-        fs::remove_all(dir);
+        test::RemoveLocalCloud(dir);
     }
     // What the cloud and the device hold before the game starts.
     virtual void Seed() {}
@@ -68,7 +62,8 @@ protected:
         gm->firstTime = false;
         game::EventManager::TriggerEvent("NormalMode");
         Bar()->SetValue(0.0f);
-        for (int i = 0; i < 600 && !(View() && View()->gameObject()->GetComponent<game::BillScript>()->entered()); ++i)
+        for (int i = 0;
+             i < 600 && !(View() && View()->gameObject()->GetComponent<game::BillScript>()->entered()); ++i)
             Step();
         ASSERT_NE(View(), nullptr);
         Step(5);  // the cloud's answers
@@ -199,9 +194,11 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
         // Other players on other devices, some better, so alice sits in the middle.
         platform::CloudStore store;
         ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
-        const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto", "pablo", "yuki", "ines", "tom", "emi"};
+        const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto",
+                               "pablo", "yuki",  "ines", "tom",   "emi"};
         int value = 2400;
-        for (const char* n : names) store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
+        for (const char* n : names)
+            store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
     }
     board->ShowBoard(0);
     EXPECT_EQ(board->own().rank, 10);

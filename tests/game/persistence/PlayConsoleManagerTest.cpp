@@ -1,5 +1,3 @@
-#include "game/persistence/PlayConsoleManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,14 +6,15 @@
 
 #include "engine/platform/PlayerPrefs.h"
 #include "game/persistence/GPGSIds.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
+using eng::PlayerPrefs;
 using game::CloudVariables;
 using game::PlayConsoleManager;
-using eng::PlayerPrefs;
 
 // A cloud service that only records what the game asked of it.
 struct FakeCloud : platform::ICloudGames {
@@ -30,17 +29,17 @@ struct FakeCloud : platform::ICloudGames {
     void ReportScore(int64_t score, const std::string& board, std::function<void(bool)>) override {
         reports.emplace_back(board, score);
     }
-    void OpenWithManualConflictResolution(const std::string&, platform::DataSource, bool, platform::ConflictCallback,
-                                          platform::OpenCallback) override {
+    void OpenWithManualConflictResolution(const std::string&, platform::DataSource, bool,
+                                          platform::ConflictCallback, platform::OpenCallback) override {
         ++opens;
     }
     void ReadBinaryData(const platform::SavedGameHandle&, platform::ReadCallback) override {}
-    void CommitUpdate(const platform::SavedGameHandle&, const platform::SavedGameMetadataUpdate&, std::vector<uint8_t>,
-                      platform::OpenCallback) override {}
+    void CommitUpdate(const platform::SavedGameHandle&, const platform::SavedGameMetadataUpdate&,
+                      std::vector<uint8_t>, platform::OpenCallback) override {}
 };
 
 class CloudSave : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         PlayerPrefs::Close();
@@ -109,18 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"TwoFieldCloudIsThePlayers", "X", "100;5", "X;3000;87", 0, 3000, 87, "X;3000;87", 2,
                   R{{"S", 3000}, {"E", 87}}},
         // 5: first time on this device: the larger of each, a local-only best goes up.
-        MergeCase{"FirstTimeLocalHigher", "X", "X;800;60", "X;900;50", 1, 900, 60, "X;900;60", 1, R{{"S", 900}}},
+        MergeCase{"FirstTimeLocalHigher", "X", "X;800;60", "X;900;50", 1, 900, 60, "X;900;60", 1,
+                  R{{"S", 900}}},
         MergeCase{"FirstTimeCloudHigher", "X", "X;800;60", "X;100;5", 1, 800, 60, "X;800;60", 0, R{}},
         MergeCase{"FirstTimeBothLocal", "X", "X;1;2", "X;3;4", 1, 3, 4, "X;3;4", 1, R{{"S", 3}, {"E", 4}}},
         // 6: same account again.
-        MergeCase{"ScoreLocalPlatesCloud", "X", "X;800;60", "X;900;50", 0, 900, 60, "X;900;50", 1, R{{"S", 900}}},
-        MergeCase{"BothLocal", "X", "X;800;60", "X;900;70", 0, 900, 70, "X;900;70", 2, R{{"S", 900}, {"E", 70}}},
+        MergeCase{"ScoreLocalPlatesCloud", "X", "X;800;60", "X;900;50", 0, 900, 60, "X;900;50", 1,
+                  R{{"S", 900}}},
+        MergeCase{"BothLocal", "X", "X;800;60", "X;900;70", 0, 900, 70, "X;900;70", 2,
+                  R{{"S", 900}, {"E", 70}}},
         MergeCase{"Equal", "X", "X;800;60", "X;800;60", 0, 800, 60, "X;800;60", 0, R{}},
         MergeCase{"CloudHigher", "X", "X;999;99", "X;800;60", 0, 999, 99, "X;800;60", 0, R{}},
         // Hostile cloud texts: bad fields read as 0 and never pull a value down.
         MergeCase{"NotANumber", "X", "X;abc;60", "X;900;50", 0, 900, 60, "X;900;50", 1, R{{"S", 900}}},
-        MergeCase{"Negative", "X", "X;-5;-1", "X;900;50", 0, 900, 50, "X;900;50", 2, R{{"S", 900}, {"E", 50}}},
-        MergeCase{"Over32Bits", "X", "X;2147483648;99999999999", "X;7;7", 0, 7, 7, "X;7;7", 2, R{{"S", 7}, {"E", 7}}},
+        MergeCase{"Negative", "X", "X;-5;-1", "X;900;50", 0, 900, 50, "X;900;50", 2,
+                  R{{"S", 900}, {"E", 50}}},
+        MergeCase{"Over32Bits", "X", "X;2147483648;99999999999", "X;7;7", 0, 7, 7, "X;7;7", 2,
+                  R{{"S", 7}, {"E", 7}}},
         MergeCase{"LargestInt", "X", "X;2147483647;0", "X;7;7", 0, 2147483647, 7, "X;7;7", 1, R{{"E", 7}}},
         MergeCase{"FourFields", "X", "X;1;2;3", "X;7;7", 0, 7, 7, "X;7;7", 2, R{{"S", 7}, {"E", 7}}},
         MergeCase{"Blanks", "X", "X; 9;+9", "X;7;7", 0, 7, 7, "X;7;7", 2, R{{"S", 7}, {"E", 7}}}),
@@ -130,8 +134,9 @@ TEST_F(CloudSave, HostileBytesOfAnyLengthReadSafely) {
     fake->id = "X";
     PlayerPrefs::SetInt("IsFirstTime", 0);
     const std::string local = "X;900;50";
-    for (const std::string& cloud : {std::string(1 << 20, ';'), std::string(1 << 20, '9'), std::string("\0\xff;\x01;", 6),
-                                     std::string("X;") + std::string(5000, '1') + ";2", std::string(300, 'A') + ";1;1"}) {
+    for (const std::string& cloud :
+         {std::string(1 << 20, ';'), std::string(1 << 20, '9'), std::string("\0\xff;\x01;", 6),
+          std::string("X;") + std::string(5000, '1') + ";2", std::string(300, 'A') + ";1;1"}) {
         manager->StringToGameData(cloud, local);
         EXPECT_EQ(CloudVariables::highscore, 900);
         EXPECT_EQ(CloudVariables::highEatenDishes, 50);
@@ -220,15 +225,13 @@ TEST_P(Resolver, LargerScoreThenPlatesThenBase) {
     EXPECT_EQ(r.chosen, GetParam().takesUnmerged ? u : o);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Resolver,
-                         ::testing::Values(ChoiceCase{"", "X;1;1", true}, ChoiceCase{"X;1;1", "", false},
-                                           ChoiceCase{"X;900;5", "X;800;60", false},
-                                           ChoiceCase{"X;800;5", "X;900;1", true},
-                                           ChoiceCase{"X;800;5", "X;800;6", true},
-                                           ChoiceCase{"X;800;6", "X;800;6", false},
-                                           ChoiceCase{"garbage;;", "X;1;1", true},
-                                           ChoiceCase{"X;1;1", "X;one;1", false},
-                                           ChoiceCase{"2500", "X;2000;9", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Resolver,
+    ::testing::Values(ChoiceCase{"", "X;1;1", true}, ChoiceCase{"X;1;1", "", false},
+                      ChoiceCase{"X;900;5", "X;800;60", false}, ChoiceCase{"X;800;5", "X;900;1", true},
+                      ChoiceCase{"X;800;5", "X;800;6", true}, ChoiceCase{"X;800;6", "X;800;6", false},
+                      ChoiceCase{"garbage;;", "X;1;1", true}, ChoiceCase{"X;1;1", "X;one;1", false},
+                      ChoiceCase{"2500", "X;2000;9", false}));
 
 TEST_F(CloudSave, TheLosingVersionsBestIsWrittenBackAfterTheRead) {
     fake->id = "X";
