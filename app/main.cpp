@@ -9,6 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/bot/AutoPlayer.h"
+#include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
 #include "game/core/EventManager.h"
 #include "game/core/Tracer.h"
@@ -81,7 +82,32 @@ int main(int argc, char** argv) {
     cli.add_option("--autoplay", autoplay, "Let a bot play through the touch input: good, greedy, idle or monkey")
         ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
     bool offline = false;
-    cli.add_flag("--offline", offline, "Behave as if the network cannot be reached");
+    cli.add_flag("--offline", offline, "Behave as if the network cannot be reached (every cloud call fails too)");
+    platform::LocalCloudGames::Options cloud;
+    cli.add_option("--account", cloud.account,
+                   "Sign in to the local cloud as ID (created on first use); default: this device's last account; "
+                   "'none': nobody signs in")
+        ->check([](const std::string& id) {
+            if (id == platform::LocalCloudGames::kNoAccount || platform::LocalCloudGames::ValidAccountId(id))
+                return std::string();
+            return std::string("an account id is 1 to 64 letters, digits, '.', '_', '-' or '@'");
+        });
+    cli.add_option("--cloud-dir", cloud.cloudDir,
+                   "Folder of the local cloud (saved games, leaderboards), shared by every process that uses it; "
+                   "default: 'cloud' in the data folder");
+    cli.add_option("--cloud-latency", cloud.latencyMs, "Milliseconds before each cloud call is answered")
+        ->check(CLI::Range(0, 60000));
+    std::string cloudFail;
+    cli.add_option("--cloud-fail", cloudFail, "Make these cloud calls fail: a comma list of signin,open,read,commit,report")
+        ->check([](const std::string& list) {
+            platform::LocalCloudGames::Options probe;
+            std::string bad;
+            return platform::LocalCloudGames::ParseFailList(list, probe, bad) ? std::string()
+                                                                            : "unknown cloud call '" + bad + "'";
+        });
+    bool cloudDump = false;
+    cli.add_flag("--cloud-dump", cloudDump,
+                 "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
     cli.add_option("--record", config.record, "Write a replay of this run to FILE (attach it to a bug report)");
     std::string replayPath;
     cli.add_option("--replay", replayPath, "Play a replay written by --record (headless or in a window)")
@@ -139,6 +165,22 @@ int main(int argc, char** argv) {
     platform::LocalRewardedVideo::ParseMode(ads, mode);
     platform::LocalRewardedVideo::SetMode(mode);
     eng::Application::SetOffline(offline);
+    std::string bad;
+    platform::LocalCloudGames::ParseFailList(cloudFail, cloud, bad);
+    if (cloud.cloudDir.empty() || cloudDump) {
+        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
+        cloud.deviceDir = data;
+        if (cloud.cloudDir.empty() && !data.empty()) cloud.cloudDir = data + "/cloud";
+    }
+    if (cloudDump) {
+        std::string lines;
+        if (!platform::LocalCloudGames::Dump(cloud.cloudDir, lines)) {
+            std::fprintf(stderr, "cannot read the cloud folder '%s'\n", cloud.cloudDir.c_str());
+            return 1;
+        }
+        std::fputs(lines.c_str(), stdout);
+        return 0;
+    }
     config.assetRoots = {SUSHI_ASSET_DIR, SUSHI_GENERATED_ASSET_DIR};
 
     game::Tracer tracer;
@@ -151,6 +193,9 @@ int main(int argc, char** argv) {
 
     eng::AppRunner runner;
     int code = runner.Run(config, [&] {
+        cloud.deviceDir = eng::AppRunner::dataDir();
+        platform::LocalCloudGames::options = cloud;
+        platform::CloudGames::Reset();
         content::RegisterAll();
         const std::string& first = scene.empty() ? content::FirstScene() : scene;
         if (!eng::SceneManager::HasScene(first)) {

@@ -13,6 +13,7 @@
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/TapToContinue.h"
 #include "game/input/TouchController.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
 #include "game/services/AdShowScript.h"
@@ -64,6 +65,7 @@ void Common() {
     game::EventManager::CreateHost();
     eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
     game::AdShowScript::CreateHost();
+    game::PlayConsoleManager::CreateHost();
     eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
     eng::CreateGameObject("TouchController")->AddComponent<game::TouchController>();
 }

@@ -16,6 +16,7 @@
 #include "game/dishes/Sushi.h"
 #include "game/frontend/TapToContinue.h"
 #include "game/gamestate/GameManager.h"
+#include "game/modes/BillScript.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
@@ -145,10 +146,22 @@ bool AutoPlayer::PlayGood(bool greedy) {
         eng::GameObject* panel = cont->GetChild(0);
         if (panel && TapButton(panel->GetChild(2))) return true;
     }
-    if (eng::GameObject* totals = w.Find("Totals")) {
-        eng::GameObject* paper = totals->GetChild(0);
-        if (paper && TapButton(paper->GetChild(2))) return true;
+    // The bill: once it has landed and been read, eat again.
+    if (eng::GameObject* bill = w.Find("Bill")) {
+        auto* view = bill->GetComponent<BillView>();
+        auto* script = bill->GetComponent<BillScript>();
+        if (view && script && script->entered()) {
+            if (_billSeenAt < 0.0) _billSeenAt = eng::Time::unscaledTime;
+            if (eng::Time::unscaledTime - _billSeenAt < kBillReadingSeconds) return false;
+            eng::Button* choice = billChoice == BillChoice::Home ? view->home.Get() : view->restart.Get();
+            if (choice && TapButton(choice->gameObject())) {
+                _restUntil = eng::Time::unscaledTime + kBillReadingSeconds;
+                return true;
+            }
+        }
+        return false;
     }
+    _billSeenAt = -1.0;
     // The plain title and death screens wait for one tap anywhere.
     if (eng::GameObject* area = w.Find("TapArea")) {
         auto* tap = area->GetComponent<TapToContinue>();

@@ -29,6 +29,10 @@ public:
     static constexpr float kReactionSeconds = 0.3f;  // between two actions, like a quick player
     static constexpr float kSwipeLength = 1.6f;
     static constexpr float kReadingSeconds = 0.8f;  // a glance at each of the chef's boxes
+    static constexpr float kBillReadingSeconds = 1.5f;
+    // What the bot presses on the bill.
+    enum class BillChoice { Restart, Home };
+    BillChoice billChoice = BillChoice::Restart;
 
     static bool ParsePolicy(const std::string& name, Policy& out);
     // Creates the bot on an object that lives through every scene.
@@ -58,6 +62,7 @@ private:
     uint32_t NextRandom();
     float Random01() { return static_cast<float>(NextRandom() % 100000) / 100000.0f; }
 
+    double _billSeenAt = -1.0;
     int64_t _busyUntilFrame = 0;
     double _restUntil = 0.0;
     int _actions = 0;
