@@ -347,7 +347,9 @@ void PlayConsoleManager::StringToGameData(const std::string& cloudData, const st
 
 void PlayConsoleManager::StringToGameData(const std::string& localData) {
     GameData l = Read(LocalInForm(localData), "local");
-    if (!l.account.empty()) {
+    // Another account's values are not shown to whoever plays now; but when the signed-in player's
+    // own read failed, the local copy may hold a best the cloud never got, and it stays.
+    if (!l.account.empty() && l.account != PlayerId()) {
         StoreLocal(kInitialText);
         l = GameData{};
     }

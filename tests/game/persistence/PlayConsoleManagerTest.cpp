@@ -184,6 +184,14 @@ TEST_F(CloudSave, LocalLoadAndResetKeepOnlyValuesMadeSignedOut) {
     PlayerPrefs::SetString("SavedGame", "X;3000;87");
     manager->ResetScoreIfSignedOut();
     EXPECT_EQ(PlayerPrefs::GetString("SavedGame"), "X;3000;87");
+    // Signed in, the read failed: the player's own local best is kept, another account's is not.
+    manager->LoadLocal();
+    EXPECT_EQ(CloudVariables::highscore, 3000);
+    EXPECT_EQ(PlayerPrefs::GetString("SavedGame"), "X;3000;87");
+    PlayerPrefs::SetString("SavedGame", "Y;4000;90");
+    manager->LoadLocal();
+    EXPECT_EQ(CloudVariables::highscore, 0);
+    EXPECT_EQ(PlayerPrefs::GetString("SavedGame"), ";0;0");
 }
 
 TEST_F(CloudSave, SavesGoLocalUntilTheCloudCopyIsMerged) {
