@@ -189,10 +189,20 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     const SDL_FPoint centre{-u0, -v0};
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    if (std::fabs(angle) < 1e-3 && flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(ctx.renderer, texture, src, &dst);
-    else
-        SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
+    if (std::fabs(angle) < 1e-3) {
+        // Unturned quads cover whole pixels, each edge rounded on its own: two quads that meet
+        // share their edge pixel for pixel, with no gap between them.
+        const int left = static_cast<int>(std::lround(dst.x)), top = static_cast<int>(std::lround(dst.y));
+        const SDL_Rect whole{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
+                             static_cast<int>(std::lround(dst.y + dst.h)) - top};
+        if (whole.w <= 0 || whole.h <= 0) return;
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(ctx.renderer, texture, src, &whole);
+        else
+            SDL_RenderCopyEx(ctx.renderer, texture, src, &whole, 0.0, nullptr, flip);
+        return;
+    }
+    SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
 }
 
 }  // namespace eng

@@ -63,7 +63,33 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
     const float base = ctx.ppu * s.size.x / s.sourceSize.x;
     const SpriteTexture tex = RenderDevice::Get(s, RenderDevice::RasterScale(base, objectScale));
     if (!tex.texture) return;
-    DrawQuad(ctx, f, x0, y0, x1, y1, tex.texture, nullptr, color);
+    if (tiling == SpriteTiling::None) {
+        DrawQuad(ctx, f, x0, y0, x1, y1, tex.texture, nullptr, color);
+        return;
+    }
+    // The copies whose pixel span meets the output, counted from the object's own one (k = 0).
+    const float step = tileStep > 0.0f ? tileStep : s.size.x;
+    const float stepPx = f.ax.x * step;
+    if (std::fabs(stepPx) < 1.0f) return;
+    const float left = std::min(f.Map({x0, 0.0f}).x, f.Map({x1, 0.0f}).x);
+    const float right = std::max(f.Map({x0, 0.0f}).x, f.Map({x1, 0.0f}).x);
+    const float a = -right / stepPx, b = (static_cast<float>(ctx.width) - left) / stepPx;
+    const int first = static_cast<int>(std::ceil(std::min(a, b)));
+    const int last = static_cast<int>(std::floor(std::max(a, b)));
+    for (int k = first; k <= last; ++k) {
+        PixelFrame copy = f;
+        const float offset = static_cast<float>(k) * step;
+        if (tiling == SpriteTiling::Mirror && (k & 1) != 0) {
+            // Mirrored about the copy's centre.
+            const float centre = offset + (x0 + x1) * 0.5f;
+            copy.origin = f.Map({centre, 0.0f});
+            copy.ax = -f.ax;
+            DrawQuad(ctx, copy, x0 - (x0 + x1) * 0.5f, y0, x1 - (x0 + x1) * 0.5f, y1, tex.texture, nullptr, color);
+        } else {
+            copy.origin = f.Map({offset, 0.0f});
+            DrawQuad(ctx, copy, x0, y0, x1, y1, tex.texture, nullptr, color);
+        }
+    }
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Random.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
@@ -9,6 +10,12 @@
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
+
+eng::Vec2 ConveyorBelt::EntryPoint() {
+    const float extra = eng::Camera::main().halfWidth() - kReferenceHalfWidth;
+    // Rounding of a narrow screen's fit must not move it.
+    return {kEntryPoint.x + (extra > 1e-3f ? extra : 0.0f), kEntryPoint.y};
+}
 
 void ConveyorBelt::Start() {
     EventManager::StartListening("FrenzyMode", Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
@@ -42,7 +49,7 @@ void ConveyorBelt::Update() {
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
     eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
     if (!item) return;
-    item->transform().SetPosition(kEntryPoint);
+    item->transform().SetPosition(EntryPoint());
     if (eng::GameObject* c0 = item->GetChild(0)) {
         if (auto* paffe = c0->GetComponent<Paffe>()) {
             paffe->SetLive(_interactionEnabled);

@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
@@ -146,7 +147,7 @@ void ConveyorBeltSushiCreator::Customize(Sushi* sushi) {
     sushi->destroyIfInvisible = false;
     if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPieceOrder;
     if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPlateOrder;
-    sushi->root()->transform().SetPosition(kEntryPoint);
+    sushi->root()->transform().SetPosition(ConveyorBelt::EntryPoint());
     SetPlateSprite(sushi);
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     sushi->SetTouchAreaEnabled(true);
