@@ -61,10 +61,8 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
     if (flipX) f.ax = -f.ax;  // mirror about the pivot
     const float objectScale = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
     const float base = ctx.ppu * s.size.x / s.sourceSize.x;
-    const SpriteTexture tex = RenderDevice::Get(s, RenderDevice::RasterScale(base, objectScale));
-    if (!tex.texture) return;
     if (tiling == SpriteTiling::None) {
-        DrawQuad(ctx, f, x0, y0, x1, y1, tex.texture, nullptr, color);
+        DrawSprite(ctx, f, x0, y0, x1, y1, s, base, objectScale, color);
         return;
     }
     // The copies whose pixel span meets the output, counted from the object's own one (k = 0).
@@ -81,13 +79,13 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
         const float offset = static_cast<float>(k) * step;
         if (tiling == SpriteTiling::Mirror && (k & 1) != 0) {
             // Mirrored about the copy's centre.
-            const float centre = offset + (x0 + x1) * 0.5f;
-            copy.origin = f.Map({centre, 0.0f});
+            const float mid = (x0 + x1) * 0.5f;
+            copy.origin = f.Map({offset + mid, 0.0f});
             copy.ax = -f.ax;
-            DrawQuad(ctx, copy, x0 - (x0 + x1) * 0.5f, y0, x1 - (x0 + x1) * 0.5f, y1, tex.texture, nullptr, color);
+            DrawSprite(ctx, copy, x0 - mid, y0, x1 - mid, y1, s, base, objectScale, color);
         } else {
             copy.origin = f.Map({offset, 0.0f});
-            DrawQuad(ctx, copy, x0, y0, x1, y1, tex.texture, nullptr, color);
+            DrawSprite(ctx, copy, x0, y0, x1, y1, s, base, objectScale, color);
         }
     }
 }
