@@ -83,16 +83,14 @@ std::string SizedSvg(const Sprite& s, int w, int h) {
     return out;
 }
 
-SpriteTexture Rasterise(const Sprite& s, float scale, bool mirrored) {
+// Both sides on whole pixels: the image fills its texture to the edges, so copies that meet
+// leave no half-covered column between them.
+SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
     SpriteTexture out;
     SDL_RWops* rw = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()));
     if (!rw) return out;
     SDL_Surface* surface = nullptr;
     if (s.vector) {
-        // Both sides on whole pixels: the image fills its texture to the edges, so copies that
-        // meet leave no half-covered column between them.
-        const int w = std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale - 1e-3f)), 1, kMaxTextureSide);
-        const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
         SDL_RWclose(rw);
         const std::string sized = SizedSvg(s, w, h);
         rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
@@ -193,8 +191,22 @@ SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrore
     }
     const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | size;
     if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
-    SpriteTexture t = Rasterise(s, scale, mirrored);
+    const int w = std::clamp(static_cast<int>(size), 1, kMaxTextureSide);
+    const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
+    SpriteTexture t = Rasterise(s, w, h, mirrored);
     d.sprites.emplace(key, t);  // failures are kept too, so we do not retry every frame
+    return t;
+}
+
+SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
+    Device& d = Dev();
+    if (!d.renderer || s.data.empty()) return {};
+    const uint32_t w = s.vector ? static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)) : 0;
+    const uint32_t h = s.vector ? static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)) : 0;
+    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
+    if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
+    SpriteTexture t = Rasterise(s, static_cast<int>(w), static_cast<int>(h), mirrored);
+    d.sprites.emplace(key, t);
     return t;
 }
 
@@ -336,11 +348,18 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
         x1 = -t;
     }
     if (!InView(ctx, frame, x0, y0, x1, y1)) return;
-    // Drawn at its own size, a sprite is rasterised for exactly that size; one that grows is
-    // rasterised in steps.
-    const bool grows = objectScale > 1.0f + 1e-4f;
-    const SpriteTexture tex =
-        RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored, grows);
+    // Up to its own size, a sprite is rasterised for exactly the pixels it covers at full size
+    // and copied one to one there (shrinking reuses that raster); one that grows is rasterised
+    // in steps.
+    SpriteTexture tex;
+    if (objectScale < 1.0f + 1e-4f && objectScale > 1e-4f && AxisAligned(frame)) {
+        const float w = (x1 - x0) * frame.ax.x / objectScale, h = (y1 - y0) * -frame.ay.y / objectScale;
+        tex = RenderDevice::GetSized(s, static_cast<int>(std::ceil(w - 1e-3f)), static_cast<int>(std::ceil(h - 1e-3f)),
+                                     mirrored);
+    } else {
+        tex = RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored,
+                                objectScale > 1.0f + 1e-4f);
+    }
     DrawQuad(ctx, frame, x0, y0, x1, y1, tex, color);
 }
 

@@ -62,6 +62,8 @@ class RenderDevice {
     // octave, so a sprite that grows in an animation is rasterised a few times, not every frame.
     static SpriteTexture Get(const Sprite& sprite, float rasterScale, bool mirrored = false,
                              bool bucketed = true);
+    // The sprite rasterised to fill exactly width x height pixels (a bitmap keeps its own size).
+    static SpriteTexture GetSized(const Sprite& sprite, int width, int height, bool mirrored = false);
     // Raster scale for a sprite drawn at `baseScale` pixels per source unit, enlarged by
     // `objectScale`: shrinking reuses the full-size texture, growing rasterises bigger.
     static float RasterScale(float baseScale, float objectScale) {
