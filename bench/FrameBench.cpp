@@ -7,29 +7,40 @@
 #include "bench/AllocCounter.h"
 #include "bench/BenchScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/ScriptedInputBackend.h"
 
 namespace {
 
 // Logic and physics of one frame at a time: besides the mean that the library prints, the p50,
-// p99 and worst frame (µs) and the heap allocations per frame (mean and worst).
+// p99 and worst frame (µs) and the heap allocations per frame (mean and worst), of every frame
+// and of the play frames alone (a frame that loads a scene, a new game's, builds it anew).
 void RunFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t before = bench::Allocations();
-    uint64_t worstAllocs = 0;
+    uint64_t worstAllocs = 0, playAllocs = 0, worstPlayAllocs = 0, playFrames = 0;
     for (auto _ : state) {
-        const uint64_t a0 = bench::Allocations();
+        const uint64_t a0 = bench::Allocations(), loads0 = eng::SceneManager::loadCount();
         const auto t0 = Clock::now();
         eng::Engine::Step(bench::kStep);
         const auto t1 = Clock::now();
-        worstAllocs = std::max(worstAllocs, bench::Allocations() - a0);
+        const uint64_t allocs = bench::Allocations() - a0;
+        worstAllocs = std::max(worstAllocs, allocs);
+        if (eng::SceneManager::loadCount() == loads0) {
+            ++playFrames;
+            playAllocs += allocs;
+            worstPlayAllocs = std::max(worstPlayAllocs, allocs);
+        }
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     const double frames = static_cast<double>(micros.size());
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(bench::Allocations() - before) / frames : 0.0;
     state.counters["allocs_max"] = static_cast<double>(worstAllocs);
+    state.counters["play_allocs_per_frame"] =
+        playFrames ? static_cast<double>(playAllocs) / static_cast<double>(playFrames) : 0.0;
+    state.counters["play_allocs_max"] = static_cast<double>(worstPlayAllocs);
     const bench::Stats s = bench::Summarise(micros);
     state.counters["p50_us"] = s.p50;
     state.counters["p99_us"] = s.p99;

@@ -41,7 +41,7 @@ void ConveyorBelt::Rest() {
 void ConveyorBelt::Update() {
     if (!initialized || !ready) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
+        static const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
         EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
         Rest();
         return;
