@@ -31,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace eng {
 
+namespace {
+// Taken while the program loads, before main: the start that the first picture is timed from.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+}  // namespace
+
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
     std::unique_ptr<SdlInputBackend> sdl;
@@ -118,8 +123,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
             return 2;
         }
         p.render.drawEveryFrame = true;
-    } else if (!config.screenshot.empty()) {
+    } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);
+        // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
+        p.render.drawEveryFrame = config.drawAll;
     }
 
     _dataDir = PrepareDataDir(config.dataDir);
@@ -132,7 +139,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     InputSystem::Install();
     PhysicsWorld::Install();
     AnimationSystem::Install();
-    AudioSystem::Install(config.headless);
+    // A window opens the sound device after its first picture: the start does not wait for it.
+    AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
     MergedInput merged;
@@ -152,10 +160,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     SceneManager::ApplyPendingLoad();
     const int code = Loop(config, onFrame);
 
-    if (!config.screenshot.empty() && p.render.isOpen()) {
-        p.render.DrawFrame();
-        if (!p.render.Screenshot(config.screenshot)) Log::Error("could not write '%s'", config.screenshot.c_str());
-    }
+    // Screenshot draws the last state once, itself.
+    if (!config.screenshot.empty() && p.render.isOpen() &&
+        !p.render.Screenshot(config.screenshot))
+        Log::Error("could not write '%s'", config.screenshot.c_str());
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
     Engine::Reset();
     AudioSystem::Shutdown();
@@ -172,6 +180,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool skipAwayTime = false;
+    bool startReported = false, audioOpened = false;
     while (!_quit && (config.frames < 0 || frame < config.frames)) {
         float dt = config.step;
         if (!config.headless) {
@@ -187,6 +196,19 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         Engine::Step(dt);
         if (onFrame) onFrame();
         ++frame;
+        if (!startReported && p.render.framesWithContent() > 0) {
+            startReported = true;
+            if (config.verbose)
+                Log::Info("first frame with content %s %.1f ms after start (frame %lld)",
+                          config.headless ? "drawn" : "presented",
+                          std::chrono::duration<double, std::milli>(Clock::now() - g_processStart).count(),
+                          static_cast<long long>(frame));
+        }
+        if (!config.headless && !audioOpened) {
+            audioOpened = true;
+            AudioSystem::OpenDevice();
+            last = Clock::now();  // the device's opening is not game time
+        }
         if (p.sdl) {
             const AppEvents& ev = p.sdl->appEvents();
             if (ev.quitRequested) _quit = true;

@@ -28,6 +28,7 @@ struct Device {
     std::unordered_map<uint64_t, SpriteTexture> sprites;
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
+    uint64_t quadCount = 0;
 };
 Device& Dev() {
     static Device d;
@@ -255,12 +256,16 @@ size_t RenderDevice::spriteTextureCount() {
 uint64_t RenderDevice::rasterCount() {
     return Dev().rasterCount;
 }
+uint64_t RenderDevice::quadCount() {
+    return Dev().quadCount;
+}
 
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               SDL_Texture* texture, const SDL_Rect* src, Color color) {
     if (!ctx.renderer || color.a <= 0.002f) return;
     if (!InView(ctx, frame, x0, y0, x1, y1)) return;
     const SDL_Color c = ToColor(color);
+    if (texture) ++Dev().quadCount;
     if (!texture) {
         if (AxisAligned(frame)) {
             const Vec2 lo = frame.Map({x0, y1}), hi = frame.Map({x1, y0});
@@ -319,6 +324,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
         return;
     }
     if (!InView(ctx, frame, x0, y0, x1, y1)) return;
+    ++Dev().quadCount;
     const Vec2 lo = frame.Map({x0, y1}), hi = frame.Map({x1, y0});
     const SDL_FRect dst{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     SDL_Rect whole = WholePixels(dst);

@@ -74,6 +74,7 @@ class RenderDevice {
     static void FlushSpriteTextures();
     static size_t spriteTextureCount();
     static uint64_t rasterCount();  // sprites rasterised since start (re-rasterising shows here)
+    static uint64_t quadCount();    // textured quads (sprites, texts) handed to the renderer since start
     // An ARGB8888 surface made into a texture of the renderer (the surface is freed); blended,
     // smoothly scaled. Null on failure.
     static SDL_Texture* MakeTexture(SDL_Surface* surface);

@@ -158,11 +158,13 @@ void RenderSystem::DrawFrame() {
 
     SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b), 255);
     SDL_RenderClear(_renderer);
+    const uint64_t quads = RenderDevice::quadCount();
     WorldDrawable::CollectVisible(_order);
     for (WorldDrawable* d : _order) d->DrawWorld(ctx);
     for (IScreenPass* p : Passes()) p->DrawScreen(ctx);
     SDL_RenderFlush(_renderer);
     ++_framesDrawn;
+    if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {
