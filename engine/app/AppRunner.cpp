@@ -34,6 +34,10 @@ namespace eng {
 namespace {
 // Taken while the program loads, before main: the start that the first picture is timed from.
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MillisSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
 }  // namespace
 
 struct AppRunner::Parts {
@@ -123,6 +127,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
             return 2;
         }
         p.render.drawEveryFrame = true;
+        if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
     } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);
         // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
@@ -196,13 +201,14 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         Engine::Step(dt);
         if (onFrame) onFrame();
         ++frame;
+        if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
+            Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented",
+                      MillisSinceStart());
         if (!startReported && p.render.framesWithContent() > 0) {
             startReported = true;
             if (config.verbose)
-                Log::Info("first frame with content %s %.1f ms after start (frame %lld)",
-                          config.headless ? "drawn" : "presented",
-                          std::chrono::duration<double, std::milli>(Clock::now() - g_processStart).count(),
-                          static_cast<long long>(frame));
+                Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
+                          config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
         }
         if (!config.headless && !audioOpened) {
             audioOpened = true;
@@ -222,9 +228,14 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
                 AudioSystem::PauseAll(false);
                 skipAwayTime = true;
             }
-            // Without vsync (software fallback), do not spin faster than the display needs.
-            const float spent = std::chrono::duration<float>(Clock::now() - last).count();
-            if (spent < 1.0f / 240.0f) SDL_Delay(2);
+            // Never faster than the display shows: without vsync (or where it is not kept, as on a
+            // virtual display) the rest of the display's frame is slept away.
+            const double period = 1.0 / p.render.refreshRate();
+            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+            if (spent < period - 0.0005) {
+                const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+                while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
+            }
         }
     }
     return 0;

@@ -44,6 +44,8 @@ class RenderSystem : public ISystem {
     int width() const { return _width; }
     int height() const { return _height; }
     SDL_Window* window() const { return _window; }
+    // Frames a second the window's display shows (60 when it does not say).
+    double refreshRate() const;
 
     // Behind the game's own background sprite.
     Color clearColor = Color::Hex("#2a1a12");
