@@ -72,7 +72,11 @@ void EffectPool::Give(eng::GameObject* root) {
 
 size_t EffectPool::freeCount(const std::string& key) {
     auto it = FreeLists().find(key);
-    return it == FreeLists().end() ? 0 : it->second.size();
+    if (it == FreeLists().end()) return 0;
+    size_t n = 0;
+    for (const auto& r : it->second)
+        if (r) ++n;
+    return n;
 }
 
 }  // namespace game

@@ -20,6 +20,7 @@ class EffectPool {
     // Put away (inactive, without a parent) until the next Take of its template; an object not
     // taken from here is destroyed.
     static void Give(eng::GameObject* root);
+    // Instances put away and still alive (a scene's end takes its effects with it).
     static size_t freeCount(const std::string& key);
 };
 
