@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         });
     cli.add_option("--scene", scene, "Scene to open at start");
     cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
+    cli.add_flag("--draw-all", config.drawAll, "Headless: draw every frame with the software renderer (to time drawing)");
+    cli.add_flag("--verbose", config.verbose, "Log start-up figures (time to the first picture with content)");
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")

@@ -111,15 +111,19 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
-    auto breathe = Clip("DrinkBreathe", 0.7f, true);
-    breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{1.0f, 1.0f})
-        .Key(0.35f, Vec2{1.1f, 1.1f})
-        .Key(0.7f, Vec2{1.0f, 1.0f});
-    auto c = std::make_shared<eng::AnimatorController>("DrinkText");
-    c->AddState("Breathe", breathe);
+    // One controller for every request: it never changes.
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto breathe = Clip("DrinkBreathe", 0.7f, true);
+        breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{1.0f, 1.0f})
+            .Key(0.35f, Vec2{1.1f, 1.1f})
+            .Key(0.7f, Vec2{1.0f, 1.0f});
+        auto c = std::make_shared<eng::AnimatorController>("DrinkText");
+        c->AddState("Breathe", breathe);
+        return c;
+    }();
     auto* a = root->AddComponent<eng::Animator>();
-    a->SetController(c);
+    a->SetController(controller);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
 }
 

@@ -123,18 +123,22 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
     text->sortingOrder = layout::kEffects + 2;
-    auto rise = Clip("PriceRise", 0.8f);
-    rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{0.0f, 0.0f})
-        .Key(0.8f, Vec2{0.0f, 0.7f});
-    rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-        .Key(0.0f, Vec2{0.6f, 0.6f})
-        .Key(0.18f, Vec2{1.0f, 1.0f});
-    rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
-    rise->AddEvent(0.8f, "OnAnimationEnd");
-    auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
-    c->AddState("Rise", rise);
-    root->AddComponent<eng::Animator>()->SetController(c);
+    // One controller for every label: it never changes.
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto rise = Clip("PriceRise", 0.8f);
+        rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{0.0f, 0.0f})
+            .Key(0.8f, Vec2{0.0f, 0.7f});
+        rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{0.6f, 0.6f})
+            .Key(0.18f, Vec2{1.0f, 1.0f});
+        rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
+        rise->AddEvent(0.8f, "OnAnimationEnd");
+        auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
+        c->AddState("Rise", rise);
+        return c;
+    }();
+    root->AddComponent<eng::Animator>()->SetController(controller);
     root->AddComponent<game::ScoreUpScript>();
 }
 

@@ -17,6 +17,8 @@ struct AppConfig {
     bool seedGiven = false;
     std::string dataDir;         // empty: the per-user preference folder
     std::string screenshot;      // PNG of the last frame
+    bool drawAll = false;        // headless: draw every frame with the software renderer
+    bool verbose = false;        // log start-up figures
     std::string inputScript;     // touch script
     float step = 1.0f / 60.0f;   // fixed real step of headless runs
     int width = 540;

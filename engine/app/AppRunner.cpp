@@ -73,6 +73,13 @@ struct StopSignals {
         sigaction(SIGINT, &oldInt, nullptr);
     }
 };
+
+// Taken while the program loads, before main: the start that the first picture is timed from.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MillisSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
 }  // namespace
 
 struct AppRunner::Parts {
@@ -163,8 +170,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
             return 2;
         }
         p.render.drawEveryFrame = true;
-    } else if (!config.screenshot.empty()) {
+        if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
+    } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);
+        // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
+        p.render.drawEveryFrame = config.drawAll;
     }
 
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
@@ -196,7 +206,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     });
     PhysicsWorld::Install();
     AnimationSystem::Install();
-    AudioSystem::Install(config.headless);
+    // A window opens the sound device after its first picture: the start does not wait for it.
+    AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
     MergedInput merged;
@@ -245,8 +256,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     }
     if (_exitCode != 0) code = _exitCode;
 
+    // Screenshot draws the last state once, itself.
     if (!config.screenshot.empty() && p.render.isOpen()) {
-        p.render.DrawFrame();
         if (!p.render.Screenshot(config.screenshot) || !PngIsWhole(config.screenshot)) {
             Log::Error("could not write the screenshot '%s' (is the disk full?)", config.screenshot.c_str());
             std::error_code ec;
@@ -273,6 +284,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     auto last = Clock::now();
     const std::vector<ReplayFrame>* replay = config.replay ? &config.replay->frames() : nullptr;
     const int64_t frames = replay ? static_cast<int64_t>(replay->size()) : config.frames;
+    bool startReported = false, audioOpened = false;
     while (!_quit && !g_stopSignal && (frames < 0 || frame < frames)) {
         float dt = config.step;
         if (replay) {
@@ -309,10 +321,29 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
             if (rec.quit) _quit = true;
         }
         p.recorder.Frame(rec);
+        if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
+            Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented",
+                      MillisSinceStart());
+        if (!startReported && p.render.framesWithContent() > 0) {
+            startReported = true;
+            if (config.verbose)
+                Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
+                          config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
+        }
+        if (!config.headless && !audioOpened) {
+            audioOpened = true;
+            AudioSystem::OpenDevice();
+            last = Clock::now();  // the device's opening is not game time
+        }
         if (p.sdl) {
-            // Without vsync (software fallback), do not spin faster than the display needs.
-            const float spent = std::chrono::duration<float>(Clock::now() - last).count();
-            if (spent < 1.0f / 240.0f) SDL_Delay(2);
+            // Never faster than the display shows: without vsync (or where it is not kept, as on a
+            // virtual display) the rest of the display's frame is slept away.
+            const double period = 1.0 / p.render.refreshRate();
+            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+            if (spent < period - 0.0005) {
+                const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+                while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
+            }
         }
     }
     return 0;

@@ -19,11 +19,29 @@ AudioSystem& AudioSystem::Instance() {
     return *instance;
 }
 
-void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b) {
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b, bool carryOver) {
+    std::vector<AudioSource*> playing;
+    if (carryOver && _backend)
+        for (AudioSource* s : _sources)
+            if (s->clip && _backend->Alive(s->_main.voice)) playing.push_back(s);
     if (_backend) _backend->StopAll();
     for (AudioSource* s : _sources) s->ForgetVoices();
     _backend = std::move(b);
     if (_backend) _backend->PauseAll(_allPaused);
+    for (AudioSource* s : playing) {
+        const bool paused = s->_paused;
+        s->_paused = false;
+        s->Play();
+        if (paused) s->Pause();
+    }
+}
+
+void AudioSystem::OpenDevice() {
+    AudioSystem& a = Instance();
+    if (a._backend && !a._backend->silent()) return;
+    std::unique_ptr<AudioBackend> b = SdlAudioBackend::Open();
+    if (b) a.SetBackend(std::move(b), true);
+    a.EnsureRegistered();
 }
 
 void AudioSystem::Install(bool silent) {

@@ -18,6 +18,10 @@ class AudioSystem final : public ISystem {
     // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
     // opens. Calling it again with the same choice keeps what is open.
     static void Install(bool silent);
+    // Opens the sound device now, after a start on the silent back end (the window shows its
+    // first picture without waiting for the device); the clips that sources were playing go on
+    // on the device from their start. Stays silent, with one log line, when there is none.
+    static void OpenDevice();
     // Closes the device; sources carry on with the silent back end if used again.
     static void Shutdown();
     // The current back end; a silent one is installed if nothing was.
@@ -39,7 +43,7 @@ class AudioSystem final : public ISystem {
     static void Attach(AudioSource* s);
     static void Detach(AudioSource* s);
     void EnsureRegistered();
-    void SetBackend(std::unique_ptr<AudioBackend> b);
+    void SetBackend(std::unique_ptr<AudioBackend> b, bool carryOver = false);
 
     std::unique_ptr<AudioBackend> _backend;
     std::vector<AudioSource*> _sources;

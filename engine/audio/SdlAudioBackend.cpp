@@ -26,8 +26,9 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {
         owns = true;
     }
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+        // The subsystem stays up: shutting it down again stalls for a tenth of a second, and a
+        // later open finds it ready.
         Log::WarningOnce("audio.device", "cannot open the audio device (%s); sound is off", Mix_GetError());
-        if (owns) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG);  // for .ogg clips; WAV needs no decoder

@@ -101,6 +101,11 @@ public:
     std::vector<Ref<Component>> _removeQueue;
     std::vector<Ref<GameObject>> _scratchDestroy;
     std::vector<Ref<Component>> _scratchRemove;
+    // Kept between destroys, so destroying allocates nothing once they have grown.
+    std::vector<GameObject*> _markStack;
+    std::vector<GameObject*> _destroyOrder;
+    std::vector<GameObject*> _destroyStack;
+    bool _destroyingNow = false;
     std::vector<Ref<GameObject>> _pendingAwake;
     std::vector<ISystem*> _systems;
     std::array<std::vector<ISystem*>, static_cast<size_t>(Phase::Count)> _phaseSystems;

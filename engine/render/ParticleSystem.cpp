@@ -104,6 +104,10 @@ void ParticleSystem::Play() {
     _emitCarry = 0.0f;
 }
 
+void ParticleSystem::Reseed() {
+    _rng = Random::NextU32() | 1u;
+}
+
 void ParticleSystem::Stop() {
     _autoPlayPending = false;
     _playing = false;

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
@@ -10,6 +11,12 @@
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
+
+eng::Vec2 ConveyorBelt::EntryPoint() {
+    const float extra = eng::Camera::main().halfWidth() - kReferenceHalfWidth;
+    // Rounding of a narrow screen's fit must not move it.
+    return {kEntryPoint.x + (extra > 1e-3f ? extra : 0.0f), kEntryPoint.y};
+}
 
 void ConveyorBelt::Start() {
     EventManager::StartListening("FrenzyMode", Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
@@ -37,7 +44,7 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
+        static const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
         EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
         Rest();
         return;
@@ -45,7 +52,7 @@ void ConveyorBelt::Update() {
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
     eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
     if (!item) return;
-    item->transform().SetPosition(kEntryPoint);
+    item->transform().SetPosition(EntryPoint());
     if (eng::GameObject* c0 = item->GetChild(0)) {
         if (auto* paffe = c0->GetComponent<Paffe>()) {
             paffe->SetLive(_interactionEnabled);

@@ -14,6 +14,11 @@ eng::GameObject* PlateMark::Piece() const {
 }
 
 void PlateMark::Start() {
+    Capture();
+}
+
+void PlateMark::Capture() {
+    _capturePending = false;
     if (eng::GameObject* piece = Piece()) {
         _offset = gameObject()->transform().position() - piece->transform().position();
         _captured = true;
@@ -21,6 +26,7 @@ void PlateMark::Start() {
 }
 
 void PlateMark::LateUpdate() {
+    if (_capturePending) Capture();
     eng::GameObject* piece = Piece();
     if (!piece) return;
     if (follow && _captured) gameObject()->transform().SetPosition(piece->transform().position() + _offset);

@@ -19,8 +19,12 @@ void TripleTapHosomaki::AfterTap() {
         ResetSushi();
         return;
     }
-    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>())
-        r->sprite = eng::Sprites::Load(tekkamaki_dir + name + "/" + name + std::to_string(tapCounter));
+    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) {
+        // One key kept and rewritten: no string is built per bite.
+        static std::string key;
+        key.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(tapCounter));
+        r->sprite = eng::Sprites::Load(key);
+    }
 }
 
 }  // namespace game

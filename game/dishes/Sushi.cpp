@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
 
 namespace game {
@@ -125,15 +126,20 @@ void Sushi::SwipeAway(float angle, float velocity) {
     if (hasWasabi) StopWasabiSmoke();
 }
 
+namespace {
+const std::string kPriceLabel = "Prefabs/SushiPriceText";
+const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
+}  // namespace
+
 void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
-    if (eng::GameObject* label = eng::Prefabs::Instantiate("Prefabs/SushiPriceText")) {
+    if (eng::GameObject* label = EffectPool::Take(kPriceLabel)) {
         label->transform().SetPosition(at + eng::Vec2{0.08f, 0.5f});
         eng::GameObject* c0 = label->GetChild(0);
         eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
         if (auto* text = c00 ? c00->GetComponent<eng::Text>() : nullptr) text->text = std::to_string(price);
     }
-    if (eng::GameObject* burst = eng::Prefabs::Instantiate("Prefabs/ParticleSushiEaten")) {
+    if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
         if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);
         burst->transform().SetPosition(at);
     }
@@ -167,12 +173,9 @@ void Sushi::ResetSushi() {
         box->SetOffset(kTouchOffset);
         box->SetSize(kTouchSize);
     }
-    // Detached at once so a plate rebuilt in this same frame finds its layout by index again.
-    auto discard = [](eng::GameObject* g) {
-        g->SetActive(false);
-        g->SetParent(nullptr);
-        eng::Destroy(g);
-    };
+    // Detached at once so a plate rebuilt in this same frame finds its layout by index again;
+    // the marks go back to their pool.
+    auto discard = [](eng::GameObject* g) { EffectPool::Give(g); };
     if (r->childCount() > 2) discard(r->GetChild(2));
     if (pc->childCount() > 0) discard(pc->GetChild(0));
     eng::Destroy(this);

@@ -1,5 +1,7 @@
 #include "game/dishes/SushiCreator.h"
 
+#include <cstdio>
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
@@ -7,7 +9,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/ConveyorBeltSushi.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
 
@@ -78,15 +82,21 @@ void SushiCreator::Randomize(Sushi* sushi) {
 void SushiCreator::AddWasabi(Sushi* sushi) {
     sushi->hasWasabi = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* smoke = eng::Prefabs::Instantiate("Prefabs/WasabiSmokeParticles", root))
+    static const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
+    if (eng::GameObject* smoke = EffectPool::Take(kSmoke)) {
+        smoke->SetParent(root, false);
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
+    }
 }
 
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* skull = eng::Prefabs::Instantiate("Prefabs/DeadlySkull", sushi->piece()))
+    static const std::string kSkull = "Prefabs/DeadlySkull";
+    if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
+        skull->SetParent(sushi->piece(), false);
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});
+    }
 }
 
 void SushiCreator::PlayEntrance(Sushi* sushi) {
@@ -95,7 +105,15 @@ void SushiCreator::PlayEntrance(Sushi* sushi) {
 
 void SushiCreator::SetPlateSprite(Sushi* sushi) {
     if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>())
-        r->sprite = eng::Sprites::Load("Sprites/Dishes/" + std::to_string(sushi->price) + "yen");
+    {
+        // One key kept and rewritten: no string is built per plate.
+        static std::string key;
+        key.assign("Sprites/Dishes/");
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%dyen", sushi->price);
+        key.append(digits);
+        r->sprite = eng::Sprites::Load(key);
+    }
 }
 
 void DishSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string& name) {
@@ -140,7 +158,7 @@ void ConveyorBeltSushiCreator::Customize(Sushi* sushi) {
     sushi->destroyIfInvisible = false;
     if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPieceOrder;
     if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPlateOrder;
-    sushi->root()->transform().SetPosition(kEntryPoint);
+    sushi->root()->transform().SetPosition(ConveyorBelt::EntryPoint());
     SetPlateSprite(sushi);
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     sushi->SetTouchAreaEnabled(true);

@@ -90,7 +90,6 @@ protected:
 class ConveyorBeltSushiCreator : public SushiCreator {
 public:
     using SushiCreator::SushiCreator;
-    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};
     static constexpr int kPieceOrder = 61;
     static constexpr int kPlateOrder = 60;
 

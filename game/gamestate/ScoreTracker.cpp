@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -62,6 +63,6 @@ void ScoreUpScript::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-void ScoreUpScript::OnAnimationEnd() { eng::Destroy(gameObject()); }
+void ScoreUpScript::OnAnimationEnd() { EffectPool::Give(gameObject()); }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -39,7 +40,8 @@ void TeaCup::OnWoodenTableSpawned(const Payload&) {
 
 void TeaCup::ShowDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
-    drinkText = eng::Prefabs::Instantiate("Prefabs/DrinkText");
+    static const std::string kDrinkText = "Prefabs/DrinkText";
+    drinkText = EffectPool::Take(kDrinkText);
     eng::GameObject* d = drinkText.Get();
     eng::GameObject* c0 = d ? d->GetChild(0) : nullptr;
     eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
@@ -48,7 +50,7 @@ void TeaCup::ShowDrinkText() {
 
 void TeaCup::RemoveDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
-    if (eng::GameObject* d = drinkText.Get()) eng::Destroy(d);
+    if (eng::GameObject* d = drinkText.Get()) EffectPool::Give(d);
     drinkText.Reset();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"
@@ -157,7 +158,7 @@ void TutorialGameMode::PlacePaffe(bool live) {
     paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");
     eng::GameObject* root = paffe.Get();
     if (!root) return;
-    root->transform().SetPosition(kPaffeEntry);
+    root->transform().SetPosition(ConveyorBelt::EntryPoint());
     if (Paffe* p = PaffeOf(root)) p->SetLive(live);
 }
 

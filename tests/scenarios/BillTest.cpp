@@ -153,8 +153,11 @@ TEST_F(BillWithBest, RestartKeepsTheBestAndStartsAFreshGame) {
     View()->home->Click();  // too late: one way out
     EXPECT_EQ(Over()->buttonClicked, "restart");
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
-    for (int i = 0; i < 600 && game::GameManager::current == gm; ++i) Step();
-    ASSERT_NE(game::GameManager::current, gm);
+    // A fresh game's manager may take the old one's memory: its life tells them apart.
+    const eng::Ref<game::GameManager> old(gm);
+    for (int i = 0; i < 600 && old; ++i) Step();
+    ASSERT_FALSE(old);
+    ASSERT_NE(game::GameManager::current, nullptr);
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "SampleScene");
     EXPECT_EQ(CloudVariables::highscore, 2500);
     EXPECT_EQ(eng::PlayerPrefs::GetString("SavedGame"), "alice;2500;10");

@@ -4,12 +4,14 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
+#include "game/frontend/ScalableCamera.h"
 #include "tests/game/dishes/DishWorld.h"
 
 using eng::Vec2;
@@ -216,3 +218,28 @@ TEST_F(PaffeTest, ADeadPowerUpCannotBeTaken) {
 }
 
 }  // namespace
+
+// Belt items are put where no screen shape can see them arrive: the phone's x 5 up to 9:16, and
+// as far out as the view reaches on a wider window.
+struct EntryCase {
+    int width, height;
+    float x;
+};
+class BeltEntryPoint : public test::DishWorld, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(BeltEntryPoint, MovesOutWithTheViewAndStaysAtFiveUpToNineBySixteen) {
+    const EntryCase c = GetParam();
+    eng::Camera& cam = eng::Camera::main();
+    cam.pixelWidth = c.width;
+    cam.pixelHeight = c.height;
+    cam.orthographicSize = game::ScalableCamera::SizeFor(static_cast<float>(c.width) / c.height);
+    const Vec2 entry = game::ConveyorBelt::EntryPoint();
+    EXPECT_NEAR(entry.x, c.x, 1e-3f);
+    EXPECT_FLOAT_EQ(entry.y, -0.9f);
+    // A plate (0.8 wide) is wholly out of sight when it is put there.
+    EXPECT_GT(entry.x - 0.4f, cam.halfWidth() + 1.0f);
+}
+INSTANTIATE_TEST_SUITE_P(Shapes, BeltEntryPoint,
+                         ::testing::Values(EntryCase{540, 960, 5.0f}, EntryCase{1080, 1920, 5.0f},
+                                           EntryCase{540, 1200, 5.0f}, EntryCase{960, 540, 11.0764f},
+                                           EntryCase{1920, 1080, 11.0764f}, EntryCase{2400, 300, 42.1875f}));

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiFactory.h"
@@ -276,11 +277,12 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_TRUE(PowerUp()->touchAreaEnabled());
 
     // Left alone it rides off the screen; a fresh one takes its place at the belt's entry.
-    eng::GameObject* first = Tut()->paffe.Get();
-    ASSERT_TRUE(StepUntil([&] { return Tut()->paffe.Get() != first && Tut()->paffe; }, 1800));
+    // (A new object may take the old one's memory: the first is known by its handle going dead.)
+    const eng::Ref<eng::GameObject> first = Tut()->paffe;
+    ASSERT_TRUE(StepUntil([&] { return !first && Tut()->paffe; }, 1800));
     const Vec2 entry = Tut()->paffe->transform().position();
-    EXPECT_NEAR(entry.x, TutorialGameMode::kPaffeEntry.x, 0.05f);
-    EXPECT_FLOAT_EQ(entry.y, TutorialGameMode::kPaffeEntry.y);
+    EXPECT_NEAR(entry.x, game::ConveyorBelt::kEntryPoint.x, 0.05f);
+    EXPECT_FLOAT_EQ(entry.y, game::ConveyorBelt::kEntryPoint.y);
     EXPECT_TRUE(PowerUp()->touchAreaEnabled());
     ASSERT_TRUE(StepUntil([&] { return Tut()->paffe->transform().position().x < 1.5f; }, 900));
     Tap(PowerUp()->gameObject()->transform().position());
