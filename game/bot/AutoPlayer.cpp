@@ -179,7 +179,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
         return true;
     }
     // Falling plates are eaten on the way down.
-    for (auto& ref : gm->sushiFalling) {
+    for (auto& ref : gm->sushiFalling()) {
         eng::GameObject* root = ref.Get();
         eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
         auto* fs = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
@@ -202,7 +202,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
         }
         if (HandlePlate(GameManager::BeltPlate(root), greedy)) return true;
     }
-    for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
+    for (const eng::Ref<Sushi>* spot : {&gm->centerDish(), &gm->leftDish(), &gm->rightDish()})
         if (HandlePlate(spot->Get(), greedy)) return true;
     return false;
 }

@@ -98,8 +98,7 @@ void GameOverMode::ShowBill() {
             mark->transform().SetLocalPosition({p.x, _newHighscore ? v->newBestScoreY : v->newBestPlatesY});
         }
     }
-    if (_gm)
-        if (eng::GameObject* stun = _gm->wasabiStun.Get()) stun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
     if (eng::GameObject* b = bill.Get())
         if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Enter", true);
 }

@@ -59,7 +59,7 @@ class Bill : public test::GameScene {
     void EndWith(std::map<int, int> eaten) {
         for (auto& [price, count] : gm->_dishesEatenColors) count = 0;
         for (auto [price, count] : eaten) gm->_dishesEatenColors[price] = count;
-        gm->firstTime = false;
+        gm->TakeFirstAction();
         game::EventManager::TriggerEvent("NormalMode");
         Bar()->SetValue(0.0f);
         for (int i = 0;

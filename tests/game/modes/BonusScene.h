@@ -60,7 +60,7 @@ class BonusScene : public GameScene {
     // Stacks plates by hand up to one short of full, then eats the plate on `spot`, until a full
     // stack draws the frenzy (one time in four).
     void DrawFrenzy(const std::string& spot = "Center") {
-        eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
+        const eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
         for (int attempt = 0; attempt < 40 && Mode() == "NormalGameMode" && !Normal()->goingFrenzy;
              ++attempt) {
             ASSERT_TRUE(StepUntil([&] { return PooledInUse() == 0 && Ready(plate); }));
