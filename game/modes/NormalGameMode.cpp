@@ -50,9 +50,10 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
         EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
         EventManager::StartListening("BarExpired", barExpiredAction);
-        if (_gm) gameObject()->StartRoutine(ManagerContinueMenu());
     }
     if (!_gm) return;
+    // The offer's clock reads this mode's fields: it runs only while the mode is in charge.
+    _continueClock = gameObject()->StartRoutine(ManagerContinueMenu());
     Subscribe();
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         animator.ResetTrigger(t);
@@ -97,6 +98,8 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     EventManager::StopListening("TeaTapped", teaCupTappedAction);
     EventManager::StopListening("LivesExhausted", livesExhaustedAction);
     goingFrenzy = false;
+    if (_continueClock) gameObject()->StopRoutine(_continueClock);
+    _continueClock = 0;
     if (_gm) _gm->SetShowContinue(false);
 }
 

@@ -77,6 +77,7 @@ private:
     void SetTrigger(const char* name);
 
     bool _offerEnded = false;  // the panel went up without a continue: the game is over
+    eng::RoutineId _continueClock = 0;
 };
 
 }  // namespace game
