@@ -10,6 +10,7 @@
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
+#include "game/dishes/TripleTapHosomaki.h"
 
 namespace game {
 

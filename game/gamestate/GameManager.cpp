@@ -10,6 +10,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/input/TouchController.h"

@@ -12,6 +12,8 @@
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"

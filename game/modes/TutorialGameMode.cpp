@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"

@@ -4,6 +4,7 @@
 
 #include "content/Build.h"
 #include "engine/assets/Prefabs.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/modes/FlyingSushiMode.h"
 #include "game/modes/FrenzyGameMode.h"

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiFactory.h"
