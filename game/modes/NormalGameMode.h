@@ -68,6 +68,7 @@ public:
     void TransitionScene();
 
     eng::GameObject* ContinueElement(size_t index) const;
+    eng::RoutineId continueClock() const { return _continueClock; }
 
 private:
     void FirstAction();

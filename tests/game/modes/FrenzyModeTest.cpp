@@ -84,6 +84,20 @@ TEST_F(FrenzyMode, TablePlatesFollowOneAnotherForTheTimerThenNormalPlayResumesWi
         StepUntil([&] { return Ready(gm->centerDish()) && Ready(gm->leftDish()) && Ready(gm->rightDish()); }));
 }
 
+TEST_F(FrenzyMode, TheContinueOffersClockRunsOnlyWhileNormalPlayIsInCharge) {
+    const eng::RoutineScheduler& routines = eng::World::Get().routines();
+    const eng::RoutineId first = Normal()->continueClock();
+    ASSERT_TRUE(routines.IsRunning(first));
+    DrawFrenzy();
+    Step();
+    EXPECT_FALSE(routines.IsRunning(first));
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    RunTheTimerOut();
+    ASSERT_TRUE(StepUntil([&] { return Mode() == "NormalGameMode"; }));
+    EXPECT_NE(Normal()->continueClock(), first);
+    EXPECT_TRUE(routines.IsRunning(Normal()->continueClock()));
+}
+
 TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStacksAndShakesTheCamera) {
     DrawFrenzy("Left");  // the left plate eaten last leaves its spot empty: it is skipped
     ASSERT_EQ(gm->dishStack->dishes.size(), 20u);  // left full by the draw
