@@ -91,7 +91,9 @@ void GameManager::ExpectFallingPlates(int plates) {
     _sushiFalling.reserve(_sushiFalling.size() + static_cast<size_t>(plates));
 }
 
-void GameManager::AddFallingPlate(eng::GameObject* root) { _sushiFalling.emplace_back(root); }
+void GameManager::AddFallingPlate(eng::GameObject* root) {
+    _sushiFalling.emplace_back(root);
+}
 
 bool GameManager::TakeFirstAction() {
     if (!_firstTime) return false;

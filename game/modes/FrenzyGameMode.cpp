@@ -51,8 +51,8 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (!_gm) return;
     _gm->SetDishesInteraction(true);
     const std::pair<const eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish(), kCenterKnockAngle},
-                                                         {&_gm->leftDish(), kLeftKnockAngle},
-                                                         {&_gm->rightDish(), kRightKnockAngle}};
+                                                               {&_gm->leftDish(), kLeftKnockAngle},
+                                                               {&_gm->rightDish(), kRightKnockAngle}};
     for (const auto& [spot, angle] : knocks)
         if (Sushi* s = spot->Get(); s && !s->destroyed) s->SwipeAway(angle, kKnockVelocity);
     if (DishStack* stack = _gm->dishStack.Get()) stack->MakeDishesFall();

@@ -55,7 +55,8 @@ TEST_F(NormalPlay, TeaFreezesTheCounterUntilTheCupIsTapped) {
     Tap(At(gm->centerDish()));
     ASSERT_EQ(Count("DrinkTea"), 1);
     EXPECT_TRUE(cup->requestShown());
-    for (int i = 0; i < 300 && !(gm->centerDish() && gm->centerDish()->touchAreaEnabled() == false); ++i) Step();
+    for (int i = 0; i < 300 && !(gm->centerDish() && gm->centerDish()->touchAreaEnabled() == false); ++i)
+        Step();
     // Plates refuse fingers until the tea is drunk.
     for (int i = 0; i < 120 && !gm->leftDish(); ++i) Step();
     Tap(At(gm->leftDish()));

@@ -80,8 +80,8 @@ TEST_F(FrenzyMode, TablePlatesFollowOneAnotherForTheTimerThenNormalPlayResumesWi
     EXPECT_FALSE(gm->returnFromFrenzy());  // taken by normal play, which clears the spots
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         EXPECT_FALSE(gm->flow()->IsTriggerSet(t)) << t;
-    EXPECT_TRUE(
-        StepUntil([&] { return Ready(gm->centerDish()) && Ready(gm->leftDish()) && Ready(gm->rightDish()); }));
+    EXPECT_TRUE(StepUntil(
+        [&] { return Ready(gm->centerDish()) && Ready(gm->leftDish()) && Ready(gm->rightDish()); }));
 }
 
 TEST_F(FrenzyMode, TheContinueOffersClockRunsOnlyWhileNormalPlayIsInCharge) {

@@ -293,8 +293,8 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     const int tappedBefore = Count("SushiTapped");
     const bool spoke = StepUntil(
         [&] {
-            for (size_t n = 0; n < gm->sushiFalling().size() && Count("SushiTapped") - tappedBefore < kCatches;
-                 ++n) {
+            for (size_t n = 0;
+                 n < gm->sushiFalling().size() && Count("SushiTapped") - tappedBefore < kCatches; ++n) {
                 eng::GameObject* root = gm->sushiFalling()[n].Get();
                 game::Sushi* s = root ? root->GetComponentInChildren<game::Sushi>() : nullptr;
                 if (!s || s->destroyed || !s->isTapEnabled || !s->touchAreaEnabled()) continue;
