@@ -29,6 +29,7 @@
 #include "game/gamestate/ScoreTracker.h"
 #include "game/input/TouchController.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/TeaCup.h"

@@ -9,8 +9,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/gamestate/BoomScore.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
+#include "game/gamestate/ScoreUpScript.h"
 
 namespace content {
 

@@ -12,11 +12,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/TapToContinue.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
@@ -179,7 +181,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
         return true;
     }
     // Falling plates are eaten on the way down.
-    for (auto& ref : gm->sushiFalling) {
+    for (auto& ref : gm->sushiFalling()) {
         eng::GameObject* root = ref.Get();
         eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
         auto* fs = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
@@ -202,7 +204,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
         }
         if (HandlePlate(GameManager::BeltPlate(root), greedy)) return true;
     }
-    for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
+    for (const eng::Ref<Sushi>* spot : {&gm->centerDish(), &gm->leftDish(), &gm->rightDish()})
         if (HandlePlate(spot->Get(), greedy)) return true;
     return false;
 }

@@ -94,10 +94,4 @@ void ChefServeAnimationScript::OnAnimationEnd(std::string_view animationName) {
     if (_orders.empty()) SetSpeed(_normalChefSpeed);
 }
 
-void WoodenTableAnimationController::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent("WoodenTableSpawned"); }
-
 }  // namespace game

@@ -72,11 +72,4 @@ private:
     void SetSpeed(float s);
 };
 
-// On the wooden table: announces it has arrived.
-class WoodenTableAnimationController : public eng::Behaviour {
-public:
-    void Awake() override;
-    void OnAnimationEnd();
-};
-
 }  // namespace game

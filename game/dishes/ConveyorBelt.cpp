@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
 

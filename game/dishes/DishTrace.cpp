@@ -1,6 +1,7 @@
 #include "game/dishes/DishTrace.h"
 
 #include "game/core/Tracer.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiRequestInfo.h"

@@ -64,43 +64,4 @@ void PowerUp::SwipeAway(float angle, float velocity) {
     if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(false);
 }
 
-void Paffe::OnStart() {
-    conveyorBeltMovedAction = Listener::Of<&Paffe::OnConveyorBeltMoved>(this);
-    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-}
-
-void Paffe::OnConveyorBeltMoved(const Payload& step) {
-    eng::Transform& t = root()->transform();
-    const eng::Vec2 p = t.position();
-    t.SetPosition({p.x + step.AsFloat(), p.y});
-}
-
-void Paffe::OnUpdate() {
-    if (!initialized && !isInvisible()) {
-        destroyIfInvisible = true;
-        initialized = true;
-    }
-}
-
-void Paffe::OnTap() {
-    if (!touchAreaEnabled()) return;
-    EventManager::TriggerEvent("PaffeTapped", this);
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-    eng::Destroy(root());
-}
-
-void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-    root()->transform().SetPosition(newPos);
-    isDragged = true;
-}
-
-void Paffe::OnSwipe(float angle, float velocity, eng::Vec2) {
-    if (!touchAreaEnabled() || isSwiped) return;
-    eng::GameObject* c2 = root()->GetChild(2);
-    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) ps->Stop();
-    isSwiped = true;
-    SwipeAway(angle, velocity);
-}
-
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/dishes/SimpleSushi.h"
 
-#include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 
 namespace game {
@@ -9,22 +8,6 @@ void SimpleSushi::AfterTap() {
     EventManager::TriggerEvent("SushiTapped", this);
     RenderParticleAndPrice();
     ResetSushi();
-}
-
-void TripleTapHosomaki::AfterTap() {
-    ++tapCounter;
-    EventManager::TriggerEvent("SushiTapped", this);
-    if (tapCounter == kBites) {
-        RenderParticleAndPrice();
-        ResetSushi();
-        return;
-    }
-    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) {
-        // One key kept and rewritten: no string is built per bite.
-        static std::string key;
-        key.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(tapCounter));
-        r->sprite = eng::Sprites::Load(key);
-    }
 }
 
 }  // namespace game

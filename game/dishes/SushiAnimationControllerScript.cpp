@@ -5,7 +5,6 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/core/EventManager.h"
-#include "game/core/MyUtils.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -29,18 +28,6 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
             body->AddForce({dir * magnitude, 0.0f}, eng::ForceMode2D::Force);
         }
     }
-}
-
-bool UsedDish::isInvisible() const { return MyUtils::isObjectOutOfScreen(gameObject()); }
-
-void UsedDish::Update() {
-    if (!isInvisible()) return;
-    gameObject()->SetActive(false);
-    if (auto* body = gameObject()->GetComponent<eng::Rigidbody2D>()) {
-        body->SetGravityScale(0.0f);
-        body->SetAngularVelocity(0.0f);
-    }
-    gameObject()->transform().SetRotation(0.0f);
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
+#include "game/dishes/TripleTapHosomaki.h"
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/input/TouchController.h"
@@ -27,8 +28,8 @@ void GameManager::Start() {
         ads->RequestRewardBasedVideo();
     }
     TouchController::dragThreshold = kDragThreshold;
-    wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
-    if (wasabiStun) wasabiStun->SetActive(false);
+    _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
+    if (_wasabiStun) _wasabiStun->SetActive(false);
     EventManager::StartListening("SushiTapped", Listener::Of<&GameManager::OnSushiTapped>(this));
     EventManager::StartListening("PaffeSpawned", Listener::Of<&GameManager::OnPaffeSpawned>(this));
     _lifecycleToken = eng::AppLifecycle::Add([this](bool away) { OnAppAway(away); });
@@ -59,11 +60,45 @@ bool GameManager::InFlowState(const char* name) const {
     return a && a->currentStateName() == name;
 }
 
-eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
-    if (s == "Center") return &centerDish;
-    if (s == "Left") return &leftDish;
-    if (s == "Right") return &rightDish;
+eng::Ref<Sushi>* GameManager::MutableSpot(const std::string& s) {
+    if (s == "Center") return &_centerDish;
+    if (s == "Left") return &_leftDish;
+    if (s == "Right") return &_rightDish;
     return nullptr;
+}
+
+const eng::Ref<Sushi>* GameManager::Spot(const std::string& s) const {
+    return const_cast<GameManager*>(this)->MutableSpot(s);
+}
+
+void GameManager::PutOnSpot(Sushi* plate) {
+    if (eng::Ref<Sushi>* spot = plate ? MutableSpot(plate->servingSpot) : nullptr) *spot = plate;
+}
+
+void GameManager::ClearSpots() {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
+        if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
+        spot->Reset();
+    }
+}
+
+void GameManager::ShowWasabiStun(bool shown) {
+    if (_wasabiStun) _wasabiStun->SetActive(shown);
+}
+
+void GameManager::ExpectFallingPlates(int plates) {
+    _sushiFallingNum = plates;
+    _sushiFalling.reserve(_sushiFalling.size() + static_cast<size_t>(plates));
+}
+
+void GameManager::AddFallingPlate(eng::GameObject* root) {
+    _sushiFalling.emplace_back(root);
+}
+
+bool GameManager::TakeFirstAction() {
+    if (!_firstTime) return false;
+    _firstTime = false;
+    return true;
 }
 
 Sushi* GameManager::BeltPlate(eng::GameObject* root) {
@@ -103,19 +138,23 @@ void GameManager::OnPaffeSpawned(const Payload& payload) {
 }
 
 void GameManager::SetDishesInteraction(bool value) {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish})
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish})
         if (Sushi* s = spot->Get()) s->SetTouchAreaEnabled(value);
 }
 
+void GameManager::SwitchDishInteraction(bool on) {
+    AllowDishInteraction(on);
+    SetDishesInteraction(on);
+}
+
 void GameManager::FirstActionFromForcedSwipe() {
-    if (InFlowState("NormalGameMode") && firstTime) {
-        firstTime = false;
+    if (InFlowState("NormalGameMode") && TakeFirstAction()) {
         EventManager::TriggerEvent("NormalMode");
     }
 }
 
 void GameManager::ForceSwipe() {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
@@ -142,7 +181,7 @@ void GameManager::ForceSwipeConveyorBelt() {
 }
 
 void GameManager::EndSwipe() {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
         Sushi* s = spot->Get();
         if (!s || !s->alreadyDragged || s->isSwiped) continue;
         s->isSwiped = true;
@@ -166,13 +205,13 @@ void GameManager::SwitchBeltItems(bool on, bool platesToo) {
 
 void GameManager::LockConveyorBelt() {
     EventManager::TriggerEvent("LockPaffe");
-    enabledConveyorBeltSushis = false;
+    _enabledConveyorBeltSushis = false;
     SwitchBeltItems(false, true);
 }
 
 void GameManager::UnlockConveyorBelt() {
     EventManager::TriggerEvent("UnlockPaffe");
-    enabledConveyorBeltSushis = true;
+    _enabledConveyorBeltSushis = true;
     SwitchBeltItems(true, true);
 }
 
@@ -190,7 +229,7 @@ bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"
 
 void GameManager::TogglePauseMenu() {
     EventManager::TriggerEvent("ButtonPressed");
-    if (InFlowState("GameOver") || showContinue) return;
+    if (InFlowState("GameOver") || _showContinue) return;
     eng::Animator* tile = pauseTile.Get();
     if (!tile) return;
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
@@ -241,7 +280,7 @@ void GameManager::OnAppAway(bool away) {
     // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.
     if (!away || paused()) return;
     TogglePauseMenu();
-    _pauseWhenUp = !paused() && !InFlowState("GameOver") && !showContinue;
+    _pauseWhenUp = !paused() && !InFlowState("GameOver") && !_showContinue;
 }
 
 }  // namespace game

@@ -5,7 +5,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/EffectPool.h"
@@ -50,19 +49,5 @@ bool ScoreTracker::GuardScore() {
 }
 
 void ScoreTracker::LateUpdate() { GuardScore(); }
-
-void BoomScore::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void BoomScore::OnAnimationEnd() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("boom");
-}
-
-void ScoreUpScript::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void ScoreUpScript::OnAnimationEnd() { EffectPool::Give(gameObject()); }
 
 }  // namespace game

@@ -42,19 +42,17 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
     if (chef) chef->ServeAirStart();
     const int plates = eng::Random::Range(kMinPlates, kMaxPlatesExcluded);
     fallingSushiCounter = plates;
-    _gm->sushiFallingNum = plates;
-    _gm->sushiFalling.reserve(_gm->sushiFalling.size() + static_cast<size_t>(plates));
+    _gm->ExpectFallingPlates(plates);
     if (chef)
         for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", "Air", "AirSushi"});
-    _gm->dishesInteractionEnabled = true;
-    _gm->SetDishesInteraction(true);
+    _gm->SwitchDishInteraction(true);
 }
 
 void FlyingSushiMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
     if (_clearing || fallingSushiCounter > 0 || !_gm) return;
     _clearing = true;
-    const char* trigger = _gm->isTutorial ? "enterTutorialMode" : "SushiFalling";
-    _gm->gameObject()->StartRoutine(ClearState([this, trigger] { ReturnWith(trigger); }));
+    const char* trigger = _gm->isTutorial() ? "enterTutorialMode" : "SushiFalling";
+    gameObject()->StartRoutine(ClearState([this, trigger] { ReturnWith(trigger); }));
 }
 
 void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
@@ -83,7 +81,7 @@ void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
         body->SetGravityScale(kFlightGravityScale);
     }
     s->SetTouchAreaEnabled(true);
-    if (_gm) _gm->sushiFalling.emplace_back(s->root());
+    if (_gm) _gm->AddFallingPlate(s->root());
     // The last plate ordered is never thrown: the phase ends once all the others are out.
     if (--fallingSushiCounter == 1) fallingSushiCounter = 0;
 }
@@ -103,14 +101,14 @@ void FlyingSushiMode::OnSushiTapped(const Payload& payload) {
     // The same plate may just have emptied the bar and stopped the clock for the end of the meal.
     if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::SetTimeScale(kWasabiTimeScale);
-    _gm->gameObject()->StartRoutine(ResetTimeScale(kWasabiSeconds));
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
+    gameObject()->StartRoutine(ResetTimeScale(kWasabiSeconds));
+    _gm->ShowWasabiStun(true);
 }
 
 eng::Routine FlyingSushiMode::ResetTimeScale(float delay) {
     co_await eng::WaitForSeconds(delay);
     eng::Time::SetTimeScale(1.0f);
-    if (_gm && _gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
 }
 
 void FlyingSushiMode::OnStackFull(const Payload&) {
@@ -120,13 +118,12 @@ void FlyingSushiMode::OnStackFull(const Payload&) {
 
 eng::Routine FlyingSushiMode::ClearState(std::function<void()> f) {
     GameManager* gm = _gm;
-    gm->dishesInteractionEnabled = false;
-    gm->SetDishesInteraction(false);
+    gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = gm->chef.Get()) {
         chef->_isAcceptingOrders = false;
         chef->ClearOrders();
     }
-    gm->returnFromAir = true;
+    gm->SetReturnFromAir(true);
     // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
     const eng::Ref<ChefServeAnimationScript> chef = gm->chef;
     auto chefIdle = [&chef] { return !chef || !chef->IsAnimating(); };

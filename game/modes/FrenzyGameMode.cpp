@@ -29,7 +29,7 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
     // Nothing may stay half-dragged under the table.
     _gm->ForceSwipe();
     _gm->ForceSwipeConveyorBelt();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     _gm->DisableConveyorBeltItems();
     EventManager::TriggerEvent("LockPaffe");
     EventManager::StartListening("BarExpired", barExpiredAction);
@@ -50,13 +50,13 @@ void FrenzyGameMode::OrderTablePlate() {
 void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (!_gm) return;
     _gm->SetDishesInteraction(true);
-    const std::pair<eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish, kCenterKnockAngle},
-                                                         {&_gm->leftDish, kLeftKnockAngle},
-                                                         {&_gm->rightDish, kRightKnockAngle}};
+    const std::pair<const eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish(), kCenterKnockAngle},
+                                                               {&_gm->leftDish(), kLeftKnockAngle},
+                                                               {&_gm->rightDish(), kRightKnockAngle}};
     for (const auto& [spot, angle] : knocks)
         if (Sushi* s = spot->Get(); s && !s->destroyed) s->SwipeAway(angle, kKnockVelocity);
     if (DishStack* stack = _gm->dishStack.Get()) stack->MakeDishesFall();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
     OrderTablePlate();
     // The timer waits for the table: only now does the frenzy's time start to run.
@@ -73,7 +73,7 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
         _tableSushi.Reset();
         return;
     }
-    s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled);
+    s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled());
 }
 
 void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
@@ -84,13 +84,12 @@ void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
 
 void FrenzyGameMode::OnBarExpired(const Payload&) {
     if (!_gm) return;
-    _gm->dishesInteractionEnabled = false;
-    _gm->SetDishesInteraction(false);
+    _gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) {
         chef->_isAcceptingOrders = false;
         chef->ClearOrders();
     }
-    _gm->gameObject()->StartRoutine(_gm->isTutorial ? EnterTutorial() : EnterNormal());
+    gameObject()->StartRoutine(_gm->isTutorial() ? EnterTutorial() : EnterNormal());
 }
 
 eng::Routine FrenzyGameMode::Leave() {
@@ -108,7 +107,7 @@ eng::Routine FrenzyGameMode::Leave() {
     EventManager::StopListening("LivesExhausted", livesExhaustedAction);
     _gm->EnableConveyorBeltItems();
     EventManager::TriggerEvent("UnlockPaffe");
-    _gm->returnFromFrenzy = true;
+    _gm->SetReturnFromFrenzy(true);
 }
 
 eng::Routine FrenzyGameMode::EnterNormal() {

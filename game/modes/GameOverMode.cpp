@@ -12,6 +12,8 @@
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -98,8 +100,7 @@ void GameOverMode::ShowBill() {
             mark->transform().SetLocalPosition({p.x, _newHighscore ? v->newBestScoreY : v->newBestPlatesY});
         }
     }
-    if (_gm)
-        if (eng::GameObject* stun = _gm->wasabiStun.Get()) stun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
     if (eng::GameObject* b = bill.Get())
         if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Enter", true);
 }

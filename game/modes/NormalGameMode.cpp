@@ -50,26 +50,24 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
         EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
         EventManager::StartListening("BarExpired", barExpiredAction);
-        if (_gm) _gm->gameObject()->StartRoutine(ManagerContinueMenu());
     }
     if (!_gm) return;
+    // The offer's clock reads this mode's fields: it runs only while the mode is in charge.
+    _continueClock = gameObject()->StartRoutine(ManagerContinueMenu());
     Subscribe();
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         animator.ResetTrigger(t);
-    if (_gm->firstTime)
+    if (_gm->firstTime())
         if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayGameOST();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     ChefServeAnimationScript* chef = _gm->chef.Get();
     if (chef) chef->_isAcceptingOrders = true;
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    _gm->ShowWasabiStun(false);
     if (chef) chef->ClearOrders();
-    if (_gm->returnFromFrenzy) {
+    if (_gm->returnFromFrenzy()) {
         EventManager::StartListening("BarExpired", barExpiredAction);
-        for (eng::Ref<Sushi>* spot : {&_gm->centerDish, &_gm->leftDish, &_gm->rightDish}) {
-            if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
-            spot->Reset();
-        }
-        _gm->returnFromFrenzy = false;
+        _gm->ClearSpots();
+        _gm->SetReturnFromFrenzy(false);
     }
     const std::pair<const char*, const char*> spots[] = {{"Center", "CenterDish"}, {"Left", "LeftDish"}, {"Right", "RightDish"}};
     for (const auto& [spot, state] : spots) {
@@ -100,7 +98,9 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     EventManager::StopListening("TeaTapped", teaCupTappedAction);
     EventManager::StopListening("LivesExhausted", livesExhaustedAction);
     goingFrenzy = false;
-    if (_gm) _gm->showContinue = false;
+    if (_continueClock) gameObject()->StopRoutine(_continueClock);
+    _continueClock = 0;
+    if (_gm) _gm->SetShowContinue(false);
 }
 
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
@@ -108,20 +108,17 @@ void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
-    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled &&
+    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled() &&
                            !_gm->InFlowState("FrenzyGameMode"));
     if (s->servingSpot == "ConveyorBelt") {
-        s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
+        s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis());
         _gm->AddBeltItem(s->root());
     }
-    if (eng::Ref<Sushi>* spot = _gm->Spot(s->servingSpot)) *spot = s;
+    _gm->PutOnSpot(s);
 }
 
 void NormalGameMode::FirstAction() {
-    if (_gm && _gm->firstTime) {
-        _gm->firstTime = false;
-        EventManager::TriggerEvent("NormalMode");
-    }
+    if (_gm && _gm->TakeFirstAction()) EventManager::TriggerEvent("NormalMode");
 }
 
 void NormalGameMode::OrderReplacement(const Sushi& s) {
@@ -135,11 +132,11 @@ void NormalGameMode::OnSushiTapped(const Payload& payload) {
     if (!s || !_gm || s->servingSpot == "Air") return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
     const bool counter = s->servingSpot == "Center" || s->servingSpot == "Left" || s->servingSpot == "Right";
-    if (s->hasWasabi && !(_gm->showContinue && counter && !unfinishedRoll)) {
+    if (s->hasWasabi && !(_gm->showContinue() && counter && !unfinishedRoll)) {
         if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
-        if (wasabiStunCoroutine) _gm->gameObject()->StopRoutine(wasabiStunCoroutine);
-        wasabiStunCoroutine = _gm->gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
-        if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
+        if (wasabiStunCoroutine) gameObject()->StopRoutine(wasabiStunCoroutine);
+        wasabiStunCoroutine = gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
+        _gm->ShowWasabiStun(true);
     }
     if (unfinishedRoll || s->servingSpot == "ConveyorBelt") return;
     OrderReplacement(*s);
@@ -148,7 +145,7 @@ void NormalGameMode::OnSushiTapped(const Payload& payload) {
 eng::Routine NormalGameMode::ResetTimeScale(float delay) {
     co_await eng::WaitForSeconds(delay);
     eng::Time::SetTimeScale(1.0f);
-    if (_gm && _gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
     wasabiStunCoroutine = 0;
 }
 
@@ -167,13 +164,13 @@ void NormalGameMode::OnStackFull(const Payload&) {
         ++_currLevel;
     }
     HungerBar* bar = _gm->hungerBar.Get();
-    if ((bar && bar->value() <= 0.0f) || _gm->showContinue) return;
+    if ((bar && bar->value() <= 0.0f) || _gm->showContinue()) return;
     if (eng::Random::Range(0, kFrenzyOdds) != 0) {
         if (_gm->dishStack) _gm->dishStack->PushDishesOnTheSide();
         return;
     }
     goingFrenzy = true;
-    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
 }
 
 void NormalGameMode::OnPaffeTapped(const Payload&) {
@@ -181,13 +178,12 @@ void NormalGameMode::OnPaffeTapped(const Payload&) {
     if (!_gm) return;
     _gm->ForceSwipeConveyorBelt();
     _gm->DisableConveyorBeltItems();
-    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
 }
 
 eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     GameManager* gm = _gm;
-    gm->dishesInteractionEnabled = false;
-    gm->SetDishesInteraction(false);
+    gm->SwitchDishInteraction(false);
     ChefServeAnimationScript* chef = gm->chef.Get();
     if (chef) {
         chef->_isAcceptingOrders = false;
@@ -203,7 +199,7 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
 void NormalGameMode::OnDrinkTea(const Payload&) {
     if (!_gm) return;
     if (_gm->dishStack && _gm->dishStack->IsAlmostFull()) return;
-    _gm->dishesInteractionEnabled = false;
+    _gm->AllowDishInteraction(false);
     dishEnabled = false;
     _gm->ForceSwipe();
     _gm->ForceSwipeConveyorBelt();
@@ -214,11 +210,10 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
 }
 
 void NormalGameMode::OnTeaCupTapped(const Payload&) {
-    if (!_gm || _gm->showContinue) return;
+    if (!_gm || _gm->showContinue()) return;
     EventManager::TriggerEvent("TeaDrank");
-    _gm->dishesInteractionEnabled = true;
     dishEnabled = true;
-    _gm->SetDishesInteraction(true);
+    _gm->SwitchDishInteraction(true);
     if (TeaCup* cup = Cup(_gm)) cup->RemoveDrinkText();
     _gm->UnlockConveyorBelt();
     isDrinkTea = false;
@@ -268,11 +263,11 @@ void NormalGameMode::OnBarExpired(const Payload&) {
         if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { NoContinueGame(); });
     if (eng::GameObject* b = ContinueElement(kWatchButton))
         if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { ContinueGame(); });
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    _gm->ShowWasabiStun(false);
     menuFader = eng::Prefabs::Instantiate("Prefabs/MenuFader");
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
-    _gm->showContinue = true;
+    _gm->SetShowContinue(true);
 }
 
 void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
@@ -359,7 +354,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
             if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
         returnedFromReward = false;
         decrement = false;
-        _gm->showContinue = false;
+        _gm->SetShowContinue(false);
         if (!isDrinkTea) {
             _gm->UnlockConveyorBelt();
             _gm->SetDishesInteraction(true);
@@ -371,7 +366,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();
             goingFrenzy = true;
-            _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+            gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
         }
     }
 }

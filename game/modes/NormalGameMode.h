@@ -68,6 +68,7 @@ public:
     void TransitionScene();
 
     eng::GameObject* ContinueElement(size_t index) const;
+    eng::RoutineId continueClock() const { return _continueClock; }
 
 private:
     void FirstAction();
@@ -77,6 +78,7 @@ private:
     void SetTrigger(const char* name);
 
     bool _offerEnded = false;  // the panel went up without a continue: the game is over
+    eng::RoutineId _continueClock = 0;
 };
 
 }  // namespace game

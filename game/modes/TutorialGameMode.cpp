@@ -8,6 +8,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"
@@ -51,21 +52,21 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     TakeGameManager(animator);
     if (!_gm) return;
 
-    if (_gm->returnFromFrenzy) {
+    if (_gm->returnFromFrenzy()) {
         SpawnDiag();
-        _gm->returnFromFrenzy = false;
+        _gm->SetReturnFromFrenzy(false);
         SubscribePlates();
         return;
     }
     // Back from the flying plates: the every-frame check picks the script up once they are gone.
-    if (_gm->returnFromAir) return;
+    if (_gm->returnFromAir()) return;
 
-    _gm->isTutorial = true;
+    _gm->SetTutorial(true);
     ParseDialogues();
     tuts_dialogues.assign(kDialogueIds.begin(), kDialogueIds.end());
 
     if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1) {
-        _gm->isTutorial = false;
+        _gm->SetTutorial(false);
         skippedTutorial = true;
         animator.SetBool("TutorialDone", true);
         return;
@@ -80,7 +81,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     SubscribePlates();
     EventManager::StartListening("FlyingSushiDestroy", sushiFallingDestroy);
 
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
 
     ShowBox();
@@ -89,10 +90,10 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
 
 void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
     if (!_gm) return;
-    if (_gm->returnFromAir && _gm->sushiFallingNum == 1) {
-        _gm->returnFromAir = false;
+    if (_gm->returnFromAir() && _gm->sushiFallingNum() == 1) {
+        _gm->SetReturnFromAir(false);
         SpawnDiag();
-        _gm->isTutorial = false;
+        _gm->SetTutorial(false);
         SubscribePlates();
         EventManager::StopListening("FlyingSushiDestroy", sushiFallingDestroy);
     }
@@ -202,7 +203,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
     } else if (id == "tut_paffe_0") {
         Fade();
         PlacePaffe(false);
-        _gm->gameObject()->StartRoutine(WaitPaffeInScene());
+        gameObject()->StartRoutine(WaitPaffeInScene());
     } else if (id == "tut_end_0") {
         Fade();
         EventManager::TriggerEvent("ToggleBelt");
@@ -216,7 +217,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
 void TutorialGameMode::FinishTutorial() {
     SetOdds(kWasabiAfter, kFuguAfter);
     PrefsManager::SetTutorialDone();
-    _gm->isTutorial = false;
+    _gm->SetTutorial(false);
     if (eng::Animator* m = machine()) m->SetBool("TutorialDone", true);
     Fade();
 }
@@ -255,12 +256,12 @@ void TutorialGameMode::OnTeaCupTapped(const Payload&) {
 void TutorialGameMode::OnPaffeTapped(const Payload&) {
     showPaffe = false;
     if (!_gm) return;
-    _gm->isTutorial = true;
+    _gm->SetTutorial(true);
     if (eng::Animator* m = machine()) m->SetTrigger("SushiFalling");
 }
 
 void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
-    if (_gm) --_gm->sushiFallingNum;
+    if (_gm) _gm->FallingPlateDone();
 }
 
 eng::Routine TutorialGameMode::WaitPaffeInScene() {

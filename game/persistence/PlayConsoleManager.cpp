@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PrefsManager.h"
 

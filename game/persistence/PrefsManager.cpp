@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/persistence/CloudVariables.h"
 
 namespace game {
 

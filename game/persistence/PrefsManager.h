@@ -30,11 +30,4 @@ public:
     static void ResetStatics();
 };
 
-// The best values of this device's player for the current process.
-class CloudVariables : public eng::Behaviour {
-public:
-    static inline int highscore = 0;
-    static inline int highEatenDishes = 0;
-};
-
 }  // namespace game

@@ -6,7 +6,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
 #include "game/modes/GameOverMode.h"
+#include "game/persistence/CloudVariables.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "platform/CloudStore.h"
@@ -59,7 +61,7 @@ class Bill : public test::GameScene {
     void EndWith(std::map<int, int> eaten) {
         for (auto& [price, count] : gm->_dishesEatenColors) count = 0;
         for (auto [price, count] : eaten) gm->_dishesEatenColors[price] = count;
-        gm->firstTime = false;
+        gm->TakeFirstAction();
         game::EventManager::TriggerEvent("NormalMode");
         Bar()->SetValue(0.0f);
         for (int i = 0;

@@ -34,11 +34,11 @@ class FairPlay : public test::GameScene {
     void StartOffer() {
         WaitForVideo();
         ASSERT_TRUE(game::AdShowScript::Instance->rewardedVideoLoaded);
-        gm->firstTime = false;
+        gm->TakeFirstAction();
         game::EventManager::TriggerEvent("NormalMode");
         Bar()->SetValue(0.0f);
         Step();
-        ASSERT_TRUE(gm->showContinue);
+        ASSERT_TRUE(gm->showContinue());
         StepSeconds(1.0f);  // the panel comes down
         ASSERT_TRUE(Normal()->decrement);
     }
@@ -73,7 +73,7 @@ TEST_F(FairPlay, AFuguHeldWhenThePauseCameDownIsNeverEaten) {
     game::Sushi* fugu = ServeOn("Left", false, true);
     ASSERT_NE(fugu, nullptr);
     const eng::Ref<game::Sushi> held = fugu;
-    const eng::Vec2 at = At(gm->leftDish);
+    const eng::Vec2 at = At(gm->leftDish());
     Press(at);
     BackKey();  // pause while the finger is down
     StepSeconds(1.0f);
@@ -82,9 +82,9 @@ TEST_F(FairPlay, AFuguHeldWhenThePauseCameDownIsNeverEaten) {
     StepSeconds(1.0f);
     ASSERT_FALSE(gm->paused());
     ASSERT_GE(Count("OptionsUp"), 1);
-    Tap(At(gm->centerDish));  // the same finger, on another plate
+    Tap(At(gm->centerDish()));  // the same finger, on another plate
     EXPECT_EQ(Count("LivesExhausted"), 0);
-    EXPECT_TRUE(held && !held->destroyed && gm->leftDish.Get() == fugu);
+    EXPECT_TRUE(held && !held->destroyed && gm->leftDish().Get() == fugu);
     EXPECT_EQ(Count("SushiTapped"), 1);  // the centre plate only
 }
 
@@ -247,7 +247,7 @@ TEST_F(FairPlay, WhileAwayTheBeltBringsNothing) {
 }
 
 TEST_F(FairPlay, AStalledFrameIsTimeAwayAndDoesNotEmptyTheBar) {
-    Tap(At(gm->centerDish));  // the bar drains from the first action on
+    Tap(At(gm->centerDish()));  // the bar drains from the first action on
     StepSeconds(0.5f);
     const float bar = Bar()->value();
     const double real = eng::Time::unscaledTime;
@@ -298,7 +298,7 @@ class FairPlaySdl : public FairPlay {
 TEST_F(FairPlaySdl, FocusLostMidGamePausesStopsTheClocksAndForgetsTheFinger) {
     game::Sushi* fugu = ServeOn("Right", false, true);
     ASSERT_NE(fugu, nullptr);
-    Mouse(SDL_MOUSEBUTTONDOWN, At(gm->rightDish));  // holding the fugu
+    Mouse(SDL_MOUSEBUTTONDOWN, At(gm->rightDish()));  // holding the fugu
     Step();
     Window(SDL_WINDOWEVENT_FOCUS_LOST);
     Step();
@@ -309,7 +309,7 @@ TEST_F(FairPlaySdl, FocusLostMidGamePausesStopsTheClocksAndForgetsTheFinger) {
     EXPECT_EQ(eng::Time::time, time);
     EXPECT_EQ(eng::Time::unscaledTime, real);
     Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    Mouse(SDL_MOUSEBUTTONUP, At(gm->rightDish));  // the old touch lifts after the return
+    Mouse(SDL_MOUSEBUTTONUP, At(gm->rightDish()));  // the old touch lifts after the return
     Step();
     EXPECT_FALSE(eng::AppLifecycle::away());
     StepSeconds(1.0f);

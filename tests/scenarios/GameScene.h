@@ -40,8 +40,8 @@ protected:
                 "BarExpired", "SushiSpawned", "StackFull"});
         game::EventManager::TriggerEvent("FadeOutFinished");
         // Normal play, and the three counter plates in their spots.
-        for (int i = 0; i < 600 && !(gm->centerDish && gm->leftDish && gm->rightDish); ++i) Step();
-        ASSERT_TRUE(gm->centerDish && gm->leftDish && gm->rightDish) << "mode " << Mode();
+        for (int i = 0; i < 600 && !(gm->centerDish() && gm->leftDish() && gm->rightDish()); ++i) Step();
+        ASSERT_TRUE(gm->centerDish() && gm->leftDish() && gm->rightDish()) << "mode " << Mode();
     }
     void TearDown() override {
         eng::Application::SetOffline(false);
@@ -56,7 +56,7 @@ protected:
         auto* dish = gm->_sushiFactory->creator("dish");
         dish->wasabiSushiSpawnPercentage = wasabi ? 100 : 0;
         dish->deadlyFuguSushiSpawnPercentage = deadly ? game::SushiCreator::kForcedFugu : 0;
-        if (eng::Ref<game::Sushi>* s = gm->Spot(spot); s && *s && !(*s)->destroyed) (*s)->ResetSushi();
+        if (const eng::Ref<game::Sushi>* s = gm->Spot(spot); s && *s && !(*s)->destroyed) (*s)->ResetSushi();
         Step();
         gm->chef->MakeOrder({"dish", spot, spot + "Dish"});
         for (int i = 0; i < 300; ++i) {

@@ -10,8 +10,8 @@ class Restarts : public test::GameScene {
     size_t RegistrationsAtTheStart() {
         gm = game::GameManager::current;
         game::EventManager::TriggerEvent("FadeOutFinished");
-        for (int i = 0; i < 600 && !(gm->centerDish && gm->leftDish && gm->rightDish); ++i) Step();
-        EXPECT_TRUE(gm->centerDish && gm->leftDish && gm->rightDish);
+        for (int i = 0; i < 600 && !(gm->centerDish() && gm->leftDish() && gm->rightDish()); ++i) Step();
+        EXPECT_TRUE(gm->centerDish() && gm->leftDish() && gm->rightDish());
         return game::EventManager::Instance->registrationCount();
     }
     void PlayAWhileThenRestart() {
@@ -20,9 +20,9 @@ class Restarts : public test::GameScene {
             gm->_sushiFactory->creator(kind)->deadlyFuguSushiSpawnPercentage = 0;
         game::Sushi* plain = ServeOn("Center", false, false);
         ASSERT_NE(plain, nullptr);
-        Tap(At(gm->centerDish));
+        Tap(At(gm->centerDish()));
         StepSeconds(3.0f);
-        ASSERT_FALSE(gm->firstTime) << "the game never started";
+        ASSERT_FALSE(gm->firstTime()) << "the game never started";
         // What the bill's restart does, without the fade.
         eng::Time::SetTimeScale(1.0f);
         eng::SceneManager::LoadScene("SampleScene");

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(GameScreens, BarFullAndLow) {
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     Bar()->SetValue(Bar()->maxValue());
     Step(20);
     EXPECT_FALSE(Bar()->timeRunningOut->activeSelf());
@@ -54,7 +54,7 @@ TEST_F(GameScreens, PausedWithTheTileDown) {
 
 TEST_F(GameScreens, TheContinueOfferAndTheAdvert) {
     WaitForVideo();
-    gm->firstTime = false;
+    gm->TakeFirstAction();
     game::EventManager::TriggerEvent("NormalMode");
     Bar()->SetValue(0.0f);
     StepSeconds(1.2f);

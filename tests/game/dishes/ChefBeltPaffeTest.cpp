@@ -9,6 +9,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
 #include "game/frontend/ScalableCamera.h"

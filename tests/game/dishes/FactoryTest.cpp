@@ -5,6 +5,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/dishes/SushiRequestInfo.h"
+#include "game/dishes/TripleTapHosomaki.h"
 #include "tests/game/dishes/DishWorld.h"
 
 using game::Sushi;

@@ -4,6 +4,7 @@
 
 #include "content/Build.h"
 #include "engine/assets/Prefabs.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/modes/FlyingSushiMode.h"
 #include "game/modes/FrenzyGameMode.h"
@@ -60,7 +61,7 @@ class BonusScene : public GameScene {
     // Stacks plates by hand up to one short of full, then eats the plate on `spot`, until a full
     // stack draws the frenzy (one time in four).
     void DrawFrenzy(const std::string& spot = "Center") {
-        eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
+        const eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
         for (int attempt = 0; attempt < 40 && Mode() == "NormalGameMode" && !Normal()->goingFrenzy;
              ++attempt) {
             ASSERT_TRUE(StepUntil([&] { return PooledInUse() == 0 && Ready(plate); }));

@@ -44,7 +44,7 @@ class CounterFairness : public test::BonusScene {
 };
 
 TEST_F(CounterFairness, APauseDuringTheFlyingPhaseLeavesTheBarStill) {
-    gm->firstTime = false;
+    gm->TakeFirstAction();
     game::EventManager::TriggerEvent("NormalMode");
     TapPowerUp();
     ASSERT_FALSE(Bar()->_decreaseTime);
@@ -66,7 +66,7 @@ TEST_F(CounterFairness, APauseBeforeTheTableLandsLeavesTheFrenzyTimerWaitingForI
 }
 
 TEST_F(CounterFairness, APauseWhileTheBarDrainsHoldsItAndResumesTheDrain) {
-    Tap(At(gm->centerDish));  // the first action starts the bar
+    Tap(At(gm->centerDish()));  // the first action starts the bar
     ASSERT_TRUE(Bar()->_decreaseTime);
     BackKey();
     ExpectBarStill(1.0f);
@@ -85,19 +85,19 @@ TEST_F(CounterFairness, APauseWhileTheFrenzyTimerRunsHoldsItAndLetsItRunOn) {
 
 // The forced swipe of a resume starts the bar at the player's first action, menu or not.
 TEST_F(CounterFairness, AHalfDraggedPlateSwipedByTheResumeStartsTheBar) {
-    const Vec2 at = At(gm->centerDish);
+    const Vec2 at = At(gm->centerDish());
     Press(at);
     MoveTo(at + Vec2{0.6f, 0.3f});
     BackKey();
     StepSeconds(1.0f);
     BackKey();
-    EXPECT_FALSE(gm->firstTime);
+    EXPECT_FALSE(gm->firstTime());
     ExpectBarDrains(0.5f);
 }
 
 TEST_F(CounterFairness, APlateThatLandsWhileTheCounterClearsForAFrenzyCannotBeEaten) {
     // The chef has just put a plate on its way to the left spot when the counter begins to clear.
-    gm->leftDish->ResetSushi();
+    gm->leftDish()->ResetSushi();
     Step();
     gm->chef->MakeOrder({"dish", "Left", "LeftDish"});
     auto onItsWay = [&]() -> game::Sushi* {
@@ -112,7 +112,7 @@ TEST_F(CounterFairness, APlateThatLandsWhileTheCounterClearsForAFrenzyCannotBeEa
     const eng::Ref<game::Sushi> late(onItsWay());
     Normal()->goingFrenzy = true;
     gm->gameObject()->StartRoutine(Normal()->ClearState([this] { gm->flow()->SetTrigger("enterFrenzy"); }));
-    ASSERT_TRUE(StepUntil([&] { return gm->leftDish.Is(late.Raw()); }));
+    ASSERT_TRUE(StepUntil([&] { return gm->leftDish().Is(late.Raw()); }));
     EXPECT_FALSE(late->touchAreaEnabled()) << "landed in " << Mode();
     const int tapped = Count("SushiTapped");
     Tap(At(late));
@@ -129,7 +129,7 @@ TEST_F(CounterFairness, APlateThatLandsWhileTheCounterClearsForAFrenzyCannotBeEa
 
 TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThePool) {
     // The pool hands out its first free plate: the centre one, then again once it is eaten.
-    gm->centerDish->ResetSushi();
+    gm->centerDish()->ResetSushi();
     Step();
     game::Sushi* belt = BeltPlateInView();
     eng::GameObject* root = belt->root();
@@ -140,7 +140,7 @@ TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThe
     game::Sushi* counter =
         gm->_sushiFactory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
     ASSERT_EQ(counter->root(), root);
-    ASSERT_TRUE(StepUntil([&] { return gm->centerDish.Is(counter) && counter->touchAreaEnabled(); }));
+    ASSERT_TRUE(StepUntil([&] { return gm->centerDish().Is(counter) && counter->touchAreaEnabled(); }));
     EXPECT_FALSE(Listed(*gm, root));
 
     // Locking the belt for the tea leaves the counter alone.
@@ -149,27 +149,27 @@ TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThe
     gm->UnlockConveyorBelt();
 
     // A forced swipe spins it as much as any other counter plate.
-    Press(At(gm->centerDish), 0);
-    MoveTo(At(gm->centerDish) + Vec2{0.6f, 0.3f}, 0);
-    Press(At(gm->leftDish), 1);
-    MoveTo(At(gm->leftDish) + Vec2{0.6f, 0.3f}, 1);
-    ASSERT_TRUE(gm->centerDish->alreadyDragged && gm->leftDish->alreadyDragged);
+    Press(At(gm->centerDish()), 0);
+    MoveTo(At(gm->centerDish()) + Vec2{0.6f, 0.3f}, 0);
+    Press(At(gm->leftDish()), 1);
+    MoveTo(At(gm->leftDish()) + Vec2{0.6f, 0.3f}, 1);
+    ASSERT_TRUE(gm->centerDish()->alreadyDragged && gm->leftDish()->alreadyDragged);
     gm->ForceSwipe();
     gm->ForceSwipeConveyorBelt();
     Step();
     auto spin = [](const eng::Ref<game::Sushi>& s) {
         return std::fabs(s->piece()->GetComponent<eng::Rigidbody2D>()->angularVelocity());
     };
-    EXPECT_GT(spin(gm->leftDish), 0.0f);
-    EXPECT_NEAR(spin(gm->centerDish), spin(gm->leftDish), 1e-3f);
+    EXPECT_GT(spin(gm->leftDish()), 0.0f);
+    EXPECT_NEAR(spin(gm->centerDish()), spin(gm->leftDish()), 1e-3f);
 }
 
 TEST_F(CounterFairness, AFingerOnAPlateThatIsTakenAwayEatsNothingTheBeltBringsNext) {
     // A finger goes down on a counter plate; the plate goes back to the pool before it lifts
     // (a frenzy's end, the table's knock) and comes straight out again as a fugu on the belt.
-    game::Sushi* held = gm->centerDish.Get();
+    game::Sushi* held = gm->centerDish().Get();
     eng::GameObject* root = held->root();
-    const Vec2 at = At(gm->centerDish);
+    const Vec2 at = At(gm->centerDish());
     Press(at);
     held->ResetSushi();
     Step();

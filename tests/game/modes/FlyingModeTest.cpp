@@ -34,20 +34,20 @@ TEST_P(FlyingThrow, APowerUpThrowsTenToFourteenPlatesAndThePhaseEndsWhenAllButOn
     eng::Random::InitState(GetParam());
     TapPowerUp();
     EXPECT_EQ(Count("FlyingSushiMode"), 1);
-    const int ordered = gm->sushiFallingNum;
+    const int ordered = gm->sushiFallingNum();
     EXPECT_GE(ordered, game::FlyingSushiMode::kMinPlates);
     EXPECT_LT(ordered, game::FlyingSushiMode::kMaxPlatesExcluded);
     EXPECT_EQ(static_cast<int>(gm->chef->_orders.size()), ordered);
-    const float restMass = gm->centerDish->piece()->GetComponent<eng::Rigidbody2D>()->mass();
+    const float restMass = gm->centerDish()->piece()->GetComponent<eng::Rigidbody2D>()->mass();
     // The chef winds up before the first throw.
     ASSERT_TRUE(StepUntil([&] { return gm->chef->IsAnimating(); }, 60));
     EXPECT_EQ(gm->chef->animator()->currentStateName(), "ServeAirStart");
 
     ASSERT_TRUE(StepUntil([&] { return Mode() != "FlyingSushiMode"; }, 1200));
     EXPECT_EQ(Mode(), "NormalGameMode");
-    EXPECT_TRUE(gm->returnFromAir);
+    EXPECT_TRUE(gm->returnFromAir());
     EXPECT_EQ(Announced("Air"), ordered - 1);
-    EXPECT_EQ(static_cast<int>(gm->sushiFalling.size()), ordered - 1);
+    EXPECT_EQ(static_cast<int>(gm->sushiFalling().size()), ordered - 1);
     EXPECT_FLOAT_EQ(gm->chef->speed(), 1.0f);
 
     // Every plate thrown comes back down through the screen and is put away below it.
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, FlyingThrow, ::testing::Values(5u, 1u, 3u, 10u)
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST_F(FlyingMode, DuringTheTutorialThePhaseReturnsToTheTutorial) {
-    gm->isTutorial = true;
+    gm->SetTutorial(true);
     const int tutorials = Count("TutorialMode");
     TapPowerUp();
     ASSERT_TRUE(StepUntil([&] { return Mode() != "FlyingSushiMode"; }, 1200));
@@ -96,8 +96,8 @@ TEST_F(FlyingMode, AFallingPlateIsEatenTheMomentAFingerLandsOnIt) {
 // the counter plate's touch area was enabled after its own.
 TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish); }, 60));
-    game::Sushi* counter = gm->centerDish.Get();
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish()); }, 60));
+    game::Sushi* counter = gm->centerDish().Get();
     auto* counterArea = counter->piece()->GetComponent<eng::BoxCollider2D>();
     game::FlyingSushi* plate = nullptr;
     eng::Vec2 at;
@@ -123,7 +123,7 @@ TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
     EXPECT_FALSE(flying);
     EXPECT_EQ(Count("FlyingSushiDestroy"), 1);
     EXPECT_EQ(Count("SushiTapped"), eaten + 1);
-    EXPECT_EQ(gm->centerDish.Get(), counter);
+    EXPECT_EQ(gm->centerDish().Get(), counter);
     EXPECT_FALSE(counter->destroyed);
     EXPECT_EQ(counter->tapCounter, 0);
 }
@@ -131,25 +131,25 @@ TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
 TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTime) {
     ASSERT_NE(ServeOn("Center", true, false), nullptr);
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish); }, 60));
-    Tap(At(gm->centerDish));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish()); }, 60));
+    Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), game::FlyingSushiMode::kWasabiTimeScale);
-    EXPECT_TRUE(gm->wasabiStun->activeSelf());
+    EXPECT_TRUE(gm->wasabiStun()->activeSelf());
     for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, "Air");  // no replacement
     const double t0 = eng::Time::time;
     ASSERT_TRUE(StepUntil([&] { return eng::Time::timeScale() == 1.0f; }, 900));
     EXPECT_NEAR(eng::Time::time - t0, game::FlyingSushiMode::kWasabiSeconds, 0.05);
-    EXPECT_FALSE(gm->wasabiStun->activeSelf());
+    EXPECT_FALSE(gm->wasabiStun()->activeSelf());
 }
 
 TEST_F(FlyingMode, AFullStackIsPushedAsideWithoutALevelOrAFrenzy) {
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish()); }, 60));
     game::DishStack* stack = gm->dishStack.Get();
     while (static_cast<int>(stack->dishes.size()) < 2 * stack->maxNumDishesPerStack - 1)
-        stack->OnSushiTap(gm->leftDish.Get());
+        stack->OnSushiTap(gm->leftDish().Get());
     const int levels = Count("LevelIncremented");
-    Tap(At(gm->leftDish));
+    Tap(At(gm->leftDish()));
     EXPECT_EQ(Count("StackFull"), 1);
     EXPECT_TRUE(stack->dishes.empty());
     EXPECT_EQ(Count("LevelIncremented"), levels);
@@ -162,9 +162,9 @@ TEST_F(FlyingMode, TheBarEmptiedByWasabiEndsTheMealThroughNormalPlay) {
     eng::Application::SetOffline(true);  // no continue offer
     ASSERT_NE(ServeOn("Right", true, false), nullptr);
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->rightDish); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->rightDish()); }, 60));
     Bar()->SetValue(0.5f);
-    Tap(At(gm->rightDish));
+    Tap(At(gm->rightDish()));
     EXPECT_EQ(Count("BarExpired"), 1);
     ASSERT_TRUE(StepUntil([&] { return Mode() == "GameOver"; }, 10));
     EXPECT_GE(Count("GameOver"), 1);
@@ -179,8 +179,8 @@ TEST_F(FlyingMode, LosingTheLastLifeFadesToDeath) {
     });
     ASSERT_NE(ServeOn("Left", false, true), nullptr);
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish); }, 60));
-    Tap(At(gm->leftDish));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish()); }, 60));
+    Tap(At(gm->leftDish()));
     EXPECT_EQ(Count("LivesExhausted"), 1);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_TRUE(StepUntil([&] { return deathLoaded; }, 600));

@@ -77,11 +77,25 @@ TEST_F(FrenzyMode, TablePlatesFollowOneAnotherForTheTimerThenNormalPlayResumesWi
     EXPECT_FLOAT_EQ(bar->maxValue(), savedMax);
     EXPECT_FLOAT_EQ(bar->_timeMultiplicativeFactor, factor);
     EXPECT_FALSE(bar->isFrenzy);
-    EXPECT_FALSE(gm->returnFromFrenzy);  // taken by normal play, which clears the spots
+    EXPECT_FALSE(gm->returnFromFrenzy());  // taken by normal play, which clears the spots
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         EXPECT_FALSE(gm->flow()->IsTriggerSet(t)) << t;
-    EXPECT_TRUE(
-        StepUntil([&] { return Ready(gm->centerDish) && Ready(gm->leftDish) && Ready(gm->rightDish); }));
+    EXPECT_TRUE(StepUntil(
+        [&] { return Ready(gm->centerDish()) && Ready(gm->leftDish()) && Ready(gm->rightDish()); }));
+}
+
+TEST_F(FrenzyMode, TheContinueOffersClockRunsOnlyWhileNormalPlayIsInCharge) {
+    const eng::RoutineScheduler& routines = eng::World::Get().routines();
+    const eng::RoutineId first = Normal()->continueClock();
+    ASSERT_TRUE(routines.IsRunning(first));
+    DrawFrenzy();
+    Step();
+    EXPECT_FALSE(routines.IsRunning(first));
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    RunTheTimerOut();
+    ASSERT_TRUE(StepUntil([&] { return Mode() == "NormalGameMode"; }));
+    EXPECT_NE(Normal()->continueClock(), first);
+    EXPECT_TRUE(routines.IsRunning(Normal()->continueClock()));
 }
 
 TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStacksAndShakesTheCamera) {
@@ -89,7 +103,7 @@ TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStac
     ASSERT_EQ(gm->dishStack->dishes.size(), 20u);  // left full by the draw
     std::vector<eng::Ref<eng::GameObject>> stacked(gm->dishStack->dishes.begin(),
                                                    gm->dishStack->dishes.end());
-    const eng::Ref<game::Sushi> center = gm->centerDish, right = gm->rightDish;
+    const eng::Ref<game::Sushi> center = gm->centerDish(), right = gm->rightDish();
     ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
 
     for (const auto* s : {&center, &right}) {
@@ -149,7 +163,7 @@ TEST_F(FrenzyMode, ATablePlateAnnouncedAfterTheTimerRanOutIsResetAtOnceAndTheNex
 
 TEST_F(FrenzyMode, DuringTheTutorialItReturnsToTheTutorial) {
     UntilTheTableLands();
-    gm->isTutorial = true;
+    gm->SetTutorial(true);
     const int tutorials = Count("TutorialMode");
     RunTheTimerOut();
     Step();

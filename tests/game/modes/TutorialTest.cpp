@@ -17,6 +17,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiFactory.h"
@@ -241,7 +242,7 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     texts.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID");
     Enter(language);
     ASSERT_EQ(Mode(), "TutorialGameMode");
-    EXPECT_TRUE(gm->isTutorial);
+    EXPECT_TRUE(gm->isTutorial());
     EXPECT_EQ(Count("TutorialMode"), 1);
     EXPECT_EQ(gm->audioPlayer->ost->clip, gm->audioPlayer->tutorialOST);
 
@@ -294,16 +295,16 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     const int tappedBefore = Count("SushiTapped");
     const bool spoke = StepUntil(
         [&] {
-            for (size_t n = 0; n < gm->sushiFalling.size() && Count("SushiTapped") - tappedBefore < kCatches;
-                 ++n) {
-                eng::GameObject* root = gm->sushiFalling[n].Get();
+            for (size_t n = 0;
+                 n < gm->sushiFalling().size() && Count("SushiTapped") - tappedBefore < kCatches; ++n) {
+                eng::GameObject* root = gm->sushiFalling()[n].Get();
                 game::Sushi* s = root ? root->GetComponentInChildren<game::Sushi>() : nullptr;
                 if (!s || s->destroyed || !s->isTapEnabled || !s->touchAreaEnabled()) continue;
                 Tap(At(s));
                 break;
             }
             const bool plateLeft = [&] {
-                for (auto& ref : gm->sushiFalling)
+                for (auto& ref : gm->sushiFalling())
                     if (ref && ref->activeSelf()) return true;
                 return false;
             }();
@@ -313,12 +314,12 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
             return BoxReady();
         },
         3600);
-    ASSERT_TRUE(spoke) << "mode " << Mode() << " falling " << gm->sushiFallingNum << " thrown "
-                       << gm->sushiFalling.size() << " returnFromAir " << gm->returnFromAir;
+    ASSERT_TRUE(spoke) << "mode " << Mode() << " falling " << gm->sushiFallingNum() << " thrown "
+                       << gm->sushiFalling().size() << " returnFromAir " << gm->returnFromAir();
     EXPECT_EQ(Count("SushiTapped") - tappedBefore, kCatches);
-    EXPECT_GT(static_cast<int>(gm->sushiFalling.size()), kCatches) << "some plates fell off the screen";
-    EXPECT_EQ(gm->sushiFallingNum, 1);
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_GT(static_cast<int>(gm->sushiFalling().size()), kCatches) << "some plates fell off the screen";
+    EXPECT_EQ(gm->sushiFallingNum(), 1);
+    EXPECT_FALSE(gm->isTutorial());
     ExpectBoxFor("tut_end_0");
     Read();
 
@@ -327,7 +328,7 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_EQ(Dish()->wasabiSushiSpawnPercentage, 20);
     EXPECT_EQ(Dish()->deadlyFuguSushiSpawnPercentage, 50);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("tutorialDone", 0), 1);
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_FALSE(gm->isTutorial());
 
     std::vector<std::string> expected;
     for (const char* id : TutorialGameMode::kDialogueIds) expected.push_back(texts.Get(id, language));
@@ -406,7 +407,7 @@ TEST_P(TutorialSkip, OnlyAFinishedTutorialIsPassedThrough) {
     ASSERT_TRUE(Tut()->menuFader);
     EXPECT_EQ(Tut()->menuFader->GetComponentInChildren<eng::Image>()->color.a, 0.0f)
         << "not even a flash of dim";
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_FALSE(gm->isTutorial());
     EXPECT_FALSE(Tut()->dialogBox);
     EXPECT_EQ(Tut()->i, 0);
     EXPECT_NE(gm->audioPlayer->ost->clip, gm->audioPlayer->tutorialOST);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
