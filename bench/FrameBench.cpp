@@ -36,7 +36,7 @@ void StartGame(eng::ScriptedInputBackend& input) {
     content::RegisterAll();
     eng::SceneManager::LoadScene("SampleScene");
     for (int i = 0; i < 3; ++i) eng::Engine::Step(1.0f / 60.0f);
-    game::EventManager::TriggerEvent("FadeOutFinished");
+    game::EventManager::TriggerEvent(game::events::FadeOutFinished);
     for (int i = 0; i < 240; ++i) eng::Engine::Step(1.0f / 60.0f);  // plates served, pools warm
 }
 

@@ -82,7 +82,7 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     request.servingSpot.assign(fields[1]);
     request.animationStateName.assign(fields[2]);
     request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
-    EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
+    EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() { _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable"); }
@@ -98,6 +98,6 @@ void WoodenTableAnimationController::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent("WoodenTableSpawned"); }
+void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent(events::WoodenTableSpawned); }
 
 }  // namespace game

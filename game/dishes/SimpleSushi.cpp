@@ -6,14 +6,14 @@
 namespace game {
 
 void SimpleSushi::AfterTap() {
-    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
     RenderParticleAndPrice();
     ResetSushi();
 }
 
 void TripleTapHosomaki::AfterTap() {
     ++tapCounter;
-    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
     if (tapCounter == kBites) {
         RenderParticleAndPrice();
         ResetSushi();

@@ -20,7 +20,7 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
     eng::GameObject* piece = root->GetChild(0);
     Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
-    EventManager::TriggerEvent("SushiSpawned", sushi);
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
     if (sushi->servingSpot == "Air") {
         if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
             body->AddTorque(kAirSpin, eng::ForceMode2D::Impulse);

@@ -17,7 +17,7 @@ SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng:
     : sushiSprites(sprites), pooledObjects(pool) {
     wasabiSushiSpawnPercentage = kWasabiStart;
     deadlyFuguSushiSpawnPercentage = kDeadlyStart;
-    EventManager::StartListening("LevelIncremented",
+    EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&SushiCreator::OnLevelIncremented>(this, lifeHolder));
 }
 
@@ -145,7 +145,7 @@ void ConveyorBeltSushiCreator::Customize(Sushi* sushi) {
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     sushi->SetTouchAreaEnabled(true);
     Randomize(sushi);
-    EventManager::TriggerEvent("SushiSpawned", sushi);
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
 }
 
 }  // namespace game

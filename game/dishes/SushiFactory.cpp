@@ -26,8 +26,8 @@ void SushiFactory::Start() {
     RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects, this));
     RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects, this));
     RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects, this));
-    EventManager::StartListening("SpawnSushiRequest", Listener::Of<&SushiFactory::SpawnSushi>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&SushiFactory::OnLevelIncremented>(this));
+    EventManager::StartListening(events::SpawnSushiRequest, Listener::Of<&SushiFactory::SpawnSushi>(this));
+    EventManager::StartListening(events::LevelIncremented, Listener::Of<&SushiFactory::OnLevelIncremented>(this));
 }
 
 void SushiFactory::InitializeMenu() {

@@ -29,8 +29,8 @@ void GameManager::Start() {
     TouchController::dragThreshold = kDragThreshold;
     wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
     if (wasabiStun) wasabiStun->SetActive(false);
-    EventManager::StartListening("SushiTapped", Listener::Of<&GameManager::OnSushiTapped>(this));
-    EventManager::StartListening("PaffeSpawned", Listener::Of<&GameManager::OnPaffeSpawned>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
+    EventManager::StartListening(events::PaffeSpawned, Listener::Of<&GameManager::OnPaffeSpawned>(this));
     _lifecycleToken = eng::AppLifecycle::Add([this](bool away) { OnAppAway(away); });
 }
 
@@ -110,7 +110,7 @@ void GameManager::SetDishesInteraction(bool value) {
 void GameManager::FirstActionFromForcedSwipe() {
     if (InFlowState("NormalGameMode") && firstTime) {
         firstTime = false;
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
     }
 }
 
@@ -165,31 +165,31 @@ void GameManager::SwitchBeltItems(bool on, bool platesToo) {
 }
 
 void GameManager::LockConveyorBelt() {
-    EventManager::TriggerEvent("LockPaffe");
+    EventManager::TriggerEvent(events::LockPaffe);
     enabledConveyorBeltSushis = false;
     SwitchBeltItems(false, true);
 }
 
 void GameManager::UnlockConveyorBelt() {
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     enabledConveyorBeltSushis = true;
     SwitchBeltItems(true, true);
 }
 
 void GameManager::DisableConveyorBeltItems() {
-    EventManager::TriggerEvent("LockPaffe");
+    EventManager::TriggerEvent(events::LockPaffe);
     SwitchBeltItems(false, false);
 }
 
 void GameManager::EnableConveyorBeltItems() {
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     SwitchBeltItems(true, false);
 }
 
 bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"); }
 
 void GameManager::TogglePauseMenu() {
-    EventManager::TriggerEvent("ButtonPressed");
+    EventManager::TriggerEvent(events::ButtonPressed);
     if (InFlowState("GameOver") || showContinue) return;
     eng::Animator* tile = pauseTile.Get();
     if (!tile) return;
@@ -206,12 +206,12 @@ void GameManager::TogglePauseMenu() {
             ap->paused = false;
             if (ap->ost) ap->ost->UnPause();
         }
-        EventManager::TriggerEvent("OptionsUp");
+        EventManager::TriggerEvent(events::OptionsUp);
     } else {
         if (!isUp) return;  // still going up
         eng::Time::SetTimeScale(0.0f);
         tile->SetBool("Down", true);
-        EventManager::TriggerEvent("OptionsDown");
+        EventManager::TriggerEvent(events::OptionsDown);
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = true;
             if (ap->ost) ap->ost->Pause();

@@ -18,7 +18,7 @@ namespace game {
 void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     if (TakeGameManager(animator)) {
         flightEndedAction = L<&FlyingSushiMode::OnFlightEnded>(this);
-        EventManager::StartListening("FlyingSushiDestroy", flightEndedAction);
+        EventManager::StartListening(events::FlyingSushiDestroy, flightEndedAction);
     }
     _clearing = false;
     if (!_gm) return;
@@ -28,17 +28,17 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
         chef->_isAcceptingOrders = true;
     }
     _gm->SetDishesInteraction(false);
-    EventManager::TriggerEvent("FlyingSushiMode");
+    EventManager::TriggerEvent(events::FlyingSushiMode);
     sushiTappedAction = L<&FlyingSushiMode::OnSushiTapped>(this);
     sushiSpawnAction = L<&FlyingSushiMode::OnSushiSpawn>(this);
     stackFullAction = L<&FlyingSushiMode::OnStackFull>(this);
     livesExhaustedAction = L<&FlyingSushiMode::OnLivesExhausted>(this);
     barExpiredAction = L<&FlyingSushiMode::OnBarExpired>(this);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("BarExpired", barExpiredAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::BarExpired, barExpiredAction);
     if (chef) chef->ServeAirStart();
     const int plates = eng::Random::Range(kMinPlates, kMaxPlatesExcluded);
     fallingSushiCounter = plates;
@@ -59,11 +59,11 @@ void FlyingSushiMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) 
 
 void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     // Plates still in the air keep flying and can still be caught.
-    EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
 }
 
 void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {

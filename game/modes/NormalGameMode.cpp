@@ -35,7 +35,7 @@ void NormalGameMode::SetTrigger(const char* name) {
 void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     dishEnabled = true;
     if (_gm) {
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
         _gm->EnableConveyorBeltItems();
     } else {
         TakeGameManager(animator);
@@ -48,8 +48,8 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         stackFullAction = L<&NormalGameMode::OnStackFull>(this);
         paffeTappedAction = L<&NormalGameMode::OnPaffeTapped>(this);
         livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
-        EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-        EventManager::StartListening("BarExpired", barExpiredAction);
+        EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
         if (_gm) _gm->gameObject()->StartRoutine(ManagerContinueMenu());
     }
     if (!_gm) return;
@@ -64,7 +64,7 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
     if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
     if (chef) chef->ClearOrders();
     if (_gm->returnFromFrenzy) {
-        EventManager::StartListening("BarExpired", barExpiredAction);
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
         for (eng::Ref<Sushi>* spot : {&_gm->centerDish, &_gm->leftDish, &_gm->rightDish}) {
             if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
             spot->Reset();
@@ -81,24 +81,24 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 }
 
 void NormalGameMode::Subscribe() {
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StartListening("PaffeTapped", paffeTappedAction);
-    EventManager::StartListening("DrinkTea", drinkTeaAction);
-    EventManager::StartListening("TeaTapped", teaCupTappedAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StartListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StartListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StartListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
 }
 
 void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
-    if (goingFrenzy) EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("PaffeTapped", paffeTappedAction);
-    EventManager::StopListening("DrinkTea", drinkTeaAction);
-    EventManager::StopListening("TeaTapped", teaCupTappedAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::SushiSwiped, sushiSwipedAction);
+    if (goingFrenzy) EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StopListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StopListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
     goingFrenzy = false;
     if (_gm) _gm->showContinue = false;
 }
@@ -120,7 +120,7 @@ void NormalGameMode::OnSushiSpawned(const Payload& payload) {
 void NormalGameMode::FirstAction() {
     if (_gm && _gm->firstTime) {
         _gm->firstTime = false;
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
     }
 }
 
@@ -162,7 +162,7 @@ void NormalGameMode::OnSushiSwiped(const Payload& payload) {
 void NormalGameMode::OnStackFull(const Payload&) {
     if (!_gm) return;
     if (++_nStackEmptied == _currLevel) {
-        EventManager::TriggerEvent("LevelIncremented");
+        EventManager::TriggerEvent(events::LevelIncremented);
         _nStackEmptied = 0;
         ++_currLevel;
     }
@@ -215,7 +215,7 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
 
 void NormalGameMode::OnTeaCupTapped(const Payload&) {
     if (!_gm || _gm->showContinue) return;
-    EventManager::TriggerEvent("TeaDrank");
+    EventManager::TriggerEvent(events::TeaDrank);
     _gm->dishesInteractionEnabled = true;
     dishEnabled = true;
     _gm->SetDishesInteraction(true);
@@ -225,7 +225,7 @@ void NormalGameMode::OnTeaCupTapped(const Payload&) {
 }
 
 void NormalGameMode::OnLivesExhausted(const Payload&) {
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }
@@ -248,19 +248,19 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     AdShowScript* ads = AdShowScript::Instance;
     const bool videoReady = ads && ads->rewardedVideoLoaded;
     if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
-        EventManager::TriggerEvent("GameOver");
+        EventManager::TriggerEvent(events::GameOver);
         if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
         return;
     }
-    EventManager::TriggerEvent("ContinueMenu");
+    EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
     _gm->LockConveyorBelt();
     onRewardedVideoSeen = L<&NormalGameMode::OnRewardedVideoSeen>(this);
     onRewardVideoClosed = L<&NormalGameMode::OnRewardVideoClosed>(this);
     onContinueMenuDown = L<&NormalGameMode::OnContinueMenuDown>(this);
-    EventManager::StartListening("RewardVideoClosed", onRewardVideoClosed);
-    EventManager::StartListening("RewardVideoSeen", onRewardedVideoSeen);
-    EventManager::StartListening("ContinueDown", onContinueMenuDown);
+    EventManager::StartListening(events::RewardVideoClosed, onRewardVideoClosed);
+    EventManager::StartListening(events::RewardVideoSeen, onRewardedVideoSeen);
+    EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
     continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
@@ -278,7 +278,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
 void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
 
 void NormalGameMode::NoContinueGame() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     decrement = false;
     if (eng::GameObject* menu = continueMenu.Get())
@@ -308,7 +308,7 @@ void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
 }
 
 void NormalGameMode::SendPanelUpWithoutContinue() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
@@ -324,7 +324,7 @@ void NormalGameMode::OnMenuUp(const Payload&) {
     if (continueGame) return;
     decrement = false;
     _offerEnded = true;
-    EventManager::TriggerEvent("GameOver");
+    EventManager::TriggerEvent(events::GameOver);
     if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
 }
 
@@ -352,7 +352,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (eng::GameObject* e = ContinueElement(kCountdownText))
             if (auto* t = e->GetComponentInChildren<eng::Text>()) t->text = std::to_string(static_cast<int>(countdown));
         if (countdown != 1.0f) continue;
-        EventManager::TriggerEvent("Resume");
+        EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())
             if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
         if (eng::GameObject* f = menuFader.Get())

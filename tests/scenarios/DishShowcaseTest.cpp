@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(DishShowcase, PlatesOnTheSpotsOnTheBeltAndFlyingOff) {
-    for (int i = 0; i < 3; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 3; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     auto* dish = factory->creator("dish");
     dish->wasabiSushiSpawnPercentage = 0;
     chef->MakeOrder({"dish", "Center", "CenterDish"});

@@ -35,7 +35,7 @@ class FairPlay : public test::GameScene {
         WaitForVideo();
         ASSERT_TRUE(game::AdShowScript::Instance->rewardedVideoLoaded);
         gm->firstTime = false;
-        game::EventManager::TriggerEvent("NormalMode");
+        game::EventManager::TriggerEvent(game::events::NormalMode);
         Bar()->SetValue(0.0f);
         Step();
         ASSERT_TRUE(gm->showContinue);

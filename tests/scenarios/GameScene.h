@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(gm, nullptr);
         Listen({"NormalMode", "LevelIncremented", "DrinkTea", "TeaDrank", "ContinueMenu", "GameOver", "Resume",
                 "BarExpired", "SushiSpawned", "StackFull"});
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         // Normal play, and the three counter plates in their spots.
         for (int i = 0; i < 600 && !(gm->centerDish && gm->leftDish && gm->rightDish); ++i) Step();
         ASSERT_TRUE(gm->centerDish && gm->leftDish && gm->rightDish) << "mode " << Mode();

@@ -26,7 +26,7 @@ TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
     std::vector<int> levelUps;
     for (int full = 1; full <= 10; ++full) {
         const int before = Count("LevelIncremented");
-        game::EventManager::TriggerEvent("StackFull");
+        game::EventManager::TriggerEvent(game::events::StackFull);
         if (Count("LevelIncremented") > before) levelUps.push_back(full);
     }
     EXPECT_EQ(levelUps, (std::vector<int>{1, 3, 6, 10}));
@@ -81,7 +81,7 @@ TEST_F(NormalPlay, ATeaRequestIsDroppedWithEighteenPlatesStacked) {
 void RunOut(test::GameScene& t, game::GameManager* gm) {
     (void)t;
     gm->firstTime = false;
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     gm->hungerBar->SetValue(0.0f);
 }
 

@@ -9,7 +9,7 @@ class Restarts : public test::GameScene {
     // The counter full at the start of a game: the same moment of every game.
     size_t RegistrationsAtTheStart() {
         gm = game::GameManager::current;
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         for (int i = 0; i < 600 && !(gm->centerDish && gm->leftDish && gm->rightDish); ++i) Step();
         EXPECT_TRUE(gm->centerDish && gm->leftDish && gm->rightDish);
         return game::EventManager::Instance->registrationCount();

@@ -65,7 +65,7 @@ TEST_F(ChefTest, RequestsCarryTheAnimationsStringAndTheChefsSpeed) {
         game::SushiRequestInfo last;
         void Hear(const game::Payload& p) { last = *p.AsRecord<game::SushiRequestInfo>(); }
     } ear;
-    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::SpawnSushiRequest, game::Listener::Of<&Ear::Hear>(&ear));
     chef->MakeOrder({"dish", "Left", "LeftDish"});
     chef->MakeOrder({"dish", "Right", "RightDish"});
     for (int i = 0; i < 60 && Count("SpawnSushiRequest") == 0; ++i) Step();
@@ -117,14 +117,14 @@ protected:
 TEST_F(BeltTest, NothingComesBeforeTheFirstNormalModeAndItemsComeAtLeastASecondApart) {
     StepSeconds(30.0f);
     EXPECT_EQ(Count("SpawnSushiRequest") + Count("PaffeSpawned"), 0);
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     std::vector<double> times;
     struct Ear {
         std::vector<double>* t;
         void Hear(const game::Payload&) { t->push_back(eng::Time::time); }
     } ear{&times};
-    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
-    game::EventManager::StartListening("PaffeSpawned", game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::SpawnSushiRequest, game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::PaffeSpawned, game::Listener::Of<&Ear::Hear>(&ear));
     StepSeconds(60.0f);
     ASSERT_GT(times.size(), 10u);
     for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-6);
@@ -140,20 +140,20 @@ TEST_F(BeltTest, AnItemCrossesTheScreenInEightToTenSeconds) {
 }
 
 TEST_F(BeltTest, ToggleStopsAndRestartsEverything) {
-    game::EventManager::TriggerEvent("ToggleBelt");
+    game::EventManager::TriggerEvent(game::events::ToggleBelt);
     const int before = Count("ConveyorBeltMoved");
     StepSeconds(1.0f);
     EXPECT_EQ(Count("ConveyorBeltMoved"), before);
     belt->Move();  // a stray tick does nothing either
     EXPECT_EQ(Count("ConveyorBeltMoved"), before);
-    game::EventManager::TriggerEvent("ToggleBelt");
+    game::EventManager::TriggerEvent(game::events::ToggleBelt);
     StepSeconds(1.0f);
     EXPECT_GT(Count("ConveyorBeltMoved"), before + 20);
 }
 
 TEST_F(BeltTest, ADeadPowerUpHasNoTouchAreaAndNoParticles) {
-    game::EventManager::TriggerEvent("NormalMode");
-    game::EventManager::TriggerEvent("LockPaffe");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
+    game::EventManager::TriggerEvent(game::events::LockPaffe);
     // Many frames until the dice give a power-up.
     for (int i = 0; i < 200000 && Count("PaffeSpawned") == 0; ++i) Step();
     ASSERT_EQ(Count("PaffeSpawned"), 1);
@@ -189,7 +189,7 @@ TEST_F(PaffeTest, ADraggedPowerUpLeavesTheBeltAndStaysWhereDropped) {
     Press(start);
     MoveTo(start + Vec2{0.2f, 0.9f});
     ASSERT_TRUE(paffe->isDragged);
-    game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     EXPECT_NEAR(root->transform().position().x, start.x + 0.2f, 1e-3f);  // not riding any more
     // Disabling its touch area while held: the drag still moves it, the swipe does nothing.
     paffe->SetLive(false);

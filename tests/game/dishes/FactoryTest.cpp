@@ -54,7 +54,7 @@ TEST_F(FactoryTest, AtTheStartEveryPlateCostsOneHundredFuguIncluded) {
 TEST_F(FactoryTest, LevelsOpenThePricesOneByOneAndNeverPastSix) {
     std::map<int, int> seen;
     for (int level = 0; level < 10; ++level) {
-        if (level) game::EventManager::TriggerEvent("LevelIncremented");
+        if (level) game::EventManager::TriggerEvent(game::events::LevelIncremented);
         seen.clear();
         for (int i = 0; i < 400; ++i) {
             Sushi* s = Draw("dish", "Center");
@@ -70,7 +70,7 @@ TEST_F(FactoryTest, LevelsOpenThePricesOneByOneAndNeverPastSix) {
 }
 
 TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
-    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     bool counterRoll = false;
     for (const char* spot : {"Center", "Table", "ConveyorBelt", "Air"}) {
         const std::string kind = std::string(spot) == "Center"         ? "dish"
@@ -93,7 +93,7 @@ TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
 }
 
 TEST_F(FactoryTest, ForcedFuguMakesEveryCounterPlateADeadlyFuguAtTheDrawnPrice) {
-    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     auto* dish = factory->creator("dish");
     dish->wasabiSushiSpawnPercentage = 0;
     dish->deadlyFuguSushiSpawnPercentage = game::SushiCreator::kForcedFugu;
@@ -108,7 +108,7 @@ TEST_F(FactoryTest, ForcedFuguMakesEveryCounterPlateADeadlyFuguAtTheDrawnPrice) 
         Recycle(s);
     }
     EXPECT_GT(prices.size(), 1u);  // not only 100
-    game::EventManager::TriggerEvent("LevelIncremented");
+    game::EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_EQ(dish->deadlyFuguSushiSpawnPercentage, 104);  // the forcing ends
 }
 
@@ -152,7 +152,7 @@ TEST_F(FactoryTest, TableAndFlyingPlatesNeverCarryWasabiOrDeath) {
 
 TEST_F(FactoryTest, AnUnknownKindOrAnEmptyPoolDropsTheRequest) {
     const game::SushiRequestInfo unknown{"sashimi_boat", "Center", "CenterDish", 1.0f};
-    game::EventManager::TriggerEvent("SpawnSushiRequest", game::Payload::Record(&unknown));
+    game::EventManager::TriggerEvent(game::events::SpawnSushiRequest, game::Payload::Record(&unknown));
     for (auto& p : factory->pooledObjects) EXPECT_FALSE(p->activeSelf());
     std::vector<Sushi*> all;
     for (int i = 0; i < 30; ++i) all.push_back(Draw("dish", "Center"));

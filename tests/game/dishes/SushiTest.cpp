@@ -83,7 +83,7 @@ TEST_F(SushiTest, ATripleTapRollIsEatenInThreeBites) {
         std::vector<int>* out;
         void Hear(const game::Payload& p) { out->push_back(p.As<Sushi>()->tapCounter); }
     } ear{&counters};
-    game::EventManager::StartListening("SushiTapped", game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::SushiTapped, game::Listener::Of<&Ear::Hear>(&ear));
     Sushi* s = Serve("dish", "Center", 200, "Tekkamaki");
     ASSERT_TRUE(s->isHosomaki);
     auto* sprite = s->piece()->GetComponent<eng::SpriteRenderer>();
@@ -123,19 +123,19 @@ TEST_F(SushiTest, ABeltPlateRidesTheBeltUntilDraggedOff) {
     EXPECT_EQ(Count("SushiSpawned"), 1);  // announced as soon as built
     EXPECT_TRUE(s->touchAreaEnabled());
     EXPECT_EQ(At(s), (Vec2{5.0f, -0.9f}));
-    for (int i = 0; i < 60; ++i) game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    for (int i = 0; i < 60; ++i) game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     Step();
     EXPECT_NEAR(At(s).x, 5.0f - 60 * 0.0207f, 1e-3f);
     EXPECT_TRUE(s->root()->activeSelf());  // started off screen: not reset before it was seen
     // Bring it into view and drag it off the belt.
-    for (int i = 0; i < 120; ++i) game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    for (int i = 0; i < 120; ++i) game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     Step();
     const Vec2 onBelt = At(s);
     Press(onBelt);
     MoveTo(onBelt + Vec2{0, 0.8f});
     Release(onBelt + Vec2{0, 0.8f});  // dropped without a swipe? it was dragged: swiped
     const float x = s->root()->transform().position().x;
-    game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     EXPECT_FLOAT_EQ(s->root()->transform().position().x, x);
 }
 

@@ -44,9 +44,9 @@ protected:
         s->isDeadly = deadly;
         return s;
     }
-    void Eat(Sushi* s) { EventManager::TriggerEvent("SushiTapped", s); }
-    void Swiped(Sushi* s) { EventManager::TriggerEvent("SushiSwiped", s); }
-    void StartNormal() { EventManager::TriggerEvent("NormalMode"); }
+    void Eat(Sushi* s) { EventManager::TriggerEvent(game::events::SushiTapped, s); }
+    void Swiped(Sushi* s) { EventManager::TriggerEvent(game::events::SushiSwiped, s); }
+    void StartNormal() { EventManager::TriggerEvent(game::events::NormalMode); }
     float Value() const { return bar->value(); }
 
     game::SushiFactory* factory = nullptr;
@@ -58,8 +58,8 @@ protected:
 TEST_F(GameStateTest, TheBarStartsAtHalfAndStandsStillUntilNormalPlay) {
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     StepSeconds(2.0f);
-    EventManager::TriggerEvent("OptionsDown");
-    EventManager::TriggerEvent("OptionsUp");  // a menu going up does not start it
+    EventManager::TriggerEvent(game::events::OptionsDown);
+    EventManager::TriggerEvent(game::events::OptionsUp);  // a menu going up does not start it
     StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     StartNormal();
@@ -132,14 +132,14 @@ TEST_F(GameStateTest, ARollCountsOnlyItsThirdBiteButWasabiCostsEveryBite) {
 
 TEST_F(GameStateTest, TheWarningShowsAtOneFifthAndNeverDuringAFrenzy) {
     StartNormal();
-    EventManager::TriggerEvent("OptionsDown");  // hold the value still
+    EventManager::TriggerEvent(game::events::OptionsDown);  // hold the value still
     bar->SetValue(2.0f);
     Step();
     EXPECT_TRUE(bar->timeRunningOut->activeSelf());
     bar->SetValue(2.01f);
     Step();
     EXPECT_FALSE(bar->timeRunningOut->activeSelf());
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(game::events::FrenzyMode);
     bar->SetValue(0.5f);
     Step();
     EXPECT_FALSE(bar->timeRunningOut->activeSelf());
@@ -147,11 +147,11 @@ TEST_F(GameStateTest, TheWarningShowsAtOneFifthAndNeverDuringAFrenzy) {
 
 TEST_F(GameStateTest, TheFrenzyTimerLastsFourOverTheFactorAndTheBarComesBackAsItWas) {
     StartNormal();
-    EventManager::TriggerEvent("LevelIncremented");
-    EventManager::TriggerEvent("LevelIncremented");
+    EventManager::TriggerEvent(game::events::LevelIncremented);
+    EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_FLOAT_EQ(bar->_timeMultiplicativeFactor, 1.4f);
     bar->SetValue(3.3f);
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(game::events::FrenzyMode);
     EXPECT_FLOAT_EQ(bar->maxValue(), 4.0f);
     EXPECT_FLOAT_EQ(Value(), 4.0f);
     StepSeconds(1.0f);
@@ -171,7 +171,7 @@ TEST_F(GameStateTest, TheFrenzyTimerLastsFourOverTheFactorAndTheBarComesBackAsIt
 TEST_F(GameStateTest, AFlyingPhaseKeepsTheValueItReached) {
     StartNormal();
     bar->SetValue(4.0f);
-    EventManager::TriggerEvent("FlyingSushiMode");
+    EventManager::TriggerEvent(game::events::FlyingSushiMode);
     Eat(Plate("Air"));
     EXPECT_FLOAT_EQ(Value(), 4.8f);
     StartNormal();
@@ -181,10 +181,10 @@ TEST_F(GameStateTest, AFlyingPhaseKeepsTheValueItReached) {
 TEST_F(GameStateTest, FreezeAndResumeToHalf) {
     StartNormal();
     bar->SetValue(0.0f);
-    EventManager::TriggerEvent("ContinueMenu");
+    EventManager::TriggerEvent(game::events::ContinueMenu);
     StepSeconds(1.0f);
     EXPECT_EQ(Count("BarExpired"), 0);  // frozen: no check
-    EventManager::TriggerEvent("Resume");
+    EventManager::TriggerEvent(game::events::Resume);
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     EXPECT_TRUE(bar->_decreaseTime);
     EXPECT_FALSE(bar->gameOver);

@@ -24,7 +24,7 @@ class BonusScene : public GameScene {
     };
     void SetUp() override {
         GameScene::SetUp();
-        game::EventManager::StartListening("SushiSpawned", game::Listener::Of<&SpotEar::Hear>(&spawned));
+        game::EventManager::StartListening(game::events::SushiSpawned, game::Listener::Of<&SpotEar::Hear>(&spawned));
         Tame();
         for (const char* spot : {"Center", "Left", "Right"})
             if (game::Sushi* s = gm->Spot(spot)->Get(); s && (s->hasWasabi || s->isDeadly))
@@ -78,7 +78,7 @@ class BonusScene : public GameScene {
     game::Paffe* PutPowerUpOnBelt(float x = 0.9f) {
         eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
         item->transform().SetPosition({x, content::layout::kBeltY});
-        game::EventManager::TriggerEvent("PaffeSpawned", item);
+        game::EventManager::TriggerEvent(game::events::PaffeSpawned, item);
         Step();
         return item->GetChild(0)->GetComponent<game::Paffe>();
     }

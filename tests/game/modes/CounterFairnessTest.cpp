@@ -45,7 +45,7 @@ class CounterFairness : public test::BonusScene {
 
 TEST_F(CounterFairness, APauseDuringTheFlyingPhaseLeavesTheBarStill) {
     gm->firstTime = false;
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     TapPowerUp();
     ASSERT_FALSE(Bar()->_decreaseTime);
     PauseAndResume();

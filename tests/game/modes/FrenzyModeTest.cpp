@@ -164,7 +164,7 @@ TEST_F(FrenzyMode, LosingTheLastLifeFadesToDeathWhileTheTimerRunsOnInRealTime) {
         game::EventManager::CreateHost();
     });
     UntilTheTableLands();
-    game::EventManager::TriggerEvent("LivesExhausted");
+    game::EventManager::TriggerEvent(game::events::LivesExhausted);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     // The timer drains on the stopped clock: the table goes, the hand-back waits for game time.
     Bar()->SetValue(0.1f);
