@@ -37,7 +37,7 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
+        const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
         EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
         Rest();
         return;

@@ -21,7 +21,7 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
     Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
     EventManager::TriggerEvent(events::SushiSpawned, sushi);
-    if (sushi->servingSpot == "Air") {
+    if (sushi->servingSpot == ServingSpot::Air) {
         if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
             body->AddTorque(kAirSpin, eng::ForceMode2D::Impulse);
             const float dir = eng::Random::Range(0, 2) == 0 ? -1.0f : 1.0f;

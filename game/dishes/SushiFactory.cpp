@@ -58,14 +58,14 @@ void SushiFactory::SpawnSushi(const Payload& payload) {
     CreateSushi(info->type, info->servingSpot, _maxSushiClass, info->entranceSpeed);
 }
 
-eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, const std::string& servingSpot,
+eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, ServingSpot servingSpot,
                                            int maxPriceRange, float speed) {
     const int levels = std::min(maxPriceRange, static_cast<int>(kPrices.size()));
     int price = kPrices[static_cast<size_t>(eng::Random::Range(0, std::max(levels, 1)))];
     const std::vector<std::string>& dishes = _menu[price];
     if (dishes.empty()) {
-        eng::Log::WarningOnce("menu-empty-" + std::to_string(price), "no dishes at price %d: request for %s dropped",
-                              price, servingSpot.c_str());
+        eng::Log::WarningOnce("menu-empty-" + std::to_string(price), "no dishes at price %d: request for %.*s dropped",
+                              price, static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
     std::string name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
@@ -73,7 +73,7 @@ eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, const s
         name = "Fugu";
         price = 100;
     }
-    if (servingSpot == "Table" || servingSpot == "ConveyorBelt" || servingSpot == "Air") {
+    if (servingSpot == ServingSpot::Table || servingSpot == ServingSpot::ConveyorBelt || servingSpot == ServingSpot::Air) {
         const std::vector<std::string>& choices = _menu[price];
         const bool anyPlain = std::any_of(choices.begin(), choices.end(),
                                           [](const std::string& n) { return n.rfind("Tekkamaki", 0) != 0; });

@@ -78,8 +78,8 @@ void AudioPlayer::OnSushiTapped(const Payload&) {
 void AudioPlayer::OnSushiSpawn(const Payload& payload) {
     const Sushi* sushi = payload.As<Sushi>();
     if (!sushi) return;
-    if (sushi->servingSpot == "ConveyorBelt") return;
-    if (sushi->servingSpot == "Air") {
+    if (sushi->servingSpot == ServingSpot::ConveyorBelt) return;
+    if (sushi->servingSpot == ServingSpot::Air) {
         PlayEffect(airSpawn, kAirSpawnVolume);
     } else if (sushi->isDeadly) {
         PlayEffect(deadlyFugu, kDeadlyFuguVolume);

@@ -30,7 +30,7 @@ eng::GameObject* DishStack::GetPooledObject() const {
 
 void DishStack::OnSushiTap(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "Table" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::Table || s->servingSpot == ServingSpot::Air) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     eng::GameObject* d = GetPooledObject();
     if (!d) return;

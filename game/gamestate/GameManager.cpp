@@ -59,16 +59,18 @@ bool GameManager::InFlowState(const char* name) const {
     return a && a->currentStateName() == name;
 }
 
-eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
-    if (s == "Center") return &centerDish;
-    if (s == "Left") return &leftDish;
-    if (s == "Right") return &rightDish;
-    return nullptr;
+eng::Ref<Sushi>* GameManager::Spot(ServingSpot s) {
+    switch (s) {
+        case ServingSpot::Center: return &centerDish;
+        case ServingSpot::Left: return &leftDish;
+        case ServingSpot::Right: return &rightDish;
+        default: return nullptr;
+    }
 }
 
 Sushi* GameManager::BeltPlate(eng::GameObject* root) {
     Sushi* s = Sushi::LiveOn(root ? root->GetChild(0) : nullptr);
-    return s && s->servingSpot == "ConveyorBelt" ? s : nullptr;
+    return s && s->servingSpot == ServingSpot::ConveyorBelt ? s : nullptr;
 }
 
 void GameManager::PruneBeltItems() {
@@ -119,7 +121,7 @@ void GameManager::ForceSwipe() {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
-        if (chef) chef->MakeOrder({s->type, s->servingSpot, s->servingSpot + "Dish"});
+        if (chef) chef->MakeOrder({s->type, s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
         FirstActionFromForcedSwipe();
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "game/core/Listener.h"
+#include "game/dishes/ServingSpot.h"
 
 namespace eng {
 class Animator;
@@ -83,7 +84,7 @@ public:
     bool InFlowState(const char* name) const;
     bool paused() const;
     // The plate at one of the three counter spots.
-    eng::Ref<Sushi>* Spot(const std::string& servingSpot);
+    eng::Ref<Sushi>* Spot(ServingSpot servingSpot);
     // Puts an item that has just come onto the belt on the list of belt items, once.
     void AddBeltItem(eng::GameObject* root);
     // The plate an item of the belt list still is, or nullptr (a power-up, or gone).

@@ -83,7 +83,7 @@ void HungerBar::OnOptionsUp(const Payload&) {
 
 void HungerBar::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || isFrenzy || s->servingSpot == "Table") return;
+    if (!s || isFrenzy || s->servingSpot == ServingSpot::Table) return;
     if (s->hasWasabi) {
         SetValue(value() + _tapPenalty);
     } else if (!s->isDeadly) {

@@ -34,7 +34,7 @@ void ScoreTracker::OnSushiTapped(const Payload& payload) {
     if (eng::GameObject* p = _scoreProp.Get())
         if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger("boom");
     if (eng::Text* t = _scoreText.Get()) t->text = std::to_string(_numericScore) + "円";
-    if (s->servingSpot == "Air" || s->servingSpot == "Table" || !s->isDeadly) return;
+    if (s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table || !s->isDeadly) return;
     --_remainingLives;
     if (_remainingLives == 0) EventManager::TriggerEvent(events::LivesExhausted);
 }

@@ -45,7 +45,7 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
     _gm->sushiFallingNum = plates;
     _gm->sushiFalling.reserve(_gm->sushiFalling.size() + static_cast<size_t>(plates));
     if (chef)
-        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", "Air", "AirSushi"});
+        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, "AirSushi"});
     _gm->dishesInteractionEnabled = true;
     _gm->SetDishesInteraction(true);
 }
@@ -68,7 +68,7 @@ void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 
 void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Air") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Air) return;
     eng::GameObject* piece = s->piece();
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
     if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
@@ -99,7 +99,7 @@ void FlyingSushiMode::OnFlightEnded(const Payload& payload) {
 
 void FlyingSushiMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || !s->hasWasabi) return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || !s->hasWasabi) return;
     // The same plate may just have emptied the bar and stopped the clock for the end of the meal.
     if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::SetTimeScale(kWasabiTimeScale);

@@ -44,7 +44,7 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 
 void FrenzyGameMode::OrderTablePlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+        chef->MakeOrder({"wooden_table", ServingSpot::Table, "TableSushi"});
 }
 
 void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
@@ -65,7 +65,7 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
 
 void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Table") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Table) return;
     _tableSushi = s;
     if (exited) {
         // Its entrance began before the timer ran out: it must never become edible.
@@ -78,7 +78,7 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
 
 void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt || s->servingSpot == ServingSpot::Air) return;
     OrderTablePlate();
 }
 

@@ -71,7 +71,8 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         }
         _gm->returnFromFrenzy = false;
     }
-    const std::pair<const char*, const char*> spots[] = {{"Center", "CenterDish"}, {"Left", "LeftDish"}, {"Right", "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {
+        {ServingSpot::Center, "CenterDish"}, {ServingSpot::Left, "LeftDish"}, {ServingSpot::Right, "RightDish"}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)
@@ -105,12 +106,12 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table) return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
     s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled &&
                            !_gm->InFlowState("FrenzyGameMode"));
-    if (s->servingSpot == "ConveyorBelt") {
+    if (s->servingSpot == ServingSpot::ConveyorBelt) {
         s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
         _gm->AddBeltItem(s->root());
     }
@@ -126,22 +127,22 @@ void NormalGameMode::FirstAction() {
 
 void NormalGameMode::OrderReplacement(const Sushi& s) {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({s.type, s.servingSpot, s.servingSpot + "Dish"});
+        chef->MakeOrder({s.type, s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
 void NormalGameMode::OnSushiTapped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air") return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
-    const bool counter = s->servingSpot == "Center" || s->servingSpot == "Left" || s->servingSpot == "Right";
+    const bool counter = IsCounterSpot(s->servingSpot);
     if (s->hasWasabi && !(_gm->showContinue && counter && !unfinishedRoll)) {
         if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
         if (wasabiStunCoroutine) _gm->gameObject()->StopRoutine(wasabiStunCoroutine);
         wasabiStunCoroutine = _gm->gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
         if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
     }
-    if (unfinishedRoll || s->servingSpot == "ConveyorBelt") return;
+    if (unfinishedRoll || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
@@ -155,7 +156,7 @@ eng::Routine NormalGameMode::ResetTimeScale(float delay) {
 void NormalGameMode::OnSushiSwiped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 

@@ -24,7 +24,7 @@ void TeaCup::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); 
 
 void TeaCup::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (s && s->servingSpot != "Table" && s->servingSpot != "Air") ++_accumulatedDishes;
+    if (s && s->servingSpot != ServingSpot::Table && s->servingSpot != ServingSpot::Air) ++_accumulatedDishes;
     if (_accumulatedDishes >= _neededDishes) {
         EventManager::TriggerEvent(events::DrinkTea);
         _accumulatedDishes = 0;

@@ -139,7 +139,7 @@ void TutorialGameMode::SetOdds(int wasabi, int fugu) {
 
 void TutorialGameMode::OrderCenterPlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"dish", "Center", "CenterDish"});
+        chef->MakeOrder({"dish", ServingSpot::Center, "CenterDish"});
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {

@@ -52,13 +52,13 @@ protected:
     game::HungerBar* Bar() const { return gm->hungerBar.Get(); }
     eng::Vec2 At(const eng::Ref<game::Sushi>& s) const { return s->piece()->transform().position(); }
     // Serves a chosen plate on a spot, as the chef would.
-    game::Sushi* ServeOn(const std::string& spot, bool wasabi, bool deadly) {
+    game::Sushi* ServeOn(game::ServingSpot spot, bool wasabi, bool deadly) {
         auto* dish = gm->_sushiFactory->creator("dish");
         dish->wasabiSushiSpawnPercentage = wasabi ? 100 : 0;
         dish->deadlyFuguSushiSpawnPercentage = deadly ? game::SushiCreator::kForcedFugu : 0;
         if (eng::Ref<game::Sushi>* s = gm->Spot(spot); s && *s && !(*s)->destroyed) (*s)->ResetSushi();
         Step();
-        gm->chef->MakeOrder({"dish", spot, spot + "Dish"});
+        gm->chef->MakeOrder({"dish", spot, std::string(game::SpotName(spot)) + "Dish"});
         for (int i = 0; i < 300; ++i) {
             Step();
             game::Sushi* s = gm->Spot(spot)->Get();

@@ -34,7 +34,7 @@ TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
 }
 
 TEST_F(NormalPlay, WasabiSlowsTheClockToHalfForOneAndAHalfSecondsOfGameTime) {
-    game::Sushi* s = ServeOn("Center", true, false);
+    game::Sushi* s = ServeOn(game::ServingSpot::Center, true, false);
     ASSERT_NE(s, nullptr);
     Tap(At(gm->centerDish));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NormalPlay, ADeadlyCounterPlateFadesToTheDeathSceneEvenWithAContinueReady) {
     WaitForVideo();
-    game::Sushi* s = ServeOn("Left", false, true);
+    game::Sushi* s = ServeOn(game::ServingSpot::Left, false, true);
     ASSERT_NE(s, nullptr);
     bool deathLoaded = false;
     eng::SceneManager::RegisterScene("GameOver", [&] { deathLoaded = true; game::EventManager::CreateHost(); });

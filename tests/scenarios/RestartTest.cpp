@@ -18,7 +18,7 @@ class Restarts : public test::GameScene {
         // A fugu would end the game on the death screen: eat a plain plate.
         for (const char* kind : {"dish", "conveyor_belt_sushi"})
             gm->_sushiFactory->creator(kind)->deadlyFuguSushiSpawnPercentage = 0;
-        game::Sushi* plain = ServeOn("Center", false, false);
+        game::Sushi* plain = ServeOn(game::ServingSpot::Center, false, false);
         ASSERT_NE(plain, nullptr);
         Tap(At(gm->centerDish));
         StepSeconds(3.0f);

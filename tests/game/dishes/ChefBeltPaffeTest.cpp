@@ -29,11 +29,11 @@ protected:
 };
 
 TEST_F(ChefTest, HeHurriesWhenOrdersPileUpAndSlowsDownWhenTheyAreServed) {
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.0f);
-    chef->MakeOrder({"dish", "Left", "LeftDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.7f);
-    chef->MakeOrder({"dish", "Right", "RightDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Right, "RightDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
     // Served strictly one after the other; 3.4 until the last one ends.
     std::vector<float> speeds;
@@ -49,14 +49,14 @@ TEST_F(ChefTest, HeHurriesWhenOrdersPileUpAndSlowsDownWhenTheyAreServed) {
 }
 
 TEST_F(ChefTest, TableOrdersRunAtFiveAndAirOrdersAtThreePointFour) {
-    chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+    chef->MakeOrder({"wooden_table", game::ServingSpot::Table, "TableSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 5.0f);
     chef->ClearOrders();
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.7f);  // the second order of a burst
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
 }
 
@@ -66,25 +66,41 @@ TEST_F(ChefTest, RequestsCarryTheAnimationsStringAndTheChefsSpeed) {
         void Hear(const game::Payload& p) { last = *p.AsRecord<game::SushiRequestInfo>(); }
     } ear;
     game::EventManager::StartListening(game::events::SpawnSushiRequest, game::Listener::Of<&Ear::Hear>(&ear));
-    chef->MakeOrder({"dish", "Left", "LeftDish"});
-    chef->MakeOrder({"dish", "Right", "RightDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Right, "RightDish"});
     for (int i = 0; i < 60 && Count("SpawnSushiRequest") == 0; ++i) Step();
     EXPECT_EQ(ear.last.type, "dish");
-    EXPECT_EQ(ear.last.servingSpot, "Left");
+    EXPECT_EQ(ear.last.servingSpot, game::ServingSpot::Left);
     EXPECT_EQ(ear.last.animationStateName, "LeftDish");
     EXPECT_FLOAT_EQ(ear.last.entranceSpeed, 1.7f);
 }
 
+// The request string is where a spot comes in as text: every spot's name reads back as that spot,
+// and one that names no spot is dropped, not served somewhere.
+TEST_F(ChefTest, ARequestIsReadByItsSpotsNameAndOneNamingNoSpotIsDropped) {
+    using game::ServingSpot;
+    for (ServingSpot spot : {ServingSpot::Center, ServingSpot::Left, ServingSpot::Right, ServingSpot::Table,
+                             ServingSpot::Air, ServingSpot::ConveyorBelt})
+        EXPECT_EQ(game::ParseServingSpot(game::SpotName(spot)), spot) << game::SpotName(spot);
+    EXPECT_EQ(game::ParseServingSpot("center"), std::nullopt);
+    EXPECT_EQ(game::ParseServingSpot(""), std::nullopt);
+    chef->SpawnSushiRequest("dish;Table;TableSushi");
+    EXPECT_EQ(Count("SpawnSushiRequest"), 1);
+    chef->SpawnSushiRequest("dish;Counter;CenterDish");
+    chef->SpawnSushiRequest("dish;;CenterDish");
+    EXPECT_EQ(Count("SpawnSushiRequest"), 1);
+}
+
 TEST_F(ChefTest, OrdersMadeWhileNotAcceptingAreLost) {
     chef->_isAcceptingOrders = false;
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     chef->_isAcceptingOrders = true;
     Step(120);
     EXPECT_EQ(Count("SpawnSushiRequest"), 0);
 }
 
 TEST_F(ChefTest, ClearingDuringAServingStillDeliversThatPlate) {
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     Step(2);
     ASSERT_TRUE(chef->IsAnimating());
     chef->ClearOrders();

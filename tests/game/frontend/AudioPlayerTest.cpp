@@ -73,7 +73,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::Sushi* Plate(const char* spot, bool deadly) {
         auto* s = Create("plate")->AddComponent<game::SimpleSushi>();
         s->SetEnabled(false);  // just a payload here
-        s->servingSpot = spot;
+        s->servingSpot = *game::ParseServingSpot(spot);
         s->isDeadly = deadly;
         return s;
     }

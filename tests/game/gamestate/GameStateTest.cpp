@@ -34,10 +34,10 @@ protected:
         for (auto* c : {"dish", "conveyor_belt_sushi"}) factory->creator(c)->wasabiSushiSpawnPercentage = 0;
     }
     // A plate as listeners see it when it is eaten or swiped.
-    Sushi* Plate(const std::string& spot = "Center", int price = 100, bool wasabi = false, bool deadly = false,
+    Sushi* Plate(game::ServingSpot spot = game::ServingSpot::Center, int price = 100, bool wasabi = false, bool deadly = false,
                  const std::string& name = "Tamago") {
-        const std::string kind = spot == "Table" ? "wooden_table" : spot == "Air" ? "flying"
-                                 : spot == "ConveyorBelt"                    ? "conveyor_belt_sushi"
+        const std::string kind = spot == game::ServingSpot::Table ? "wooden_table" : spot == game::ServingSpot::Air ? "flying"
+                                 : spot == game::ServingSpot::ConveyorBelt                    ? "conveyor_belt_sushi"
                                                                              : "dish";
         Sushi* s = factory->creator(kind)->CreateSushi(kind, spot, price, name, 1.0f);
         s->hasWasabi = wasabi;
@@ -75,13 +75,13 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
     Eat(Plate());
     EXPECT_FLOAT_EQ(Value(), 10.0f);  // the 0.8 is lost at a full bar
     bar->SetValue(2.0f);
-    Swiped(Plate("Center", 100, true));
+    Swiped(Plate(game::ServingSpot::Center, 100, true));
     EXPECT_FLOAT_EQ(Value(), 2.4f);
     Swiped(Plate());
     EXPECT_FLOAT_EQ(Value(), 1.4f);
-    Eat(Plate("Table"));  // table plates feed nothing
+    Eat(Plate(game::ServingSpot::Table));  // table plates feed nothing
     EXPECT_FLOAT_EQ(Value(), 1.4f);
-    Eat(Plate("Center", 100, false, true));  // deadly without wasabi: the life pays, not the bar
+    Eat(Plate(game::ServingSpot::Center, 100, false, true));  // deadly without wasabi: the life pays, not the bar
     EXPECT_FLOAT_EQ(Value(), 1.4f);
     bar->SetValue(0.3f);
     Swiped(Plate());
@@ -91,13 +91,13 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
 TEST_F(GameStateTest, WasabiAtPointSixAnnouncesAtOnceAndNotAgainNextFrame) {
     StartNormal();
     bar->SetValue(0.6f);
-    Eat(Plate("Center", 100, true));
+    Eat(Plate(game::ServingSpot::Center, 100, true));
     EXPECT_FLOAT_EQ(Value(), 0.0f);
     EXPECT_EQ(Count("BarExpired"), 1);
     Step();
     EXPECT_EQ(Count("BarExpired"), 1);
     // Eaten at 0 again: the tap check announces again even though one was announced.
-    Eat(Plate("Center", 100, false, true));
+    Eat(Plate(game::ServingSpot::Center, 100, false, true));
     EXPECT_EQ(Count("BarExpired"), 2);
 }
 
@@ -111,7 +111,7 @@ TEST_F(GameStateTest, ASwipeThatEmptiesTheBarIsAnnouncedByTheNextFrame) {
 }
 
 TEST_F(GameStateTest, ARollCountsOnlyItsThirdBiteButWasabiCostsEveryBite) {
-    Sushi* roll = Plate("Center", 200, false, false, "Tekkamaki");
+    Sushi* roll = Plate(game::ServingSpot::Center, 200, false, false, "Tekkamaki");
     Step();  // the roll's behaviour starts
     ASSERT_TRUE(roll->isHosomaki);
     StartNormal();
@@ -172,7 +172,7 @@ TEST_F(GameStateTest, AFlyingPhaseKeepsTheValueItReached) {
     StartNormal();
     bar->SetValue(4.0f);
     EventManager::TriggerEvent(game::events::FlyingSushiMode);
-    Eat(Plate("Air"));
+    Eat(Plate(game::ServingSpot::Air));
     EXPECT_FLOAT_EQ(Value(), 4.8f);
     StartNormal();
     EXPECT_FLOAT_EQ(Value(), 4.8f);
@@ -197,7 +197,7 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
         int order;
     };
     for (int i = 0; i < 20; ++i) {
-        Sushi* s = Plate(i % 2 ? "ConveyorBelt" : "Left");
+        Sushi* s = Plate(i % 2 ? game::ServingSpot::ConveyorBelt : game::ServingSpot::Left);
         Eat(s);
         const eng::GameObject* d = stack->dishes.back().Get();
         for (const Spot& c : {Spot{0, -2.8f, -2.75f, 70}, Spot{10, 2.8f, -2.75f, 80}, Spot{19, 2.8f, -0.95f, 89}})
@@ -221,8 +221,8 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
     Eat(Plate());  // full and not emptied: nothing more
     EXPECT_EQ(stack->dishes.size(), 20u);
     EXPECT_EQ(Count("StackFull"), 1);
-    Eat(Plate("Table"));
-    Eat(Plate("Air"));
+    Eat(Plate(game::ServingSpot::Table));
+    Eat(Plate(game::ServingSpot::Air));
     EXPECT_EQ(stack->dishes.size(), 20u);
 }
 
@@ -239,25 +239,25 @@ TEST_F(GameStateTest, PushedStacksLeaveTheScreenAndTheExhaustedPoolDropsPlates) 
 }
 
 TEST_F(GameStateTest, TheScoreShowsYenAndTheLifeGoesOnlyAtTheCounterAndBelt) {
-    for (int price : {100, 380, 500}) Eat(Plate("Center", price));
+    for (int price : {100, 380, 500}) Eat(Plate(game::ServingSpot::Center, price));
     EXPECT_EQ(score->_scoreText->text, "980円");
-    Eat(Plate("Table", 100, false, true));
-    Eat(Plate("Air", 100, false, true));
+    Eat(Plate(game::ServingSpot::Table, 100, false, true));
+    Eat(Plate(game::ServingSpot::Air, 100, false, true));
     EXPECT_EQ(Count("LivesExhausted"), 0);
     EXPECT_EQ(score->_numericScore, 1180);
-    Eat(Plate("ConveyorBelt", 160, false, true));
+    Eat(Plate(game::ServingSpot::ConveyorBelt, 160, false, true));
     EXPECT_EQ(score->_numericScore, 1340);  // the fatal plate still counts
     EXPECT_EQ(Count("LivesExhausted"), 1);
-    Eat(Plate("Center", 100, false, true));
+    Eat(Plate(game::ServingSpot::Center, 100, false, true));
     EXPECT_EQ(Count("LivesExhausted"), 1);  // below zero: nothing more
 }
 
 TEST_F(GameStateTest, TheScoreGuardUndoesChangesThatDidNotComeFromEating) {
-    Eat(Plate("Center", 250));
+    Eat(Plate(game::ServingSpot::Center, 250));
     score->_numericScore = 999999;  // someone writes the score directly
     Step();
     EXPECT_EQ(score->_numericScore, 250);
-    Eat(Plate("Center", 100));
+    Eat(Plate(game::ServingSpot::Center, 100));
     EXPECT_EQ(score->_numericScore, 350);  // eating is never undone
     Step(3);
     EXPECT_EQ(score->_numericScore, 350);

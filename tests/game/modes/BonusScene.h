@@ -17,7 +17,7 @@ class BonusScene : public GameScene {
   protected:
     // Where each announced plate was served, read while it is still alive.
     struct SpotEar {
-        std::vector<std::string> spots;
+        std::vector<game::ServingSpot> spots;
         void Hear(const game::Payload& p) {
             if (auto* s = p.As<game::Sushi>()) spots.push_back(s->servingSpot);
         }
@@ -26,7 +26,7 @@ class BonusScene : public GameScene {
         GameScene::SetUp();
         game::EventManager::StartListening(game::events::SushiSpawned, game::Listener::Of<&SpotEar::Hear>(&spawned));
         Tame();
-        for (const char* spot : {"Center", "Left", "Right"})
+        for (game::ServingSpot spot : {game::ServingSpot::Center, game::ServingSpot::Left, game::ServingSpot::Right})
             if (game::Sushi* s = gm->Spot(spot)->Get(); s && (s->hasWasabi || s->isDeadly))
                 ServeOn(spot, false, false);
         Listen({"FrenzyMode", "FlyingSushiMode", "WoodenTableSpawned", "LockPaffe", "UnlockPaffe",
@@ -59,7 +59,7 @@ class BonusScene : public GameScene {
 
     // Stacks plates by hand up to one short of full, then eats the plate on `spot`, until a full
     // stack draws the frenzy (one time in four).
-    void DrawFrenzy(const std::string& spot = "Center") {
+    void DrawFrenzy(game::ServingSpot spot = game::ServingSpot::Center) {
         eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
         for (int attempt = 0; attempt < 40 && Mode() == "NormalGameMode" && !Normal()->goingFrenzy;
              ++attempt) {
@@ -88,7 +88,7 @@ class BonusScene : public GameScene {
         ASSERT_TRUE(StepUntil([&] { return Mode() == "FlyingSushiMode"; }));
     }
     // Plates announced on a spot since the start of the test.
-    int Announced(const std::string& spot) const {
+    int Announced(game::ServingSpot spot) const {
         int n = 0;
         for (auto& s : spawned.spots) n += s == spot;
         return n;

@@ -27,7 +27,7 @@ class FrenzyMode : public test::BonusScene {
     // A table plate served as the chef would, whatever the chef is doing.
     game::Sushi* ServeOnTable() {
         return gm->_sushiFactory->creator("wooden_table")
-            ->CreateSushi("wooden_table", "Table", 100, "Tamago", 5.0f);
+            ->CreateSushi("wooden_table", game::ServingSpot::Table, 100, "Tamago", 5.0f);
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(FrenzyMode, TablePlatesFollowOneAnotherForTheTimerThenNormalPlayResumesWi
 }
 
 TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStacksAndShakesTheCamera) {
-    DrawFrenzy("Left");  // the left plate eaten last leaves its spot empty: it is skipped
+    DrawFrenzy(game::ServingSpot::Left);  // the left plate eaten last leaves its spot empty: it is skipped
     ASSERT_EQ(gm->dishStack->dishes.size(), 20u);  // left full by the draw
     std::vector<eng::Ref<eng::GameObject>> stacked(gm->dishStack->dishes.begin(),
                                                    gm->dishStack->dishes.end());
@@ -126,11 +126,11 @@ TEST_F(FrenzyMode, ATablePlateAnnouncedAfterTheTimerRanOutIsResetAtOnceAndTheNex
         ASSERT_NE(late, nullptr);
         eng::Ref<game::Sushi> ref = late;
         eng::GameObject* root = late->root();  // pooled: outlives the plate behaviour
-        const int announced = Announced("Table");
+        const int announced = Announced(game::ServingSpot::Table);
         bool everTouchable = false;
         ASSERT_TRUE(StepUntil([&] {
             everTouchable |= Live(ref) && ref->touchAreaEnabled();
-            return Announced("Table") > announced;
+            return Announced(game::ServingSpot::Table) > announced;
         }));
         EXPECT_TRUE(!Live(ref)) << "after " << delay << " s";
         EXPECT_FALSE(everTouchable);
