@@ -25,7 +25,8 @@ void BM_RaiseWithListeners(benchmark::State& state) {
     for (int i = 0; i < listeners; ++i) {
         auto* c = eng::CreateGameObject("listener")->AddComponent<Counter>();
         counters.push_back(c);
-        game::EventManager::StartListening(game::events::SushiTapped, game::Listener::Of<&Counter::OnEvent>(c));
+        game::EventManager::StartListening(game::events::SushiTapped,
+                                           game::Listener::Of<&Counter::OnEvent>(c));
     }
     game::EventManager::TriggerEvent(game::events::SushiTapped, game::Payload(counters[0]));  // warm-up
     const uint64_t before = bench::Allocations();
@@ -72,7 +73,8 @@ void BM_RaiseNested(benchmark::State& state) {
         eng::Destroy(gone->gameObject());
     }
     eng::Engine::Step(1.0f / 60.0f);             // the destroyed owners go at the end of the frame
-    game::EventManager::TriggerEvent(game::EventName{names[0]});  // warm-up: drops the stale ones, sizes the stack
+    game::EventManager::TriggerEvent(
+        game::EventName{names[0]});  // warm-up: drops the stale ones, sizes the stack
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {

@@ -7,12 +7,12 @@ namespace game {
 // The name of a bus event. Only the constants below are names: a string does not turn into one by
 // itself, so a misspelt name does not compile. The value is the name the trace writes.
 class EventName {
-public:
+  public:
     constexpr explicit EventName(std::string_view name) : _name(name) {}
     constexpr std::string_view view() const { return _name; }
     constexpr bool operator==(const EventName&) const = default;
 
-private:
+  private:
     std::string_view _name;
 };
 

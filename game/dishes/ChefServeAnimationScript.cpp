@@ -78,8 +78,8 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     }
     const std::optional<ServingSpot> spot = ParseServingSpot(fields[1]);
     if (!spot) {
-        eng::Log::Warning("serving request '%.*s' names no serving spot", static_cast<int>(requestInfo.size()),
-                          requestInfo.data());
+        eng::Log::Warning("serving request '%.*s' names no serving spot",
+                          static_cast<int>(requestInfo.size()), requestInfo.data());
         return;
     }
     auto* a = animator();
@@ -104,6 +104,8 @@ void WoodenTableAnimationController::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent(events::WoodenTableSpawned); }
+void WoodenTableAnimationController::OnAnimationEnd() {
+    EventManager::TriggerEvent(events::WoodenTableSpawned);
+}
 
 }  // namespace game

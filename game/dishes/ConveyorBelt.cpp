@@ -14,8 +14,10 @@ namespace game {
 void ConveyorBelt::Start() {
     EventManager::StartListening(events::FrenzyMode, Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
     EventManager::StartListening(events::NormalMode, Listener::Of<&ConveyorBelt::OnNormalMode>(this));
-    EventManager::StartListening(events::FlyingSushiMode, Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
-    EventManager::StartListening(events::LevelIncremented, Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
+    EventManager::StartListening(events::FlyingSushiMode,
+                                 Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
     EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
     EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
     EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
@@ -37,7 +39,8 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
+        const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt",
+                                       1.0f};
         EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
         Rest();
         return;

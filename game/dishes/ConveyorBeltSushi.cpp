@@ -25,7 +25,9 @@ void ConveyorBeltSushi::OnUpdate() {
     }
 }
 
-void ConveyorBeltSushi::OnSushiDrag() { EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction); }
+void ConveyorBeltSushi::OnSushiDrag() {
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
+}
 
 void ConveyorBeltSushi::AfterTap() {
     EventManager::TriggerEvent(events::SushiTapped, this);

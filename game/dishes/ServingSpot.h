@@ -11,13 +11,20 @@ enum class ServingSpot : unsigned char { None, Center, Left, Right, Table, Air, 
 // The spot's name; empty for a plate not served yet.
 constexpr std::string_view SpotName(ServingSpot spot) {
     switch (spot) {
-        case ServingSpot::Center: return "Center";
-        case ServingSpot::Left: return "Left";
-        case ServingSpot::Right: return "Right";
-        case ServingSpot::Table: return "Table";
-        case ServingSpot::Air: return "Air";
-        case ServingSpot::ConveyorBelt: return "ConveyorBelt";
-        case ServingSpot::None: break;
+        case ServingSpot::Center:
+            return "Center";
+        case ServingSpot::Left:
+            return "Left";
+        case ServingSpot::Right:
+            return "Right";
+        case ServingSpot::Table:
+            return "Table";
+        case ServingSpot::Air:
+            return "Air";
+        case ServingSpot::ConveyorBelt:
+            return "ConveyorBelt";
+        case ServingSpot::None:
+            break;
     }
     return "";
 }

@@ -32,8 +32,8 @@ eng::GameObject* SushiCreator::GetPooledObject() const {
     return nullptr;
 }
 
-Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpot, int price, std::string name,
-                                 float speed) {
+Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpot, int price,
+                                 std::string name, float speed) {
     eng::GameObject* obj = GetPooledObject();
     if (!obj) {
         eng::Log::Warning("no free plate in the pool: %s for %.*s dropped", type.c_str(),

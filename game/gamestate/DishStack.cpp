@@ -49,7 +49,8 @@ void DishStack::OnSushiTap(const Payload& payload) {
                                           secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
-    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack) EventManager::TriggerEvent(events::StackFull);
+    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)
+        EventManager::TriggerEvent(events::StackFull);
 }
 
 void DishStack::PushDishesOnTheSide() {

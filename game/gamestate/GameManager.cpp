@@ -61,10 +61,14 @@ bool GameManager::InFlowState(const char* name) const {
 
 eng::Ref<Sushi>* GameManager::Spot(ServingSpot s) {
     switch (s) {
-        case ServingSpot::Center: return &centerDish;
-        case ServingSpot::Left: return &leftDish;
-        case ServingSpot::Right: return &rightDish;
-        default: return nullptr;
+        case ServingSpot::Center:
+            return &centerDish;
+        case ServingSpot::Left:
+            return &leftDish;
+        case ServingSpot::Right:
+            return &rightDish;
+        default:
+            return nullptr;
     }
 }
 

@@ -33,7 +33,8 @@ void HungerBar::Start() {
     EventManager::StartListening(events::SushiTapped, Listener::Of<&HungerBar::OnSushiTapped>(this));
     EventManager::StartListening(events::SushiSwiped, Listener::Of<&HungerBar::OnSushiSwiped>(this));
     EventManager::StartListening(events::FlyingSushiMode, Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
-    EventManager::StartListening(events::LevelIncremented, Listener::Of<&HungerBar::OnLevelIncremented>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&HungerBar::OnLevelIncremented>(this));
     EventManager::StartListening(events::OptionsUp, Listener::Of<&HungerBar::OnOptionsUp>(this));
     EventManager::StartListening(events::OptionsDown, Listener::Of<&HungerBar::OnOptionsDown>(this));
     EventManager::StartListening(events::GameOver, Listener::Of<&HungerBar::OnGameOver>(this));

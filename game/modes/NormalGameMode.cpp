@@ -71,8 +71,9 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         }
         _gm->returnFromFrenzy = false;
     }
-    const std::pair<ServingSpot, const char*> spots[] = {
-        {ServingSpot::Center, "CenterDish"}, {ServingSpot::Left, "LeftDish"}, {ServingSpot::Right, "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, "CenterDish"},
+                                                         {ServingSpot::Left, "LeftDish"},
+                                                         {ServingSpot::Right, "RightDish"}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)

@@ -14,7 +14,8 @@ namespace game {
 void TeaCup::Awake() {
     ParseDialogues();
     _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
-    EventManager::StartListening(events::WoodenTableSpawned, Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
+    EventManager::StartListening(events::WoodenTableSpawned,
+                                 Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
     EventManager::StartListening(events::SushiTapped, Listener::Of<&TeaCup::OnSushiTapped>(this));
     OnMessage("onRefillEnd", [this](std::string_view) { onRefillEnd(); });
     OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });

@@ -61,7 +61,8 @@ TEST_F(DishShowcase, PlatesOnTheSpotsOnTheBeltAndFlyingOff) {
     for (int i = 0; i < 60 && thrown->root()->GetComponent<eng::Animator>()->enabled(); ++i) Step();
     thrown->SwipeAway(62.0f, 160.0f);
     auto* belt = factory->creator("conveyor_belt_sushi");
-    game::Sushi* onBelt = belt->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Fugu", 1.0f);
+    game::Sushi* onBelt =
+        belt->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Fugu", 1.0f);
     belt->AddDeadliness(onBelt);
     onBelt->root()->transform().SetPosition({-0.9f, -0.9f});
     eng::GameObject* paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");

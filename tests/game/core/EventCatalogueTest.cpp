@@ -50,7 +50,8 @@ std::map<std::string, std::string> DeclaredNames() {
     const std::string header = ReadAll(kRoot / "game/core/Events.h");
     const std::regex decl(R"re(inline constexpr EventName (\w+)\{"([^"]*)"\};)re");
     std::map<std::string, std::string> names;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator();
+         ++it)
         names[(*it)[1]] = (*it)[2];
     return names;
 }
@@ -63,7 +64,7 @@ std::set<std::string> Values(const std::array<game::EventName, N>& list) {
 }
 
 class EventCatalogue : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         sources = new std::vector<Source>(GameSources());
         // Every bus call of the game names its event by a constant of the catalogue.
@@ -73,8 +74,8 @@ protected:
         others = new std::vector<std::string>();
         for (const Source& s : *sources) {
             if (s.path.starts_with("game/core/EventManager")) continue;
-            for (auto it = std::sregex_iterator(s.text.begin(), s.text.end(), call); it != std::sregex_iterator();
-                 ++it) {
+            for (auto it = std::sregex_iterator(s.text.begin(), s.text.end(), call);
+                 it != std::sregex_iterator(); ++it) {
                 const std::string op = (*it)[1];
                 const std::string arg = (*it)[2];
                 if (!arg.starts_with("events::")) {
@@ -120,12 +121,14 @@ TEST_F(EventCatalogue, EveryNameIsRaisedSomewhereAndHeardSomewhere) {
     const auto awaitingListener = Values(game::events::kAwaitingListener);
     for (const auto& [constant, value] : DeclaredNames()) {
         if (awaitingRaiser.count(value)) {
-            EXPECT_FALSE(raised->count(constant)) << constant << " is raised now: take it off kAwaitingRaiser";
+            EXPECT_FALSE(raised->count(constant))
+                << constant << " is raised now: take it off kAwaitingRaiser";
         } else {
             EXPECT_TRUE(raised->count(constant)) << constant << " is raised nowhere in the game";
         }
         if (awaitingListener.count(value)) {
-            EXPECT_FALSE(heard->count(constant)) << constant << " is heard now: take it off kAwaitingListener";
+            EXPECT_FALSE(heard->count(constant))
+                << constant << " is heard now: take it off kAwaitingListener";
         } else {
             EXPECT_TRUE(heard->count(constant)) << constant << " is heard nowhere in the game";
         }

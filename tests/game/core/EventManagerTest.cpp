@@ -116,7 +116,7 @@ TEST_F(EventBusTest, ChangesDuringADispatchTakeEffectFromTheNextRaise) {
     Ear* b = MakeEar("b");
     Ear* late = MakeEar("late");
     a->onHear = [&] {
-        EventManager::StopListening(game::EventName{"E"}, L(b));   // b is still called by this raise
+        EventManager::StopListening(game::EventName{"E"}, L(b));      // b is still called by this raise
         EventManager::StartListening(game::EventName{"E"}, L(late));  // late is not
     };
     EventManager::StartListening(game::EventName{"E"}, L(a));
@@ -218,7 +218,8 @@ TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
     for (int d = 0; d < kDepth; ++d) names.push_back("Level" + std::to_string(d));
     for (int d = 0; d < kDepth; ++d) {
         Ear* first = MakeEar("first" + std::to_string(d));
-        if (d + 1 < kDepth) first->onHear = [&names, d] { EventManager::TriggerEvent(game::EventName{names[d + 1]}); };
+        if (d + 1 < kDepth)
+            first->onHear = [&names, d] { EventManager::TriggerEvent(game::EventName{names[d + 1]}); };
         EventManager::StartListening(game::EventName{names[d]}, L(first));
         for (int k = 0; k < 3; ++k)
             EventManager::StartListening(game::EventName{names[d]}, L(MakeEar("after" + std::to_string(d))));

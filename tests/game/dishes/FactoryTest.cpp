@@ -14,14 +14,14 @@ namespace {
 class FactoryTest : public test::DishWorld {
 protected:
     // Builds a plate through the factory's choice and gives its object back to the pool.
-    Sushi* Draw(const std::string& kind, game::ServingSpot spot) {
-        eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
-        if (!piece) return nullptr;
-        Sushi* s = nullptr;
-        for (size_t i = 0; i < piece->componentCount(); ++i)
-            if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
-        return s;
-    }
+  Sushi* Draw(const std::string& kind, game::ServingSpot spot) {
+      eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
+      if (!piece) return nullptr;
+      Sushi* s = nullptr;
+      for (size_t i = 0; i < piece->componentCount(); ++i)
+          if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
+      return s;
+  }
     void Recycle(Sushi* s) {
         s->ResetSushi();
         Step();
@@ -73,7 +73,8 @@ TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
     for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     bool counterRoll = false;
     using game::ServingSpot;
-    for (ServingSpot spot : {ServingSpot::Center, ServingSpot::Table, ServingSpot::ConveyorBelt, ServingSpot::Air}) {
+    for (ServingSpot spot :
+         {ServingSpot::Center, ServingSpot::Table, ServingSpot::ConveyorBelt, ServingSpot::Air}) {
         const std::string kind = spot == ServingSpot::Center         ? "dish"
                                  : spot == ServingSpot::Table        ? "wooden_table"
                                  : spot == ServingSpot::ConveyorBelt ? "conveyor_belt_sushi"
@@ -140,7 +141,8 @@ TEST_F(FactoryTest, TableAndFlyingPlatesNeverCarryWasabiOrDeath) {
         c->wasabiSushiSpawnPercentage = 100;
         c->deadlyFuguSushiSpawnPercentage = 100;
         for (int i = 0; i < 60; ++i) {
-            Sushi* s = Draw(kind, std::string(kind) == "flying" ? game::ServingSpot::Air : game::ServingSpot::Table);
+            Sushi* s =
+                Draw(kind, std::string(kind) == "flying" ? game::ServingSpot::Air : game::ServingSpot::Table);
             EXPECT_FALSE(s->hasWasabi);
             EXPECT_FALSE(s->isDeadly);
             if (std::string(kind) == "wooden_table") {

@@ -177,7 +177,8 @@ TEST_F(SushiTest, AResetPlateRebuiltInTheSameFrameKeepsItsLayout) {
     for (auto& ref : factory->pooledObjects)
         if (ref.Get() != root) ref->SetActive(true);
     factory->creator("dish")->wasabiSushiSpawnPercentage = 0;  // no smoke of its own from the dice
-    Sushi* second = factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, "Inari", 1.0f);
+    Sushi* second =
+        factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, "Inari", 1.0f);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->root(), root);
     EXPECT_NE(second, first);

@@ -34,11 +34,12 @@ protected:
         for (auto* c : {"dish", "conveyor_belt_sushi"}) factory->creator(c)->wasabiSushiSpawnPercentage = 0;
     }
     // A plate as listeners see it when it is eaten or swiped.
-    Sushi* Plate(game::ServingSpot spot = game::ServingSpot::Center, int price = 100, bool wasabi = false, bool deadly = false,
-                 const std::string& name = "Tamago") {
-        const std::string kind = spot == game::ServingSpot::Table ? "wooden_table" : spot == game::ServingSpot::Air ? "flying"
-                                 : spot == game::ServingSpot::ConveyorBelt                    ? "conveyor_belt_sushi"
-                                                                             : "dish";
+    Sushi* Plate(game::ServingSpot spot = game::ServingSpot::Center, int price = 100, bool wasabi = false,
+                 bool deadly = false, const std::string& name = "Tamago") {
+        const std::string kind = spot == game::ServingSpot::Table          ? "wooden_table"
+                                 : spot == game::ServingSpot::Air          ? "flying"
+                                 : spot == game::ServingSpot::ConveyorBelt ? "conveyor_belt_sushi"
+                                                                           : "dish";
         Sushi* s = factory->creator(kind)->CreateSushi(kind, spot, price, name, 1.0f);
         s->hasWasabi = wasabi;
         s->isDeadly = deadly;
@@ -81,7 +82,8 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
     EXPECT_FLOAT_EQ(Value(), 1.4f);
     Eat(Plate(game::ServingSpot::Table));  // table plates feed nothing
     EXPECT_FLOAT_EQ(Value(), 1.4f);
-    Eat(Plate(game::ServingSpot::Center, 100, false, true));  // deadly without wasabi: the life pays, not the bar
+    Eat(Plate(game::ServingSpot::Center, 100, false,
+              true));  // deadly without wasabi: the life pays, not the bar
     EXPECT_FLOAT_EQ(Value(), 1.4f);
     bar->SetValue(0.3f);
     Swiped(Plate());

@@ -24,9 +24,11 @@ class BonusScene : public GameScene {
     };
     void SetUp() override {
         GameScene::SetUp();
-        game::EventManager::StartListening(game::events::SushiSpawned, game::Listener::Of<&SpotEar::Hear>(&spawned));
+        game::EventManager::StartListening(game::events::SushiSpawned,
+                                           game::Listener::Of<&SpotEar::Hear>(&spawned));
         Tame();
-        for (game::ServingSpot spot : {game::ServingSpot::Center, game::ServingSpot::Left, game::ServingSpot::Right})
+        for (game::ServingSpot spot :
+             {game::ServingSpot::Center, game::ServingSpot::Left, game::ServingSpot::Right})
             if (game::Sushi* s = gm->Spot(spot)->Get(); s && (s->hasWasabi || s->isDeadly))
                 ServeOn(spot, false, false);
         Listen({"FrenzyMode", "FlyingSushiMode", "WoodenTableSpawned", "LockPaffe", "UnlockPaffe",

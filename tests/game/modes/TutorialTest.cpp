@@ -186,7 +186,8 @@ class TutorialScene : public test::GameWorld {
                 for (auto& obj : gm->_sushiFactory->pooledObjects) {
                     if (!obj || !obj->activeSelf()) continue;
                     game::Sushi* s = obj->GetComponentInChildren<game::Sushi>();
-                    if (s && !s->destroyed && s->servingSpot == game::ServingSpot::Table && s->touchAreaEnabled()) {
+                    if (s && !s->destroyed && s->servingSpot == game::ServingSpot::Table &&
+                        s->touchAreaEnabled()) {
                         Tap(At(s));
                         break;
                     }
