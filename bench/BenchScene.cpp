@@ -35,7 +35,7 @@ void StartGame(eng::ScriptedInputBackend& input, bool bot) {
     content::RegisterAll();
     eng::SceneManager::LoadScene("SampleScene");
     for (int i = 0; i < 3; ++i) eng::Engine::Step(kStep);
-    game::EventManager::TriggerEvent("FadeOutFinished");
+    game::EventManager::TriggerEvent(game::events::FadeOutFinished);
     for (int i = 0; i < 240; ++i) eng::Engine::Step(kStep);  // plates served, pools warm
     if (bot) game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, kSeed);
 }

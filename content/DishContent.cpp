@@ -65,11 +65,16 @@ std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("SushiEntrance");
         c->AddState("Pooled");
-        c->AddState("Center", ServeClip("Center", layout::kCenterSpot, 0.36f));
-        c->AddState("Left", ServeClip("Left", layout::kLeftSpot, 0.4f));
-        c->AddState("Right", ServeClip("Right", layout::kRightSpot, 0.4f));
-        c->AddState("Table", ServeClip("Table", layout::kTableSpot, 0.3f));
-        c->AddState("Air", AirClip());
+        // A plate plays the state named after its spot.
+        auto serve = [&](game::ServingSpot spot, Vec2 to, float length) {
+            const std::string name(game::SpotName(spot));
+            c->AddState(name, ServeClip(name, to, length));
+        };
+        serve(game::ServingSpot::Center, layout::kCenterSpot, 0.36f);
+        serve(game::ServingSpot::Left, layout::kLeftSpot, 0.4f);
+        serve(game::ServingSpot::Right, layout::kRightSpot, 0.4f);
+        serve(game::ServingSpot::Table, layout::kTableSpot, 0.3f);
+        c->AddState(std::string(game::SpotName(game::ServingSpot::Air)), AirClip());
         c->SetDefaultState("Pooled");
         return c;
     }();

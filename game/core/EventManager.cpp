@@ -31,8 +31,8 @@ void EventManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-const Event* EventManager::FindChannel(std::string_view name) const {
-    auto it = _eventDictionary.find(name);
+const Event* EventManager::FindChannel(EventName name) const {
+    auto it = _eventDictionary.find(name.view());
     return it == _eventDictionary.end() ? nullptr : &it->second;
 }
 
@@ -50,7 +50,8 @@ void EventManager::DropStale() {
     for (auto& [name, channel] : _eventDictionary) DropStale(channel);
 }
 
-void EventManager::StartListening(std::string_view name, const Listener& listener) {
+void EventManager::StartListening(EventName event, const Listener& listener) {
+    const std::string_view name = event.view();
     if (!Instance) {
         eng::Log::Error("StartListening('%.*s') before the event bus exists; ignored", static_cast<int>(name.size()),
                         name.data());
@@ -64,16 +65,17 @@ void EventManager::StartListening(std::string_view name, const Listener& listene
     it->second.listeners.push_back(listener);
 }
 
-void EventManager::StopListening(std::string_view name, const Listener& listener) {
+void EventManager::StopListening(EventName name, const Listener& listener) {
     if (!Instance) return;
     auto& dict = Instance->_eventDictionary;
-    auto it = dict.find(name);
+    auto it = dict.find(name.view());
     if (it == dict.end()) return;
     auto& l = it->second.listeners;
     l.erase(std::remove(l.begin(), l.end(), listener), l.end());
 }
 
-void EventManager::TriggerEvent(std::string_view name, const Payload& payload) {
+void EventManager::TriggerEvent(EventName event, const Payload& payload) {
+    const std::string_view name = event.view();
     EventManager* bus = Instance;
     if (!bus) return;
     const int depth = _depth;

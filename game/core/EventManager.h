@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/core/Events.h"
 #include "game/core/Listener.h"
 #include "game/core/Payload.h"
 
@@ -32,9 +33,9 @@ public:
     // Room for the registrations of the raises under way at once before the stack must grow.
     static constexpr size_t kDispatchReserve = 128;
 
-    static void StartListening(std::string_view name, const Listener& listener);
-    static void StopListening(std::string_view name, const Listener& listener);
-    static void TriggerEvent(std::string_view name, const Payload& payload = {});
+    static void StartListening(EventName name, const Listener& listener);
+    static void StopListening(EventName name, const Listener& listener);
+    static void TriggerEvent(EventName name, const Payload& payload = {});
     static void ClearEvents();
 
     static void SetObserver(IEventObserver* observer) { _observer = observer; }
@@ -49,7 +50,7 @@ public:
     size_t channelCount() const { return _eventDictionary.size(); }
     // Registrations held over every channel, stale ones included.
     size_t registrationCount() const;
-    const Event* FindChannel(std::string_view name) const;
+    const Event* FindChannel(EventName name) const;
     // Forgets every registration whose owner is gone.
     void DropStale();
 

@@ -55,7 +55,7 @@ public:
     void Update() override;
 
     void MakeOrder(const OrderInfo& info);
-    void MakeAirOrder() { MakeOrder({"flying", "Air", "AirSushi"}); }
+    void MakeAirOrder() { MakeOrder({"flying", ServingSpot::Air, "AirSushi"}); }
     void ProcessNextOrder();
     void ClearOrders() { _orders.clear(); }
     void PutWoodenTable();

@@ -20,13 +20,15 @@ eng::Vec2 ConveyorBelt::EntryPoint() {
 }
 
 void ConveyorBelt::Start() {
-    EventManager::StartListening("FrenzyMode", Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
-    EventManager::StartListening("NormalMode", Listener::Of<&ConveyorBelt::OnNormalMode>(this));
-    EventManager::StartListening("FlyingSushiMode", Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
-    EventManager::StartListening("LockPaffe", Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
-    EventManager::StartListening("UnlockPaffe", Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
-    EventManager::StartListening("ToggleBelt", Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
+    EventManager::StartListening(events::NormalMode, Listener::Of<&ConveyorBelt::OnNormalMode>(this));
+    EventManager::StartListening(events::FlyingSushiMode,
+                                 Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
+    EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
+    EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
+    EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
     OnMessage("Move", [this](std::string_view) { Move(); });
 }
 
@@ -45,8 +47,8 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        static const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
-        EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
+        static const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
+        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
         Rest();
         return;
     }
@@ -60,12 +62,12 @@ void ConveyorBelt::Update() {
             if (!paffeActiveOnSpawn) paffe->SetLive(false);
         }
     }
-    EventManager::TriggerEvent("PaffeSpawned", item);
+    EventManager::TriggerEvent(events::PaffeSpawned, item);
     Rest();
 }
 
 void ConveyorBelt::Move() {
-    if (isMovable) EventManager::TriggerEvent("ConveyorBeltMoved", kStep);
+    if (isMovable) EventManager::TriggerEvent(events::ConveyorBeltMoved, kStep);
 }
 
 void ConveyorBelt::OnToggleBelt(const Payload&) {

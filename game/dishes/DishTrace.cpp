@@ -19,7 +19,7 @@ void RegisterDishTraceSummaries() {
         j["name"] = s->name;
         j["price"] = s->price;
         j["type"] = s->type;
-        j["spot"] = s->servingSpot;
+        j["spot"] = SpotName(s->servingSpot);
         j["wasabi"] = s->hasWasabi;
         j["deadly"] = s->isDeadly;
         j["roll"] = s->isHosomaki;
@@ -46,7 +46,7 @@ void RegisterDishTraceSummaries() {
         if (!r) return false;
         j["kind"] = "request";
         j["type"] = r->type;
-        j["spot"] = r->servingSpot;
+        j["spot"] = SpotName(r->servingSpot);
         j["state"] = r->animationStateName;
         j["speed"] = Tracer::Round(r->entranceSpeed);
         return true;

@@ -8,7 +8,7 @@ namespace game {
 
 void Paffe::OnStart() {
     conveyorBeltMovedAction = Listener::Of<&Paffe::OnConveyorBeltMoved>(this);
-    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    EventManager::StartListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
 }
 
 void Paffe::OnConveyorBeltMoved(const Payload& step) {
@@ -26,13 +26,13 @@ void Paffe::OnUpdate() {
 
 void Paffe::OnTap() {
     if (!touchAreaEnabled()) return;
-    EventManager::TriggerEvent("PaffeTapped", this);
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    EventManager::TriggerEvent(events::PaffeTapped, this);
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
     eng::Destroy(root());
 }
 
 void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
     root()->transform().SetPosition(newPos);
     isDragged = true;
 }

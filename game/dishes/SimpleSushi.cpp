@@ -5,7 +5,7 @@
 namespace game {
 
 void SimpleSushi::AfterTap() {
-    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
     RenderParticleAndPrice();
     ResetSushi();
 }

@@ -61,7 +61,7 @@ void Sushi::Start() {
 
 void Sushi::Update() {
     if (destroyIfInvisible && isInvisible()) {
-        if (dynamic_cast<FlyingSushi*>(this)) EventManager::TriggerEvent("FlyingSushiDestroy", this);
+        if (dynamic_cast<FlyingSushi*>(this)) EventManager::TriggerEvent(events::FlyingSushiDestroy, this);
         ResetSushi();
     }
     OnUpdate();
@@ -95,7 +95,7 @@ void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
     if (eng::GameObject* p = plate())
         if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
     SwipeAway(angle, velocity);
-    EventManager::TriggerEvent("SushiSwiped", this);
+    EventManager::TriggerEvent(events::SushiSwiped, this);
     isSwiped = true;
     if (hasWasabi) StopWasabiSmoke();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/dishes/ServingSpot.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
 
@@ -35,7 +36,7 @@ public:
     std::string type;
     bool hasWasabi = false;
     bool isDeadly = false;
-    std::string servingSpot;
+    ServingSpot servingSpot = ServingSpot::None;
     bool isSwipeEnabled = true;
     bool isTapEnabled = true;
     bool destroyIfInvisible = true;

@@ -19,8 +19,8 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
     eng::GameObject* piece = root->GetChild(0);
     Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
-    EventManager::TriggerEvent("SushiSpawned", sushi);
-    if (sushi->servingSpot == "Air") {
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
+    if (sushi->servingSpot == ServingSpot::Air) {
         if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
             body->AddTorque(kAirSpin, eng::ForceMode2D::Impulse);
             const float dir = eng::Random::Range(0, 2) == 0 ? -1.0f : 1.0f;

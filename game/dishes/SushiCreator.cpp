@@ -22,7 +22,7 @@ SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng:
     : sushiSprites(sprites), pooledObjects(pool) {
     wasabiSushiSpawnPercentage = kWasabiStart;
     deadlyFuguSushiSpawnPercentage = kDeadlyStart;
-    EventManager::StartListening("LevelIncremented",
+    EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&SushiCreator::OnLevelIncremented>(this, lifeHolder));
 }
 
@@ -37,11 +37,12 @@ eng::GameObject* SushiCreator::GetPooledObject() const {
     return nullptr;
 }
 
-Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
-                                 float speed) {
+Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpot, int price,
+                                 std::string name, float speed) {
     eng::GameObject* obj = GetPooledObject();
     if (!obj) {
-        eng::Log::Warning("no free plate in the pool: %s for %s dropped", type.c_str(), servingSpot.c_str());
+        eng::Log::Warning("no free plate in the pool: %s for %.*s dropped", type.c_str(),
+                          static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
     eng::GameObject* piece = obj->GetChild(0);
@@ -101,7 +102,7 @@ void SushiCreator::AddDeadliness(Sushi* sushi) {
 }
 
 void SushiCreator::PlayEntrance(Sushi* sushi) {
-    if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->Play(sushi->servingSpot);
+    if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->Play(SpotName(sushi->servingSpot));
 }
 
 void SushiCreator::SetPlateSprite(Sushi* sushi) {
@@ -164,7 +165,7 @@ void ConveyorBeltSushiCreator::Customize(Sushi* sushi) {
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     sushi->SetTouchAreaEnabled(true);
     Randomize(sushi);
-    EventManager::TriggerEvent("SushiSpawned", sushi);
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
 }
 
 }  // namespace game

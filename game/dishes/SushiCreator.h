@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/core/Listener.h"
+#include "game/dishes/ServingSpot.h"
 
 namespace eng {
 struct Sprite;
@@ -38,7 +39,7 @@ public:
     virtual ~SushiCreator() = default;
 
     // Null (and a log line) when the pool has no free plate.
-    Sushi* CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
+    Sushi* CreateSushi(const std::string& type, ServingSpot servingSpot, int price, std::string name,
                        float speed);
     eng::GameObject* GetPooledObject() const;
     void OnLevelIncremented(const Payload&);

@@ -9,7 +9,7 @@ namespace game {
 
 void TripleTapHosomaki::AfterTap() {
     ++tapCounter;
-    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
     if (tapCounter == kBites) {
         RenderParticleAndPrice();
         ResetSushi();

@@ -9,7 +9,7 @@ void WoodenTableAnimationController::Awake() {
 }
 
 void WoodenTableAnimationController::OnAnimationEnd() {
-    EventManager::TriggerEvent("WoodenTableSpawned");
+    EventManager::TriggerEvent(events::WoodenTableSpawned);
 }
 
 }  // namespace game

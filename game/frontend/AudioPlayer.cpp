@@ -30,16 +30,17 @@ void AudioPlayer::LoadClips() {
 }
 
 void AudioPlayer::Subscribe() {
-    EventManager::StartListening("SushiTapped", Listener::Of<&AudioPlayer::OnSushiTapped>(this));
-    EventManager::StartListening("SushiSpawned", Listener::Of<&AudioPlayer::OnSushiSpawn>(this));
-    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&AudioPlayer::OnTableSpawn>(this));
-    EventManager::StartListening("TeaDrank", Listener::Of<&AudioPlayer::OnTeaDrink>(this));
-    EventManager::StartListening("SushiSwiped", Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
-    EventManager::StartListening("PaffeTapped", Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
-    EventManager::StartListening("DoorOpen", Listener::Of<&AudioPlayer::OnDoorOpen>(this));
-    EventManager::StartListening("ButtonPressed", Listener::Of<&AudioPlayer::OnButtonPressed>(this));
-    EventManager::StartListening("DialogPressed", Listener::Of<&AudioPlayer::OnDialogPressed>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&AudioPlayer::OnGameOver>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&AudioPlayer::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiSpawned, Listener::Of<&AudioPlayer::OnSushiSpawn>(this));
+    EventManager::StartListening(events::WoodenTableSpawned, Listener::Of<&AudioPlayer::OnTableSpawn>(this));
+    EventManager::StartListening(events::TeaDrank, Listener::Of<&AudioPlayer::OnTeaDrink>(this));
+    EventManager::StartListening(events::SushiSwiped, Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
+    EventManager::StartListening(events::PaffeTapped, Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
+    // Raised by the title screen's door (see events::kAwaitingRaiser).
+    EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
+    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
+    EventManager::StartListening(events::DialogPressed, Listener::Of<&AudioPlayer::OnDialogPressed>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&AudioPlayer::OnGameOver>(this));
     _subscribed = true;
 }
 
@@ -77,8 +78,8 @@ void AudioPlayer::OnSushiTapped(const Payload&) {
 void AudioPlayer::OnSushiSpawn(const Payload& payload) {
     const Sushi* sushi = payload.As<Sushi>();
     if (!sushi) return;
-    if (sushi->servingSpot == "ConveyorBelt") return;
-    if (sushi->servingSpot == "Air") {
+    if (sushi->servingSpot == ServingSpot::ConveyorBelt) return;
+    if (sushi->servingSpot == ServingSpot::Air) {
         PlayEffect(airSpawn, kAirSpawnVolume);
     } else if (sushi->isDeadly) {
         PlayEffect(deadlyFugu, kDeadlyFuguVolume);

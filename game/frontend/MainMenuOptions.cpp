@@ -47,12 +47,12 @@ void MainMenuOptions::OnOptionsUpStart() {
 
 void MainMenuOptions::OnOptionsDown() {
     isUp = false;
-    if (!isMenu) EventManager::TriggerEvent("ContinueDown");
+    if (!isMenu) EventManager::TriggerEvent(events::ContinueDown);
 }
 
 void MainMenuOptions::OnOptionsUp() {
     isUp = true;
-    EventManager::TriggerEvent("OptionsUp");
+    EventManager::TriggerEvent(events::OptionsUp);
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@ void TapToContinue::Start() { _shownAt = eng::Time::unscaledTime; }
 void TapToContinue::OnTap() {
     if (_done || eng::Time::unscaledTime - _shownAt < ignoreFor) return;
     _done = true;
-    EventManager::TriggerEvent("ButtonPressed");
+    EventManager::TriggerEvent(events::ButtonPressed);
     SceneFadeTransition* fader = SceneFadeTransition::Create(targetScene, fadeColor, speedFadeIn, speedFadeOut);
     eng::Time::SetTimeScale(1.0f);
     if (fader) fader->StartTransition();

@@ -10,7 +10,7 @@
 namespace game {
 
 void DishStack::Start() {
-    EventManager::StartListening("SushiTapped", Listener::Of<&DishStack::OnSushiTap>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&DishStack::OnSushiTap>(this));
     pooledObjects.reserve(kPoolSize);
     dishes.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
@@ -30,7 +30,7 @@ eng::GameObject* DishStack::GetPooledObject() const {
 
 void DishStack::OnSushiTap(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "Table" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::Table || s->servingSpot == ServingSpot::Air) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     eng::GameObject* d = GetPooledObject();
     if (!d) return;
@@ -49,7 +49,8 @@ void DishStack::OnSushiTap(const Payload& payload) {
                                           secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
-    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack) EventManager::TriggerEvent("StackFull");
+    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)
+        EventManager::TriggerEvent(events::StackFull);
 }
 
 void DishStack::PushDishesOnTheSide() {

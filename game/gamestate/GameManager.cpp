@@ -30,8 +30,8 @@ void GameManager::Start() {
     TouchController::dragThreshold = kDragThreshold;
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
     if (_wasabiStun) _wasabiStun->SetActive(false);
-    EventManager::StartListening("SushiTapped", Listener::Of<&GameManager::OnSushiTapped>(this));
-    EventManager::StartListening("PaffeSpawned", Listener::Of<&GameManager::OnPaffeSpawned>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
+    EventManager::StartListening(events::PaffeSpawned, Listener::Of<&GameManager::OnPaffeSpawned>(this));
     _lifecycleToken = eng::AppLifecycle::Add([this](bool away) { OnAppAway(away); });
 }
 
@@ -60,14 +60,20 @@ bool GameManager::InFlowState(const char* name) const {
     return a && a->currentStateName() == name;
 }
 
-eng::Ref<Sushi>* GameManager::MutableSpot(const std::string& s) {
-    if (s == "Center") return &_centerDish;
-    if (s == "Left") return &_leftDish;
-    if (s == "Right") return &_rightDish;
-    return nullptr;
+eng::Ref<Sushi>* GameManager::MutableSpot(ServingSpot s) {
+    switch (s) {
+        case ServingSpot::Center:
+            return &_centerDish;
+        case ServingSpot::Left:
+            return &_leftDish;
+        case ServingSpot::Right:
+            return &_rightDish;
+        default:
+            return nullptr;
+    }
 }
 
-const eng::Ref<Sushi>* GameManager::Spot(const std::string& s) const {
+const eng::Ref<Sushi>* GameManager::Spot(ServingSpot s) const {
     return const_cast<GameManager*>(this)->MutableSpot(s);
 }
 
@@ -103,7 +109,7 @@ bool GameManager::TakeFirstAction() {
 
 Sushi* GameManager::BeltPlate(eng::GameObject* root) {
     Sushi* s = Sushi::LiveOn(root ? root->GetChild(0) : nullptr);
-    return s && s->servingSpot == "ConveyorBelt" ? s : nullptr;
+    return s && s->servingSpot == ServingSpot::ConveyorBelt ? s : nullptr;
 }
 
 void GameManager::PruneBeltItems() {
@@ -149,7 +155,7 @@ void GameManager::SwitchDishInteraction(bool on) {
 
 void GameManager::FirstActionFromForcedSwipe() {
     if (InFlowState("NormalGameMode") && TakeFirstAction()) {
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
     }
 }
 
@@ -158,7 +164,7 @@ void GameManager::ForceSwipe() {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
-        if (chef) chef->MakeOrder({s->type, s->servingSpot, s->servingSpot + "Dish"});
+        if (chef) chef->MakeOrder({s->type, s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
         FirstActionFromForcedSwipe();
     }
 }
@@ -204,31 +210,31 @@ void GameManager::SwitchBeltItems(bool on, bool platesToo) {
 }
 
 void GameManager::LockConveyorBelt() {
-    EventManager::TriggerEvent("LockPaffe");
+    EventManager::TriggerEvent(events::LockPaffe);
     _enabledConveyorBeltSushis = false;
     SwitchBeltItems(false, true);
 }
 
 void GameManager::UnlockConveyorBelt() {
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     _enabledConveyorBeltSushis = true;
     SwitchBeltItems(true, true);
 }
 
 void GameManager::DisableConveyorBeltItems() {
-    EventManager::TriggerEvent("LockPaffe");
+    EventManager::TriggerEvent(events::LockPaffe);
     SwitchBeltItems(false, false);
 }
 
 void GameManager::EnableConveyorBeltItems() {
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     SwitchBeltItems(true, false);
 }
 
 bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"); }
 
 void GameManager::TogglePauseMenu() {
-    EventManager::TriggerEvent("ButtonPressed");
+    EventManager::TriggerEvent(events::ButtonPressed);
     if (InFlowState("GameOver") || _showContinue) return;
     eng::Animator* tile = pauseTile.Get();
     if (!tile) return;
@@ -245,12 +251,12 @@ void GameManager::TogglePauseMenu() {
             ap->paused = false;
             if (ap->ost) ap->ost->UnPause();
         }
-        EventManager::TriggerEvent("OptionsUp");
+        EventManager::TriggerEvent(events::OptionsUp);
     } else {
         if (!isUp) return;  // still going up
         eng::Time::SetTimeScale(0.0f);
         tile->SetBool("Down", true);
-        EventManager::TriggerEvent("OptionsDown");
+        EventManager::TriggerEvent(events::OptionsDown);
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = true;
             if (ap->ost) ap->ost->Pause();

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "game/core/Listener.h"
+#include "game/dishes/ServingSpot.h"
 
 namespace eng {
 class Animator;
@@ -106,7 +107,7 @@ public:
     bool InFlowState(const char* name) const;
     bool paused() const;
     // The plate at one of the three counter spots.
-    const eng::Ref<Sushi>* Spot(const std::string& servingSpot) const;
+    const eng::Ref<Sushi>* Spot(ServingSpot servingSpot) const;
     // Puts an item that has just come onto the belt on the list of belt items, once.
     void AddBeltItem(eng::GameObject* root);
     // The plate an item of the belt list still is, or nullptr (a power-up, or gone).
@@ -120,7 +121,7 @@ private:
     void SwitchBeltItems(bool on, bool platesToo);
     static void ToggleMixer(eng::AudioMixer* mixer);
     void OnAppAway(bool away);
-    eng::Ref<Sushi>* MutableSpot(const std::string& servingSpot);
+    eng::Ref<Sushi>* MutableSpot(ServingSpot servingSpot);
 
     bool _dishesInteractionEnabled = true;
     eng::Ref<Sushi> _centerDish;

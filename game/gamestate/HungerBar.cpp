@@ -28,18 +28,19 @@ void HungerBar::Start() {
     _savedMaxValue = maxValue();
     _savedValue = maxValue() * 0.5f;
     _savedFactor = _timeMultiplicativeFactor;
-    EventManager::StartListening("FrenzyMode", Listener::Of<&HungerBar::OnFrenzyMode>(this));
-    EventManager::StartListening("NormalMode", Listener::Of<&HungerBar::OnNormalMode>(this));
-    EventManager::StartListening("SushiTapped", Listener::Of<&HungerBar::OnSushiTapped>(this));
-    EventManager::StartListening("SushiSwiped", Listener::Of<&HungerBar::OnSushiSwiped>(this));
-    EventManager::StartListening("FlyingSushiMode", Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&HungerBar::OnLevelIncremented>(this));
-    EventManager::StartListening("OptionsUp", Listener::Of<&HungerBar::OnOptionsUp>(this));
-    EventManager::StartListening("OptionsDown", Listener::Of<&HungerBar::OnOptionsDown>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&HungerBar::OnGameOver>(this));
-    EventManager::StartListening("TutorialMode", Listener::Of<&HungerBar::OnTutorialMode>(this));
-    EventManager::StartListening("Resume", Listener::Of<&HungerBar::OnResume>(this));
-    EventManager::StartListening("ContinueMenu", Listener::Of<&HungerBar::OnContinueMenu>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&HungerBar::OnFrenzyMode>(this));
+    EventManager::StartListening(events::NormalMode, Listener::Of<&HungerBar::OnNormalMode>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&HungerBar::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiSwiped, Listener::Of<&HungerBar::OnSushiSwiped>(this));
+    EventManager::StartListening(events::FlyingSushiMode, Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&HungerBar::OnLevelIncremented>(this));
+    EventManager::StartListening(events::OptionsUp, Listener::Of<&HungerBar::OnOptionsUp>(this));
+    EventManager::StartListening(events::OptionsDown, Listener::Of<&HungerBar::OnOptionsDown>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&HungerBar::OnGameOver>(this));
+    EventManager::StartListening(events::TutorialMode, Listener::Of<&HungerBar::OnTutorialMode>(this));
+    EventManager::StartListening(events::Resume, Listener::Of<&HungerBar::OnResume>(this));
+    EventManager::StartListening(events::ContinueMenu, Listener::Of<&HungerBar::OnContinueMenu>(this));
     timeRunningOut = eng::Prefabs::Instantiate("Prefabs/TimeRunningOut");
     ShowWarning(false);
 }
@@ -53,7 +54,7 @@ void HungerBar::Update() {
     if (_decreaseTime) SetValue(value() - eng::Time::unscaledDeltaTime * _timeMultiplicativeFactor);
     ShowWarning(value() <= (maxValue() * kWarningPercent) / 100.0f && !isFrenzy);
     if (value() <= 0.0f && !_isZero) {
-        EventManager::TriggerEvent("BarExpired");
+        EventManager::TriggerEvent(events::BarExpired);
         _isZero = true;
     }
 }
@@ -83,7 +84,7 @@ void HungerBar::OnOptionsUp(const Payload&) {
 
 void HungerBar::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || isFrenzy || s->servingSpot == "Table") return;
+    if (!s || isFrenzy || s->servingSpot == ServingSpot::Table) return;
     if (s->hasWasabi) {
         SetValue(value() + _tapPenalty);
     } else if (!s->isDeadly) {
@@ -91,7 +92,7 @@ void HungerBar::OnSushiTapped(const Payload& payload) {
         SetValue(value() + _tapReward);
     }
     if (value() <= 0.0f) {
-        EventManager::TriggerEvent("BarExpired");
+        EventManager::TriggerEvent(events::BarExpired);
         _isZero = true;
     }
 }

@@ -20,7 +20,7 @@ void ScoreTracker::Start() {
         _scoreText = c00 ? c00->GetComponent<eng::Text>() : nullptr;
     }
     Seal();
-    EventManager::StartListening("SushiTapped", Listener::Of<&ScoreTracker::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));
 }
 
 void ScoreTracker::OnSushiTapped(const Payload& payload) {
@@ -34,9 +34,9 @@ void ScoreTracker::OnSushiTapped(const Payload& payload) {
     if (eng::GameObject* p = _scoreProp.Get())
         if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger("boom");
     if (eng::Text* t = _scoreText.Get()) t->text = std::to_string(_numericScore) + "円";
-    if (s->servingSpot == "Air" || s->servingSpot == "Table" || !s->isDeadly) return;
+    if (s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table || !s->isDeadly) return;
     --_remainingLives;
-    if (_remainingLives == 0) EventManager::TriggerEvent("LivesExhausted");
+    if (_remainingLives == 0) EventManager::TriggerEvent(events::LivesExhausted);
 }
 
 bool ScoreTracker::GuardScore() {

@@ -23,12 +23,13 @@ void TouchController::Awake() {
 }
 
 void TouchController::Start() {
-    EventManager::StartListening("OptionsDown", Listener::Of<&TouchController::OnOptionsDown>(this));
-    EventManager::StartListening("OptionsUp", Listener::Of<&TouchController::OnOptionsUp>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&TouchController::OnGameOver>(this));
+    EventManager::StartListening(events::OptionsDown, Listener::Of<&TouchController::OnOptionsDown>(this));
+    EventManager::StartListening(events::OptionsUp, Listener::Of<&TouchController::OnOptionsUp>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&TouchController::OnGameOver>(this));
     // The continue offer's panel: coming down, down, going up with the countdown's end.
-    for (const char* e : {"ContinueMenu", "ContinueDown", "Resume"})
-        EventManager::StartListening(e, Listener::Of<&TouchController::OnMenuMoved>(this));
+    EventManager::StartListening(events::ContinueMenu, Listener::Of<&TouchController::OnMenuMoved>(this));
+    EventManager::StartListening(events::ContinueDown, Listener::Of<&TouchController::OnMenuMoved>(this));
+    EventManager::StartListening(events::Resume, Listener::Of<&TouchController::OnMenuMoved>(this));
 }
 
 void TouchController::Unforget(int gestureID) {

@@ -24,7 +24,7 @@ void DialogManager::OnDialogInScene() {
 void DialogManager::OnTap() {
     // A second finger on a box that is already leaving changes nothing.
     if (!touchAreaEnabled()) return;
-    EventManager::TriggerEvent("DialogPressed");
+    EventManager::TriggerEvent(events::DialogPressed);
     Toggle();
     SetTouchAreaEnabled(false);
 }

@@ -18,7 +18,7 @@ namespace game {
 void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     if (TakeGameManager(animator)) {
         flightEndedAction = L<&FlyingSushiMode::OnFlightEnded>(this);
-        EventManager::StartListening("FlyingSushiDestroy", flightEndedAction);
+        EventManager::StartListening(events::FlyingSushiDestroy, flightEndedAction);
     }
     _clearing = false;
     if (!_gm) return;
@@ -28,23 +28,23 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
         chef->_isAcceptingOrders = true;
     }
     _gm->SetDishesInteraction(false);
-    EventManager::TriggerEvent("FlyingSushiMode");
+    EventManager::TriggerEvent(events::FlyingSushiMode);
     sushiTappedAction = L<&FlyingSushiMode::OnSushiTapped>(this);
     sushiSpawnAction = L<&FlyingSushiMode::OnSushiSpawn>(this);
     stackFullAction = L<&FlyingSushiMode::OnStackFull>(this);
     livesExhaustedAction = L<&FlyingSushiMode::OnLivesExhausted>(this);
     barExpiredAction = L<&FlyingSushiMode::OnBarExpired>(this);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("BarExpired", barExpiredAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::BarExpired, barExpiredAction);
     if (chef) chef->ServeAirStart();
     const int plates = eng::Random::Range(kMinPlates, kMaxPlatesExcluded);
     fallingSushiCounter = plates;
     _gm->ExpectFallingPlates(plates);
     if (chef)
-        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", "Air", "AirSushi"});
+        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, "AirSushi"});
     _gm->SwitchDishInteraction(true);
 }
 
@@ -57,16 +57,16 @@ void FlyingSushiMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) 
 
 void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     // Plates still in the air keep flying and can still be caught.
-    EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
 }
 
 void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Air") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Air) return;
     eng::GameObject* piece = s->piece();
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
     if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
@@ -97,7 +97,7 @@ void FlyingSushiMode::OnFlightEnded(const Payload& payload) {
 
 void FlyingSushiMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || !s->hasWasabi) return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || !s->hasWasabi) return;
     // The same plate may just have emptied the bar and stopped the clock for the end of the meal.
     if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::SetTimeScale(kWasabiTimeScale);

@@ -16,7 +16,7 @@ namespace game {
 
 void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     exited = false;
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(events::FrenzyMode);
     if (!_gm) {
         barExpiredAction = L<&FrenzyGameMode::OnBarExpired>(this);
         sushiTappedAction = L<&FrenzyGameMode::OnSushiTapped>(this);
@@ -31,12 +31,12 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
     _gm->ForceSwipeConveyorBelt();
     _gm->AllowDishInteraction(true);
     _gm->DisableConveyorBeltItems();
-    EventManager::TriggerEvent("LockPaffe");
-    EventManager::StartListening("BarExpired", barExpiredAction);
-    EventManager::StartListening("WoodenTableSpawned", woodenTableSpawnedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
+    EventManager::TriggerEvent(events::LockPaffe);
+    EventManager::StartListening(events::BarExpired, barExpiredAction);
+    EventManager::StartListening(events::WoodenTableSpawned, woodenTableSpawnedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
     // Table orders made before the table stands are dropped: on the normal route the chef has
     // stopped accepting them, and the table's arrival switches him back on.
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->PutWoodenTable();
@@ -44,7 +44,7 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 
 void FrenzyGameMode::OrderTablePlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+        chef->MakeOrder({"wooden_table", ServingSpot::Table, "TableSushi"});
 }
 
 void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
@@ -65,7 +65,7 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
 
 void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Table") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Table) return;
     _tableSushi = s;
     if (exited) {
         // Its entrance began before the timer ran out: it must never become edible.
@@ -78,7 +78,7 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
 
 void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt || s->servingSpot == ServingSpot::Air) return;
     OrderTablePlate();
 }
 
@@ -101,12 +101,12 @@ eng::Routine FrenzyGameMode::Leave() {
     if (chef && chef->_woodenTable) eng::Destroy(chef->_woodenTable.Get());
     co_await eng::WaitForSeconds(kLeaveDelay);
     // "SushiSpawned" stays: a table plate still on its way in is reset when it lands.
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("WoodenTableSpawned", woodenTableSpawnedAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::WoodenTableSpawned, woodenTableSpawnedAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
     _gm->EnableConveyorBeltItems();
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     _gm->SetReturnFromFrenzy(true);
 }
 
@@ -125,7 +125,7 @@ eng::Routine FrenzyGameMode::EnterTutorial() {
 }
 
 void FrenzyGameMode::OnLivesExhausted(const Payload&) {
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }

@@ -21,7 +21,7 @@
 namespace game {
 
 void GameOverMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
-    EventManager::TriggerEvent("GameOver");
+    EventManager::TriggerEvent(events::GameOver);
     TakeGameManager(animator);
     ShowBill();
 }
@@ -109,7 +109,7 @@ void GameOverMode::Leave(const char* button) {
     // One way out: a second press while the fade runs changes nothing.
     if (!buttonClicked.empty()) return;
     if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->ResetScoreIfSignedOut();
-    EventManager::TriggerEvent("ButtonPressed");
+    EventManager::TriggerEvent(events::ButtonPressed);
     eng::Time::SetTimeScale(1.0f);
     buttonClicked = button;
     if (eng::GameObject* b = bill.Get())
@@ -126,7 +126,7 @@ void GameOverMode::Restart() {
 }
 
 void GameOverMode::Share() {
-    EventManager::TriggerEvent("ButtonPressed");
+    EventManager::TriggerEvent(events::ButtonPressed);
     if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->SignIn();
     PlayConsoleManager::ShowLeaderboards();
 }

@@ -35,7 +35,7 @@ void NormalGameMode::SetTrigger(const char* name) {
 void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     dishEnabled = true;
     if (_gm) {
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
         _gm->EnableConveyorBeltItems();
     } else {
         TakeGameManager(animator);
@@ -48,8 +48,8 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         stackFullAction = L<&NormalGameMode::OnStackFull>(this);
         paffeTappedAction = L<&NormalGameMode::OnPaffeTapped>(this);
         livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
-        EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-        EventManager::StartListening("BarExpired", barExpiredAction);
+        EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
     }
     if (!_gm) return;
     // The offer's clock reads this mode's fields: it runs only while the mode is in charge.
@@ -65,11 +65,13 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
     _gm->ShowWasabiStun(false);
     if (chef) chef->ClearOrders();
     if (_gm->returnFromFrenzy()) {
-        EventManager::StartListening("BarExpired", barExpiredAction);
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
         _gm->ClearSpots();
         _gm->SetReturnFromFrenzy(false);
     }
-    const std::pair<const char*, const char*> spots[] = {{"Center", "CenterDish"}, {"Left", "LeftDish"}, {"Right", "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, "CenterDish"},
+                                                         {ServingSpot::Left, "LeftDish"},
+                                                         {ServingSpot::Right, "RightDish"}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)
@@ -79,24 +81,24 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 }
 
 void NormalGameMode::Subscribe() {
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StartListening("PaffeTapped", paffeTappedAction);
-    EventManager::StartListening("DrinkTea", drinkTeaAction);
-    EventManager::StartListening("TeaTapped", teaCupTappedAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StartListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StartListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StartListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
 }
 
 void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
-    if (goingFrenzy) EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("PaffeTapped", paffeTappedAction);
-    EventManager::StopListening("DrinkTea", drinkTeaAction);
-    EventManager::StopListening("TeaTapped", teaCupTappedAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::SushiSwiped, sushiSwipedAction);
+    if (goingFrenzy) EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StopListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StopListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
     goingFrenzy = false;
     if (_continueClock) gameObject()->StopRoutine(_continueClock);
     _continueClock = 0;
@@ -105,12 +107,12 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table) return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
     s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled() &&
                            !_gm->InFlowState("FrenzyGameMode"));
-    if (s->servingSpot == "ConveyorBelt") {
+    if (s->servingSpot == ServingSpot::ConveyorBelt) {
         s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis());
         _gm->AddBeltItem(s->root());
     }
@@ -118,27 +120,27 @@ void NormalGameMode::OnSushiSpawned(const Payload& payload) {
 }
 
 void NormalGameMode::FirstAction() {
-    if (_gm && _gm->TakeFirstAction()) EventManager::TriggerEvent("NormalMode");
+    if (_gm && _gm->TakeFirstAction()) EventManager::TriggerEvent(events::NormalMode);
 }
 
 void NormalGameMode::OrderReplacement(const Sushi& s) {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({s.type, s.servingSpot, s.servingSpot + "Dish"});
+        chef->MakeOrder({s.type, s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
 void NormalGameMode::OnSushiTapped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air") return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
-    const bool counter = s->servingSpot == "Center" || s->servingSpot == "Left" || s->servingSpot == "Right";
+    const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left || s->servingSpot == ServingSpot::Right;
     if (s->hasWasabi && !(_gm->showContinue() && counter && !unfinishedRoll)) {
         if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
         if (wasabiStunCoroutine) gameObject()->StopRoutine(wasabiStunCoroutine);
         wasabiStunCoroutine = gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
         _gm->ShowWasabiStun(true);
     }
-    if (unfinishedRoll || s->servingSpot == "ConveyorBelt") return;
+    if (unfinishedRoll || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
@@ -152,14 +154,14 @@ eng::Routine NormalGameMode::ResetTimeScale(float delay) {
 void NormalGameMode::OnSushiSwiped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
 void NormalGameMode::OnStackFull(const Payload&) {
     if (!_gm) return;
     if (++_nStackEmptied == _currLevel) {
-        EventManager::TriggerEvent("LevelIncremented");
+        EventManager::TriggerEvent(events::LevelIncremented);
         _nStackEmptied = 0;
         ++_currLevel;
     }
@@ -211,7 +213,7 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
 
 void NormalGameMode::OnTeaCupTapped(const Payload&) {
     if (!_gm || _gm->showContinue()) return;
-    EventManager::TriggerEvent("TeaDrank");
+    EventManager::TriggerEvent(events::TeaDrank);
     dishEnabled = true;
     _gm->SwitchDishInteraction(true);
     if (TeaCup* cup = Cup(_gm)) cup->RemoveDrinkText();
@@ -220,7 +222,7 @@ void NormalGameMode::OnTeaCupTapped(const Payload&) {
 }
 
 void NormalGameMode::OnLivesExhausted(const Payload&) {
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }
@@ -243,19 +245,19 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     AdShowScript* ads = AdShowScript::Instance;
     const bool videoReady = ads && ads->rewardedVideoLoaded;
     if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
-        EventManager::TriggerEvent("GameOver");
+        EventManager::TriggerEvent(events::GameOver);
         if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
         return;
     }
-    EventManager::TriggerEvent("ContinueMenu");
+    EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
     _gm->LockConveyorBelt();
     onRewardedVideoSeen = L<&NormalGameMode::OnRewardedVideoSeen>(this);
     onRewardVideoClosed = L<&NormalGameMode::OnRewardVideoClosed>(this);
     onContinueMenuDown = L<&NormalGameMode::OnContinueMenuDown>(this);
-    EventManager::StartListening("RewardVideoClosed", onRewardVideoClosed);
-    EventManager::StartListening("RewardVideoSeen", onRewardedVideoSeen);
-    EventManager::StartListening("ContinueDown", onContinueMenuDown);
+    EventManager::StartListening(events::RewardVideoClosed, onRewardVideoClosed);
+    EventManager::StartListening(events::RewardVideoSeen, onRewardedVideoSeen);
+    EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
     continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
@@ -273,7 +275,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
 void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
 
 void NormalGameMode::NoContinueGame() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     decrement = false;
     if (eng::GameObject* menu = continueMenu.Get())
@@ -303,7 +305,7 @@ void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
 }
 
 void NormalGameMode::SendPanelUpWithoutContinue() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
@@ -319,7 +321,7 @@ void NormalGameMode::OnMenuUp(const Payload&) {
     if (continueGame) return;
     decrement = false;
     _offerEnded = true;
-    EventManager::TriggerEvent("GameOver");
+    EventManager::TriggerEvent(events::GameOver);
     if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
 }
 
@@ -347,7 +349,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (eng::GameObject* e = ContinueElement(kCountdownText))
             if (auto* t = e->GetComponentInChildren<eng::Text>()) t->text = std::to_string(static_cast<int>(countdown));
         if (countdown != 1.0f) continue;
-        EventManager::TriggerEvent("Resume");
+        EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())
             if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
         if (eng::GameObject* f = menuFader.Get())

@@ -15,8 +15,9 @@ namespace game {
 void TeaCup::Awake() {
     ParseDialogues();
     _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
-    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
-    EventManager::StartListening("SushiTapped", Listener::Of<&TeaCup::OnSushiTapped>(this));
+    EventManager::StartListening(events::WoodenTableSpawned,
+                                 Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&TeaCup::OnSushiTapped>(this));
     OnMessage("onRefillEnd", [this](std::string_view) { onRefillEnd(); });
     OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });
 }
@@ -25,9 +26,9 @@ void TeaCup::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); 
 
 void TeaCup::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (s && s->servingSpot != "Table" && s->servingSpot != "Air") ++_accumulatedDishes;
+    if (s && s->servingSpot != ServingSpot::Table && s->servingSpot != ServingSpot::Air) ++_accumulatedDishes;
     if (_accumulatedDishes >= _neededDishes) {
-        EventManager::TriggerEvent("DrinkTea");
+        EventManager::TriggerEvent(events::DrinkTea);
         _accumulatedDishes = 0;
         _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
     }
@@ -55,7 +56,7 @@ void TeaCup::RemoveDrinkText() {
 }
 
 void TeaCup::OnTap() {
-    if (drinkText) EventManager::TriggerEvent("TeaTapped");
+    if (drinkText) EventManager::TriggerEvent(events::TeaTapped);
 }
 
 void TeaCup::onRefillEnd() {

@@ -47,7 +47,7 @@ const std::string& TutorialGameMode::nextDialog() const {
 }
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
-    EventManager::TriggerEvent("TutorialMode");
+    EventManager::TriggerEvent(events::TutorialMode);
     if (!menuFader) menuFader = eng::Prefabs::Instantiate("Prefabs/TutorialFader");
     TakeGameManager(animator);
     if (!_gm) return;
@@ -79,7 +79,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     paffeTappedAction = L<&TutorialGameMode::OnPaffeTapped>(this);
     sushiFallingDestroy = L<&TutorialGameMode::OnSushiFallingDestroy>(this);
     SubscribePlates();
-    EventManager::StartListening("FlyingSushiDestroy", sushiFallingDestroy);
+    EventManager::StartListening(events::FlyingSushiDestroy, sushiFallingDestroy);
 
     _gm->AllowDishInteraction(true);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
@@ -95,7 +95,7 @@ void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int)
         SpawnDiag();
         _gm->SetTutorial(false);
         SubscribePlates();
-        EventManager::StopListening("FlyingSushiDestroy", sushiFallingDestroy);
+        EventManager::StopListening(events::FlyingSushiDestroy, sushiFallingDestroy);
     }
     // A power-up that rode off the screen untouched comes round again.
     if (showPaffe && !paffe) PlacePaffe(true);
@@ -141,7 +141,7 @@ void TutorialGameMode::SetOdds(int wasabi, int fugu) {
 
 void TutorialGameMode::OrderCenterPlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"dish", "Center", "CenterDish"});
+        chef->MakeOrder({"dish", ServingSpot::Center, "CenterDish"});
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
@@ -199,14 +199,14 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
         SpawnDiag();
     } else if (id == "tut_sushi_nastro_0") {
         Fade();
-        EventManager::StartListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+        EventManager::StartListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
     } else if (id == "tut_paffe_0") {
         Fade();
         PlacePaffe(false);
         gameObject()->StartRoutine(WaitPaffeInScene());
     } else if (id == "tut_end_0") {
         Fade();
-        EventManager::TriggerEvent("ToggleBelt");
+        EventManager::TriggerEvent(events::ToggleBelt);
         if (Paffe* p = PaffeOf(paffe.Get())) p->SetLive(true);
         showPaffe = true;
     } else {
@@ -247,10 +247,10 @@ void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
 }
 
 void TutorialGameMode::OnTeaCupTapped(const Payload&) {
-    EventManager::TriggerEvent("TeaDrank");
+    EventManager::TriggerEvent(events::TeaDrank);
     SpawnDiag();
     if (auto* cup = _gm ? dynamic_cast<TeaCup*>(_gm->teaCup.Get()) : nullptr) cup->RemoveDrinkText();
-    EventManager::StopListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+    EventManager::StopListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
 }
 
 void TutorialGameMode::OnPaffeTapped(const Payload&) {
@@ -273,23 +273,23 @@ eng::Routine TutorialGameMode::WaitPaffeInScene() {
         return !p || p->transform().position().x <= kPaffeLessonX;
     };
     co_await eng::WaitUntil(inView);
-    EventManager::TriggerEvent("ToggleBelt");
+    EventManager::TriggerEvent(events::ToggleBelt);
     SpawnDiag();
     co_await eng::NextFrame();
 }
 
 void TutorialGameMode::SubscribePlates() {
-    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StartListening("PaffeTapped", paffeTappedAction);
+    EventManager::StartListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StartListening(events::PaffeTapped, paffeTappedAction);
 }
 
 void TutorialGameMode::UnsubscribePlates() {
-    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StopListening("PaffeTapped", paffeTappedAction);
+    EventManager::StopListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StopListening(events::PaffeTapped, paffeTappedAction);
 }
 
 }  // namespace game

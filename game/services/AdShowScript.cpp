@@ -101,7 +101,7 @@ void AdShowScript::HandleRewardBasedVideoLeftApplication(platform::IRewardedVide
 void AdShowScript::HandleRewardBasedVideoRewarded(platform::IRewardedVideo&, const platform::Reward&) {
     if (_rewarded) return;  // one reward a showing
     _rewarded = true;
-    EventManager::TriggerEvent("RewardVideoSeen");
+    EventManager::TriggerEvent(events::RewardVideoSeen);
     if (_closePending) AnnounceClose();
 }
 
@@ -128,7 +128,7 @@ void AdShowScript::AnnounceClose() {
     _showing = false;
     _closePending = false;
     eng::Time::SetHeld(eng::Time::Hold::AdvertReport, false);
-    EventManager::TriggerEvent("RewardVideoClosed");
+    EventManager::TriggerEvent(events::RewardVideoClosed);
     if (Instance) Instance->RequestRewardBasedVideo();
 }
 

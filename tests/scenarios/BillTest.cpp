@@ -62,7 +62,7 @@ class Bill : public test::GameScene {
         for (auto& [price, count] : gm->_dishesEatenColors) count = 0;
         for (auto [price, count] : eaten) gm->_dishesEatenColors[price] = count;
         gm->TakeFirstAction();
-        game::EventManager::TriggerEvent("NormalMode");
+        game::EventManager::TriggerEvent(game::events::NormalMode);
         Bar()->SetValue(0.0f);
         for (int i = 0;
              i < 600 && !(View() && View()->gameObject()->GetComponent<game::BillScript>()->entered()); ++i)

@@ -35,7 +35,7 @@ class FairPlay : public test::GameScene {
         WaitForVideo();
         ASSERT_TRUE(game::AdShowScript::Instance->rewardedVideoLoaded);
         gm->TakeFirstAction();
-        game::EventManager::TriggerEvent("NormalMode");
+        game::EventManager::TriggerEvent(game::events::NormalMode);
         Bar()->SetValue(0.0f);
         Step();
         ASSERT_TRUE(gm->showContinue());
@@ -70,7 +70,7 @@ class FairPlay : public test::GameScene {
 // --- A touch from before a menu moved ---
 
 TEST_F(FairPlay, AFuguHeldWhenThePauseCameDownIsNeverEaten) {
-    game::Sushi* fugu = ServeOn("Left", false, true);
+    game::Sushi* fugu = ServeOn(game::ServingSpot::Left, false, true);
     ASSERT_NE(fugu, nullptr);
     const eng::Ref<game::Sushi> held = fugu;
     const eng::Vec2 at = At(gm->leftDish());
@@ -296,7 +296,7 @@ class FairPlaySdl : public FairPlay {
 };
 
 TEST_F(FairPlaySdl, FocusLostMidGamePausesStopsTheClocksAndForgetsTheFinger) {
-    game::Sushi* fugu = ServeOn("Right", false, true);
+    game::Sushi* fugu = ServeOn(game::ServingSpot::Right, false, true);
     ASSERT_NE(fugu, nullptr);
     Mouse(SDL_MOUSEBUTTONDOWN, At(gm->rightDish()));  // holding the fugu
     Step();

@@ -26,7 +26,7 @@ TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
     std::vector<int> levelUps;
     for (int full = 1; full <= 10; ++full) {
         const int before = Count("LevelIncremented");
-        game::EventManager::TriggerEvent("StackFull");
+        game::EventManager::TriggerEvent(game::events::StackFull);
         if (Count("LevelIncremented") > before) levelUps.push_back(full);
     }
     EXPECT_EQ(levelUps, (std::vector<int>{1, 3, 6, 10}));
@@ -34,7 +34,7 @@ TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
 }
 
 TEST_F(NormalPlay, WasabiSlowsTheClockToHalfForOneAndAHalfSecondsOfGameTime) {
-    game::Sushi* s = ServeOn("Center", true, false);
+    game::Sushi* s = ServeOn(game::ServingSpot::Center, true, false);
     ASSERT_NE(s, nullptr);
     Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
@@ -82,7 +82,7 @@ TEST_F(NormalPlay, ATeaRequestIsDroppedWithEighteenPlatesStacked) {
 void RunOut(test::GameScene& t, game::GameManager* gm) {
     (void)t;
     gm->TakeFirstAction();
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     gm->hungerBar->SetValue(0.0f);
 }
 
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NormalPlay, ADeadlyCounterPlateFadesToTheDeathSceneEvenWithAContinueReady) {
     WaitForVideo();
-    game::Sushi* s = ServeOn("Left", false, true);
+    game::Sushi* s = ServeOn(game::ServingSpot::Left, false, true);
     ASSERT_NE(s, nullptr);
     bool deathLoaded = false;
     eng::SceneManager::RegisterScene("GameOver", [&] { deathLoaded = true; game::EventManager::CreateHost(); });

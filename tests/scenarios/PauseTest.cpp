@@ -63,7 +63,7 @@ TEST_F(Pause, LeavingTheGamePausesItAndComingBackLeavesTheMenuDown) {
 TEST_F(Pause, NoPauseDuringTheContinueOffer) {
     WaitForVideo();
     gm->TakeFirstAction();
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     Bar()->SetValue(0.0f);
     Step();
     ASSERT_TRUE(gm->showContinue());

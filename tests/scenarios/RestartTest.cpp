@@ -9,7 +9,7 @@ class Restarts : public test::GameScene {
     // The counter full at the start of a game: the same moment of every game.
     size_t RegistrationsAtTheStart() {
         gm = game::GameManager::current;
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         for (int i = 0; i < 600 && !(gm->centerDish() && gm->leftDish() && gm->rightDish()); ++i) Step();
         EXPECT_TRUE(gm->centerDish() && gm->leftDish() && gm->rightDish());
         return game::EventManager::Instance->registrationCount();
@@ -18,7 +18,7 @@ class Restarts : public test::GameScene {
         // A fugu would end the game on the death screen: eat a plain plate.
         for (const char* kind : {"dish", "conveyor_belt_sushi"})
             gm->_sushiFactory->creator(kind)->deadlyFuguSushiSpawnPercentage = 0;
-        game::Sushi* plain = ServeOn("Center", false, false);
+        game::Sushi* plain = ServeOn(game::ServingSpot::Center, false, false);
         ASSERT_NE(plain, nullptr);
         Tap(At(gm->centerDish()));
         StepSeconds(3.0f);

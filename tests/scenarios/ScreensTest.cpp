@@ -55,7 +55,7 @@ TEST_F(GameScreens, PausedWithTheTileDown) {
 TEST_F(GameScreens, TheContinueOfferAndTheAdvert) {
     WaitForVideo();
     gm->TakeFirstAction();
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     Bar()->SetValue(0.0f);
     StepSeconds(1.2f);
     ASSERT_TRUE(Normal()->decrement);

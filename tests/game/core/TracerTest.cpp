@@ -38,9 +38,9 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
         game::Tracer::SetSnapshot([](game::Tracer::Json& j) { j["scene"] = "Test"; });
         game::EventManager::SetObserver(&tracer);
         Step(2);
-        game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
-        game::EventManager::TriggerEvent("WoodenTableSpawned");
-        game::EventManager::TriggerEvent("PaffeSpawned", chef);
+        game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
+        game::EventManager::TriggerEvent(game::events::WoodenTableSpawned);
+        game::EventManager::TriggerEvent(game::events::PaffeSpawned, chef);
         game::EventManager::SetObserver(nullptr);
     }
     std::istringstream lines(Read(path));

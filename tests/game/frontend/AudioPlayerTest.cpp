@@ -73,7 +73,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::Sushi* Plate(const char* spot, bool deadly) {
         auto* s = Create("plate")->AddComponent<game::SimpleSushi>();
         s->SetEnabled(false);  // just a payload here
-        s->servingSpot = spot;
+        s->servingSpot = *game::ParseServingSpot(spot);
         s->isDeadly = deadly;
         return s;
     }
@@ -102,7 +102,7 @@ TEST_P(AudioPlayerEffects, PlaysTheEventsClipOnTheEffectsSource) {
     const EffectCase& c = GetParam();
     game::Payload payload;
     if (c.spot) payload = game::Payload(Plate(c.spot, c.deadly));
-    game::EventManager::TriggerEvent(c.event, payload);
+    game::EventManager::TriggerEvent(game::EventName{c.event}, payload);
     EXPECT_EQ(EffectHeard(), c.clip);
     EXPECT_FALSE(music().isPlaying()) << "effects never touch the music";
 }
@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Events, AudioPlayerEffects,
 
 TEST_F(AudioPlayerTest, OverlappingTapsPlayOverlappingSounds) {
     game::Sushi* plate = Plate("Center", false);
-    game::EventManager::TriggerEvent("SushiTapped", plate);
+    game::EventManager::TriggerEvent(game::events::SushiTapped, plate);
     Step(2);
-    game::EventManager::TriggerEvent("SushiTapped", plate);
+    game::EventManager::TriggerEvent(game::events::SushiTapped, plate);
     EXPECT_EQ(effects().oneShotCount(), 2);
     player->PlayHakaGround();
     EXPECT_EQ(effects().oneShotCount(), 3);
@@ -161,7 +161,7 @@ TEST_P(AudioPlayerTracks, DirectCallsPlayTheirTrackAtTheMusicVolume) {
     EXPECT_EQ(music().loop, c.loop);
     EXPECT_FLOAT_EQ(music().volume, 0.35f);
     EXPECT_TRUE(music().isPlaying());
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     EXPECT_FALSE(music().isPlaying()) << "game over stops the music";
 }
 
@@ -206,7 +206,7 @@ TEST_F(AudioPlayerTest, TrackSwitchWaitsWhilePaused) {
 TEST_F(AudioPlayerTest, GameOverDuringTheOpeningTrackKeepsTheBillQuiet) {
     player->PlayGameOST();
     StepSeconds(0.1f);
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     StepSeconds(1.0f);
     EXPECT_FALSE(music().isPlaying());
     EXPECT_EQ(music().clip->key(), "OST/Intro");

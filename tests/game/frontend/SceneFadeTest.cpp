@@ -21,7 +21,7 @@ class WaitsForUncover : public eng::Behaviour {
   public:
     static inline int heard = 0;
     void Awake() override {
-        game::EventManager::StartListening("FadeOutFinished",
+        game::EventManager::StartListening(game::events::FadeOutFinished,
                                            game::Listener::Of<&WaitsForUncover::Hear>(this));
     }
     void Hear(const game::Payload&) { ++heard; }

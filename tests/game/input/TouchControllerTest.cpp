@@ -126,11 +126,11 @@ TEST_F(TouchControllerTest, AFingerSlidingOntoAnObjectTakesItOnArrival) {
 TEST_F(TouchControllerTest, ATouchHeldAcrossTheOptionsIsForgottenAndTheNextOneIsNew) {
     Probe* p = MakeProbe({1, 1}, {2, 2});
     Press({1, 1});
-    game::EventManager::TriggerEvent("OptionsDown");
+    game::EventManager::TriggerEvent(game::events::OptionsDown);
     MoveTo({1.6f, 1});
     Release({1.6f, 1});  // lifted while disabled
     EXPECT_EQ(controller->recordCount(), 0u);
-    game::EventManager::TriggerEvent("OptionsUp");
+    game::EventManager::TriggerEvent(game::events::OptionsUp);
     Press({1.8f, 1});  // same finger, a new touch: pressed and tapped like any other
     Release({1.8f, 1});
     EXPECT_EQ(p->calls, (std::vector<std::string>{"press", "press", "tap"}));
@@ -153,7 +153,7 @@ TEST_P(TouchForgotten, NeverActsAgain) {
                        R"(, "app": "away"})");
         Step();
     } else {
-        game::EventManager::TriggerEvent(why);
+        game::EventManager::TriggerEvent(game::EventName{why});
         Step();
     }
     MoveTo({-1, 1}, 1);  // sliding onto a plate takes nothing
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, TouchForgotten,
 
 TEST_F(TouchControllerTest, GameOverDisablesTheController) {
     Probe* p = MakeProbe({1, 1});
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     Tap({1, 1});
     EXPECT_TRUE(p->calls.empty());
 }

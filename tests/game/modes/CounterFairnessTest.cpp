@@ -35,8 +35,9 @@ class CounterFairness : public test::BonusScene {
     }
     // A belt plate as the belt makes one, already riding in view.
     game::Sushi* BeltPlateInView() {
-        game::Sushi* s = gm->_sushiFactory->creator("conveyor_belt_sushi")
-                             ->CreateSushi("conveyor_belt_sushi", "ConveyorBelt", 100, "Tamago", 1.0f);
+        game::Sushi* s =
+            gm->_sushiFactory->creator("conveyor_belt_sushi")
+                ->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Tamago", 1.0f);
         s->root()->transform().SetPosition({0.9f, content::layout::kBeltY});
         Step(2);
         return s;
@@ -45,7 +46,7 @@ class CounterFairness : public test::BonusScene {
 
 TEST_F(CounterFairness, APauseDuringTheFlyingPhaseLeavesTheBarStill) {
     gm->TakeFirstAction();
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     TapPowerUp();
     ASSERT_FALSE(Bar()->_decreaseTime);
     PauseAndResume();
@@ -99,12 +100,12 @@ TEST_F(CounterFairness, APlateThatLandsWhileTheCounterClearsForAFrenzyCannotBeEa
     // The chef has just put a plate on its way to the left spot when the counter begins to clear.
     gm->leftDish()->ResetSushi();
     Step();
-    gm->chef->MakeOrder({"dish", "Left", "LeftDish"});
+    gm->chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
     auto onItsWay = [&]() -> game::Sushi* {
         for (auto& g : gm->_sushiFactory->pooledObjects)
             if (g && g->activeSelf())
                 if (game::Sushi* s = g->GetComponentInChildren<game::Sushi>();
-                    s && !s->destroyed && s->servingSpot == "Left")
+                    s && !s->destroyed && s->servingSpot == game::ServingSpot::Left)
                     return s;
         return nullptr;
     };
@@ -137,8 +138,8 @@ TEST_F(CounterFairness, ThePlateListOfTheBeltForgetsAPlateOnceItHasGoneBackToThe
     const eng::Ref<game::Sushi> eaten(belt);
     Tap(At(belt));
     ASSERT_FALSE(eaten) << "the belt plate was not eaten";
-    game::Sushi* counter =
-        gm->_sushiFactory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
+    game::Sushi* counter = gm->_sushiFactory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center,
+                                                                           100, "Tamago", 1.0f);
     ASSERT_EQ(counter->root(), root);
     ASSERT_TRUE(StepUntil([&] { return gm->centerDish().Is(counter) && counter->touchAreaEnabled(); }));
     EXPECT_FALSE(Listed(*gm, root));
@@ -175,8 +176,9 @@ TEST_F(CounterFairness, AFingerOnAPlateThatIsTakenAwayEatsNothingTheBeltBringsNe
     Step();
     gm->_sushiFactory->creator("conveyor_belt_sushi")->deadlyFuguSushiSpawnPercentage =
         game::SushiCreator::kForcedFugu;
-    const eng::Ref<game::Sushi> fugu = gm->_sushiFactory->creator("conveyor_belt_sushi")
-                            ->CreateSushi("conveyor_belt_sushi", "ConveyorBelt", 100, "Fugu", 1.0f);
+    const eng::Ref<game::Sushi> fugu =
+        gm->_sushiFactory->creator("conveyor_belt_sushi")
+            ->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Fugu", 1.0f);
     ASSERT_EQ(fugu->root(), root);
     ASSERT_TRUE(fugu->isDeadly);
     Release(at);

@@ -46,14 +46,14 @@ TEST_P(FlyingThrow, APowerUpThrowsTenToFourteenPlatesAndThePhaseEndsWhenAllButOn
     ASSERT_TRUE(StepUntil([&] { return Mode() != "FlyingSushiMode"; }, 1200));
     EXPECT_EQ(Mode(), "NormalGameMode");
     EXPECT_TRUE(gm->returnFromAir());
-    EXPECT_EQ(Announced("Air"), ordered - 1);
+    EXPECT_EQ(Announced(game::ServingSpot::Air), ordered - 1);
     EXPECT_EQ(static_cast<int>(gm->sushiFalling().size()), ordered - 1);
     EXPECT_FLOAT_EQ(gm->chef->speed(), 1.0f);
 
     // Every plate thrown comes back down through the screen and is put away below it.
     ASSERT_TRUE(StepUntil([&] { return Count("FlyingSushiDestroy") == ordered - 1; }, 900));
     StepSeconds(1.0f);
-    EXPECT_EQ(Announced("Air"), ordered - 1);
+    EXPECT_EQ(Announced(game::ServingSpot::Air), ordered - 1);
     EXPECT_TRUE(InTheAir().empty());
     for (auto& g : gm->_sushiFactory->pooledObjects)
         EXPECT_FLOAT_EQ(g->GetChild(0)->GetComponent<eng::Rigidbody2D>()->mass(), restMass);
@@ -129,13 +129,13 @@ TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
 }
 
 TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTime) {
-    ASSERT_NE(ServeOn("Center", true, false), nullptr);
+    ASSERT_NE(ServeOn(game::ServingSpot::Center, true, false), nullptr);
     TapPowerUp();
     ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish()); }, 60));
     Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), game::FlyingSushiMode::kWasabiTimeScale);
     EXPECT_TRUE(gm->wasabiStun()->activeSelf());
-    for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, "Air");  // no replacement
+    for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, game::ServingSpot::Air);  // no replacement
     const double t0 = eng::Time::time;
     ASSERT_TRUE(StepUntil([&] { return eng::Time::timeScale() == 1.0f; }, 900));
     EXPECT_NEAR(eng::Time::time - t0, game::FlyingSushiMode::kWasabiSeconds, 0.05);
@@ -160,7 +160,7 @@ TEST_F(FlyingMode, AFullStackIsPushedAsideWithoutALevelOrAFrenzy) {
 
 TEST_F(FlyingMode, TheBarEmptiedByWasabiEndsTheMealThroughNormalPlay) {
     eng::Application::SetOffline(true);  // no continue offer
-    ASSERT_NE(ServeOn("Right", true, false), nullptr);
+    ASSERT_NE(ServeOn(game::ServingSpot::Right, true, false), nullptr);
     TapPowerUp();
     ASSERT_TRUE(StepUntil([&] { return Ready(gm->rightDish()); }, 60));
     Bar()->SetValue(0.5f);
@@ -177,7 +177,7 @@ TEST_F(FlyingMode, LosingTheLastLifeFadesToDeath) {
         deathLoaded = true;
         game::EventManager::CreateHost();
     });
-    ASSERT_NE(ServeOn("Left", false, true), nullptr);
+    ASSERT_NE(ServeOn(game::ServingSpot::Left, false, true), nullptr);
     TapPowerUp();
     ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish()); }, 60));
     Tap(At(gm->leftDish()));

@@ -27,7 +27,7 @@ class FrenzyMode : public test::BonusScene {
     // A table plate served as the chef would, whatever the chef is doing.
     game::Sushi* ServeOnTable() {
         return gm->_sushiFactory->creator("wooden_table")
-            ->CreateSushi("wooden_table", "Table", 100, "Tamago", 5.0f);
+            ->CreateSushi("wooden_table", game::ServingSpot::Table, 100, "Tamago", 5.0f);
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(FrenzyMode, TheContinueOffersClockRunsOnlyWhileNormalPlayIsInCharge) {
 }
 
 TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStacksAndShakesTheCamera) {
-    DrawFrenzy("Left");  // the left plate eaten last leaves its spot empty: it is skipped
+    DrawFrenzy(game::ServingSpot::Left);  // the left plate eaten last leaves its spot empty: it is skipped
     ASSERT_EQ(gm->dishStack->dishes.size(), 20u);  // left full by the draw
     std::vector<eng::Ref<eng::GameObject>> stacked(gm->dishStack->dishes.begin(),
                                                    gm->dishStack->dishes.end());
@@ -140,11 +140,11 @@ TEST_F(FrenzyMode, ATablePlateAnnouncedAfterTheTimerRanOutIsResetAtOnceAndTheNex
         ASSERT_NE(late, nullptr);
         eng::Ref<game::Sushi> ref = late;
         eng::GameObject* root = late->root();  // pooled: outlives the plate behaviour
-        const int announced = Announced("Table");
+        const int announced = Announced(game::ServingSpot::Table);
         bool everTouchable = false;
         ASSERT_TRUE(StepUntil([&] {
             everTouchable |= Live(ref) && ref->touchAreaEnabled();
-            return Announced("Table") > announced;
+            return Announced(game::ServingSpot::Table) > announced;
         }));
         EXPECT_TRUE(!Live(ref)) << "after " << delay << " s";
         EXPECT_FALSE(everTouchable);
@@ -178,7 +178,7 @@ TEST_F(FrenzyMode, LosingTheLastLifeFadesToDeathWhileTheTimerRunsOnInRealTime) {
         game::EventManager::CreateHost();
     });
     UntilTheTableLands();
-    game::EventManager::TriggerEvent("LivesExhausted");
+    game::EventManager::TriggerEvent(game::events::LivesExhausted);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     // The timer drains on the stopped clock: the table goes, the hand-back waits for game time.
     Bar()->SetValue(0.1f);

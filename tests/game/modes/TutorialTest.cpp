@@ -59,12 +59,12 @@ class TutorialScene : public test::GameWorld {
         gm = game::GameManager::current;
         ASSERT_NE(gm, nullptr);
         heard.clear();
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         Step();
     }
     // Whether any of the tutorial's handlers is on the channel.
     bool TutorialListensTo(const char* name) const {
-        const game::Event* channel = game::EventManager::Instance->FindChannel(name);
+        const game::Event* channel = game::EventManager::Instance->FindChannel(game::EventName{name});
         if (!channel) return false;
         for (const game::Listener& l : channel->listeners)
             if (l.owner() == Tut()) return true;
@@ -188,7 +188,8 @@ class TutorialScene : public test::GameWorld {
                 for (auto& obj : gm->_sushiFactory->pooledObjects) {
                     if (!obj || !obj->activeSelf()) continue;
                     game::Sushi* s = obj->GetComponentInChildren<game::Sushi>();
-                    if (s && !s->destroyed && s->servingSpot == "Table" && s->touchAreaEnabled()) {
+                    if (s && !s->destroyed && s->servingSpot == game::ServingSpot::Table &&
+                        s->touchAreaEnabled()) {
                         Tap(At(s));
                         break;
                     }
