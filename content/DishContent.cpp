@@ -144,7 +144,7 @@ void BuildEatenBurst(eng::GameObject* root) {
 }
 
 void BuildUsedDish(eng::GameObject* root) {
-    AddSprite(root, "Sprites/Dishes/100yen", 70);
+    AddSprite(root, "Sprites/Dishes/100yen", layout::kDishStack);
     AddWeightlessBody(root);
     root->AddComponent<game::UsedDish>();
 }

@@ -31,6 +31,7 @@
 #include "game/modes/BillScript.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
+#include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -47,7 +48,6 @@ namespace {
 
 constexpr int kCupLayer = 9;
 constexpr int kCupRestLayer = 10;
-constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar
 constexpr int kContinueOrder = 50;
 constexpr int kBillOrder = 45;
 constexpr float kBillScale = 0.95f;
@@ -168,8 +168,8 @@ void BuildContinue(eng::GameObject* root) {
     eng::Image* fill = AddImage(fillObj, "Sprites/Interface/TimeBarFill");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
-    slider->SetMaxValue(kDecisionSeconds);
-    slider->SetValue(kDecisionSeconds);
+    slider->SetMaxValue(game::NormalGameMode::kDecisionSeconds);
+    slider->SetValue(game::NormalGameMode::kDecisionSeconds);
 
     eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});

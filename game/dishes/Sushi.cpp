@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/FlyingSushi.h"
 
@@ -90,9 +91,9 @@ void Sushi::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
 
 void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
     if (!pressed || !touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
-    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (eng::GameObject* p = plate())
-        if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+        if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPlate;
     SwipeAway(angle, velocity);
     EventManager::TriggerEvent("SushiSwiped", this);
     isSwiped = true;
@@ -107,9 +108,9 @@ void Sushi::StopWasabiSmoke() {
 
 void Sushi::SwipeAway(float angle, float velocity) {
     eng::GameObject* parts[2] = {piece(), plate()};
-    if (auto* r = parts[0]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (auto* r = parts[0]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (parts[1])
-        if (auto* r = parts[1]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+        if (auto* r = parts[1]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPlate;
     const float rad = angle * eng::kDeg2Rad;
     const eng::Vec2 d{std::cos(rad), std::sin(rad)};
     const float torque = -eng::Sign(90.0f - angle) * kSpinImpulse;

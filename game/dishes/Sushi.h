@@ -26,8 +26,6 @@ public:
     static constexpr eng::Vec2 kTouchSize{0.71f, 0.62f};
     static constexpr int kVibrationMs = 50;
     static constexpr float kSpinImpulse = 3.0f;
-    static constexpr int kFlyingPieceOrder = 91;
-    static constexpr int kFlyingPlateOrder = 90;
 
     int id = 0;
     std::string name;

@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
@@ -44,11 +45,11 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& ser
     // Visible again, at the counter's drawing orders (a swipe or the belt may have changed them).
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPieceOrder;
+        r->sortingOrder = layout::kPiece;
     }
     if (auto* r = plate->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPlateOrder;
+        r->sortingOrder = layout::kPlate;
     }
     obj->SetActive(true);
     auto* anim = obj->GetComponent<eng::Animator>();

@@ -17,6 +17,7 @@ public:
     static constexpr float kStunSeconds = 1.5f;
     static constexpr int kFrenzyOdds = 4;  // one full stack in four starts a frenzy
     static constexpr float kCountdownStart = 4.0f;
+    static constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar, in real time
     static constexpr float kLongFrame = 1.0f;
     // Child positions inside the continue panel's first child.
     static constexpr size_t kDeclineButton = 1;
