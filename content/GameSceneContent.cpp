@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
@@ -29,6 +30,7 @@
 #include "game/gamestate/ScoreTracker.h"
 #include "game/input/TouchController.h"
 #include "game/modes/BillScript.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
@@ -111,6 +113,7 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
+    root->AddComponent<game::LabelView>()->text.Reset(t);
     auto breathe = Clip("DrinkBreathe", 0.7f, true);
     breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
         .Key(0.0f, Vec2{1.0f, 1.0f})
@@ -150,8 +153,12 @@ void BuildContinue(eng::GameObject* root) {
     texts.ParseDialogues("Text/UI_Text", "UI_ID");
     UiText(question, 64.0f, "#2b2b2b")->text = texts.Get("gp_continue");
 
-    AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
+    auto* view = root->AddComponent<game::ContinueView>();
+    view->panel.Reset(panel);
+    view->decline.Reset(
+        AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170}));
     eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    view->watch.Reset(watch);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
@@ -170,6 +177,7 @@ void BuildContinue(eng::GameObject* root) {
     slider->fill = fill;
     slider->SetMaxValue(game::NormalGameMode::kDecisionSeconds);
     slider->SetValue(game::NormalGameMode::kDecisionSeconds);
+    view->timeBar.Reset(slider);
 
     eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
@@ -178,6 +186,8 @@ void BuildContinue(eng::GameObject* root) {
     digits->outlineWidth = 8.0f;
     digits->outlineColor = eng::Color::Hex("#3b2314");
     count->SetActive(false);
+    view->countdown.Reset(count);
+    view->countdownText.Reset(digits);
 
     auto* menu = root->AddComponent<game::MainMenuOptions>();
     menu->isMenu = false;

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/LabelView.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
 
@@ -69,6 +70,7 @@ void BuildGlobalScore(eng::GameObject* root) {
     text->color = eng::Color::Hex("#f4ecd8");
     text->text = "0円";
     text->shrinkToFit = true;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(ScoreController());
     root->AddComponent<game::BoomScore>();
@@ -123,6 +125,7 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
     text->sortingOrder = layout::kEffects + 2;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
     auto rise = Clip("PriceRise", 0.8f);
     rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
         .Key(0.0f, Vec2{0.0f, 0.0f})

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
-#include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
@@ -46,11 +46,9 @@ void ConveyorBelt::Update() {
     eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
     if (!item) return;
     item->transform().SetPosition(kEntryPoint);
-    if (eng::GameObject* c0 = item->GetChild(0)) {
-        if (auto* paffe = c0->GetComponent<Paffe>()) {
-            paffe->SetLive(_interactionEnabled);
-            if (!paffeActiveOnSpawn) paffe->SetLive(false);
-        }
+    if (Paffe* paffe = PaffeView::PaffeOf(item)) {
+        paffe->SetLive(_interactionEnabled);
+        if (!paffeActiveOnSpawn) paffe->SetLive(false);
     }
     EventManager::TriggerEvent("PaffeSpawned", item);
     Rest();

@@ -14,8 +14,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
+#include "game/core/LabelView.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 
 namespace game {
 
@@ -39,8 +41,8 @@ Sushi* Sushi::LiveOn(eng::GameObject* piece) {
 }
 
 eng::GameObject* Sushi::plate() const {
-    eng::GameObject* r = root();
-    return r ? r->GetChild(1) : nullptr;
+    PlateView* v = PlateView::Of(root());
+    return v ? v->plate.Get() : nullptr;
 }
 
 eng::BoxCollider2D* Sushi::touchArea() const { return gameObject()->GetComponent<eng::BoxCollider2D>(); }
@@ -101,9 +103,10 @@ void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
 }
 
 void Sushi::StopWasabiSmoke() {
-    eng::GameObject* r = root();
-    if (!r || r->childCount() <= 2) return;
-    if (auto* ps = r->GetChild(2)->GetComponentInChildren<eng::ParticleSystem>()) ps->Stop();
+    PlateView* v = PlateView::Of(root());
+    eng::GameObject* smoke = v ? v->smoke.Get() : nullptr;
+    if (!smoke) return;
+    if (auto* ps = smoke->GetComponentInChildren<eng::ParticleSystem>()) ps->Stop();
 }
 
 void Sushi::SwipeAway(float angle, float velocity) {
@@ -130,9 +133,7 @@ void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
     if (eng::GameObject* label = eng::Prefabs::Instantiate("Prefabs/SushiPriceText")) {
         label->transform().SetPosition(at + eng::Vec2{0.08f, 0.5f});
-        eng::GameObject* c0 = label->GetChild(0);
-        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-        if (auto* text = c00 ? c00->GetComponent<eng::Text>() : nullptr) text->text = std::to_string(price);
+        if (eng::Text* text = LabelView::TextOf(label)) text->text = std::to_string(price);
     }
     if (eng::GameObject* burst = eng::Prefabs::Instantiate("Prefabs/ParticleSushiEaten")) {
         if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);
@@ -168,14 +169,19 @@ void Sushi::ResetSushi() {
         box->SetOffset(kTouchOffset);
         box->SetSize(kTouchSize);
     }
-    // Detached at once so a plate rebuilt in this same frame finds its layout by index again.
-    auto discard = [](eng::GameObject* g) {
-        g->SetActive(false);
-        g->SetParent(nullptr);
-        eng::Destroy(g);
+    // Detached at once so a plate rebuilt in this same frame starts without this serving's marks.
+    auto discard = [](eng::Ref<eng::GameObject>& mark) {
+        if (eng::GameObject* g = mark.Get()) {
+            g->SetActive(false);
+            g->SetParent(nullptr);
+            eng::Destroy(g);
+        }
+        mark.Reset();
     };
-    if (r->childCount() > 2) discard(r->GetChild(2));
-    if (pc->childCount() > 0) discard(pc->GetChild(0));
+    if (PlateView* v = PlateView::Of(r)) {
+        discard(v->smoke);
+        discard(v->skull);
+    }
     eng::Destroy(this);
     SetEnabled(false);
     destroyed = true;

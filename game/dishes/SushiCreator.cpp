@@ -10,6 +10,7 @@
 #include "game/core/Layout.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/SimpleSushi.h"
 
 namespace game {
@@ -40,8 +41,13 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& ser
         eng::Log::Warning("no free plate in the pool: %s for %s dropped", type.c_str(), servingSpot.c_str());
         return nullptr;
     }
-    eng::GameObject* piece = obj->GetChild(0);
-    eng::GameObject* plate = obj->GetChild(1);
+    PlateView* view = PlateView::Of(obj);
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    eng::GameObject* plate = view ? view->plate.Get() : nullptr;
+    if (!piece || !plate) {
+        eng::Log::Warning("a pooled plate has lost its parts: %s for %s dropped", type.c_str(), servingSpot.c_str());
+        return nullptr;
+    }
     // Visible again, at the counter's drawing orders (a swipe or the belt may have changed them).
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
@@ -79,15 +85,19 @@ void SushiCreator::Randomize(Sushi* sushi) {
 void SushiCreator::AddWasabi(Sushi* sushi) {
     sushi->hasWasabi = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* smoke = eng::Prefabs::Instantiate("Prefabs/WasabiSmokeParticles", root))
+    if (eng::GameObject* smoke = eng::Prefabs::Instantiate("Prefabs/WasabiSmokeParticles", root)) {
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
+        if (PlateView* v = PlateView::Of(root)) v->smoke.Reset(smoke);
+    }
 }
 
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* skull = eng::Prefabs::Instantiate("Prefabs/DeadlySkull", sushi->piece()))
+    if (eng::GameObject* skull = eng::Prefabs::Instantiate("Prefabs/DeadlySkull", sushi->piece())) {
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});
+        if (PlateView* v = PlateView::Of(root)) v->skull.Reset(skull);
+    }
 }
 
 void SushiCreator::PlayEntrance(Sushi* sushi) {

@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
-#include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"
 #include "game/dishes/SushiFactory.h"
@@ -29,11 +29,6 @@ eng::Animator* AnimatorOf(const eng::Ref<eng::GameObject>& obj) {
 void DestroyIfThere(eng::Ref<eng::GameObject>& obj) {
     if (eng::GameObject* g = obj.Get()) eng::Destroy(g);
     obj.Reset();
-}
-
-Paffe* PaffeOf(eng::GameObject* root) {
-    eng::GameObject* core = root ? root->GetChild(0) : nullptr;
-    return core ? core->GetComponent<Paffe>() : nullptr;
 }
 
 }  // namespace
@@ -158,7 +153,7 @@ void TutorialGameMode::PlacePaffe(bool live) {
     eng::GameObject* root = paffe.Get();
     if (!root) return;
     root->transform().SetPosition(kPaffeEntry);
-    if (Paffe* p = PaffeOf(root)) p->SetLive(live);
+    if (Paffe* p = PaffeView::PaffeOf(root)) p->SetLive(live);
 }
 
 void TutorialGameMode::ShowNewDialog(const Payload&) {
@@ -205,7 +200,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
     } else if (id == "tut_end_0") {
         Fade();
         EventManager::TriggerEvent("ToggleBelt");
-        if (Paffe* p = PaffeOf(paffe.Get())) p->SetLive(true);
+        if (Paffe* p = PaffeView::PaffeOf(paffe.Get())) p->SetLive(true);
         showPaffe = true;
     } else {
         SpawnDiag();
