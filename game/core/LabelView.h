@@ -12,7 +12,7 @@ namespace game {
 // The text of a floating label (a plate's price, the score, the cup's request), handed over by
 // its template wherever the text sits under the animated root.
 class LabelView : public eng::Component {
-public:
+  public:
     eng::Ref<eng::Text> text;
 
     static eng::Text* TextOf(const eng::GameObject* root) {

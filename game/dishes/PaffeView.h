@@ -2,7 +2,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-
 #include "game/dishes/PowerUp.h"
 
 namespace eng {
@@ -14,12 +13,14 @@ namespace game {
 // The parts of a power-up on the belt, handed over by its template: 0 the item itself, 1 its
 // glow, 2 its sparkles, in that order under the root.
 class PaffeView : public eng::Component {
-public:
+  public:
     eng::Ref<Paffe> paffe;
     eng::Ref<eng::GameObject> glow;  // sprite and body; thrown with the item
     eng::Ref<eng::ParticleSystem> sparkles;
 
-    static PaffeView* Of(const eng::GameObject* root) { return root ? root->GetComponent<PaffeView>() : nullptr; }
+    static PaffeView* Of(const eng::GameObject* root) {
+        return root ? root->GetComponent<PaffeView>() : nullptr;
+    }
     // The item on a belt object; null for a plate.
     static Paffe* PaffeOf(const eng::GameObject* root) {
         PaffeView* v = Of(root);

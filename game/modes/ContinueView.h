@@ -15,7 +15,7 @@ namespace game {
 // never child positions. The panel's children stay in the documented order (0 the question,
 // 1 decline, 2 watch the video, 3 the time bar, 4 the countdown).
 class ContinueView : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> panel;
     eng::Ref<eng::Button> decline, watch;
     eng::Ref<eng::Slider> timeBar;

@@ -12,7 +12,7 @@ namespace game {
 // The parts of the chef's dialogue box, handed over by its template: the box that slides in and
 // the text it shows.
 class DialogBoxView : public eng::Component {
-public:
+  public:
     eng::Ref<eng::GameObject> box;
     eng::Ref<eng::Text> text;
 };

@@ -21,7 +21,7 @@ namespace {
 // The game reaches a template's parts only through the view its builder attaches; these check
 // that each view names the parts where the documented child order has them.
 class TemplateViewsTest : public test::GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         content::RegisterAll();
@@ -31,7 +31,9 @@ protected:
         EXPECT_NE(g, nullptr) << key;
         return g;
     }
-    static eng::GameObject* At(eng::GameObject* g, size_t i) { return g && i < g->childCount() ? g->GetChild(i) : nullptr; }
+    static eng::GameObject* At(eng::GameObject* g, size_t i) {
+        return g && i < g->childCount() ? g->GetChild(i) : nullptr;
+    }
 };
 
 TEST_F(TemplateViewsTest, PlateAndBeltItemNameTheirPartsInChildOrder) {
