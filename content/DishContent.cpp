@@ -15,6 +15,8 @@
 #include "game/dishes/WoodenTableAnimationController.h"
 #include "game/frontend/AutoDestroyingParticleSystem.h"
 #include "game/dishes/PlateMark.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 
 namespace content {
 
@@ -92,6 +94,9 @@ void BuildSushi(eng::GameObject* root) {
     eng::GameObject* plate = Child(root, "Dish");
     AddSprite(plate, "", layout::kPlate);
     AddWeightlessBody(plate);
+    auto* view = root->AddComponent<game::PlateView>();
+    view->piece.Reset(piece);
+    view->plate.Reset(plate);
 }
 
 // The mark's root is placed 0.9 above the plate; its picture sits on the plate's shoulder.
@@ -152,7 +157,7 @@ void BuildEatenBurst(eng::GameObject* root) {
 }
 
 void BuildUsedDish(eng::GameObject* root) {
-    AddSprite(root, "Sprites/Dishes/100yen", 70);
+    AddSprite(root, "Sprites/Dishes/100yen", layout::kDishStack);
     AddWeightlessBody(root);
     root->AddComponent<game::UsedDish>();
 }
@@ -186,7 +191,8 @@ void BuildPaffe(eng::GameObject* root) {
     AddSprite(core, "Sprites/Items/Paffe", 63);
     AddBox(core, {0, 0}, {0.72f, 0.72f});
     AddWeightlessBody(core);
-    core->AddComponent<game::Paffe>();
+    auto* view = root->AddComponent<game::PaffeView>();
+    view->paffe.Reset(core->AddComponent<game::Paffe>());
     eng::GameObject* glow = Child(root, "Glow");
     AddSprite(glow, "Sprites/Items/PaffeGlow", 62);
     AddWeightlessBody(glow);
@@ -198,8 +204,10 @@ void BuildPaffe(eng::GameObject* root) {
     auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
     c->AddState("Glow", bob);
     glow->AddComponent<eng::Animator>()->SetController(c);
+    view->glow.Reset(glow);
     eng::GameObject* sparkle = Child(root, "Sparkles");
     auto* ps = sparkle->AddComponent<eng::ParticleSystem>(24);
+    view->sparkles.Reset(ps);
     ps->sprite = eng::Sprites::Load("Sprites/Effects/Sparkle");
     ps->rateOverTime = 9.0f;
     ps->radius = 0.3f;

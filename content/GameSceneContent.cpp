@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
@@ -30,8 +31,10 @@
 #include "game/input/TouchController.h"
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
+#include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -48,7 +51,6 @@ namespace {
 
 constexpr int kCupLayer = 9;
 constexpr int kCupRestLayer = 10;
-constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar
 constexpr int kContinueOrder = 50;
 constexpr int kBillOrder = 45;
 constexpr float kBillScale = 0.95f;
@@ -112,6 +114,7 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
+    root->AddComponent<game::LabelView>()->text.Reset(t);
     // One controller for every request: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto breathe = Clip("DrinkBreathe", 0.7f, true);
@@ -155,8 +158,12 @@ void BuildContinue(eng::GameObject* root) {
     texts.ParseDialogues("Text/UI_Text", "UI_ID");
     UiText(question, 64.0f, "#2b2b2b")->text = texts.Get("gp_continue");
 
-    AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
+    auto* view = root->AddComponent<game::ContinueView>();
+    view->panel.Reset(panel);
+    view->decline.Reset(
+        AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170}));
     eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    view->watch.Reset(watch);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
@@ -173,8 +180,9 @@ void BuildContinue(eng::GameObject* root) {
     eng::Image* fill = AddImage(fillObj, "Sprites/Interface/TimeBarFill");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
-    slider->SetMaxValue(kDecisionSeconds);
-    slider->SetValue(kDecisionSeconds);
+    slider->SetMaxValue(game::NormalGameMode::kDecisionSeconds);
+    slider->SetValue(game::NormalGameMode::kDecisionSeconds);
+    view->timeBar.Reset(slider);
 
     eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
@@ -183,6 +191,8 @@ void BuildContinue(eng::GameObject* root) {
     digits->outlineWidth = 8.0f;
     digits->outlineColor = eng::Color::Hex("#3b2314");
     count->SetActive(false);
+    view->countdown.Reset(count);
+    view->countdownText.Reset(digits);
 
     auto* menu = root->AddComponent<game::MainMenuOptions>();
     menu->isMenu = false;

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/gamestate/BoomScore.h"
+#include "game/core/LabelView.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
 #include "game/gamestate/ScoreUpScript.h"
@@ -71,6 +72,7 @@ void BuildGlobalScore(eng::GameObject* root) {
     text->color = eng::Color::Hex("#f4ecd8");
     text->text = "0円";
     text->shrinkToFit = true;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(ScoreController());
     root->AddComponent<game::BoomScore>();
@@ -125,6 +127,7 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
     text->sortingOrder = layout::kEffects + 2;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
     // One controller for every label: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto rise = Clip("PriceRise", 0.8f);

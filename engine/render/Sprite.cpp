@@ -145,15 +145,16 @@ std::string Sprite::name() const {
     return n;
 }
 
-const Sprite* Sprites::Load(const std::string& key) {
+const Sprite* Sprites::Load(const std::string& name) {
+    // Cached under the name without its extension, so "X" and "X.png" are one sprite.
+    std::string key = name;
+    for (std::string_view ext : {".png", ".svg"})
+        if (EndsWith(key, ext)) key.resize(key.size() - ext.size());
     Store& st = TheStore();
     if (auto it = st.byKey.find(key); it != st.byKey.end()) return it->second.get();
     if (st.missing.count(key)) return nullptr;
 
-    std::string stem = key;
-    for (std::string_view ext : {".png", ".svg"})
-        if (EndsWith(stem, ext)) stem.resize(stem.size() - ext.size());
-    const std::string path = Assets::Resolve(stem, {".svg", ".png"});
+    const std::string path = Assets::Resolve(key, {".svg", ".png"});
     std::string bytes;
     std::unique_ptr<Sprite> sprite;
     if (!path.empty() && ReadFile(path, bytes)) {

@@ -30,8 +30,8 @@ class Sprites {
     static constexpr float kMaxSourceSide = 8192.0f;
 
     // nullptr (and one log line per key) when no such image exists. A key may carry an image
-    // extension (".png", ".svg"); the file may be either.
-    static const Sprite* Load(const std::string& key);
+    // extension (".png", ".svg"); the file may be either, and both forms are one cached sprite.
+    static const Sprite* Load(const std::string& name);
     // A sprite made from SVG text in memory (generated shapes, tests); replaces nothing that
     // is already loaded under the key.
     static const Sprite* FromSvg(const std::string& key, std::string svgText);

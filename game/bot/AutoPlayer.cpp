@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -14,16 +15,30 @@
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/TapToContinue.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/DialogManager.h"
+#include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
 
 namespace game {
+
+namespace {
+// The continue offer, from the normal mode that owns it; null while there is none.
+ContinueView* ContinueOffer() {
+    GameManager* gm = GameManager::current;
+    eng::Animator* flow = gm ? gm->flow() : nullptr;
+    auto* normal = flow ? flow->GetBehaviour<NormalGameMode>() : nullptr;
+    return normal ? normal->continueView() : nullptr;
+}
+}  // namespace
 
 bool AutoPlayer::ParsePolicy(const std::string& name, Policy& out) {
     if (name == "good") out = Policy::Good;
@@ -144,9 +159,9 @@ bool AutoPlayer::HandlePlate(Sushi* s, bool greedy) {
 bool AutoPlayer::PlayGood(bool greedy) {
     eng::World& w = eng::World::Get();
     // The continue offer and the end of the meal come first: they are what the screen shows.
-    if (eng::GameObject* cont = w.Find("Continue")) {
-        eng::GameObject* panel = cont->GetChild(0);
-        if (panel && TapButton(panel->GetChild(2))) return true;
+    if (ContinueView* offer = ContinueOffer()) {
+        eng::Button* watch = offer->watch.Get();
+        if (watch && TapButton(watch->gameObject())) return true;
     }
     // The bill: once it has landed and been read, eat again.
     if (eng::GameObject* bill = w.Find("Bill")) {
@@ -182,8 +197,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     // Falling plates are eaten on the way down.
     for (auto& ref : gm->sushiFalling()) {
-        eng::GameObject* root = ref.Get();
-        eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
+        eng::GameObject* piece = PlateView::PieceOf(ref.Get());
         auto* fs = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
         if (!fs || fs->destroyed || !fs->isTapEnabled || !fs->touchAreaEnabled()) continue;
         const eng::Vec2 at = piece->transform().position();
@@ -193,11 +207,11 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     for (auto& ref : gm->_conveyorBeltSushis) {
         eng::GameObject* root = ref.Get();
-        eng::GameObject* c0 = root ? root->GetChild(0) : nullptr;
-        if (!c0) continue;
-        if (auto* p = c0->GetComponent<Paffe>()) {
-            if (p->touchAreaEnabled() && !p->isSwiped && Visible(c0->transform().position())) {
-                Tap(c0->transform().position());
+        if (!root) continue;
+        if (Paffe* p = PaffeView::PaffeOf(root)) {
+            const eng::Vec2 at = p->gameObject()->transform().position();
+            if (p->touchAreaEnabled() && !p->isSwiped && Visible(at)) {
+                Tap(at);
                 return true;
             }
             continue;
@@ -226,10 +240,9 @@ bool AutoPlayer::PlayTutorial(GameManager& gm, bool greedy) {
     }
     if (HandlePlate(tut->globalSushi.Get(), greedy)) return true;
     if (eng::GameObject* item = tut->paffe.Get()) {
-        eng::GameObject* c0 = item->GetChild(0);
-        auto* p = c0 ? c0->GetComponent<Paffe>() : nullptr;
-        if (p && p->touchAreaEnabled() && Visible(c0->transform().position())) {
-            Tap(c0->transform().position());
+        Paffe* p = PaffeView::PaffeOf(item);
+        if (p && p->touchAreaEnabled() && Visible(p->gameObject()->transform().position())) {
+            Tap(p->gameObject()->transform().position());
             return true;
         }
     }

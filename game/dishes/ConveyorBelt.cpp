@@ -9,6 +9,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
@@ -56,11 +57,9 @@ void ConveyorBelt::Update() {
     eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
     if (!item) return;
     item->transform().SetPosition(EntryPoint());
-    if (eng::GameObject* c0 = item->GetChild(0)) {
-        if (auto* paffe = c0->GetComponent<Paffe>()) {
-            paffe->SetLive(_interactionEnabled);
-            if (!paffeActiveOnSpawn) paffe->SetLive(false);
-        }
+    if (Paffe* paffe = PaffeView::PaffeOf(item)) {
+        paffe->SetLive(_interactionEnabled);
+        if (!paffeActiveOnSpawn) paffe->SetLive(false);
     }
     EventManager::TriggerEvent(events::PaffeSpawned, item);
     Rest();

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/PaffeView.h"
 
 namespace game {
 
@@ -39,8 +40,7 @@ void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
 
 void Paffe::OnSwipe(float angle, float velocity, eng::Vec2) {
     if (!touchAreaEnabled() || isSwiped) return;
-    eng::GameObject* c2 = root()->GetChild(2);
-    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) ps->Stop();
+    if (PaffeView* v = PaffeView::Of(root()); v && v->sparkles) v->sparkles->Stop();
     isSwiped = true;
     SwipeAway(angle, velocity);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/dishes/PlateView.h"
 
 namespace game {
 
@@ -9,8 +10,7 @@ eng::GameObject* PlateMark::Piece() const {
     // The skull hangs under the piece; the wasabi under the plate's root.
     for (eng::GameObject* g = gameObject()->parent(); g; g = g->parent())
         if (g->GetComponent<eng::SpriteRenderer>()) return g;
-    eng::GameObject* root = gameObject()->parent();
-    return root ? root->GetChild(0) : nullptr;
+    return PlateView::PieceOf(gameObject()->parent());
 }
 
 void PlateMark::Start() {

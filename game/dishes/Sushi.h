@@ -16,10 +16,10 @@ class SpriteRenderer;
 
 namespace game {
 
-// One plate: the behaviour on a pooled plate object's sushi piece (child 0). It lives for one
-// serving; the object lives for the whole game scene. Layout by child position: root (entrance
-// animator), child 0 the sushi piece (sprite, touch area, body, this behaviour; its child 0 the
-// skull on deadly plates), child 1 the plate (sprite, body), child 2 the wasabi smoke.
+// One plate: the behaviour on a pooled plate object's sushi piece. It lives for one serving; the
+// object lives for the whole game scene. The root (entrance animator) hands its parts over in a
+// PlateView: the piece (sprite, touch area, body, this behaviour; the skull under it on deadly
+// plates), the plate (sprite, body) and the wasabi smoke.
 class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
 public:
     static inline int _idGen = 0;
@@ -27,8 +27,6 @@ public:
     static constexpr eng::Vec2 kTouchSize{0.71f, 0.62f};
     static constexpr int kVibrationMs = 50;
     static constexpr float kSpinImpulse = 3.0f;
-    static constexpr int kFlyingPieceOrder = 91;
-    static constexpr int kFlyingPlateOrder = 90;
 
     int id = 0;
     std::string name;

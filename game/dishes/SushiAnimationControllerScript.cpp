@@ -5,6 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/core/EventManager.h"
+#include "game/core/MyUtils.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -16,7 +18,7 @@ void SushiAnimationControllerScript::Awake() {
 void SushiAnimationControllerScript::OnAnimationEnd() {
     eng::GameObject* root = gameObject();
     if (auto* anim = root->GetComponent<eng::Animator>()) anim->SetEnabled(false);
-    eng::GameObject* piece = root->GetChild(0);
+    eng::GameObject* piece = PlateView::PieceOf(root);
     Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
     EventManager::TriggerEvent(events::SushiSpawned, sushi);

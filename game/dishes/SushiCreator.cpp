@@ -10,9 +10,11 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/core/Layout.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/dishes/TripleTapHosomaki.h"
 
@@ -45,16 +47,23 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpo
                           static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
-    eng::GameObject* piece = obj->GetChild(0);
-    eng::GameObject* plate = obj->GetChild(1);
+    PlateView* view = PlateView::Of(obj);
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    eng::GameObject* plate = view ? view->plate.Get() : nullptr;
+    if (!piece || !plate) {
+        const std::string_view spot = SpotName(servingSpot);
+        eng::Log::Warning("a pooled plate has lost its parts: %s for %.*s dropped", type.c_str(),
+                          static_cast<int>(spot.size()), spot.data());
+        return nullptr;
+    }
     // Visible again, at the counter's drawing orders (a swipe or the belt may have changed them).
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPieceOrder;
+        r->sortingOrder = layout::kPiece;
     }
     if (auto* r = plate->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPlateOrder;
+        r->sortingOrder = layout::kPlate;
     }
     obj->SetActive(true);
     auto* anim = obj->GetComponent<eng::Animator>();
@@ -88,6 +97,7 @@ void SushiCreator::AddWasabi(Sushi* sushi) {
     if (eng::GameObject* smoke = EffectPool::Take(kSmoke)) {
         smoke->SetParent(root, false);
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
+        if (PlateView* v = PlateView::Of(root)) v->smoke.Reset(smoke);
     }
 }
 
@@ -98,6 +108,7 @@ void SushiCreator::AddDeadliness(Sushi* sushi) {
     if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
         skull->SetParent(sushi->piece(), false);
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});
+        if (PlateView* v = PlateView::Of(root)) v->skull.Reset(skull);
     }
 }
 

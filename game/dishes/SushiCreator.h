@@ -49,8 +49,6 @@ public:
     void AddDeadliness(Sushi* sushi);
 
     static constexpr float kEntranceSpeedFactor = 1.6f;
-    static constexpr int kCounterPieceOrder = 51;
-    static constexpr int kCounterPlateOrder = 50;
 
 protected:
     virtual void AttachScript(eng::GameObject* sushiObject, const std::string& name) = 0;

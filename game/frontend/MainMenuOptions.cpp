@@ -4,6 +4,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/GameObject.h"
 #include "game/core/EventManager.h"
+#include "game/frontend/PauseTileView.h"
 
 namespace game {
 
@@ -17,13 +18,8 @@ void MainMenuOptions::Awake() {
     menuFader.Reset(eng::Prefabs::Instantiate(kMenuFaderTemplate));
 }
 
-eng::GameObject* MainMenuOptions::buttons() const {
-    return gameObject()->GetChild(0);
-}
-
 void MainMenuOptions::Start() {
-    eng::GameObject* b = buttons();
-    inGame = b && b->childCount() == kInGameButtonCount;
+    inGame = gameObject()->GetComponent<PauseTileView>() != nullptr;
     SetUpOptionButtons();
 }
 

@@ -19,15 +19,13 @@ class MainMenuOptions : public eng::Behaviour {
   public:
     // Every tile dims the game behind it with one of these.
     static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
-    // The in-game tile is told apart by its first child holding exactly this many buttons.
-    static constexpr size_t kInGameButtonCount = 4;
 
     bool isMenu = true;
     eng::AudioMixer* sfxMixer = nullptr;
     eng::AudioMixer* ostMixer = nullptr;
     bool isUp = true;
     eng::Ref<eng::GameObject> menuFader;  // made when the tile is
-    bool inGame = false;
+    bool inGame = false;  // the in-game tile: its template handed over a PauseTileView
     std::map<std::string, std::string> languages;
 
     void Awake() override;
@@ -38,9 +36,6 @@ class MainMenuOptions : public eng::Behaviour {
     void OnOptionsUpStart();
     void OnOptionsDown();
     void OnOptionsUp();
-
-    // The tile's first child, which holds the buttons; nullptr when the tile has no children.
-    eng::GameObject* buttons() const;
 
   private:
     void SetUpOptionButtons();

@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -41,7 +42,7 @@ void DishStack::OnSushiTap(const Payload& payload) {
         eng::GameObject* plate = s->plate();
         auto* eaten = plate ? plate->GetComponent<eng::SpriteRenderer>() : nullptr;
         r->sprite = eaten ? eaten->sprite : nullptr;
-        r->sortingOrder = n + kFirstOrder;
+        r->sortingOrder = n + layout::kDishStack;
     }
     const eng::Vec2 pos = n < maxNumDishesPerStack
                               ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}

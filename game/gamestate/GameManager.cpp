@@ -12,6 +12,8 @@
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 #include "game/input/TouchController.h"
 #include "game/frontend/AudioPlayer.h"
@@ -108,16 +110,14 @@ bool GameManager::TakeFirstAction() {
 }
 
 Sushi* GameManager::BeltPlate(eng::GameObject* root) {
-    Sushi* s = Sushi::LiveOn(root ? root->GetChild(0) : nullptr);
+    Sushi* s = Sushi::LiveOn(PlateView::PieceOf(root));
     return s && s->servingSpot == ServingSpot::ConveyorBelt ? s : nullptr;
 }
 
 void GameManager::PruneBeltItems() {
     auto gone = [](const eng::Ref<eng::GameObject>& ref) {
         eng::GameObject* root = ref.Get();
-        eng::GameObject* first = root ? root->GetChild(0) : nullptr;
-        if (!first) return true;
-        if (first->GetComponent<Paffe>()) return false;
+        if (PaffeView::PaffeOf(root)) return false;
         return BeltPlate(root) == nullptr;
     };
     std::erase_if(_conveyorBeltSushis, gone);
@@ -173,9 +173,8 @@ void GameManager::ForceSwipeConveyorBelt() {
     PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
-        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
-        if (!first) continue;
-        if (auto* p = first->GetComponent<Paffe>(); p && p->isDragged && !p->isSwiped) {
+        if (!item) continue;
+        if (Paffe* p = PaffeView::PaffeOf(item); p && p->isDragged && !p->isSwiped) {
             p->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
@@ -199,12 +198,10 @@ void GameManager::SwitchBeltItems(bool on, bool platesToo) {
     PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
-        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
-        if (!first) continue;
-        if (auto* p = first->GetComponent<Paffe>()) {
+        if (Paffe* p = PaffeView::PaffeOf(item)) {
             p->SetLive(on);
-        } else if (platesToo) {
-            if (auto* box = first->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(on);
+        } else if (eng::GameObject* piece = PlateView::PieceOf(item); piece && platesToo) {
+            if (auto* box = piece->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(on);
         }
     }
 }

@@ -162,7 +162,7 @@ void HungerBar::Freeze() {
 void HungerBar::NormalLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo.png");
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo");
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(false);
         // No tint: the picture shows as drawn.
         fill->color = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -173,7 +173,7 @@ void HungerBar::NormalLook() {
 void HungerBar::FrenzyLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy.png");
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy");
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(true);
     }
     if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(false);

@@ -8,17 +8,14 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/EffectPool.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
 
 void ScoreTracker::Start() {
     _scoreProp = eng::Prefabs::Instantiate("Prefabs/GlobalScore");
-    if (eng::GameObject* p = _scoreProp.Get()) {
-        eng::GameObject* c0 = p->GetChild(0);
-        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-        _scoreText = c00 ? c00->GetComponent<eng::Text>() : nullptr;
-    }
+    _scoreText = LabelView::TextOf(_scoreProp.Get());
     Seal();
     EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));
 }

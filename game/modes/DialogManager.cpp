@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/modes/DialogBoxView.h"
 
 namespace game {
 
@@ -38,9 +39,8 @@ void DialogManager::OnDialogOut() {
 }
 
 eng::Text* DialogManager::text() const {
-    eng::GameObject* box = gameObject()->GetChild(0);
-    eng::GameObject* label = box ? box->GetChild(0) : nullptr;
-    return label ? label->GetComponent<eng::Text>() : nullptr;
+    auto* view = gameObject()->GetComponent<DialogBoxView>();
+    return view ? view->text.Get() : nullptr;
 }
 
 bool DialogManager::touchAreaEnabled() const {

@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/SceneFadeTransition.h"
@@ -68,7 +69,7 @@ void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
     if (!s || s->destroyed || s->servingSpot != ServingSpot::Air) return;
     eng::GameObject* piece = s->piece();
-    if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
         if (!_restKnown) {
             _restKnown = true;

@@ -19,6 +19,7 @@
 #include "game/gamestate/DishStack.h"
 #include "game/gamestate/GameManager.h"
 #include "game/gamestate/HungerBar.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/TeaCup.h"
 #include "game/services/AdShowScript.h"
 
@@ -233,11 +234,7 @@ void NormalGameMode::TransitionScene() {
 
 // --- The continue offer ---
 
-eng::GameObject* NormalGameMode::ContinueElement(size_t index) const {
-    eng::GameObject* menu = continueMenu.Get();
-    eng::GameObject* holder = menu ? menu->GetChild(0) : nullptr;
-    return holder ? holder->GetChild(index) : nullptr;
-}
+ContinueView* NormalGameMode::continueView() const { return ContinueView::Of(continueMenu.Get()); }
 
 void NormalGameMode::OnBarExpired(const Payload&) {
     if (goingFrenzy || !_gm) return;
@@ -261,10 +258,10 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
-    if (eng::GameObject* b = ContinueElement(kDeclineButton))
-        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { NoContinueGame(); });
-    if (eng::GameObject* b = ContinueElement(kWatchButton))
-        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { ContinueGame(); });
+    if (ContinueView* view = continueView()) {
+        if (eng::Button* b = view->decline.Get()) b->AddClickHandler([this] { NoContinueGame(); });
+        if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
+    }
     _gm->ShowWasabiStun(false);
     menuFader = eng::Prefabs::Instantiate("Prefabs/MenuFader");
     if (eng::GameObject* f = menuFader.Get())
@@ -296,9 +293,12 @@ void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
         if (eng::GameObject* menu = continueMenu.Get())
             if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
     }
-    for (size_t i : {kDeclineButton, kWatchButton, kTimeBar})
-        if (eng::GameObject* e = ContinueElement(i)) e->SetActive(false);
-    if (eng::GameObject* e = ContinueElement(kCountdownText)) e->SetActive(true);
+    if (ContinueView* view = continueView()) {
+        if (eng::Button* b = view->decline.Get()) b->gameObject()->SetActive(false);
+        if (eng::Button* b = view->watch.Get()) b->gameObject()->SetActive(false);
+        if (eng::Slider* bar = view->timeBar.Get()) bar->gameObject()->SetActive(false);
+        if (eng::GameObject* count = view->countdown.Get()) count->SetActive(true);
+    }
     returnedFromReward = true;
     decrement = false;
     watchedWholeRewardVideo = true;
@@ -330,8 +330,8 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         co_await eng::EndOfFrame();
         const float dt = eng::Time::unscaledDeltaTime;
         if (decrement && continueMenu && !returnedFromReward) {
-            eng::GameObject* bar = ContinueElement(kTimeBar);
-            if (auto* slider = bar ? bar->GetComponent<eng::Slider>() : nullptr) {
+            ContinueView* view = continueView();
+            if (eng::Slider* slider = view ? view->timeBar.Get() : nullptr) {
                 slider->SetValue(slider->value() - dt);
                 if (slider->value() <= 0.0f && !continueMenuShown) SendPanelUpWithoutContinue();
             }
@@ -346,8 +346,8 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         }
         countdown -= step;
         if (countdown <= 1.0f) countdown = 1.0f;
-        if (eng::GameObject* e = ContinueElement(kCountdownText))
-            if (auto* t = e->GetComponentInChildren<eng::Text>()) t->text = std::to_string(static_cast<int>(countdown));
+        if (ContinueView* view = continueView())
+            if (eng::Text* t = view->countdownText.Get()) t->text = std::to_string(static_cast<int>(countdown));
         if (countdown != 1.0f) continue;
         EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())

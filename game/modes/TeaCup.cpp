@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/EffectPool.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -43,10 +44,7 @@ void TeaCup::ShowDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
     static const std::string kDrinkText = "Prefabs/DrinkText";
     drinkText = EffectPool::Take(kDrinkText);
-    eng::GameObject* d = drinkText.Get();
-    eng::GameObject* c0 = d ? d->GetChild(0) : nullptr;
-    eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-    if (auto* t = c00 ? c00->GetComponent<eng::Text>() : nullptr) t->text = uiText.Get("gp_drink");
+    if (eng::Text* t = LabelView::TextOf(drinkText.Get())) t->text = uiText.Get("gp_drink");
 }
 
 void TeaCup::RemoveDrinkText() {

@@ -9,7 +9,7 @@
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/Paffe.h"
-#include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"
 #include "game/dishes/SushiFactory.h"
@@ -31,11 +31,6 @@ eng::Animator* AnimatorOf(const eng::Ref<eng::GameObject>& obj) {
 void DestroyIfThere(eng::Ref<eng::GameObject>& obj) {
     if (eng::GameObject* g = obj.Get()) eng::Destroy(g);
     obj.Reset();
-}
-
-Paffe* PaffeOf(eng::GameObject* root) {
-    eng::GameObject* core = root ? root->GetChild(0) : nullptr;
-    return core ? core->GetComponent<Paffe>() : nullptr;
 }
 
 }  // namespace
@@ -160,7 +155,7 @@ void TutorialGameMode::PlacePaffe(bool live) {
     eng::GameObject* root = paffe.Get();
     if (!root) return;
     root->transform().SetPosition(ConveyorBelt::EntryPoint());
-    if (Paffe* p = PaffeOf(root)) p->SetLive(live);
+    if (Paffe* p = PaffeView::PaffeOf(root)) p->SetLive(live);
 }
 
 void TutorialGameMode::ShowNewDialog(const Payload&) {
@@ -207,7 +202,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
     } else if (id == "tut_end_0") {
         Fade();
         EventManager::TriggerEvent(events::ToggleBelt);
-        if (Paffe* p = PaffeOf(paffe.Get())) p->SetLive(true);
+        if (Paffe* p = PaffeView::PaffeOf(paffe.Get())) p->SetLive(true);
         showPaffe = true;
     } else {
         SpawnDiag();

@@ -14,6 +14,7 @@
 #include "game/frontend/MainMenuOptions.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "tests/scenarios/GameScene.h"
+#include "game/modes/ContinueView.h"
 
 namespace {
 
@@ -43,15 +44,14 @@ class FairPlay : public test::GameScene {
         ASSERT_TRUE(Normal()->decrement);
     }
     eng::Slider* TimeBar() const {
-        return Normal()->ContinueElement(NormalGameMode::kTimeBar)->GetComponent<eng::Slider>();
+        return Normal()->continueView()->timeBar.Get();
     }
     std::string CountdownText() const {
-        eng::GameObject* e = Normal()->ContinueElement(NormalGameMode::kCountdownText);
-        auto* t = e ? e->GetComponentInChildren<eng::Text>() : nullptr;
-        return t && e->activeInHierarchy() ? t->text : "";
+        eng::Text* t = Normal()->continueView()->countdownText.Get();
+        return t && t->gameObject()->activeInHierarchy() ? t->text : "";
     }
     void Watch() {
-        Normal()->ContinueElement(NormalGameMode::kWatchButton)->GetComponent<eng::Button>()->Click();
+        Normal()->continueView()->watch->Click();
     }
     static bool AdvertOnScreen() { return eng::World::Get().Find("RewardedVideoOverlay") != nullptr; }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "tests/scenarios/GameScene.h"
+#include "game/modes/ContinueView.h"
 
 using eng::Vec2;
 
@@ -98,8 +99,7 @@ TEST_F(NormalPlay, TheContinueOfferRewardsAndResumesWithTheBarAtHalf) {
     StepSeconds(1.0f);  // the panel comes down in real time
     game::NormalGameMode* normal = Normal();
     ASSERT_TRUE(normal->decrement);
-    eng::GameObject* watch = normal->ContinueElement(game::NormalGameMode::kWatchButton);
-    watch->GetComponent<eng::Button>()->Click();
+    normal->continueView()->watch->Click();
     for (int i = 0; i < 900 && Count("Resume") == 0; ++i) Step();
     EXPECT_EQ(Count("Resume"), 1);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
@@ -136,8 +136,8 @@ TEST_P(EndsWithoutContinue, TheMealEnds) {
     if (Count("ContinueMenu") == 1) {
         StepSeconds(1.0f);
         game::NormalGameMode* normal = Normal();
-        if (c.decline) normal->ContinueElement(game::NormalGameMode::kDeclineButton)->GetComponent<eng::Button>()->Click();
-        if (c.watch) normal->ContinueElement(game::NormalGameMode::kWatchButton)->GetComponent<eng::Button>()->Click();
+        if (c.decline) normal->continueView()->decline->Click();
+        if (c.watch) normal->continueView()->watch->Click();
     }
     for (int i = 0; i < 1800 && Mode() != "GameOver"; ++i) Step();
     EXPECT_EQ(Mode(), "GameOver");

@@ -6,6 +6,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "tests/scenarios/GameScene.h"
+#include "game/modes/ContinueView.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(GameScreens, TheContinueOfferAndTheAdvert) {
     StepSeconds(1.2f);
     ASSERT_TRUE(Normal()->decrement);
     Save("game_continue.png");
-    Normal()->ContinueElement(game::NormalGameMode::kWatchButton)->GetComponent<eng::Button>()->Click();
+    Normal()->continueView()->watch->Click();
     StepSeconds(2.0f);
     Save("game_advert.png");
     for (int i = 0; i < 900 && Count("Resume") == 0; ++i) Step();

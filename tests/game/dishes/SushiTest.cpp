@@ -7,6 +7,7 @@
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/PlateView.h"
 #include <algorithm>
 #include "tests/game/dishes/DishWorld.h"
 
@@ -184,8 +185,12 @@ TEST_F(SushiTest, AResetPlateRebuiltInTheSameFrameKeepsItsLayout) {
     EXPECT_NE(second, first);
     EXPECT_TRUE(first->destroyed);
     EXPECT_EQ(root->childCount(), 2u);  // the old smoke no longer stands at index 2
+    auto* view = game::PlateView::Of(root);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->smoke) << "the view forgets the old serving's smoke";
     factory->creator("dish")->AddWasabi(second);
     EXPECT_EQ(root->childCount(), 3u);
+    EXPECT_EQ(view->smoke.Get(), root->GetChild(2));
 }
 
 }  // namespace
