@@ -17,6 +17,8 @@ struct AppConfig {
     bool seedGiven = false;
     std::string dataDir;         // empty: the per-user preference folder
     std::string screenshot;      // PNG of the last frame
+    std::string audioOut;        // headless: the mix of the whole run as a WAV
+    std::string audioStems;      // with audioOut: PREFIX of the music and effects stems
     std::string inputScript;     // touch script
     float step = 1.0f / 60.0f;   // fixed real step of headless runs
     int width = 540;

@@ -196,7 +196,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     });
     PhysicsWorld::Install();
     AnimationSystem::Install();
-    AudioSystem::Install(config.headless);
+    if (config.headless && !config.audioOut.empty())
+        AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
+    else
+        AudioSystem::Install(config.headless);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
     MergedInput merged;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -15,9 +16,12 @@ class AudioSource;
 // source appears or Install is called again.
 class AudioSystem final : public ISystem {
   public:
-    // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
-    // opens. Calling it again with the same choice keeps what is open.
+    // Opens the sound device, or the silent back end when `silent` is set or no device opens.
+    // Calling it again with the same choice keeps what is open.
     static void Install(bool silent);
+    // Mixes every frame's sound into a WAV file instead (headless runs); the silent back end if
+    // the file cannot be written. See MixingAudioBackend::OpenRecorder for `stemsPrefix`.
+    static void InstallRecorder(const std::string& path, const std::string& stemsPrefix = {});
     // Closes the device; sources carry on with the silent back end if used again.
     static void Shutdown();
     // The current back end; a silent one is installed if nothing was.

@@ -82,6 +82,7 @@ class AudioPlayer : public eng::Behaviour {
 
     eng::RoutineId _switch = 0;
     bool _subscribed = false;
+    bool _clipsLoaded = false;
 };
 
 }  // namespace game
