@@ -8,13 +8,13 @@ namespace eng {
 // The one place sound is mixed, for the sound device and for a recording alike, so a recording
 // holds exactly what a player would have heard. Clips are 16-bit stereo at the mixer's rate.
 // Every gain change, stop and pause is ramped over a few milliseconds so nothing clicks, and the
-// sum passes a soft limiter that keeps every sample under kCeiling.
+// sum passes a soft limiter that keeps every sample within kCeiling.
 class SoftMixer {
   public:
     static constexpr int kVoices = 96;  // more than the back end's slots: stopped voices fade out
     static constexpr float kRampSeconds = 0.005f;
     static constexpr float kKnee = 0.7f;      // the limiter leaves everything below this alone
-    static constexpr float kCeiling = 0.85f;  // about -1.4 dBFS: nothing reaches it
+    static constexpr float kCeiling = 0.85f;  // about -1.4 dBFS: nothing goes over it
 
     explicit SoftMixer(int rate);
     int rate() const { return _rate; }
