@@ -67,6 +67,13 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
     cli.add_flag("--draw-all", config.drawAll, "Headless: draw every frame with the software renderer (to time drawing)");
     cli.add_flag("--verbose", config.verbose, "Log start-up figures (time to the first picture with content)");
+    auto* audioOut = cli.add_option("--audio-out", config.audioOut,
+                                    "With --headless: write everything the mixer played, as a sound device would "
+                                    "have, to FILE (WAV, 16-bit stereo, 44100 Hz)");
+    cli.add_option("--audio-stems", config.audioStems,
+                   "With --audio-out: also write the music and the effects before the limiter to "
+                   "PREFIX.music.wav and PREFIX.effects.wav")
+        ->needs(audioOut);
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
@@ -119,6 +126,10 @@ int main(int argc, char** argv) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (!config.audioOut.empty() && !config.headless) {
+        std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
+        return 2;
     }
     eng::ReplayReader replay;
     if (!replayPath.empty()) {

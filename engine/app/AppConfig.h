@@ -19,6 +19,8 @@ struct AppConfig {
     std::string screenshot;      // PNG of the last frame
     bool drawAll = false;        // headless: draw every frame with the software renderer
     bool verbose = false;        // log start-up figures
+    std::string audioOut;        // headless: the mix of the whole run as a WAV
+    std::string audioStems;      // with audioOut: PREFIX of the music and effects stems
     std::string inputScript;     // touch script
     float step = 1.0f / 60.0f;   // fixed real step of headless runs
     int width = 540;

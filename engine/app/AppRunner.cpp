@@ -207,7 +207,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     PhysicsWorld::Install();
     AnimationSystem::Install();
     // A window opens the sound device after its first picture: the start does not wait for it.
-    AudioSystem::Install(true);
+    if (config.headless && !config.audioOut.empty())
+        AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
+    else
+        AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
     MergedInput merged;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/MixingAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Time.h"
 
@@ -39,7 +39,7 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b, bool carryOver) {
 void AudioSystem::OpenDevice() {
     AudioSystem& a = Instance();
     if (a._backend && !a._backend->silent()) return;
-    std::unique_ptr<AudioBackend> b = SdlAudioBackend::Open();
+    std::unique_ptr<AudioBackend> b = MixingAudioBackend::OpenDevice();
     if (b) a.SetBackend(std::move(b), true);
     a.EnsureRegistered();
 }
@@ -48,10 +48,18 @@ void AudioSystem::Install(bool silent) {
     AudioSystem& a = Instance();
     if (!a._backend || a._backend->silent() != silent) {
         std::unique_ptr<AudioBackend> b;
-        if (!silent) b = SdlAudioBackend::Open();
+        if (!silent) b = MixingAudioBackend::OpenDevice();
         if (!b) b = std::make_unique<SilentAudioBackend>();
         if (!a._backend || a._backend->silent() != b->silent()) a.SetBackend(std::move(b));
     }
+    a.EnsureRegistered();
+}
+
+void AudioSystem::InstallRecorder(const std::string& path, const std::string& stemsPrefix) {
+    AudioSystem& a = Instance();
+    std::unique_ptr<AudioBackend> b = MixingAudioBackend::OpenRecorder(path, stemsPrefix);
+    if (!b) b = std::make_unique<SilentAudioBackend>();
+    a.SetBackend(std::move(b));
     a.EnsureRegistered();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -15,13 +16,16 @@ class AudioSource;
 // source appears or Install is called again.
 class AudioSystem final : public ISystem {
   public:
-    // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
-    // opens. Calling it again with the same choice keeps what is open.
+    // Opens the sound device, or the silent back end when `silent` is set or no device opens.
+    // Calling it again with the same choice keeps what is open.
     static void Install(bool silent);
     // Opens the sound device now, after a start on the silent back end (the window shows its
     // first picture without waiting for the device); the clips that sources were playing go on
     // on the device from their start. Stays silent, with one log line, when there is none.
     static void OpenDevice();
+    // Mixes every frame's sound into a WAV file instead (headless runs); the silent back end if
+    // the file cannot be written. See MixingAudioBackend::OpenRecorder for `stemsPrefix`.
+    static void InstallRecorder(const std::string& path, const std::string& stemsPrefix = {});
     // Closes the device; sources carry on with the silent back end if used again.
     static void Shutdown();
     // The current back end; a silent one is installed if nothing was.

@@ -11,6 +11,8 @@
 namespace game {
 
 void AudioPlayer::LoadClips() {
+    if (_clipsLoaded) return;
+    _clipsLoaded = true;
     placeSushi = eng::AudioClip::Load("SFX/Place_Sushi");
     buttonPressed = eng::AudioClip::Load("SFX/Press_buttons");
     drink = eng::AudioClip::Load("SFX/Drink");
@@ -117,22 +119,26 @@ void AudioPlayer::OnGameOver(const Payload&) {
 }
 
 void AudioPlayer::PlayIntro() {
+    LoadClips();  // a scene may start its music while it is built, before Awake
     CancelSwitch();
     PlayMusic(titleOST, true);
 }
 
 void AudioPlayer::PlayGameOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(introOST, false);
     _switch = gameObject()->StartRoutine(changeToMainOST());
 }
 
 void AudioPlayer::PlayTutorialOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(tutorialOST, true);
 }
 
 void AudioPlayer::PlayDeathOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(deathOST, true);
 }

@@ -159,7 +159,7 @@ TEST_P(AudioPlayerTracks, DirectCallsPlayTheirTrackAtTheMusicVolume) {
     ASSERT_NE(music().clip, nullptr);
     EXPECT_EQ(music().clip->key(), c.clip);
     EXPECT_EQ(music().loop, c.loop);
-    EXPECT_FLOAT_EQ(music().volume, 0.35f);
+    EXPECT_FLOAT_EQ(music().volume, game::AudioPlayer::kMusicVolume);
     EXPECT_TRUE(music().isPlaying());
     game::EventManager::TriggerEvent(game::events::GameOver);
     EXPECT_FALSE(music().isPlaying()) << "game over stops the music";
