@@ -3,6 +3,7 @@
 
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "game/bot/AutoPlayer.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
     bool offline = false;
     cli.add_flag("--offline", offline, "Behave as if the network cannot be reached");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "Log more: every vibration, every scene step worth a line");
     cli.add_option("--trace", tracePath, "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
         cli.parse(argc, argv);
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     config.seedGiven = seed->count() > 0;
+    if (verbose) eng::Log::SetMinLevel(eng::LogLevel::Debug);
     for (const std::string& kv : prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));

@@ -15,7 +15,7 @@
 namespace content {
 
 namespace {
-const std::string kFirstScene = "SampleScene";
+const std::string kFirstScene = "TestConcurrentAnimations";
 std::string g_bootTarget = kFirstScene;
 }
 

@@ -24,6 +24,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
 
@@ -105,6 +106,8 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 
 int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
+    Application::ResetQuit();
+    Application::SetOpensLinks(!config.headless);
     _current = this;
     Parts& p = *_parts;
     if (!config.headless) {
@@ -186,6 +189,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         }
         Engine::Step(dt);
         if (onFrame) onFrame();
+        if (Application::quitRequested()) _quit = true;
         ++frame;
         if (p.sdl) {
             const AppEvents& ev = p.sdl->appEvents();
