@@ -195,10 +195,12 @@ void BuildTotals(eng::GameObject* root) {
     eng::GameObject* plates = UiChild(paper, "Plates");
     plates->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {60.0f, 20.0f}, {360.0f, 110.0f});
     UiText(plates, eng::Text::kBillSize * 1.2f, "#2b2b2b");
-    AddButton(paper, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed", {0.0f, -250.0f}, {220, 220});
+    AddButton(paper, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed", {110.0f, -250.0f}, {220, 220});
     eng::GameObject* icon = UiChild(paper, "PlateIcon");
     icon->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-150.0f, 20.0f}, {184.0f, 92.0f});
     AddImage(icon, "Sprites/Dishes/100yen")->preserveAspect = true;
+    // Child 4, after the icon: back to the title.
+    AddButton(paper, "Home", "Sprites/Interface/MenuButtons/Home_NotPressed", {-150.0f, -250.0f}, {180, 180});
     // Lands from above like a bill handed over.
     auto drop = Clip("TotalsArrive", 0.45f);
     drop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
@@ -311,9 +313,26 @@ void BuildGameScene() {
     gm->sfxMixer = eng::AudioMixer::Get("SFX");
     gm->score = score;
     if (tile) {
+        // The mute buttons show the level they keep, from the scene's start on.
+        auto showLevel = [](eng::Button* b, const eng::AudioMixer* mixer, const std::string& plain) {
+            const bool muted = mixer && mixer->volumeDb() <= game::GameManager::kMutedDb;
+            b->sprite = eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
+        };
         if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
-        if (auto* b = PauseTileButton(tile, pause::kMusic)) b->AddClickHandler([gm] { gm->ToggleOSTAudio(); });
-        if (auto* b = PauseTileButton(tile, pause::kSfx)) b->AddClickHandler([gm] { gm->ToggleSFXAudio(); });
+        if (auto* b = PauseTileButton(tile, pause::kMusic)) {
+            showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleOSTAudio();
+                showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            });
+        }
+        if (auto* b = PauseTileButton(tile, pause::kSfx)) {
+            showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleSFXAudio();
+                showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            });
+        }
         if (auto* b = PauseTileButton(tile, pause::kResume)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
     }
     if (auto* b = PauseButtonOf(pauseButton)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });

@@ -14,7 +14,8 @@
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
-#include "game/frontend/TapToContinue.h"
+#include "game/frontend/PortaScript.h"
+#include "game/frontend/StartWritingsGameOver.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
@@ -145,19 +146,9 @@ bool AutoPlayer::PlayGood(bool greedy) {
         eng::GameObject* panel = cont->GetChild(0);
         if (panel && TapButton(panel->GetChild(2))) return true;
     }
-    if (eng::GameObject* totals = w.Find("Totals")) {
-        eng::GameObject* paper = totals->GetChild(0);
-        if (paper && TapButton(paper->GetChild(2))) return true;
-    }
-    // The plain title and death screens wait for one tap anywhere.
-    if (eng::GameObject* area = w.Find("TapArea")) {
-        auto* tap = area->GetComponent<TapToContinue>();
-        if (tap && !tap->done()) {
-            Tap(area->transform().position());
-            _restUntil = eng::Time::unscaledTime + tap->ignoreFor;
-            return true;
-        }
-    }
+    if (LeaveBill()) return true;
+    if (OpenDoor()) return true;
+    if (LeaveDeathScreen()) return true;
     GameManager* gm = GameManager::current;
     if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
     if (PlayTutorial(*gm, greedy)) return true;
@@ -192,6 +183,47 @@ bool AutoPlayer::PlayGood(bool greedy) {
     for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
         if (HandlePlate(spot->Get(), greedy)) return true;
     return false;
+}
+
+// The end of a meal: eat again, and every third time go home first.
+bool AutoPlayer::LeaveBill() {
+    eng::GameObject* restart = BillButton(BillChoice::Restart);
+    if (!restart || !restart->activeInHierarchy()) return false;
+    eng::GameObject* panel = restart->parent();
+    if (_lastBill.Get() != panel) {
+        _lastBill = panel;
+        ++_bills;
+    }
+    const bool home = _bills % kBillsBeforeHome == 0;
+    eng::GameObject* choice = home ? BillButton(BillChoice::Home) : restart;
+    return TapButton(choice ? choice : restart);
+}
+
+// Where the bill's two ways out are. Today's totals panel: its paper holds restart as child 2
+// and home as child 4.
+eng::GameObject* AutoPlayer::BillButton(BillChoice choice) const {
+    eng::GameObject* totals = eng::World::Get().Find("Totals");
+    eng::GameObject* paper = totals ? totals->GetChild(0) : nullptr;
+    if (!paper) return nullptr;
+    return paper->GetChild(choice == BillChoice::Restart ? 2 : 4);
+}
+
+// The title: slide the door well past the point where it flies open.
+bool AutoPlayer::OpenDoor() {
+    PortaScript* door = PortaScript::current;
+    if (!door || door->isDragged || door->flungOpen()) return false;
+    const eng::Vec2 from = door->initialPosition + eng::Vec2{kDoorGrip, kDoorGripY};
+    Swipe(from, from - eng::Vec2{kDoorSlide, 0.0f});
+    return true;
+}
+
+// The death screen listens once the writing has landed; a tap on it goes home.
+bool AutoPlayer::LeaveDeathScreen() {
+    StartWritingsGameOver* writing = StartWritingsGameOver::current;
+    if (!writing || !writing->landed() || _leftDeath.Get() == writing) return false;
+    _leftDeath = writing;
+    Tap(writing->transform().position());
+    return true;
 }
 
 // The chef's lessons: read every box, then do what it asked; the plates and cup of a lesson are
@@ -229,8 +261,8 @@ void AutoPlayer::PlayMonkey() {
         Tap(at);
     } else if (roll < 0.92f) {
         Swipe(at, at + eng::Vec2{(Random01() - 0.5f) * 3.0f, (Random01() - 0.3f) * 3.0f});
-    } else {
-        Back();
+    } else if (!PortaScript::current) {
+        Back();  // not on the title, where it quits
     }
 }
 

@@ -15,6 +15,10 @@
 
 namespace game {
 
+void PortaScript::OnDestroy() {
+    if (current == this) current = nullptr;
+}
+
 void PortaScript::Start() {
     eng::Application::SetResolutionScale(kResolutionScale);
     initialPosition = transform().position();

@@ -39,6 +39,11 @@ class PortaScript : public eng::Behaviour, public ISwipeHandler {
     eng::Ref<AudioPlayer> audioPlayer;
     bool isDragged = false;
 
+    // The title's door while the title is loaded (the bot looks for it).
+    static inline PortaScript* current = nullptr;
+
+    void Awake() override { current = this; }
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
 

@@ -21,7 +21,7 @@ void GameOverMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, 
     int plates = 0;
     for (const auto& [price, count] : _gm->_dishesEatenColors) plates += count;
     const int score = _gm->score ? _gm->score->_numericScore : 0;
-    // Child 0: the paper; its children: the total, the plates, the restart button.
+    // Child 0: the paper; its children: the total, the plates, restart, the icon, home.
     eng::GameObject* paper = panel->GetChild(0);
     if (!paper) return;
     if (auto* t = paper->GetChild(0) ? paper->GetChild(0)->GetComponent<eng::Text>() : nullptr)
@@ -30,13 +30,19 @@ void GameOverMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, 
         t->text = "🍣 × " + std::to_string(plates);
     if (auto* b = paper->GetChild(2) ? paper->GetChild(2)->GetComponent<eng::Button>() : nullptr)
         b->AddClickHandler([this] { Restart(); });
+    if (auto* b = paper->GetChild(4) ? paper->GetChild(4)->GetComponent<eng::Button>() : nullptr)
+        b->AddClickHandler([this] { GoHome(); });
 }
 
-void GameOverMode::Restart() {
+void GameOverMode::GoHome() { Leave("TestConcurrentAnimations"); }
+
+void GameOverMode::Restart() { Leave("SampleScene"); }
+
+void GameOverMode::Leave(const char* scene) {
     if (_restarting) return;
     _restarting = true;
     EventManager::TriggerEvent("ButtonPressed");
-    SceneFadeTransition* fader = SceneFadeTransition::Create("SampleScene", {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
+    SceneFadeTransition* fader = SceneFadeTransition::Create(scene, {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
     eng::Time::SetTimeScale(1.0f);
     if (fader) fader->StartTransition();
 }

@@ -8,8 +8,10 @@ class GameOverMode : public ModeBehaviour {
 public:
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
     void Restart();
+    void GoHome();
 
 private:
+    void Leave(const char* scene);
     bool _restarting = false;
 };
 
