@@ -44,7 +44,7 @@ constexpr float kSocialSize = 130.0f;
 constexpr float kColumn = 290.0f;
 constexpr float kRow1 = 250.0f;
 constexpr float kRow2 = -100.0f;
-constexpr float kSocialRow = -420.0f;
+constexpr float kSocialRow = -450.0f;
 constexpr float kSocialSpacing = 190.0f;
 constexpr Vec2 kCaptionBox{300.0f, 80.0f};
 constexpr float kCaptionGap = 20.0f;  // between a button and its caption
