@@ -29,6 +29,10 @@ struct Counter {
 };
 
 TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
+    // Every line names the scene its event happened in.
+    eng::SceneManager::RegisterScene("TraceRoom", [] {});
+    eng::SceneManager::LoadScene("TraceRoom");
+    Step(1);
     game::EventManager::CreateHost();
     eng::GameObject* chef = Create("Chef");
     chef->transform().SetPosition({0.1f + 0.2f, 2.45f});
@@ -38,10 +42,7 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
         ASSERT_TRUE(tracer.Open(path));
         game::Tracer::SetSnapshot([](game::Tracer::Json& j) { j["scene"] = "Test"; });
         game::EventManager::SetObserver(&tracer);
-        // Every line names the scene its event happened in.
-        eng::SceneManager::RegisterScene("TraceRoom", [] {});
-        eng::SceneManager::LoadScene("TraceRoom");
-        Step(2);
+        Step(1);
         game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
         game::EventManager::TriggerEvent("WoodenTableSpawned");
         game::EventManager::TriggerEvent("PaffeSpawned", chef);
