@@ -31,8 +31,8 @@ using eng::Vec2;
 namespace {
 
 constexpr float kDeathDragThreshold = 0.4f;  // the game's, so a shaky tap is still a tap
-constexpr Vec2 kBackdropSize{14.0f, 24.0f};   // wider and taller than any window
-constexpr float kWritingTextY = -0.1f;        // on the stone's face, under the fugu mark
+constexpr Vec2 kBackdropSize{14.0f, 24.0f};  // wider and taller than any window
+constexpr float kWritingTextY = -0.1f;       // on the stone's face, under the fugu mark
 const eng::Color kInk = eng::Color::Hex("#2b2b2b");
 const eng::Color kPaper = eng::Color::Hex("#f4ecd8");
 
@@ -133,7 +133,10 @@ void BuildGhost() {
         .Key(0.0f, death::kGhost)
         .Key(1.5f, death::kGhost + Vec2{-0.1f, 0.35f})
         .Key(3.0f, death::kGhost);
-    drift->AddCurve("", AnimProperty::LocalRotation, Interpolation::EaseInOut).Key(0.0f, -6.0f).Key(1.5f, 6.0f).Key(3.0f, -6.0f);
+    drift->AddCurve("", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+        .Key(0.0f, -6.0f)
+        .Key(1.5f, 6.0f)
+        .Key(3.0f, -6.0f);
     auto c = std::make_shared<eng::AnimatorController>("Ghost");
     c->AddState("Drift", drift);
     auto* a = ghost->AddComponent<eng::Animator>();
@@ -143,7 +146,9 @@ void BuildGhost() {
 
 }  // namespace
 
-void RegisterDeathScene() { eng::SceneManager::RegisterScene("GameOver", BuildDeathScene); }
+void RegisterDeathScene() {
+    eng::SceneManager::RegisterScene("GameOver", BuildDeathScene);
+}
 
 void BuildDeathScene() {
     game::EventManager::CreateHost();

@@ -58,7 +58,8 @@ const eng::Color kLightTop = eng::Color::Hex("#fff3c4");
 const eng::Color kLightBottom = eng::Color::Hex("#ffd98a");
 constexpr float kLightAlpha = 0.92f;
 
-eng::GameObject* UiAt(eng::GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+eng::GameObject* UiAt(eng::GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                      Vec2 size) {
     eng::GameObject* g = UiChild(parent, name);
     g->GetComponent<eng::RectTransform>()->Place(anchor, pivot, pos, size);
     return g;
@@ -76,8 +77,8 @@ eng::Button* OptionButton(eng::GameObject* board, const char* name, const char* 
 eng::Button* CaptionedButton(eng::GameObject* board, View& view, View::Slot slot, const char* name,
                              const char* sprite, Vec2 at) {
     eng::Button* b = OptionButton(board, name, sprite, at, kOptionSize);
-    eng::GameObject* label = UiAt(b->gameObject(), "Caption", {0.5f, 0.0f}, {0.5f, 1.0f},
-                                  {0.0f, -kCaptionGap}, kCaptionBox);
+    eng::GameObject* label =
+        UiAt(b->gameObject(), "Caption", {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, -kCaptionGap}, kCaptionBox);
     auto* t = label->AddComponent<eng::Text>();
     t->fontSize = eng::Text::kCaptionSize;
     t->color = eng::Color::Hex("#fbf6ec");
@@ -92,7 +93,8 @@ eng::Button* CaptionedButton(eng::GameObject* board, View& view, View::Slot slot
 void BuildOptionsTileTemplate(eng::GameObject* root) {
     root->AddComponent<eng::Canvas>()->sortingOrder = ui::kMenuTileOrder;
     const eng::Sprite* boardSprite = eng::Sprites::Load("Sprites/Interface/OptionsTile");
-    const Vec2 size = boardSprite ? boardSprite->size * (ui::kPixelsPerUnit * kTileScale) : Vec2{920.0f, 1300.0f};
+    const Vec2 size =
+        boardSprite ? boardSprite->size * (ui::kPixelsPerUnit * kTileScale) : Vec2{920.0f, 1300.0f};
     const float hiddenY = size.y + kTileHiddenGap;
     eng::GameObject* board = UiAt(root, "Tile", kTopCentre, kTopCentre, {0.0f, hiddenY}, size);
     auto* img = board->AddComponent<eng::Image>();
@@ -105,7 +107,8 @@ void BuildOptionsTileTemplate(eng::GameObject* root) {
     CaptionedButton(board, *view, View::kHowToPlay, "HowToPlay", "HowToPlay_NotPressed", {kColumn, kRow2});
     CaptionedButton(board, *view, View::kLanguage, "Language", "English_NotPressed", {-kColumn, kRow2});
     CaptionedButton(board, *view, View::kVibration, "Vibration", "Vibrate_NotPressed", {kColumn, kRow1});
-    view->facebook = OptionButton(board, "Facebook", "Facebook_NotPressed", {-kSocialSpacing, kSocialRow}, kSocialSize);
+    view->facebook =
+        OptionButton(board, "Facebook", "Facebook_NotPressed", {-kSocialSpacing, kSocialRow}, kSocialSize);
     view->twitter = OptionButton(board, "Twitter", "Twitter_NotPressed", {0.0f, kSocialRow}, kSocialSize);
     view->instagram =
         OptionButton(board, "Instagram", "Instagram_NotPressed", {kSocialSpacing, kSocialRow}, kSocialSize);
@@ -200,8 +203,8 @@ eng::LineRenderer* BuildLight() {
 eng::Button* BuildOptionsButton() {
     eng::GameObject* root = eng::CreateGameObject("OptionsButton");
     root->AddComponent<eng::Canvas>()->sortingOrder = title::kOptionsButtonCanvas;
-    eng::GameObject* g = UiAt(root, "Button", kBottomRight, kBottomRight,
-                              title::kOptionsButtonMargin, {title::kOptionsButtonSize, title::kOptionsButtonSize});
+    eng::GameObject* g = UiAt(root, "Button", kBottomRight, kBottomRight, title::kOptionsButtonMargin,
+                              {title::kOptionsButtonSize, title::kOptionsButtonSize});
     auto* b = g->AddComponent<eng::Button>();
     b->sprite = eng::Sprites::Load(std::string(kButtons) + "Options_NotPressed");
     b->pressedSprite = eng::Sprites::Load(std::string(kButtons) + "Options_Pressed");
@@ -216,7 +219,9 @@ void RegisterTitleScene() {
     eng::SceneManager::RegisterScene("TestConcurrentAnimations", BuildTitleScene);
 }
 
-eng::GameObject* BuildOptionsTile() { return eng::Prefabs::Instantiate("Prefabs/OptionsTile"); }
+eng::GameObject* BuildOptionsTile() {
+    return eng::Prefabs::Instantiate("Prefabs/OptionsTile");
+}
 
 void BuildTitleScene() {
     // The process-wide objects first: every component below may subscribe as it wakes.

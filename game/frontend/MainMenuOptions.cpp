@@ -36,9 +36,13 @@ void MainMenuOptions::Awake() {
     menuFader.Reset(eng::Prefabs::Instantiate(kMenuFaderTemplate));
 }
 
-eng::GameObject* MainMenuOptions::buttons() const { return gameObject()->GetChild(0); }
+eng::GameObject* MainMenuOptions::buttons() const {
+    return gameObject()->GetChild(0);
+}
 
-OptionsMenuView* MainMenuOptions::view() const { return gameObject()->GetComponent<OptionsMenuView>(); }
+OptionsMenuView* MainMenuOptions::view() const {
+    return gameObject()->GetComponent<OptionsMenuView>();
+}
 
 void MainMenuOptions::Start() {
     // Only the title's options tile carries option buttons; the pause tile and the continue
@@ -62,8 +66,8 @@ void MainMenuOptions::SetUpOptionButtons() {
         ShowSprite(View::kVibration, "Vibrate_NotPressed");
         PlayerPrefs::SetInt("vibration", 1);
     } else {
-        ShowSprite(View::kVibration,
-                   PlayerPrefs::GetInt("vibration") != 0 ? "Vibrate_NotPressed" : "Vibrate_NotPressed_Disabled");
+        ShowSprite(View::kVibration, PlayerPrefs::GetInt("vibration") != 0 ? "Vibrate_NotPressed"
+                                                                           : "Vibrate_NotPressed_Disabled");
     }
     languages.clear();
     for (size_t i = 0; i < std::size(TextTable::kLanguages); ++i)
@@ -142,22 +146,22 @@ float MainMenuOptions::ToggleMixer(eng::AudioMixer* mixer) {
     return x;
 }
 
-void MainMenuOptions::ToggleSFXAudio() {
+void MainMenuOptions::ToggleAudio(eng::AudioMixer* mixer, size_t slot, const std::string& sprite,
+                                  void (*save)(float)) {
     EventManager::TriggerEvent("ButtonPressed");
-    const float x = ToggleMixer(sfxMixer);
-    ShowSprite(View::kSfx, x != kMutedDb ? "Audio_NotPressed_Disabled" : "Audio_NotPressed");
+    const float x = ToggleMixer(mixer);
+    ShowSprite(slot, x != kMutedDb ? sprite + "_Disabled" : sprite);
     float now = 0.0f;
-    if (sfxMixer) sfxMixer->GetFloat(eng::AudioMixer::kVolume, now);
-    PrefsManager::SaveSFXVolume(now);
+    if (mixer) mixer->GetFloat(eng::AudioMixer::kVolume, now);
+    save(now);
+}
+
+void MainMenuOptions::ToggleSFXAudio() {
+    ToggleAudio(sfxMixer, View::kSfx, "Audio_NotPressed", &PrefsManager::SaveSFXVolume);
 }
 
 void MainMenuOptions::ToggleOSTAudio() {
-    EventManager::TriggerEvent("ButtonPressed");
-    const float x = ToggleMixer(ostMixer);
-    ShowSprite(View::kMusic, x != kMutedDb ? "BGM_NotPressed_Disabled" : "BGM_NotPressed");
-    float now = 0.0f;
-    if (ostMixer) ostMixer->GetFloat(eng::AudioMixer::kVolume, now);
-    PrefsManager::SaveOSTVolume(now);
+    ToggleAudio(ostMixer, View::kMusic, "BGM_NotPressed", &PrefsManager::SaveOSTVolume);
 }
 
 void MainMenuOptions::OnHowToPlay() {
@@ -176,9 +180,15 @@ void MainMenuOptions::OpenLink(const std::string& url) {
     eng::Application::OpenURL(url);
 }
 
-void MainMenuOptions::OnFacebook() { OpenLink(facebookLink); }
-void MainMenuOptions::OnTwitter() { OpenLink(twitterLink); }
-void MainMenuOptions::OnInstagram() { OpenLink(instagramLink); }
+void MainMenuOptions::OnFacebook() {
+    OpenLink(facebookLink);
+}
+void MainMenuOptions::OnTwitter() {
+    OpenLink(twitterLink);
+}
+void MainMenuOptions::OnInstagram() {
+    OpenLink(instagramLink);
+}
 
 void MainMenuOptions::FadeMenuFader() {
     eng::GameObject* f = menuFader.Get();
@@ -186,9 +196,13 @@ void MainMenuOptions::FadeMenuFader() {
     if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
 }
 
-void MainMenuOptions::OnOptionsDownStart() { FadeMenuFader(); }
+void MainMenuOptions::OnOptionsDownStart() {
+    FadeMenuFader();
+}
 
-void MainMenuOptions::OnOptionsUpStart() { FadeMenuFader(); }
+void MainMenuOptions::OnOptionsUpStart() {
+    FadeMenuFader();
+}
 
 void MainMenuOptions::OnOptionsDown() {
     isUp = false;

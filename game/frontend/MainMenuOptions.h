@@ -75,6 +75,8 @@ class MainMenuOptions : public eng::Behaviour {
     void ShowSprite(size_t slot, const std::string& name);
     // Mutes a mixer that is not muted and brings any other back to full; returns the old level.
     static float ToggleMixer(eng::AudioMixer* mixer);
+    // One audio button: the mixer, the button's sprite and the stored level.
+    void ToggleAudio(eng::AudioMixer* mixer, size_t slot, const std::string& sprite, void (*save)(float));
     static void OpenLink(const std::string& url);
 };
 

@@ -26,7 +26,8 @@ void PortaScript::Start() {
     TouchController::dragThreshold = 0.0f;
     _lightRayPositions[0] = {0.0f, -kRayHalfLength};
     _lightRayPositions[1] = {0.0f, kRayHalfLength};
-    if (eng::LineRenderer* ray = _lightSource.Get()) ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
+    if (eng::LineRenderer* ray = _lightSource.Get())
+        ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
     if (AudioPlayer* ap = audioPlayer.Get()) ap->PlayIntro();
 }
 

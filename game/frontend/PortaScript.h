@@ -22,10 +22,10 @@ class AudioPlayer;
 class PortaScript : public eng::Behaviour, public ISwipeHandler {
   public:
     static constexpr float kResolutionScale = 0.5f;
-    static constexpr float kOpenDistance = 1.0f;        // world units left of the start, strictly more
+    static constexpr float kOpenDistance = 1.0f;  // world units left of the start, strictly more
     static constexpr eng::Vec2 kOpenPosition{-20.0f, 0.0f};
-    static constexpr float kTransitionDelay = 0.3f;     // game time after the fling
-    static constexpr float kRayPerUnit = 20.0f;         // ray length (each end) and width per unit of gap
+    static constexpr float kTransitionDelay = 0.3f;  // game time after the fling
+    static constexpr float kRayPerUnit = 20.0f;      // ray length (each end) and width per unit of gap
     static constexpr float kRayHalfLength = 10.0f;
     static constexpr float kRayMinWidth = 0.00001f;
     static constexpr float kFadeInSpeed = 5.0f;

@@ -5,7 +5,9 @@
 
 namespace game {
 
-void PressToContinueScript::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); }
+void PressToContinueScript::ParseDialogues() {
+    uiText.ParseDialogues("Text/UI_Text", "UI_ID");
+}
 
 void PressToContinueScript::Start() {
     ParseDialogues();

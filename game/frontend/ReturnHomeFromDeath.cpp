@@ -10,6 +10,8 @@ void ReturnHomeFromDeath::OnTap() {
     TransitionScene();
 }
 
-void ReturnHomeFromDeath::TransitionScene() { FadeHomeFromDeath(); }
+void ReturnHomeFromDeath::TransitionScene() {
+    FadeHomeFromDeath();
+}
 
 }  // namespace game

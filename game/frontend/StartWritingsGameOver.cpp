@@ -9,9 +9,9 @@
 namespace game {
 
 void FadeHomeFromDeath() {
-    SceneFadeTransition* fader =
-        SceneFadeTransition::Create("TestConcurrentAnimations", {0.0f, 0.0f, 0.0f, 1.0f},
-                                    StartWritingsGameOver::kFadeInSpeed, StartWritingsGameOver::kFadeOutSpeed);
+    SceneFadeTransition* fader = SceneFadeTransition::Create(
+        "TestConcurrentAnimations", {0.0f, 0.0f, 0.0f, 1.0f}, StartWritingsGameOver::kFadeInSpeed,
+        StartWritingsGameOver::kFadeOutSpeed);
     if (fader) fader->StartTransition();
 }
 
@@ -42,6 +42,8 @@ void StartWritingsGameOver::OnTap() {
     TransitionScene();
 }
 
-void StartWritingsGameOver::TransitionScene() { FadeHomeFromDeath(); }
+void StartWritingsGameOver::TransitionScene() {
+    FadeHomeFromDeath();
+}
 
 }  // namespace game

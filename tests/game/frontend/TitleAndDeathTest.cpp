@@ -140,7 +140,8 @@ TEST_F(TitleTest, OneUnitReturnsTheDoorAndJustMoreFlingsItOpenIntoTheGame) {
         door->OnSwipe(0.0f, 0.0f, {c.delta, 0.0f});
         EXPECT_EQ(door->flungOpen(), c.opens);
         EXPECT_EQ(door->isDragged, c.opens);
-        EXPECT_EQ(door->transform().position(), c.opens ? game::PortaScript::kOpenPosition : door->initialPosition);
+        EXPECT_EQ(door->transform().position(),
+                  c.opens ? game::PortaScript::kOpenPosition : door->initialPosition);
     }
     EXPECT_EQ(Count("DoorOpen"), 1);
     // The white fade starts 0.3 s of game time later and ends in the game.
@@ -289,7 +290,8 @@ TEST_F(TitleStartTest, AStoredMutedMusicStartsMutedWithTheDisabledButton) {
     EXPECT_FLOAT_EQ(eng::AudioMixer::effects().volumeDb(), 0.0f);
     EXPECT_EQ(view->button(View::kMusic)->sprite,
               eng::Sprites::Load("Sprites/Interface/MenuButtons/BGM_NotPressed_Disabled"));
-    EXPECT_EQ(view->button(View::kSfx)->sprite, eng::Sprites::Load("Sprites/Interface/MenuButtons/Audio_NotPressed"));
+    EXPECT_EQ(view->button(View::kSfx)->sprite,
+              eng::Sprites::Load("Sprites/Interface/MenuButtons/Audio_NotPressed"));
     EXPECT_EQ(view->button(View::kVibration)->sprite,
               eng::Sprites::Load("Sprites/Interface/MenuButtons/Vibrate_NotPressed_Disabled"));
 }
@@ -334,7 +336,8 @@ TEST_F(DeathTest, TheDeathTrackStartsAtTheZoneAndTapsCountOnlyAfterTheLanding) {
     int frames = 0;
     while (ap->ost->clip != ap->deathOST && frames < 300) Step(), ++frames;
     EXPECT_EQ(ap->ost->clip, ap->deathOST);
-    EXPECT_LT(writing->transform().position().y, content::death::kTriggerZone.y + content::death::kWritingSize.y);
+    EXPECT_LT(writing->transform().position().y,
+              content::death::kTriggerZone.y + content::death::kWritingSize.y);
     EXPECT_FALSE(writing->landed());
     while (!writing->landed() && frames < 600) Step(), ++frames;
     ASSERT_TRUE(writing->landed());
