@@ -12,6 +12,8 @@
 #include "engine/core/World.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/persistence/TextTable.h"
+#include "platform/LocalCloudGames.h"
 
 namespace content {
 
@@ -21,6 +23,12 @@ std::string g_bootTarget = kFirstScene;
 }
 
 void RegisterAll() {
+    // The local cloud's own screens speak the player's language.
+    platform::LocalCloudGames::localise = [](const std::string& id) {
+        game::TextTable texts;
+        texts.ParseDialogues("Text/UI_Text", "UI_ID");
+        return texts.Get(id);
+    };
     RegisterDishContent();
     RegisterGameStateContent();
     RegisterFrontendContent();

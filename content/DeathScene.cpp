@@ -151,9 +151,7 @@ void RegisterDeathScene() {
 }
 
 void BuildDeathScene() {
-    game::EventManager::CreateHost();
-    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
-    game::AdShowScript::CreateHost();
+    CreateSceneHosts();
     eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
     eng::Physics2D::IgnoreLayerCollision(death::kWritingLayer, death::kBackdropLayer);
     // No tap counts until the writing has landed.

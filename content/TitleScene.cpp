@@ -225,9 +225,7 @@ eng::GameObject* BuildOptionsTile() {
 
 void BuildTitleScene() {
     // The process-wide objects first: every component below may subscribe as it wakes.
-    game::EventManager::CreateHost();
-    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
-    game::AdShowScript::CreateHost();
+    CreateSceneHosts();
     eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
     eng::CreateGameObject("TouchController")->AddComponent<game::TouchController>();
 

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace eng {
+
+class ReplayReader;
 
 // How one run of the program is set up; filled from the command line.
 struct AppConfig {
@@ -21,6 +24,11 @@ struct AppConfig {
     std::vector<std::string> assetRoots;
     // Settings stored before the run starts ("tutorialDone" → "1").
     std::vector<std::pair<std::string, std::string>> prefs;
+    // A replay to write (--record), and the options outside this struct that shape the game.
+    std::string record;
+    std::map<std::string, std::string> recordOptions;
+    // A replay to play back (--replay): its seed, settings, steps and input replace the run's own.
+    const ReplayReader* replay = nullptr;
 };
 
 }  // namespace eng

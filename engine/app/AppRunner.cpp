@@ -2,22 +2,27 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <csignal>
 #include <random>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/AppLifecycle.h"
+#include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -27,13 +32,55 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Fonts.h"
 
 namespace fs = std::filesystem;
 
 namespace eng {
 
+namespace {
+// SDL_image does not report a write that failed on close (a full disk): a PNG is whole only when
+// it ends with its IEND chunk.
+bool PngIsWhole(const std::string& path) {
+    static constexpr unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char tail[12] = {};
+    const bool ok = std::fseek(f, -12, SEEK_END) == 0 && std::fread(tail, 1, 12, f) == 12 &&
+                    std::memcmp(tail, kIend, 12) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
+// settings are saved and the trace is whole.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+struct StopSignals {
+    struct sigaction oldTerm {}, oldInt {};
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &oldTerm);
+        sigaction(SIGINT, &sa, &oldInt);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    }
+};
+}  // namespace
+
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
+    std::unique_ptr<ReplayInputBackend> replayInput;
+    RecordingInputBackend recording;
+    ReplayWriter recorder;
     std::unique_ptr<SdlInputBackend> sdl;
     RenderSystem render;
     bool renderRegistered = false;
@@ -54,27 +101,24 @@ public:
         }
         back = b1 || b2;
     }
+    void PollApp(AppSignals& out) override {
+        if (first) first->PollApp(out);
+        if (second) second->PollApp(out);
+    }
 
 private:
     std::vector<Touch> _scratch;
 };
 
-void AppRunner::StorePref(const std::string& key, const std::string& value) {
-    // A whole number is stored as an integer, a number with a point as a float, anything else
-    // as a string.
-    char* end = nullptr;
-    errno = 0;
-    const long asInt = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && *end == '\0' && errno == 0 && asInt >= INT32_MIN && asInt <= INT32_MAX) {
-        PlayerPrefs::SetInt(key, static_cast<int>(asInt));
-        return;
+bool AppRunner::StorePref(const std::string& key, const std::string& value) {
+    PlayerPrefs::Value v;
+    std::string why;
+    if (!PlayerPrefs::FromText(key, value, v, why)) {
+        Log::Error("--pref %s", why.c_str());
+        return false;
     }
-    const float asFloat = std::strtof(value.c_str(), &end);
-    if (!value.empty() && *end == '\0' && value.find('.') != std::string::npos) {
-        PlayerPrefs::SetFloat(key, asFloat);
-        return;
-    }
-    PlayerPrefs::SetString(key, value);
+    PlayerPrefs::Set(key, v);
+    return true;
 }
 
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
@@ -106,6 +150,7 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 
 int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
+    _exitCode = 0;
     Application::ResetQuit();
     Application::SetOpensLinks(!config.headless);
     _current = this;
@@ -125,14 +170,33 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         p.render.OpenHeadless(config.width, config.height);
     }
 
-    _dataDir = PrepareDataDir(config.dataDir);
+    // A replay plays with its recorded settings, in memory: the player's own stay untouched.
+    _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
-    for (const auto& [key, value] : config.prefs) StorePref(key, value);
-    Random::InitState(config.seedGiven ? config.seed : std::random_device{}());
+    if (config.replay)
+        for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
+    for (const auto& [key, value] : config.prefs)
+        if (!StorePref(key, value)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+    const uint64_t seed = config.replay      ? config.replay->header().seed
+                          : config.seedGiven ? config.seed
+                                             : std::random_device{}();
+    Random::InitState(seed);
     Assets::SetRoots(config.assetRoots);
 
     Engine::Reset();
     InputSystem::Install();
+    AppLifecycle::Install();
+    // A frame far longer than a frame is time away (a stalled process, a suspended laptop); a
+    // headless run's own fixed step never is.
+    Time::SetAwayAfter(std::max(Time::kAwayFrame, config.headless ? config.step : 0.0f));
+    AppLifecycle::Add([](bool away) {
+        if (away && PlayerPrefs::dirty()) PlayerPrefs::Save();
+    });
     PhysicsWorld::Install();
     AnimationSystem::Install();
     AudioSystem::Install(config.headless);
@@ -150,20 +214,56 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     }
     merged.second = &p.scripted;
     Input::SetBackend(&merged);
+    if (config.replay) {
+        // Only the recorded input reaches the game; the window's events are still pumped.
+        p.replayInput = std::make_unique<ReplayInputBackend>(config.replay->frames());
+        merged.first = nullptr;
+        merged.second = p.replayInput.get();
+    }
+    if (!config.record.empty()) {
+        ReplayHeader h;
+        h.build = ReplayBuildId();
+        h.seed = seed;
+        h.step = config.step;
+        h.width = config.width;
+        h.height = config.height;
+        h.options = config.recordOptions;
+        h.prefs = PlayerPrefs::values();
+        if (!p.recorder.Open(config.record, h)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+        p.recording.inner = &merged;
+        Input::SetBackend(&p.recording);
+    }
 
-    boot();
-    SceneManager::ApplyPendingLoad();
-    const int code = Loop(config, onFrame);
+    int code = 0;
+    {
+        StopSignals stop;
+        boot();
+        SceneManager::ApplyPendingLoad();
+        code = Loop(config, onFrame);
+    }
+    if (_exitCode != 0) code = _exitCode;
 
     if (!config.screenshot.empty() && p.render.isOpen()) {
         p.render.DrawFrame();
-        if (!p.render.Screenshot(config.screenshot)) Log::Error("could not write '%s'", config.screenshot.c_str());
+        if (!p.render.Screenshot(config.screenshot) || !PngIsWhole(config.screenshot)) {
+            Log::Error("could not write the screenshot '%s' (is the disk full?)", config.screenshot.c_str());
+            std::error_code ec;
+            if (fs::is_regular_file(config.screenshot, ec)) fs::remove(config.screenshot, ec);
+            if (code == 0) code = 1;
+        }
     }
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
+    if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
     AudioSystem::Shutdown();
     Input::SetBackend(nullptr);
     AppLifecycle::Reset();
+    Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
     _current = nullptr;
     return code;
@@ -174,36 +274,46 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
     int64_t frame = 0;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool skipAwayTime = false;
-    while (!_quit && (config.frames < 0 || frame < config.frames)) {
+    const std::vector<ReplayFrame>* replay = config.replay ? &config.replay->frames() : nullptr;
+    const int64_t frames = replay ? static_cast<int64_t>(replay->size()) : config.frames;
+    while (!_quit && !g_stopSignal && (frames < 0 || frame < frames)) {
         float dt = config.step;
-        if (!config.headless) {
+        if (replay) {
+            const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
+            dt = f.dt;
+            if (!config.headless) {  // in a window, at the recorded pace
+                const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
+                if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+                last = Clock::now();
+            }
+        } else if (!config.headless) {
             const auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            // Time spent away (suspended, unfocused) is not fed to the clocks.
-            if (skipAwayTime) {
-                dt = config.step;
-                skipAwayTime = false;
-            }
         }
+        if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
+            _pumpScratch.clear();
+            bool ignored = false;
+            p.sdl->Poll(_pumpScratch, ignored);
+        }
+        p.recording.last = {};
         Engine::Step(dt);
         if (onFrame) onFrame();
         if (Application::quitRequested()) _quit = true;
         ++frame;
+        // Leaving and coming back were heard in the frame's input poll (AppLifecycle), and the
+        // recording back end kept them with the frame's touches.
+        ReplayFrame& rec = p.recording.last;
+        rec.dt = dt;
+        if (replay) {
+            if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
+            if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+        } else if (p.sdl) {
+            rec.quit = p.sdl->appEvents().quitRequested;
+            if (rec.quit) _quit = true;
+        }
+        p.recorder.Frame(rec);
         if (p.sdl) {
-            const AppEvents& ev = p.sdl->appEvents();
-            if (ev.quitRequested) _quit = true;
-            if (ev.focusLost || ev.didEnterBackground) {
-                AppLifecycle::Notify(true);
-                AudioSystem::PauseAll(true);
-                if (PlayerPrefs::dirty()) PlayerPrefs::Save();
-            }
-            if (ev.focusGained || ev.didEnterForeground) {
-                AppLifecycle::Notify(false);
-                AudioSystem::PauseAll(false);
-                skipAwayTime = true;
-            }
             // Without vsync (software fallback), do not spin faster than the display needs.
             const float spent = std::chrono::duration<float>(Clock::now() - last).count();
             if (spent < 1.0f / 240.0f) SDL_Delay(2);

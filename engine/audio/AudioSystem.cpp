@@ -91,13 +91,15 @@ void AudioSystem::Detach(AudioSource* s) {
     }
 }
 
-void AudioSystem::Physics(float) {
-    if (_backend) _backend->Advance(Time::unscaledDeltaTime);
-}
-
-void AudioSystem::EndFrame() {
+void AudioSystem::Run(Phase phase) {
     if (!_backend) return;
-    for (AudioSource* s : _sources) s->ApplyGains();
+    if (phase == Phase::AudioClock) {
+        // Held clocks (away, an advert over the game) hold the sound too.
+        _backend->PauseAll(_allPaused || Time::held());
+        _backend->Advance(Time::unscaledDeltaTime);
+    } else {
+        for (AudioSource* s : _sources) s->ApplyGains();
+    }
 }
 
 }  // namespace eng

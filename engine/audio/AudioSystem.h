@@ -23,14 +23,15 @@ class AudioSystem final : public ISystem {
     // The current back end; a silent one is installed if nothing was.
     static AudioBackend& backend();
     static bool silent();
-    // Holds every sound of the app (focus lost, background) without touching source states.
+    // Holds every sound of the app without touching source states. Sound is also held, from the
+    // next frame on, while the clocks are (Time::held).
     static void PauseAll(bool paused);
     static bool allPaused();
     // Frees decoded clip data held by the device (the clip cache is about to be cleared).
     static void ReleaseClips();
 
-    void Physics(float gameDelta) override;
-    void EndFrame() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::AudioClock) | PhaseBit(Phase::AudioOutput); }
+    void Run(Phase phase) override;
 
   private:
     friend class AudioSource;

@@ -210,6 +210,20 @@ void World::UnloadSceneObjects() {
     FlushDestroyed();
 }
 
-void World::RemoveSystem(ISystem* s) { _systems.erase(std::remove(_systems.begin(), _systems.end(), s), _systems.end()); }
+void World::AddSystem(ISystem* s) {
+    _systems.push_back(s);
+    for (size_t p = 0; p < _phaseSystems.size(); ++p)
+        if (s->phases() & PhaseBit(static_cast<Phase>(p))) _phaseSystems[p].push_back(s);
+}
+
+void World::RemoveSystem(ISystem* s) {
+    _systems.erase(std::remove(_systems.begin(), _systems.end(), s), _systems.end());
+    for (auto& list : _phaseSystems) list.erase(std::remove(list.begin(), list.end(), s), list.end());
+}
+
+void World::RunPhase(Phase phase) {
+    const auto& list = _phaseSystems[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) list[i]->Run(phase);
+}
 
 }  // namespace eng

@@ -51,8 +51,10 @@ class RenderSystem : public ISystem {
     bool drawEveryFrame = false;
     void RequestFrame() { _frameRequested = true; }
 
-    // ISystem: keeps the camera on the output's size and draws when a frame is wanted.
-    void Render() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::Render); }
+    void Run(Phase) override { Render(); }
+    // Keeps the camera on the output's size and draws when a frame is wanted.
+    void Render();
     // Draws the current state now (without presenting it).
     void DrawFrame();
     // Writes the current frame as PNG.

@@ -17,6 +17,7 @@
 #include "game/frontend/PortaScript.h"
 #include "game/frontend/StartWritingsGameOver.h"
 #include "game/gamestate/GameManager.h"
+#include "game/modes/BillScript.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
@@ -146,7 +147,9 @@ bool AutoPlayer::PlayGood(bool greedy) {
         eng::GameObject* panel = cont->GetChild(0);
         if (panel && TapButton(panel->GetChild(2))) return true;
     }
-    if (LeaveBill()) return true;
+    // The bill: once it has landed and been read, eat again (or go home).
+    if (eng::GameObject* bill = w.Find("Bill")) return LeaveBill(*bill);
+    _billSeenAt = -1.0;
     if (OpenDoor()) return true;
     if (LeaveDeathScreen()) return true;
     GameManager* gm = GameManager::current;
@@ -178,7 +181,7 @@ bool AutoPlayer::PlayGood(bool greedy) {
             }
             continue;
         }
-        if (HandlePlate(c0->GetComponent<Sushi>(), greedy)) return true;
+        if (HandlePlate(GameManager::BeltPlate(root), greedy)) return true;
     }
     for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
         if (HandlePlate(spot->Get(), greedy)) return true;
@@ -186,26 +189,27 @@ bool AutoPlayer::PlayGood(bool greedy) {
 }
 
 // The end of a meal: eat again, and every third time go home first.
-bool AutoPlayer::LeaveBill() {
-    eng::GameObject* restart = BillButton(BillChoice::Restart);
-    if (!restart || !restart->activeInHierarchy()) return false;
-    eng::GameObject* panel = restart->parent();
-    if (_lastBill.Get() != panel) {
-        _lastBill = panel;
+bool AutoPlayer::LeaveBill(eng::GameObject& bill) {
+    auto* script = bill.GetComponent<BillScript>();
+    if (!script || !script->entered()) return false;
+    if (_lastBill.Get() != &bill) {
+        _lastBill = &bill;
         ++_bills;
     }
+    if (_billSeenAt < 0.0) _billSeenAt = eng::Time::unscaledTime;
+    if (eng::Time::unscaledTime - _billSeenAt < kBillReadingSeconds) return false;
     const bool home = _bills % kBillsBeforeHome == 0;
-    eng::GameObject* choice = home ? BillButton(BillChoice::Home) : restart;
-    return TapButton(choice ? choice : restart);
+    if (!TapButton(BillButton(home ? BillChoice::Home : BillChoice::Restart))) return false;
+    _restUntil = eng::Time::unscaledTime + kBillReadingSeconds;
+    return true;
 }
 
-// Where the bill's two ways out are. Today's totals panel: its paper holds restart as child 2
-// and home as child 4.
+// The bill's two ways out, as its view names them.
 eng::GameObject* AutoPlayer::BillButton(BillChoice choice) const {
-    eng::GameObject* totals = eng::World::Get().Find("Totals");
-    eng::GameObject* paper = totals ? totals->GetChild(0) : nullptr;
-    if (!paper) return nullptr;
-    return paper->GetChild(choice == BillChoice::Restart ? 2 : 4);
+    eng::GameObject* bill = eng::World::Get().Find("Bill");
+    auto* view = bill ? bill->GetComponent<BillView>() : nullptr;
+    eng::Button* b = !view ? nullptr : choice == BillChoice::Home ? view->home.Get() : view->restart.Get();
+    return b ? b->gameObject() : nullptr;
 }
 
 // The title: slide the door well past the point where it flies open.

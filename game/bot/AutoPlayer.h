@@ -33,6 +33,9 @@ public:
     static constexpr float kDoorGrip = 0.6f;        // right of the door's centre, where a thumb takes it
     static constexpr float kDoorGripY = -1.5f;
     static constexpr float kDoorSlide = 2.2f;
+    static constexpr float kBillReadingSeconds = 1.5f;
+    // What the bot presses on the bill.
+    enum class BillChoice { Restart, Home };
 
     static bool ParsePolicy(const std::string& name, Policy& out);
     // Creates the bot on an object that lives through every scene.
@@ -54,8 +57,7 @@ private:
     void Back();
     bool PlayGood(bool greedy);
     bool PlayTutorial(GameManager& gm, bool greedy);
-    enum class BillChoice { Restart, Home };
-    bool LeaveBill();
+    bool LeaveBill(eng::GameObject& bill);
     eng::GameObject* BillButton(BillChoice choice) const;
     bool OpenDoor();
     bool LeaveDeathScreen();
@@ -67,6 +69,7 @@ private:
     uint32_t NextRandom();
     float Random01() { return static_cast<float>(NextRandom() % 100000) / 100000.0f; }
 
+    double _billSeenAt = -1.0;
     int64_t _busyUntilFrame = 0;
     double _restUntil = 0.0;
     int _actions = 0;

@@ -22,7 +22,8 @@ public:
 
     // "-" writes to standard output. False (and a log line) if the file cannot be opened.
     bool Open(const std::string& path);
-    void Close();
+    // False (and a log line) when any line could not be written, e.g. on a full disk.
+    bool Close();
     ~Tracer() override;
 
     static void AddSummarizer(Summarizer s);
@@ -36,6 +37,7 @@ public:
 
 private:
     FILE* _out = nullptr;
+    std::string _path;
     bool _ownsFile = false;
     std::vector<Json> _before;  // one per nesting depth
     static std::vector<Summarizer>& Summarizers();

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/PowerUp.h"
@@ -33,6 +34,8 @@ void ConveyorBelt::Rest() {
 
 void ConveyorBelt::Update() {
     if (!initialized || !ready) return;
+    // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
+    if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
         const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
         EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));

@@ -30,6 +30,13 @@ eng::Color Sushi::DishColor(int p) {
     }
 }
 
+Sushi* Sushi::LiveOn(eng::GameObject* piece) {
+    if (!piece) return nullptr;
+    for (size_t i = 0; i < piece->componentCount(); ++i)
+        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
+    return nullptr;
+}
+
 eng::GameObject* Sushi::plate() const {
     eng::GameObject* r = root();
     return r ? r->GetChild(1) : nullptr;
@@ -64,22 +71,25 @@ void Sushi::VibrateIfWanted() {
 }
 
 void Sushi::OnTap() {
-    if (!touchAreaEnabled() || !isTapEnabled || alreadyDragged) return;
+    if (!pressed || !touchAreaEnabled() || !isTapEnabled || alreadyDragged) return;
     VibrateIfWanted();
     AfterTap();
 }
 
-void Sushi::OnPress() { OnSushiPress(); }
+void Sushi::OnPress() {
+    pressed = true;
+    OnSushiPress();
+}
 
 void Sushi::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
-    if (!touchAreaEnabled() || !isSwipeEnabled) return;
+    if (!pressed || !touchAreaEnabled() || !isSwipeEnabled) return;
     root()->transform().SetPosition(newPos);
     alreadyDragged = true;
     OnSushiDrag();
 }
 
 void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
-    if (!touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
+    if (!pressed || !touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
     if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
     if (eng::GameObject* p = plate())
         if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;

@@ -44,7 +44,13 @@ public:
     bool isHosomaki = false;
     int tapCounter = 0;
     bool destroyed = false;
+    // A finger came down on this serving. The plate object outlives its servings, and a finger that
+    // went down on an earlier one must not eat the plate the pool made of it since.
+    bool pressed = false;
 
+    // The behaviour of the serving a plate's piece carries now: a reset one stays attached beside
+    // the next until the frame ends. Null when the plate is in the pool.
+    static Sushi* LiveOn(eng::GameObject* piece);
     // The dish colour of each of the six prices (white for anything else).
     static eng::Color DishColor(int price);
 

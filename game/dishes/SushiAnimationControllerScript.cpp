@@ -14,18 +14,11 @@ void SushiAnimationControllerScript::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-static Sushi* LivePlate(eng::GameObject* piece) {
-    // A reset earlier in this frame may leave the old behaviour beside the new one.
-    for (size_t i = 0; i < piece->componentCount(); ++i)
-        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
-    return nullptr;
-}
-
 void SushiAnimationControllerScript::OnAnimationEnd() {
     eng::GameObject* root = gameObject();
     if (auto* anim = root->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     eng::GameObject* piece = root->GetChild(0);
-    Sushi* sushi = piece ? LivePlate(piece) : nullptr;
+    Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
     EventManager::TriggerEvent("SushiSpawned", sushi);
     if (sushi->servingSpot == "Air") {

@@ -32,12 +32,6 @@ eng::GameObject* SushiCreator::GetPooledObject() const {
     return nullptr;
 }
 
-static Sushi* FreshPlateBehaviour(eng::GameObject* piece) {
-    for (size_t i = 0; i < piece->componentCount(); ++i)
-        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
-    return nullptr;
-}
-
 Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
                                  float speed) {
     eng::GameObject* obj = GetPooledObject();
@@ -66,7 +60,7 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& ser
     }
     if (auto* box = piece->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(false);
     AttachScript(piece, name);
-    Sushi* sushi = FreshPlateBehaviour(piece);
+    Sushi* sushi = Sushi::LiveOn(piece);
     sushi->type = type;
     sushi->servingSpot = servingSpot;
     sushi->price = price;

@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/OptionsMenuView.h"
-#include "game/persistence/CloudHooks.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 
 namespace game {
@@ -120,8 +120,8 @@ void MainMenuOptions::RefreshCaptions() {
 void MainMenuOptions::showStats() {
     EventManager::TriggerEvent("ButtonPressed");
     // The leaderboards open at once; the sign-in finishes when it finishes.
-    CloudHooks::SignIn();
-    CloudHooks::ShowLeaderboards();
+    if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->SignIn();
+    PlayConsoleManager::ShowLeaderboards();
 }
 
 void MainMenuOptions::changeLanguage() {

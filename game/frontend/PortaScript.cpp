@@ -11,7 +11,7 @@
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/input/TouchController.h"
-#include "game/persistence/CloudHooks.h"
+#include "game/persistence/PlayConsoleManager.h"
 
 namespace game {
 
@@ -76,7 +76,7 @@ void PortaScript::ToggleOptionsMenu() {
     eng::Animator* tile = optionsMenu.Get();
     if (!tile) return;
     const bool down = tile->GetBool("Down");
-    CloudHooks::ResetScoreIfSignedOut();
+    if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->ResetScoreIfSignedOut();
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
     const bool isUp = menu ? menu->isUp : true;
     bool lower = false;

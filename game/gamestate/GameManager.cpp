@@ -41,7 +41,16 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
+    PruneBeltItems();
     if (eng::Input::backPressed()) TogglePauseMenu();
+    // Left while the tile was still going up: the pause comes once it is up.
+    if (_pauseWhenUp && !eng::AppLifecycle::away()) {
+        auto* menu = pauseTile ? pauseTile->gameObject()->GetComponent<MainMenuOptions>() : nullptr;
+        if (!menu || menu->isUp) {
+            _pauseWhenUp = false;
+            if (!paused()) TogglePauseMenu();
+        }
+    }
 }
 
 eng::Animator* GameManager::flow() const { return gameObject()->GetComponent<eng::Animator>(); }
@@ -58,6 +67,31 @@ eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
     return nullptr;
 }
 
+Sushi* GameManager::BeltPlate(eng::GameObject* root) {
+    Sushi* s = Sushi::LiveOn(root ? root->GetChild(0) : nullptr);
+    return s && s->servingSpot == "ConveyorBelt" ? s : nullptr;
+}
+
+void GameManager::PruneBeltItems() {
+    auto gone = [](const eng::Ref<eng::GameObject>& ref) {
+        eng::GameObject* root = ref.Get();
+        eng::GameObject* first = root ? root->GetChild(0) : nullptr;
+        if (!first) return true;
+        if (first->GetComponent<Paffe>()) return false;
+        return BeltPlate(root) == nullptr;
+    };
+    std::erase_if(_conveyorBeltSushis, gone);
+}
+
+void GameManager::AddBeltItem(eng::GameObject* root) {
+    if (!root) return;
+    PruneBeltItems();
+    // A plate back from the pool onto the belt in the frame it left it is already listed.
+    for (const auto& ref : _conveyorBeltSushis)
+        if (ref.Is(root)) return;
+    _conveyorBeltSushis.emplace_back(root);
+}
+
 void GameManager::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
     if (!s) return;
@@ -66,7 +100,7 @@ void GameManager::OnSushiTapped(const Payload& payload) {
 }
 
 void GameManager::OnPaffeSpawned(const Payload& payload) {
-    if (auto* root = payload.As<eng::GameObject>()) _conveyorBeltSushis.emplace_back(root);
+    AddBeltItem(payload.As<eng::GameObject>());
 }
 
 void GameManager::SetDishesInteraction(bool value) {
@@ -92,6 +126,7 @@ void GameManager::ForceSwipe() {
 }
 
 void GameManager::ForceSwipeConveyorBelt() {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
         eng::GameObject* first = item ? item->GetChild(0) : nullptr;
@@ -100,7 +135,7 @@ void GameManager::ForceSwipeConveyorBelt() {
             p->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
-        if (auto* s = first->GetComponent<Sushi>(); s && !s->destroyed && s->alreadyDragged && !s->isSwiped) {
+        if (Sushi* s = BeltPlate(item); s && s->alreadyDragged && !s->isSwiped) {
             s->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
@@ -117,6 +152,7 @@ void GameManager::EndSwipe() {
 }
 
 void GameManager::SwitchBeltItems(bool on, bool platesToo) {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
         eng::GameObject* first = item ? item->GetChild(0) : nullptr;
@@ -216,6 +252,7 @@ void GameManager::OnAppAway(bool away) {
     // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.
     if (!away || paused()) return;
     TogglePauseMenu();
+    _pauseWhenUp = !paused() && !InFlowState("GameOver") && !showContinue;
 }
 
 }  // namespace game

@@ -84,13 +84,21 @@ public:
     bool paused() const;
     // The plate at one of the three counter spots.
     eng::Ref<Sushi>* Spot(const std::string& servingSpot);
+    // Puts an item that has just come onto the belt on the list of belt items, once.
+    void AddBeltItem(eng::GameObject* root);
+    // The plate an item of the belt list still is, or nullptr (a power-up, or gone).
+    static Sushi* BeltPlate(eng::GameObject* root);
 
 private:
     void FirstActionFromForcedSwipe();
+    // Keeps only what is really on the belt now: plates go back to the pool and come out again
+    // on the counter, where the belt's locks and forced swipes must not reach them.
+    void PruneBeltItems();
     void SwitchBeltItems(bool on, bool platesToo);
     static void ToggleMixer(eng::AudioMixer* mixer);
     void OnAppAway(bool away);
     int _lifecycleToken = 0;
+    bool _pauseWhenUp = false;
 };
 
 }  // namespace game

@@ -58,6 +58,29 @@ void HungerBar::Update() {
     }
 }
 
+void HungerBar::SetDraining(bool drain) {
+    if (_menuDown)
+        _drainAfterMenu = drain;
+    else
+        _decreaseTime = drain;
+}
+
+// A menu puts the drain back as it found it. "OptionsUp" also comes without a "OptionsDown" (the
+// pause tile says it again at the end of its raising, the continue offer when it goes up): only
+// the first one after a "OptionsDown" counts.
+void HungerBar::OnOptionsDown(const Payload&) {
+    if (_menuDown) return;
+    _drainAfterMenu = _decreaseTime;
+    _decreaseTime = false;
+    _menuDown = true;
+}
+
+void HungerBar::OnOptionsUp(const Payload&) {
+    if (!_menuDown) return;
+    _menuDown = false;
+    _decreaseTime = _drainAfterMenu;
+}
+
 void HungerBar::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
     if (!s || isFrenzy || s->servingSpot == "Table") return;
@@ -81,7 +104,7 @@ void HungerBar::OnSushiSwiped(const Payload& payload) {
 
 void HungerBar::OnNormalMode(const Payload&) {
     isStarted = true;
-    _decreaseTime = true;
+    SetDraining(true);
     if (!wasAirMode) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -94,7 +117,7 @@ void HungerBar::OnNormalMode(const Payload&) {
 }
 
 void HungerBar::OnFrenzyMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     _savedValue = value();
     _savedMaxValue = maxValue();
     _savedFactor = _timeMultiplicativeFactor;
@@ -106,13 +129,13 @@ void HungerBar::OnFrenzyMode(const Payload&) {
 }
 
 void HungerBar::OnFlyingSushiMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     wasAirMode = true;
     isFrenzy = false;
 }
 
 void HungerBar::OnTutorialMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     if (isFrenzy) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -125,7 +148,7 @@ void HungerBar::OnTutorialMode(const Payload&) {
 void HungerBar::OnResume(const Payload&) {
     gameOver = false;
     SetValue(maxValue() * 0.5f);
-    _decreaseTime = true;
+    SetDraining(true);
     _isZero = false;
 }
 

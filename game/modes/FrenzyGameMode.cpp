@@ -60,7 +60,7 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
     OrderTablePlate();
     // The timer waits for the table: only now does the frenzy's time start to run.
-    if (HungerBar* bar = _gm->hungerBar.Get()) bar->_decreaseTime = true;
+    if (HungerBar* bar = _gm->hungerBar.Get()) bar->SetDraining(true);
 }
 
 void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {

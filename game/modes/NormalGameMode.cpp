@@ -106,10 +106,13 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
     if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
-    s->SetTouchAreaEnabled(dishEnabled);
+    // A plate the chef was already serving when the counter began to clear, or that lands once the
+    // frenzy has the counter, waits for the mode in charge to arm it.
+    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled &&
+                           !_gm->InFlowState("FrenzyGameMode"));
     if (s->servingSpot == "ConveyorBelt") {
         s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
-        _gm->_conveyorBeltSushis.emplace_back(s->root());
+        _gm->AddBeltItem(s->root());
     }
     if (eng::Ref<Sushi>* spot = _gm->Spot(s->servingSpot)) *spot = s;
 }
@@ -287,6 +290,15 @@ void NormalGameMode::ContinueGame() {
 }
 
 void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
+    // A reward reported after the close may find the panel on its way up: it comes back down.
+    // Once the bill is on its way, it is too late.
+    if (_offerEnded) return;
+    if (!continueGame) {
+        continueGame = true;
+        continueMenuShown = false;
+        if (eng::GameObject* menu = continueMenu.Get())
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+    }
     for (size_t i : {kDeclineButton, kWatchButton, kTimeBar})
         if (eng::GameObject* e = ContinueElement(i)) e->SetActive(false);
     if (eng::GameObject* e = ContinueElement(kCountdownText)) e->SetActive(true);
@@ -311,6 +323,7 @@ void NormalGameMode::OnRewardVideoClosed(const Payload&) {
 void NormalGameMode::OnMenuUp(const Payload&) {
     if (continueGame) return;
     decrement = false;
+    _offerEnded = true;
     EventManager::TriggerEvent("GameOver");
     if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
 }
@@ -326,7 +339,8 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
                 if (slider->value() <= 0.0f && !continueMenuShown) SendPanelUpWithoutContinue();
             }
         }
-        if (!returnedFromReward) continue;
+        // A frame that fed no time (an advert over the game, the app away) does not count.
+        if (!returnedFromReward || dt <= 0.0f) continue;
         float step = dt;
         if (step > kLongFrame) {
             // The frame that comes back from the video is long and does not count.

@@ -75,6 +75,8 @@ private:
     void Subscribe();
     void SendPanelUpWithoutContinue();
     void SetTrigger(const char* name);
+
+    bool _offerEnded = false;  // the panel went up without a continue: the game is over
 };
 
 }  // namespace game

@@ -45,6 +45,17 @@ void PrefsManager::ApplyStoredVolumes() {
     eng::AudioMixer::effects().SetFloat(eng::AudioMixer::kVolume, volumeSFX);
 }
 
+void PrefsManager::DeclareKeyKinds() {
+    using K = PlayerPrefs::Kind;
+    PlayerPrefs::DeclareKind("language", K::String);
+    PlayerPrefs::DeclareKind("vibration", K::Int);
+    PlayerPrefs::DeclareKind("volumeSFX", K::Float);
+    PlayerPrefs::DeclareKind("volumeOST", K::Float);
+    PlayerPrefs::DeclareKind("tutorialDone", K::Int);
+    PlayerPrefs::DeclareKind("IsFirstTime", K::Int);
+    PlayerPrefs::DeclareKind("SavedGame", K::String);
+}
+
 void PrefsManager::SaveSFXVolume(float volume) {
     volumeSFX = volume;
     PlayerPrefs::SetFloat("volumeSFX", volume);

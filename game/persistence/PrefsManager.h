@@ -27,6 +27,8 @@ public:
     static void LoadStaticCopies();
     // Sets the two mixers to the static copies.
     static void ApplyStoredVolumes();
+    // Tells the store the type of every key the game reads, so hand-typed values keep it.
+    static void DeclareKeyKinds();
     static void ResetStatics();
 };
 

@@ -10,6 +10,8 @@ namespace game {
 // Localised texts: (text id, language code) → text, read from one of the two XML text assets.
 class TextTable {
 public:
+    // Elements nested deeper than this are ignored (the walk is recursive).
+    static constexpr int kMaxNesting = 256;
     // Adds every entry of the asset; false (one log line) when the asset is missing or damaged.
     bool ParseDialogues(const std::string& assetKey, const std::string& entryElement);
     // The same from the XML text itself (tests).

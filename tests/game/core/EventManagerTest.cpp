@@ -174,6 +174,67 @@ TEST_F(EventBusTest, DestroyedOwnersAreSkippedAndLaterListenersStillRun) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
 }
 
+TEST_F(EventBusTest, RegistrationsOfDestroyedOwnersAreDropped) {
+    Ear* a = MakeEar("a");
+    EventManager::StartListening("Raised", L(MakeEar("gone1")));
+    EventManager::StartListening("Raised", L(a));
+    EventManager::StartListening("Subscribed", L(MakeEar("gone2")));
+    EventManager::StartListening("Untouched", L(MakeEar("gone3")));
+    for (const char* name : {"gone1", "gone2", "gone3"}) eng::Destroy(eng::World::Get().Find(name));
+    Step();
+    ASSERT_EQ(bus->registrationCount(), 4u);
+    EventManager::TriggerEvent("Raised");  // a raise drops what it skipped
+    EXPECT_EQ(bus->FindChannel("Raised")->listeners.size(), 1u);
+    EventManager::StartListening("Subscribed", L(a));  // so does a subscription
+    EXPECT_EQ(bus->FindChannel("Subscribed")->listeners.size(), 1u);
+    bus->DropStale();  // and a sweep, for channels nobody touches
+    EXPECT_EQ(bus->FindChannel("Untouched")->listeners.size(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(EventBusTest, AHandlerThatDestroysAndRaisesDoesNotDisturbTheOuterDispatch) {
+    Ear* a = MakeEar("a");
+    Ear* gone = MakeEar("gone");
+    Ear* c = MakeEar("c");
+    EventManager::StartListening("E", L(gone));
+    EventManager::StartListening("E", L(a));
+    EventManager::StartListening("E", L(c));
+    eng::Destroy(gone->gameObject());
+    Step();
+    int inner = 0;
+    // The nested raise of the same name prunes the channel while the outer one is mid-way.
+    a->onHear = [&] {
+        if (inner++ == 0) EventManager::TriggerEvent("E");
+    };
+    EventManager::TriggerEvent("E");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "c", "c"}));
+}
+
+// Far deeper than the game ever goes (it nests three or four raises), with several listeners on
+// every level so the outer levels' registrations must survive the inner ones growing the store.
+TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
+    constexpr int kDepth = 64;
+    std::vector<std::string> names;
+    for (int d = 0; d < kDepth; ++d) names.push_back("Level" + std::to_string(d));
+    for (int d = 0; d < kDepth; ++d) {
+        Ear* first = MakeEar("first" + std::to_string(d));
+        if (d + 1 < kDepth) first->onHear = [&names, d] { EventManager::TriggerEvent(names[d + 1]); };
+        EventManager::StartListening(names[d], L(first));
+        for (int k = 0; k < 3; ++k)
+            EventManager::StartListening(names[d], L(MakeEar("after" + std::to_string(d))));
+    }
+    int deepest = 0;
+    eng::World::Get().Find("first63")->GetComponent<Ear>()->onHear = [&] { deepest = EventManager::depth(); };
+    EventManager::TriggerEvent(names[0]);
+    EXPECT_EQ(deepest, kDepth);
+    ASSERT_EQ(log.size(), static_cast<size_t>(kDepth * 4));
+    // Depth first: every level's first listener on the way down, then the others on the way up.
+    for (int d = 0; d < kDepth; ++d) EXPECT_EQ(log[d], "first" + std::to_string(d));
+    for (int d = kDepth - 1, at = kDepth; d >= 0; --d)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(log[at++], "after" + std::to_string(d));
+    EXPECT_EQ(EventManager::depth(), 0);
+}
+
 TEST_F(EventBusTest, PlainOwnersAreNeverStale) {
     PlainOwner owner;
     EventManager::StartListening("LevelIncremented", Listener::Of<&PlainOwner::Hear>(&owner));
@@ -202,6 +263,9 @@ TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheRaiser) {
     EXPECT_THROW(EventManager::TriggerEvent("E"), std::runtime_error);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EXPECT_EQ(EventManager::depth(), 0);
+    a->onHear = nullptr;
+    EventManager::TriggerEvent("E");  // the failed raise left nothing behind
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b"}));
 }
 
 TEST_F(EventBusTest, StopListeningWithoutABusDoesNothing) {

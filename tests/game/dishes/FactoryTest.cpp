@@ -142,7 +142,9 @@ TEST_F(FactoryTest, TableAndFlyingPlatesNeverCarryWasabiOrDeath) {
             Sushi* s = Draw(kind, std::string(kind) == "flying" ? "Air" : "Table");
             EXPECT_FALSE(s->hasWasabi);
             EXPECT_FALSE(s->isDeadly);
-            if (std::string(kind) == "wooden_table") EXPECT_FALSE(s->isSwipeEnabled);
+            if (std::string(kind) == "wooden_table") {
+                EXPECT_FALSE(s->isSwipeEnabled);
+            }
             Recycle(s);
         }
     }

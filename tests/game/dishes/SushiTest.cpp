@@ -112,7 +112,9 @@ TEST_F(SushiTest, VibrationFollowsTheSetting) {
         Sushi* s = Serve("dish", "Center", 100, "Tamago");
         Tap(At(s));
         EXPECT_EQ(eng::Handheld::vibrations(), c.buzzes) << c.value;
-        if (c.buzzes) EXPECT_EQ(eng::Handheld::lastMilliseconds(), 50);
+        if (c.buzzes) {
+            EXPECT_EQ(eng::Handheld::lastMilliseconds(), 50);
+        }
     }
 }
 

@@ -15,7 +15,9 @@
 #include "game/dishes/SimpleSushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "tests/engine/audio/AudioTestFiles.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class AudioPlayerTest : public test::GameWorld {
   protected:
     void SetUp() override {
         GameWorld::SetUp();
-        _dir = fs::temp_directory_path() / ("sushi_player_" + std::to_string(getpid()));
+        _dir = _temp.path();
         for (const auto& [key, length] : kEffectLengths) test::WriteWav(_dir / (key + ".wav"), length);
         test::WriteWav(_dir / "OST/Intro.wav", kIntroLength);
         for (const char* key : {"OST/Main", "OST/Title", "OST/Tutorial", "OST/GameOverTheme"})
@@ -50,8 +52,6 @@ class AudioPlayerTest : public test::GameWorld {
     void TearDown() override {
         GameWorld::TearDown();
         eng::AudioClip::UnloadAll();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     eng::AudioSource& effects() const { return *player->effects; }
@@ -81,6 +81,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::AudioPlayer* player = nullptr;
 
   private:
+    test::TempDir _temp{"sushi-player"};
     fs::path _dir;
 };
 
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Events, AudioPlayerEffects,
                                            EffectCase{"DoorOpen", nullptr, false, "SFX/ApriPorta"},
                                            EffectCase{"ButtonPressed", nullptr, false, "SFX/Press_buttons"},
                                            EffectCase{"DialogPressed", nullptr, false, "SFX/Press_buttons"},
-                                           EffectCase{"LevelIncremented", nullptr, false, ""}));
+                                           EffectCase{"LevelIncremented", nullptr, false, ""}),
+                         [](const auto& i) {
+                             const EffectCase& c = i.param;
+                             return test::CaseName(std::string(c.event) + " " + (c.spot ? c.spot : "") +
+                                                   (c.deadly ? " deadly" : ""));
+                         });
 
 TEST_F(AudioPlayerTest, OverlappingTapsPlayOverlappingSounds) {
     game::Sushi* plate = Plate("Center", false);
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrackCase{&game::AudioPlayer::PlayIntro, "OST/Title", true},
                       TrackCase{&game::AudioPlayer::PlayGameOST, "OST/Intro", false},
                       TrackCase{&game::AudioPlayer::PlayTutorialOST, "OST/Tutorial", true},
-                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}));
+                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}),
+    [](const auto& i) { return test::CaseName(i.param.clip); });
 
 TEST_F(AudioPlayerTest, OpeningTrackHandsOverToTheLoopingMainTrack) {
     player->PlayGameOST();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "content/Content.h"
 #include "content/ScreensLayout.h"
 #include "content/TitleScene.h"
@@ -20,9 +22,12 @@
 #include "game/frontend/PortaScript.h"
 #include "game/frontend/StartWritingsGameOver.h"
 #include "game/input/TouchController.h"
-#include "game/persistence/CloudHooks.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
+#include "platform/LeaderboardOverlay.h"
+#include "platform/LocalCloudGames.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/LocalCloud.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -40,7 +45,6 @@ class FrontScreen : public test::GameWorld {
         content::RegisterAll();
     }
     void TearDown() override {
-        game::CloudHooks::Clear();
         eng::Application::ResetQuit();
         if (render.isOpen()) {
             eng::World::Get().RemoveSystem(&render);
@@ -250,12 +254,34 @@ TEST_F(TitleTest, AFirstStartStoresVibrationOnAndTheToggleFlipsIt) {
               eng::Sprites::Load("Sprites/Interface/MenuButtons/Vibrate_NotPressed_Disabled"));
 }
 
-TEST_F(TitleTest, StatisticsSignsInAndOpensTheLeaderboardsInTheSameFrame) {
-    std::vector<std::string> calls;
-    game::CloudHooks::signIn = [&] { calls.push_back("signIn"); };
-    game::CloudHooks::showLeaderboards = [&] { calls.push_back("leaderboards"); };
+// The title on a local cloud of its own, nobody signed in.
+class TitleSignedOut : public TitleTest {
+  protected:
+    void SetUp() override {
+        dir = test::UseLocalCloud("sushi-title-", "");
+        platform::CloudGames::Reset();
+        TitleTest::SetUp();
+    }
+    void TearDown() override {
+        TitleTest::TearDown();
+        platform::CloudGames::Reset();
+        test::RemoveLocalCloud(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(TitleSignedOut, StatisticsSignsInAndOpensTheLeaderboardsInTheSameFrame) {
+    ASSERT_NE(game::PlayConsoleManager::Instance, nullptr);
+    ASSERT_FALSE(game::PlayConsoleManager::SignedIn());
+    platform::LocalCloudGames::options.account = "alice";
     view->button(View::kStats)->Click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"signIn", "leaderboards"}));
+    auto* board = platform::LeaderboardOverlay::current();
+    ASSERT_NE(board, nullptr) << "the leaderboards open at once";
+    for (int i = 0; i < 10 && !game::PlayConsoleManager::SignedIn(); ++i) Step();
+    EXPECT_TRUE(game::PlayConsoleManager::SignedIn());
+    board->Close();
+    Step();
+    EXPECT_EQ(platform::LeaderboardOverlay::current(), nullptr);
 }
 
 TEST_F(TitleTest, HowToPlayBringsTheTutorialBack) {

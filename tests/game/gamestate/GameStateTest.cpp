@@ -208,8 +208,12 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
                 EXPECT_EQ(d->GetComponent<eng::SpriteRenderer>()->sprite,
                           s->plate()->GetComponent<eng::SpriteRenderer>()->sprite);
             }
-        if (i == 16) EXPECT_FALSE(stack->IsAlmostFull());
-        if (i == 17) EXPECT_TRUE(stack->IsAlmostFull());
+        if (i == 16) {
+            EXPECT_FALSE(stack->IsAlmostFull());
+        }
+        if (i == 17) {
+            EXPECT_TRUE(stack->IsAlmostFull());
+        }
         EXPECT_EQ(Count("StackFull"), i == 19 ? 1 : 0);
         s->ResetSushi();
         Step();

@@ -1,3 +1,4 @@
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Application.h"
 #include "game/dishes/FlyingSushi.h"
@@ -89,6 +90,42 @@ TEST_F(FlyingMode, AFallingPlateIsEatenTheMomentAFingerLandsOnIt) {
     EXPECT_NEAR(Bar()->value(), bar + game::HungerBar::_tapReward, 0.05f);
     EXPECT_EQ(gm->score->_numericScore, score + price);
     EXPECT_EQ(static_cast<int>(gm->dishStack->dishes.size()), stacked);  // flying plates are not stacked
+}
+
+// A plate falling over a counter plate is what the finger lands on: it is drawn on top, even when
+// the counter plate's touch area was enabled after its own.
+TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
+    TapPowerUp();
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish); }, 60));
+    game::Sushi* counter = gm->centerDish.Get();
+    auto* counterArea = counter->piece()->GetComponent<eng::BoxCollider2D>();
+    game::FlyingSushi* plate = nullptr;
+    eng::Vec2 at;
+    // A point inside both touch areas, on the way from the falling plate to the counter plate.
+    const auto underBoth = [&] {
+        plate = Catchable();
+        if (!plate) return false;
+        const auto* area = plate->piece()->GetComponent<eng::BoxCollider2D>();
+        const eng::Vec2 from = plate->piece()->transform().position();
+        const eng::Vec2 to = counter->piece()->transform().position();
+        for (int i = 0; i <= 20; ++i) {
+            at = eng::Vec2::Lerp(from, to, static_cast<float>(i) / 20.0f);
+            if (area->OverlapPoint(at) && counterArea->OverlapPoint(at)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(StepUntil(underBoth, 900));
+    counter->SetTouchAreaEnabled(false);
+    counter->SetTouchAreaEnabled(true);
+    const eng::Ref<game::Sushi> flying = plate;
+    const int eaten = Count("SushiTapped");
+    Tap(at);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(Count("FlyingSushiDestroy"), 1);
+    EXPECT_EQ(Count("SushiTapped"), eaten + 1);
+    EXPECT_EQ(gm->centerDish.Get(), counter);
+    EXPECT_FALSE(counter->destroyed);
+    EXPECT_EQ(counter->tapCounter, 0);
 }
 
 TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTime) {

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include "tests/support/Screenshots.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,13 +21,16 @@
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
 #include "game/input/TouchController.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/Screenshots.h"
 
 using eng::Vec2;
 using game::TutorialGameMode;
@@ -204,6 +206,33 @@ class TutorialScene : public test::GameWorld {
 };
 
 // The whole tutorial, in one of the languages, played through the touch path.
+// A pause is the player's, not the lesson's: the bar stays as it was, and the lesson's frenzy,
+// paused while its timer runs, still runs out and hands back to the chef.
+TEST_F(TutorialScene, APauseNeitherStartsTheBarNorStopsTheLessonsFrenzyForGood) {
+    Listen({"WoodenTableSpawned"});
+    Enter("en");
+    game::HungerBar* bar = gm->hungerBar.Get();
+    auto pauseAndResume = [&] {
+        BackKey();
+        ASSERT_TRUE(gm->paused());
+        StepSeconds(1.0f);
+        BackKey();
+        ASSERT_FALSE(gm->paused());
+    };
+    const float still = bar->value();
+    pauseAndResume();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(bar->_decreaseTime);
+    EXPECT_FLOAT_EQ(bar->value(), still);
+
+    PlayCounterLessons();
+    Read(2);  // into the frenzy
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    pauseAndResume();
+    EXPECT_TRUE(bar->_decreaseTime);
+    EXPECT_TRUE(StepUntil([&] { return Mode() == "TutorialGameMode"; }, 900)) << "stuck in " << Mode();
+}
+
 class TutorialRun : public TutorialScene, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
@@ -311,7 +340,8 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_FALSE(Tut()->dialogBox);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 // One box on its own: it takes a single tap, and only once it has come in.
 class DialogBox : public test::GameWorld {
@@ -384,7 +414,10 @@ TEST_P(TutorialSkip, OnlyAFinishedTutorialIsPassedThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TutorialSkip,
-                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}));
+                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}),
+                         [](const auto& i) {
+                             return test::CaseName("stored " + std::to_string(i.param.stored));
+                         });
 
 // What the lessons look like: the chef speaking, and the finger showing the gesture.
 class TutorialScreens : public TutorialScene, public ::testing::WithParamInterface<const char*> {
@@ -429,6 +462,7 @@ TEST_P(TutorialScreens, TheChefExplainsAndTheFingerShows) {
     Save("tutorial_finger_swipe_" + language + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 }  // namespace

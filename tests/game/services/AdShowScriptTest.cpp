@@ -14,6 +14,7 @@
 #include "platform/LocalAdOverlay.h"
 #include "platform/LocalRewardedVideo.h"
 #include "platform/Network.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -131,7 +132,8 @@ TEST_P(AdShowScriptEarlyClose, ClosingEarlyAnnouncesOnlyTheClose) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, AdShowScriptEarlyClose,
                          ::testing::Values(EarlyClose{"close button", Mode::Reward, true},
-                                           EarlyClose{"close stand-in", Mode::Close, false}));
+                                           EarlyClose{"close stand-in", Mode::Close, false}),
+                         [](const auto& i) { return test::CaseName(i.param.how); });
 
 struct LoadFailure {
     const char* why;
@@ -176,7 +178,8 @@ TEST_P(AdShowScriptLoadFailure, FailedLoadsAreRetriedOnTheGameClockUntilOneSucce
 
 INSTANTIATE_TEST_SUITE_P(Causes, AdShowScriptLoadFailure,
                          ::testing::Values(LoadFailure{"no fill", Mode::Fail, false},
-                                           LoadFailure{"offline", Mode::Reward, true}));
+                                           LoadFailure{"offline", Mode::Reward, true}),
+                         [](const auto& i) { return test::CaseName(i.param.why); });
 
 // A second game in the same run asks for a video again without a second set of handlers.
 TEST_F(AdShowScriptTest, SecondGameRegistersNoSecondSetOfHandlers) {
