@@ -21,9 +21,9 @@ scenes() {
          elif .name == "GameOver" and .depth == 0 then "B" else empty end' "$1" | uniq | tr -d '\n'
 }
 
-# Eighteen minutes of play at 60 frames a second: three meals.
+# Nineteen and a half minutes of play at 60 frames a second: three meals, home and in again.
 for run in 1 2; do
-  "$game" --headless --frames 64000 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
+  "$game" --headless --frames 70000 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
           --autoplay good --trace "$work/good$run.jsonl" 2>"$work/good$run.log"
 done
 for event in StackFull LevelIncremented TeaDrank RewardVideoSeen Resume SushiSwiped; do
