@@ -4,6 +4,7 @@
 
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
+#include "engine/core/Log.h"
 #include "engine/app/Replay.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "Scene to open at start");
     cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
     cli.add_flag("--draw-all", config.drawAll, "Headless: draw every frame with the software renderer (to time drawing)");
-    cli.add_flag("--verbose", config.verbose, "Log start-up figures (time to the first picture with content)");
+    cli.add_flag("--verbose", config.verbose,
+                 "Log more: the time to the first picture with content, every vibration, every scene step worth a line");
     auto* audioOut = cli.add_option("--audio-out", config.audioOut,
                                     "With --headless: write everything the mixer played, as a sound device would "
                                     "have, to FILE (WAV, 16-bit stereo, 44100 Hz)");
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
     }
     config.recordOptions = {{"scene", scene}, {"ads", ads}, {"offline", offline ? "1" : "0"}};
     config.seedGiven = seed->count() > 0;
+    if (config.verbose) eng::Log::SetMinLevel(eng::LogLevel::Debug);
     if (config.seedGiven) ParseWhole(seedText, config.seed);
     if (frames->count() > 0) {
         uint64_t n = 0;

@@ -26,6 +26,9 @@ constexpr int kItemLayer = 8;
 constexpr float kItemMass = 0.3f;
 constexpr float kItemInertia = 0.12f;
 
+// The objects every scene starts with, before anything that may subscribe as it wakes: the
+// event hub, the settings, the advert and the cloud save (the last two live for the whole run).
+void CreateSceneHosts();
 eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 localPos = {});
 eng::SpriteRenderer* AddSprite(eng::GameObject* g, const std::string& key, int order);
 eng::Rigidbody2D* AddWeightlessBody(eng::GameObject* g);

@@ -4,7 +4,8 @@
 #include "content/FrontendContent.h"
 #include "content/GameSceneContent.h"
 #include "content/GameStateContent.h"
-#include "content/PlainScenes.h"
+#include "content/DeathScene.h"
+#include "content/TitleScene.h"
 #include "content/TutorialContent.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/SceneManager.h"
@@ -17,7 +18,7 @@
 namespace content {
 
 namespace {
-const std::string kFirstScene = "SampleScene";
+const std::string kFirstScene = "TestConcurrentAnimations";
 std::string g_bootTarget = kFirstScene;
 }
 
@@ -34,7 +35,8 @@ void RegisterAll() {
     RegisterGameSceneContent();
     RegisterTutorialContent();
     eng::SceneManager::RegisterScene("SampleScene", BuildGameScene);
-    RegisterPlainScenes();
+    RegisterTitleScene();
+    RegisterDeathScene();
     // A blank start that fades into the first scene, as leaving the title does.
     eng::SceneManager::RegisterScene("Boot", [] {
         game::EventManager::CreateHost();

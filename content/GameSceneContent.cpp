@@ -397,10 +397,7 @@ void RegisterGameSceneContent() {
 
 void BuildGameScene() {
     // The process-wide objects first: every component below may subscribe as it wakes.
-    game::EventManager::CreateHost();
-    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
-    game::AdShowScript::CreateHost();
-    game::PlayConsoleManager::CreateHost();
+    CreateSceneHosts();
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);
     eng::Physics2D::IgnoreLayerCollision(kCupLayer, kItemLayer);
 
@@ -431,9 +428,26 @@ void BuildGameScene() {
     gm->sfxMixer = eng::AudioMixer::Get("SFX");
     gm->score = score;
     if (tile) {
+        // The mute buttons show the level they keep, from the scene's start on.
+        auto showLevel = [](eng::Button* b, const eng::AudioMixer* mixer, const std::string& plain) {
+            const bool muted = mixer && mixer->volumeDb() <= game::GameManager::kMutedDb;
+            b->sprite = eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
+        };
         if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
-        if (auto* b = PauseTileButton(tile, pause::kMusic)) b->AddClickHandler([gm] { gm->ToggleOSTAudio(); });
-        if (auto* b = PauseTileButton(tile, pause::kSfx)) b->AddClickHandler([gm] { gm->ToggleSFXAudio(); });
+        if (auto* b = PauseTileButton(tile, pause::kMusic)) {
+            showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleOSTAudio();
+                showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            });
+        }
+        if (auto* b = PauseTileButton(tile, pause::kSfx)) {
+            showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleSFXAudio();
+                showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            });
+        }
         if (auto* b = PauseTileButton(tile, pause::kResume)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
     }
     if (auto* b = PauseButtonOf(pauseButton)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });

@@ -29,6 +29,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Fonts.h"
@@ -157,6 +158,8 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
     _exitCode = 0;
+    Application::ResetQuit();
+    Application::SetOpensLinks(!config.headless);
     _current = this;
     Parts& p = *_parts;
     if (!config.headless) {
@@ -311,6 +314,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         p.recording.last = {};
         Engine::Step(dt);
         if (onFrame) onFrame();
+        if (Application::quitRequested()) _quit = true;
         ++frame;
         // Leaving and coming back were heard in the frame's input poll (AppLifecycle), and the
         // recording back end kept them with the frame's touches.

@@ -18,7 +18,8 @@
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
-#include "game/frontend/TapToContinue.h"
+#include "game/frontend/PortaScript.h"
+#include "game/frontend/StartWritingsGameOver.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
@@ -163,31 +164,11 @@ bool AutoPlayer::PlayGood(bool greedy) {
         eng::Button* watch = offer->watch.Get();
         if (watch && TapButton(watch->gameObject())) return true;
     }
-    // The bill: once it has landed and been read, eat again.
-    if (eng::GameObject* bill = w.Find("Bill")) {
-        auto* view = bill->GetComponent<BillView>();
-        auto* script = bill->GetComponent<BillScript>();
-        if (view && script && script->entered()) {
-            if (_billSeenAt < 0.0) _billSeenAt = eng::Time::unscaledTime;
-            if (eng::Time::unscaledTime - _billSeenAt < kBillReadingSeconds) return false;
-            eng::Button* choice = billChoice == BillChoice::Home ? view->home.Get() : view->restart.Get();
-            if (choice && TapButton(choice->gameObject())) {
-                _restUntil = eng::Time::unscaledTime + kBillReadingSeconds;
-                return true;
-            }
-        }
-        return false;
-    }
+    // The bill: once it has landed and been read, eat again (or go home).
+    if (eng::GameObject* bill = w.Find("Bill")) return LeaveBill(*bill);
     _billSeenAt = -1.0;
-    // The plain title and death screens wait for one tap anywhere.
-    if (eng::GameObject* area = w.Find("TapArea")) {
-        auto* tap = area->GetComponent<TapToContinue>();
-        if (tap && !tap->done()) {
-            Tap(area->transform().position());
-            _restUntil = eng::Time::unscaledTime + tap->ignoreFor;
-            return true;
-        }
-    }
+    if (OpenDoor()) return true;
+    if (LeaveDeathScreen()) return true;
     GameManager* gm = GameManager::current;
     if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
     if (PlayTutorial(*gm, greedy)) return true;
@@ -221,6 +202,48 @@ bool AutoPlayer::PlayGood(bool greedy) {
     for (const eng::Ref<Sushi>* spot : {&gm->centerDish(), &gm->leftDish(), &gm->rightDish()})
         if (HandlePlate(spot->Get(), greedy)) return true;
     return false;
+}
+
+// The end of a meal: eat again, and every third time go home first.
+bool AutoPlayer::LeaveBill(eng::GameObject& bill) {
+    auto* script = bill.GetComponent<BillScript>();
+    if (!script || !script->entered()) return false;
+    if (_lastBill.Get() != &bill) {
+        _lastBill = &bill;
+        ++_bills;
+    }
+    if (_billSeenAt < 0.0) _billSeenAt = eng::Time::unscaledTime;
+    if (eng::Time::unscaledTime - _billSeenAt < kBillReadingSeconds) return false;
+    const bool home = _bills % kBillsBeforeHome == 0;
+    if (!TapButton(BillButton(home ? BillChoice::Home : BillChoice::Restart))) return false;
+    _restUntil = eng::Time::unscaledTime + kBillReadingSeconds;
+    return true;
+}
+
+// The bill's two ways out, as its view names them.
+eng::GameObject* AutoPlayer::BillButton(BillChoice choice) const {
+    eng::GameObject* bill = eng::World::Get().Find("Bill");
+    auto* view = bill ? bill->GetComponent<BillView>() : nullptr;
+    eng::Button* b = !view ? nullptr : choice == BillChoice::Home ? view->home.Get() : view->restart.Get();
+    return b ? b->gameObject() : nullptr;
+}
+
+// The title: slide the door well past the point where it flies open.
+bool AutoPlayer::OpenDoor() {
+    PortaScript* door = PortaScript::current;
+    if (!door || door->isDragged || door->flungOpen()) return false;
+    const eng::Vec2 from = door->initialPosition + eng::Vec2{kDoorGrip, kDoorGripY};
+    Swipe(from, from - eng::Vec2{kDoorSlide, 0.0f});
+    return true;
+}
+
+// The death screen listens once the writing has landed; a tap on it goes home.
+bool AutoPlayer::LeaveDeathScreen() {
+    StartWritingsGameOver* writing = StartWritingsGameOver::current;
+    if (!writing || !writing->landed() || _leftDeath.Get() == writing) return false;
+    _leftDeath = writing;
+    Tap(writing->transform().position());
+    return true;
 }
 
 // The chef's lessons: read every box, then do what it asked; the plates and cup of a lesson are
@@ -257,8 +280,8 @@ void AutoPlayer::PlayMonkey() {
         Tap(at);
     } else if (roll < 0.92f) {
         Swipe(at, at + eng::Vec2{(Random01() - 0.5f) * 3.0f, (Random01() - 0.3f) * 3.0f});
-    } else {
-        Back();
+    } else if (!PortaScript::current) {
+        Back();  // not on the title, where it quits
     }
 }
 

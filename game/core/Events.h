@@ -56,8 +56,8 @@ inline constexpr EventName TutorialMode{"TutorialMode"};
 inline constexpr EventName UnlockPaffe{"UnlockPaffe"};
 inline constexpr EventName WoodenTableSpawned{"WoodenTableSpawned"};
 
-// Heard, but its raiser is not built yet: the title screen's door raises it when swiped open.
-inline constexpr std::array kAwaitingRaiser{DoorOpen};
+// Heard, but nobody raises it yet.
+inline constexpr std::array<EventName, 0> kAwaitingRaiser{};
 // Raised, but nobody needs to hear it yet.
 inline constexpr std::array<EventName, 0> kAwaitingListener{};
 

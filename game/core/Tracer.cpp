@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
 namespace game {
@@ -142,6 +143,7 @@ void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth
     line["frame"] = eng::Time::frameCount;
     line["time"] = Round(eng::Time::time);
     line["realTime"] = Round(eng::Time::unscaledTime);
+    line["scene"] = eng::SceneManager::activeSceneName();
     line["name"] = std::string(name);
     line["depth"] = depth;
     line["payload"] = Summarize(payload);

@@ -10,7 +10,7 @@
 namespace game {
 
 // Writes one JSON line for every raised event when its dispatch returns: frame, game and real
-// time, name, depth, a payload summary, and the game state before and after the dispatch.
+// time, the scene it happened in, name, depth, a payload summary, and the game state before and after the dispatch.
 // Numbers are rounded so the same run gives the same bytes.
 class Tracer : public IEventObserver {
 public:

@@ -38,7 +38,7 @@ void AudioPlayer::Subscribe() {
     EventManager::StartListening(events::TeaDrank, Listener::Of<&AudioPlayer::OnTeaDrink>(this));
     EventManager::StartListening(events::SushiSwiped, Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
     EventManager::StartListening(events::PaffeTapped, Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
-    // Raised by the title screen's door (see events::kAwaitingRaiser).
+    // Raised by the title screen's door when it is swiped open.
     EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
     EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
     EventManager::StartListening(events::DialogPressed, Listener::Of<&AudioPlayer::OnDialogPressed>(this));

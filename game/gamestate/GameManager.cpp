@@ -19,6 +19,7 @@
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
 
 namespace game {
@@ -276,8 +277,18 @@ void GameManager::ToggleMixer(eng::AudioMixer* mixer) {
     mixer->SetFloat("volume", db != kMutedDb ? kMutedDb : 0.0f);
 }
 
-void GameManager::ToggleSFXAudio() { ToggleMixer(sfxMixer); }
-void GameManager::ToggleOSTAudio() { ToggleMixer(ostMixer); }
+// The pause tile's buttons keep what they change, so the next scene starts with it.
+void GameManager::ToggleSFXAudio() {
+    ToggleMixer(sfxMixer);
+    float db = 0.0f;
+    if (sfxMixer && sfxMixer->GetFloat("volume", db)) PrefsManager::SaveSFXVolume(db);
+}
+
+void GameManager::ToggleOSTAudio() {
+    ToggleMixer(ostMixer);
+    float db = 0.0f;
+    if (ostMixer && ostMixer->GetFloat("volume", db)) PrefsManager::SaveOSTVolume(db);
+}
 
 void GameManager::OnAppAway(bool away) {
     // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.

@@ -1,5 +1,6 @@
 #include "game/persistence/PrefsManager.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -26,6 +27,7 @@ void PrefsManager::Awake() {
     eng::DontDestroyOnLoad(gameObject());
     if (!PlayerPrefs::HasKey("language")) PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
     LoadStaticCopies();
+    ApplyStoredVolumes();
 }
 
 void PrefsManager::OnDestroy() {
@@ -36,6 +38,12 @@ void PrefsManager::LoadStaticCopies() {
     if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
     if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
     if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
+}
+
+void PrefsManager::ApplyStoredVolumes() {
+    // Every scene starts with the player's levels, whichever way it was entered.
+    eng::AudioMixer::music().SetFloat(eng::AudioMixer::kVolume, volumeOST);
+    eng::AudioMixer::effects().SetFloat(eng::AudioMixer::kVolume, volumeSFX);
 }
 
 void PrefsManager::DeclareKeyKinds() {

@@ -93,7 +93,21 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
     return true;
 }
 
-std::string TextTable::CurrentLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+std::string TextTable::StoredLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+
+bool TextTable::IsLanguage(const std::string& code) {
+    for (const char* l : kLanguages)
+        if (code == l) return true;
+    return false;
+}
+
+std::string TextTable::CurrentLanguage() {
+    std::string code = StoredLanguage();
+    if (IsLanguage(code)) return code;
+    eng::Log::WarningOnce("language:" + code, "stored language '%s' is not one of the six; showing English",
+                          code.c_str());
+    return "en";
+}
 
 std::string TextTable::Get(const std::string& textId) const { return Get(textId, CurrentLanguage()); }
 

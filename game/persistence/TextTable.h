@@ -27,7 +27,11 @@ public:
     static constexpr const char* kStems[] = {"Deutsch", "English", "French", "Italian", "Spanish", "Japanese"};
     // The next code of the language button's cycle; unknown codes go to "de".
     static std::string NextLanguage(const std::string& code);
+    // The stored "language"; a code outside the six reads as "en" (logged once per code).
     static std::string CurrentLanguage();
+    // The stored "language" as it is.
+    static std::string StoredLanguage();
+    static bool IsLanguage(const std::string& code);
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> _table;

@@ -5,6 +5,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/frontend/PortaScript.h"
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
 #include "game/modes/GameOverMode.h"
@@ -170,6 +171,8 @@ TEST_F(BillWithBest, HomeFadesToTheTitle) {
     View()->home->Click();
     for (int i = 0; i < 600 && eng::SceneManager::activeSceneName() == "SampleScene"; ++i) Step();
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "TestConcurrentAnimations");
+    Step();
+    EXPECT_NE(game::PortaScript::current, nullptr) << "the title's door, ready to open again";
     EXPECT_EQ(CloudVariables::highscore, 2000);
 }
 

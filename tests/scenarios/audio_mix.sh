@@ -27,11 +27,11 @@ record() {  # name scene extra-args...
 record game SampleScene --pref tutorialDone=1 --autoplay good
 record title TestConcurrentAnimations
 record death GameOver
-# The boot scene takes the first 0.2 s; a scene's music is heard from the scene's first frame.
-for name in title death; do
-  expect "$name music first heard (s)" "$(figure music_first_heard_s "$work/$name.txt")" "<=" 0.25
-  expect "$name music in its first second (dB)" "$(figure music_first_second_db "$work/$name.txt")" ">" -35
-done
+# The boot scene takes the first 0.2 s; the title's music is heard from the scene's first frame,
+# the death screen's once the falling writing passes its zone, within the scene's first second.
+expect "title music first heard (s)" "$(figure music_first_heard_s "$work/title.txt")" "<=" 0.25
+expect "title music in its first second (dB)" "$(figure music_first_second_db "$work/title.txt")" ">" -35
+expect "death music first heard (s)" "$(figure music_first_heard_s "$work/death.txt")" "<=" 1.2
 # The game's music starts when the fade-in from the title has ended.
 expect "game music first heard (s)" "$(figure music_first_heard_s "$work/game.txt")" "<=" 1.25
 expect "game music first heard (s)" "$(figure music_first_heard_s "$work/game.txt")" ">=" 0
@@ -43,5 +43,5 @@ expect "game effects over the music (dB)" "${over:--99}" "<=" 8
 "$game" --headless --frames 3600 --seed 11 --data-dir "$work/plain" --scene SampleScene --pref tutorialDone=1 \
         --autoplay good --trace "$work/plain.jsonl" 2>"$work/plain.log"
 if ! cmp -s "$work/game.jsonl" "$work/plain.jsonl"; then echo "recording the sound changed the trace"; fail=1; fi
-if [ "$fail" != 0 ]; then cat "$work"/*.txt; fi
+if [ "$fail" != 0 ]; then for f in "$work"/*.txt; do echo "== $(basename "$f")"; cat "$f"; done; fi
 exit $fail

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 play() {  # data-dir account script [frames]
   local dir="$1" account="$2" script="$3" frames="${4:-6000}"
-  "$game" --headless --frames "$frames" --seed 3 --data-dir "$dir" --cloud-dir "$work/cloud" --account "$account" \
+  "$game" --headless --scene SampleScene --frames "$frames" --seed 3 --data-dir "$dir" --cloud-dir "$work/cloud" --account "$account" \
           --pref tutorialDone=1 --ads fail --input "$data/$script" 2>>"$work/log.txt"
 }
 dump() { "$game" --cloud-dump --cloud-dir "$work/cloud"; }
@@ -41,15 +41,15 @@ fi
 
 # SIGKILL: a device with (carol, 100, 1) plays a game worth (300, 3) and is killed at a random moment.
 mkdir -p "$work/base"
-"$game" --headless --frames 6000 --seed 3 --data-dir "$work/base" --cloud-dir "$work/base/cloud" --account carol \
+"$game" --headless --scene SampleScene --frames 6000 --seed 3 --data-dir "$work/base" --cloud-dir "$work/base/cloud" --account carol \
         --pref tutorialDone=1 --ads fail --input "$data/one_plate.jsonl" 2>>"$work/log.txt"
 start=$(date +%s%N)
-"$game" --headless --frames 6000 --seed 3 --data-dir "$work/full" --cloud-dir "$work/full/cloud" --account carol \
+"$game" --headless --scene SampleScene --frames 6000 --seed 3 --data-dir "$work/full" --cloud-dir "$work/full/cloud" --account carol \
         --pref tutorialDone=1 --ads fail --input "$data/three_plates.jsonl" 2>>"$work/log.txt"
 length=$(( ($(date +%s%N) - start) / 1000 ))  # microseconds of one whole run
 for i in $(seq 1 16); do
   rm -rf "$work/k"; cp -r "$work/base" "$work/k"
-  "$game" --headless --frames 6000 --seed 3 --data-dir "$work/k" --cloud-dir "$work/k/cloud" --account carol \
+  "$game" --headless --scene SampleScene --frames 6000 --seed 3 --data-dir "$work/k" --cloud-dir "$work/k/cloud" --account carol \
           --ads fail --input "$data/three_plates.jsonl" 2>>"$work/log.txt" &
   pid=$!
   sleep "$(awk -v n="$length" -v r="$RANDOM" 'BEGIN { printf "%.6f", (n * (0.3 + 0.8 * r / 32767)) / 1e6 }')"
