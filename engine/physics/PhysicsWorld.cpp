@@ -11,6 +11,19 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
+// Box2D times every step for a profile (b2World::GetProfile) that nothing here reads, asking the
+// system clock about twenty times a step: a fifth of a headless run. The library calls its timer
+// through the dynamic linker, so these definitions take its place; they never read a clock. Box2D
+// uses the timer for nothing else, so the simulation is unchanged.
+b2Timer::b2Timer() { Reset(); }
+void b2Timer::Reset() {
+#if defined(__linux__) || defined(__APPLE__)
+    m_start_sec = 0;
+    m_start_usec = 0;
+#endif
+}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+
 namespace eng {
 
 namespace {

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -31,6 +33,19 @@ bool OnSoftwareOpenGl(SDL_Renderer* r) {
     constexpr unsigned kGlRenderer = 0x1F01;
     const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software Rasterizer"));
+}
+
+// Without a GPU device node OpenGL can only be Mesa's CPU rasteriser. Knowing that before any
+// context exists keeps its libraries (tens of MiB resident) out of the process altogether.
+bool NoGpuDevice() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
 }
 }  // namespace
 
@@ -72,10 +87,19 @@ bool RenderSystem::OpenWindow(int width, int height, const char* title) {
         Close();
         return false;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (r && !SDL_getenv("SDL_RENDER_DRIVER") && OnSoftwareOpenGl(r)) {
+    SDL_Renderer* r = nullptr;
+    const bool driverAsked = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!driverAsked && NoGpuDevice()) {
+        Log::Info("No GPU device here; drawing with the software renderer");
+        // Else SDL presents the software frame through an OpenGL texture of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && !driverAsked && OnSoftwareOpenGl(r)) {
         Log::Info("OpenGL is drawn on the CPU here; drawing with the software renderer instead");
         SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r) {

@@ -1,9 +1,9 @@
 #include "game/core/Tracer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,98 +64,115 @@ bool Tracer::Close() {
 
 Tracer::~Tracer() { Close(); }
 
-Tracer::Json Tracer::Summarize(const Payload& payload) {
-    if (payload.empty()) return nullptr;
-    Json j;
-    for (auto& s : Summarizers())
-        if (s(payload, j)) return j;
-    if (payload.isFloat()) {
-        j["kind"] = "float";
-        j["value"] = Round(payload.AsFloat());
-        return j;
+TraceJson& TraceJson::Key(std::string_view key) {
+    if (_depth > 0) {
+        if (!_first[_depth - 1]) _out.push_back(',');
+        _first[_depth - 1] = false;
     }
-    if (auto* go = payload.As<eng::GameObject>()) {
-        const eng::Vec2 p = go->transform().position();
-        j["kind"] = "object";
-        j["name"] = go->name;
-        j["x"] = Round(p.x);
-        j["y"] = Round(p.y);
-        return j;
-    }
-    j["kind"] = "unknown";
-    return j;
+    Str(key);
+    _out.push_back(':');
+    return *this;
 }
 
-namespace {
-// The serializer writes doubles with every digit they have (0.1 + 0.2 style tails); the values
-// here were rounded already, so ten significant digits give them back exactly as meant.
-std::string ShortenNumbers(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            out += c;
-            if (c == '\\' && i + 1 < text.size()) out += text[++i];
-            else if (c == '"') inString = false;
-            continue;
+void TraceJson::Str(std::string_view v) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    _out.push_back('"');
+    for (const char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': _out.append("\\\""); break;
+            case '\\': _out.append("\\\\"); break;
+            case '\b': _out.append("\\b"); break;
+            case '\f': _out.append("\\f"); break;
+            case '\n': _out.append("\\n"); break;
+            case '\r': _out.append("\\r"); break;
+            case '\t': _out.append("\\t"); break;
+            default:
+                if (u < 0x20) {
+                    const char esc[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+                    _out.append(esc, sizeof esc);
+                } else {
+                    _out.push_back(c);
+                }
         }
-        if (c == '"') {
-            inString = true;
-            out += c;
-            continue;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t j = i;
-            bool fractional = false;
-            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '-' ||
-                                       text[j] == '+' || text[j] == '.' || text[j] == 'e' || text[j] == 'E')) {
-                fractional |= text[j] == '.' || text[j] == 'e' || text[j] == 'E';
-                ++j;
-            }
-            if (fractional) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.10g", std::strtod(text.c_str() + i, nullptr));
-                out += buf;
-            } else {
-                out.append(text, i, j - i);
-            }
-            i = j - 1;
-            continue;
-        }
-        out += c;
     }
-    return out;
+    _out.push_back('"');
 }
-}  // namespace
+
+void TraceJson::Int(int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    _out.append(buf, r.ptr);
+}
+
+void TraceJson::Num(double v) {
+    if (!std::isfinite(v)) return Null();
+    // The values were rounded already: ten significant digits give them back exactly as meant,
+    // without the 0.1 + 0.2 style tails of a shortest round trip.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    _out.append(buf, r.ptr);
+}
+
+void TraceJson::BeginObject() {
+    _out.push_back('{');
+    if (_depth < kMaxDepth) _first[_depth] = true;
+    ++_depth;
+}
+
+void TraceJson::EndObject() {
+    _out.push_back('}');
+    if (_depth > 0) --_depth;
+}
+
+void Tracer::Summarize(const Payload& payload, TraceJson& j) {
+    if (payload.empty()) return j.Null();
+    j.BeginObject();
+    for (auto& s : Summarizers())
+        if (s(payload, j)) return j.EndObject();
+    if (payload.isFloat()) {
+        j.Str("kind", "float").Num("value", Round(payload.AsFloat()));
+    } else if (auto* go = payload.As<eng::GameObject>()) {
+        const eng::Vec2 p = go->transform().position();
+        j.Str("kind", "object").Str("name", go->name).Num("x", Round(p.x)).Num("y", Round(p.y));
+    } else {
+        j.Str("kind", "unknown");
+    }
+    j.EndObject();
+}
 
 void Tracer::OnRaise(std::string_view, const Payload&, int depth) {
     if (!_out) return;
     if (_before.size() <= static_cast<size_t>(depth)) _before.resize(depth + 1);
-    _before[depth] = Json::object();
-    if (SnapshotFn()) SnapshotFn()(_before[depth]);
+    std::string& before = _before[depth];
+    before.clear();
+    TraceJson j(before);
+    j.BeginObject();
+    if (SnapshotFn()) SnapshotFn()(j);
+    j.EndObject();
 }
 
 void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth) {
     if (!_out) return;
-    Json line;
-    line["frame"] = eng::Time::frameCount;
-    line["time"] = Round(eng::Time::time);
-    line["realTime"] = Round(eng::Time::unscaledTime);
-    line["scene"] = eng::SceneManager::activeSceneName();
-    line["name"] = std::string(name);
-    line["depth"] = depth;
-    line["payload"] = Summarize(payload);
+    _line.clear();
+    TraceJson j(_line);
+    j.BeginObject();
+    j.Int("frame", eng::Time::frameCount)
+        .Num("time", Round(eng::Time::time))
+        .Num("realTime", Round(eng::Time::unscaledTime))
+        .Str("scene", eng::SceneManager::activeSceneName())
+        .Str("name", name)
+        .Int("depth", depth);
+    Summarize(payload, j.Key("payload"));
     if (SnapshotFn()) {
-        Json after = Json::object();
-        SnapshotFn()(after);
-        line["before"] = static_cast<size_t>(depth) < _before.size() ? _before[depth] : Json::object();
-        line["after"] = std::move(after);
+        j.Key("before").Raw(static_cast<size_t>(depth) < _before.size() ? std::string_view(_before[depth]) : "{}");
+        j.Key("after").BeginObject();
+        SnapshotFn()(j);
+        j.EndObject();
     }
-    const std::string text = ShortenNumbers(line.dump());
-    std::fwrite(text.data(), 1, text.size(), _out);
-    std::fputc('\n', _out);
+    j.EndObject();
+    _line.push_back('\n');
+    std::fwrite(_line.data(), 1, _line.size(), _out);
 }
 
 }  // namespace game

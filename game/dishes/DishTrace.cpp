@@ -9,46 +9,43 @@
 namespace game {
 
 void RegisterDishTraceSummaries() {
-    Tracer::AddSummarizer([](const Payload& p, Tracer::Json& j) {
+    Tracer::AddSummarizer([](const Payload& p, TraceJson& j) {
         const Sushi* s = p.As<Sushi>();
         if (!s) return false;
         const eng::GameObject* root = s->root();
         const eng::Vec2 pos = root ? root->transform().position() : eng::Vec2{};
-        j["kind"] = "sushi";
-        j["id"] = s->id;
-        j["name"] = s->name;
-        j["price"] = s->price;
-        j["type"] = s->type;
-        j["spot"] = SpotName(s->servingSpot);
-        j["wasabi"] = s->hasWasabi;
-        j["deadly"] = s->isDeadly;
-        j["roll"] = s->isHosomaki;
-        j["taps"] = s->tapCounter;
-        j["swiped"] = s->isSwiped;
-        j["dragged"] = s->alreadyDragged;
-        j["x"] = Tracer::Round(pos.x);
-        j["y"] = Tracer::Round(pos.y);
+        j.Str("kind", "sushi")
+            .Int("id", s->id)
+            .Str("name", s->name)
+            .Int("price", s->price)
+            .Str("type", s->type)
+            .Str("spot", SpotName(s->servingSpot))
+            .Bool("wasabi", s->hasWasabi)
+            .Bool("deadly", s->isDeadly)
+            .Bool("roll", s->isHosomaki)
+            .Int("taps", s->tapCounter)
+            .Bool("swiped", s->isSwiped)
+            .Bool("dragged", s->alreadyDragged)
+            .Num("x", Tracer::Round(pos.x))
+            .Num("y", Tracer::Round(pos.y));
         return true;
     });
-    Tracer::AddSummarizer([](const Payload& p, Tracer::Json& j) {
+    Tracer::AddSummarizer([](const Payload& p, TraceJson& j) {
         const Paffe* paffe = p.As<Paffe>();
         if (!paffe) return false;
         const eng::GameObject* root = paffe->root();
         const eng::Vec2 pos = root ? root->transform().position() : eng::Vec2{};
-        j["kind"] = "paffe";
-        j["id"] = paffe->id;
-        j["x"] = Tracer::Round(pos.x);
-        j["y"] = Tracer::Round(pos.y);
+        j.Str("kind", "paffe").Int("id", paffe->id).Num("x", Tracer::Round(pos.x)).Num("y", Tracer::Round(pos.y));
         return true;
     });
-    Tracer::AddSummarizer([](const Payload& p, Tracer::Json& j) {
+    Tracer::AddSummarizer([](const Payload& p, TraceJson& j) {
         const SushiRequestInfo* r = p.AsRecord<SushiRequestInfo>();
         if (!r) return false;
-        j["kind"] = "request";
-        j["type"] = r->type;
-        j["spot"] = SpotName(r->servingSpot);
-        j["state"] = r->animationStateName;
-        j["speed"] = Tracer::Round(r->entranceSpeed);
+        j.Str("kind", "request")
+            .Str("type", r->type)
+            .Str("spot", SpotName(r->servingSpot))
+            .Str("state", r->animationStateName)
+            .Num("speed", Tracer::Round(r->entranceSpeed));
         return true;
     });
 }

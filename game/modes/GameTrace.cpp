@@ -1,5 +1,7 @@
 #include "game/modes/GameTrace.h"
 
+#include <charconv>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -22,32 +24,34 @@ bool TeaPending(const GameManager& gm) {
 }  // namespace
 
 void RegisterGameStateTrace() {
-    Tracer::SetSnapshot([](Tracer::Json& j) {
-        j["scene"] = eng::SceneManager::activeSceneName();
+    Tracer::SetSnapshot([](TraceJson& j) {
+        j.Str("scene", eng::SceneManager::activeSceneName());
         GameManager* gm = GameManager::current;
         if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return;
         eng::Animator* flow = gm->flow();
-        j["mode"] = flow ? flow->currentStateName() : std::string();
-        j["timeScale"] = Tracer::Round(eng::Time::timeScale());
+        j.Str("mode", flow ? std::string_view(flow->currentStateName()) : std::string_view());
+        j.Num("timeScale", Tracer::Round(eng::Time::timeScale()));
         if (HungerBar* bar = gm->hungerBar.Get()) {
-            j["bar"] = Tracer::Round(bar->value());
-            j["barMax"] = Tracer::Round(bar->maxValue());
-            j["barFactor"] = Tracer::Round(bar->_timeMultiplicativeFactor);
-            j["barDraining"] = bar->_decreaseTime;
-            j["barFrozen"] = bar->gameOver;
-            j["frenzy"] = bar->isFrenzy;
+            j.Num("bar", Tracer::Round(bar->value()))
+                .Num("barMax", Tracer::Round(bar->maxValue()))
+                .Num("barFactor", Tracer::Round(bar->_timeMultiplicativeFactor))
+                .Bool("barDraining", bar->_decreaseTime)
+                .Bool("barFrozen", bar->gameOver)
+                .Bool("frenzy", bar->isFrenzy);
         }
         ScoreTracker* score = gm->score.Get();
-        j["score"] = score ? score->_numericScore : 0;
-        j["lives"] = score ? score->_remainingLives : 0;
-        j["stacked"] = gm->dishStack ? static_cast<int>(gm->dishStack->dishes.size()) : 0;
-        j["level"] = gm->_sushiFactory ? gm->_sushiFactory->_maxSushiClass : 1;
-        Tracer::Json eaten = Tracer::Json::object();
-        for (const auto& [price, count] : gm->_dishesEatenColors) eaten[std::to_string(price)] = count;
-        j["eaten"] = std::move(eaten);
-        j["firstTime"] = gm->firstTime();
-        j["showContinue"] = gm->showContinue();
-        j["teaPending"] = TeaPending(*gm);
+        j.Int("score", score ? score->_numericScore : 0)
+            .Int("lives", score ? score->_remainingLives : 0)
+            .Int("stacked", gm->dishStack ? static_cast<int64_t>(gm->dishStack->dishes.size()) : 0)
+            .Int("level", gm->_sushiFactory ? gm->_sushiFactory->_maxSushiClass : 1);
+        j.Key("eaten").BeginObject();
+        for (const auto& [price, count] : gm->_dishesEatenColors) {
+            char key[16];
+            const auto end = std::to_chars(key, key + sizeof key, price).ptr;
+            j.Int(std::string_view(key, static_cast<size_t>(end - key)), count);
+        }
+        j.EndObject();
+        j.Bool("firstTime", gm->firstTime()).Bool("showContinue", gm->showContinue()).Bool("teaPending", TeaPending(*gm));
     });
 }
 

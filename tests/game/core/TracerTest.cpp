@@ -40,7 +40,7 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
     {
         game::Tracer tracer;
         ASSERT_TRUE(tracer.Open(path));
-        game::Tracer::SetSnapshot([](game::Tracer::Json& j) { j["scene"] = "Test"; });
+        game::Tracer::SetSnapshot([](game::TraceJson& j) { j.Str("scene", "Test"); });
         game::EventManager::SetObserver(&tracer);
         Step(1);
         game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
