@@ -44,19 +44,23 @@ float RenderScale(float basePx, float objectScale) {
 }
 
 // Lines broken where a reader expects them (see BreakLines), then drawn as they are.
-SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx, bool* wordSplit) {
+SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx, std::string& lines,
+                         bool* wordSplit) {
     TTF_SetFontWrappedAlign(font, align == 0
                                       ? TTF_WRAPPED_ALIGN_LEFT
                                       : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
     if (wordSplit) *wordSplit = false;
-    if (wrapPx <= 0) return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (wrapPx <= 0) {
+        lines = s;
+        return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    }
     std::string piece;
     auto width = [&](std::string_view part) {
         piece.assign(part);
         int w = 0, h = 0;
         return TTF_SizeUTF8(font, piece.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.0f;
     };
-    const std::string lines = BreakLines(s, static_cast<float>(wrapPx), width, wordSplit);
+    lines = BreakLines(s, static_cast<float>(wrapPx), width, wordSplit);
     return TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
 }
 
@@ -179,7 +183,7 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     TTF_Font* font = Fonts::Get(size);
     if (!font) return false;
     bool wordSplit = false;
-    SDL_Surface* surface = RenderLines(font, text, align, wrapPx, &wordSplit);
+    SDL_Surface* surface = RenderLines(font, text, align, wrapPx, c.lines, &wordSplit);
     const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
     const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
     // A word wider than the box is drawn smaller rather than cut, whether or not the text
@@ -190,7 +194,7 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
         SDL_FreeSurface(surface);
         size = std::max(minSize, static_cast<int>(size * kShrinkStep));
         font = Fonts::Get(size);
-        surface = font ? RenderLines(font, text, align, wrapPx, &wordSplit) : nullptr;
+        surface = font ? RenderLines(font, text, align, wrapPx, c.lines, &wordSplit) : nullptr;
     }
     if (!surface) return false;
     c.width = surface->w;
