@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <csignal>
 #include <random>
 
 #include "engine/anim/AnimationSystem.h"
@@ -31,6 +31,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Fonts.h"
 
@@ -57,10 +58,13 @@ bool PngIsWhole(const std::string& path) {
 // SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
 // settings are saved and the trace is whole.
 volatile std::sig_atomic_t g_stopSignal = 0;
-extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+extern "C" void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+}
 
 struct StopSignals {
-    struct sigaction oldTerm {}, oldInt {};
+    struct sigaction oldTerm {
+    }, oldInt{};
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction sa {};
@@ -79,7 +83,8 @@ struct StopSignals {
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
+        .count();
 }
 }  // namespace
 
@@ -95,7 +100,7 @@ struct AppRunner::Parts {
 
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
-public:
+  public:
     IInputBackend* first = nullptr;
     IInputBackend* second = nullptr;
     void Poll(std::vector<Touch>& out, bool& back) override {
@@ -113,7 +118,7 @@ public:
         if (second) second->PollApp(out);
     }
 
-private:
+  private:
     std::vector<Touch> _scratch;
 };
 
@@ -131,8 +136,12 @@ bool AppRunner::StorePref(const std::string& key, const std::string& value) {
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
 AppRunner::~AppRunner() = default;
 
-ScriptedInputBackend* AppRunner::scriptedInput() { return _current ? &_current->_parts->scripted : nullptr; }
-RenderSystem* AppRunner::renderer() { return _current ? &_current->_parts->render : nullptr; }
+ScriptedInputBackend* AppRunner::scriptedInput() {
+    return _current ? &_current->_parts->scripted : nullptr;
+}
+RenderSystem* AppRunner::renderer() {
+    return _current ? &_current->_parts->render : nullptr;
+}
 
 std::string AppRunner::PrepareDataDir(const std::string& requested) {
     if (!requested.empty()) {
@@ -155,7 +164,8 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
     return dir;
 }
 
-int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
+int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
+                   const std::function<void()>& onFrame) {
     _quit = false;
     _exitCode = 0;
     Application::ResetQuit();
@@ -178,6 +188,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         p.render.OpenHeadless(config.width, config.height);
         // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
         p.render.drawEveryFrame = config.drawAll;
+    } else {
+        // Nothing drawn, but the camera sees the picture a screenshot would have: script pixels
+        // and the visible world are the same with or without one.
+        Camera::main().pixelWidth = config.width;
+        Camera::main().pixelHeight = config.height;
     }
 
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
@@ -322,7 +337,8 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         rec.dt = dt;
         if (replay) {
             if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
-            if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+            if (p.sdl && p.sdl->appEvents().quitRequested)
+                _quit = true;  // closing the window stops the replay
         } else if (p.sdl) {
             rec.quit = p.sdl->appEvents().quitRequested;
             if (rec.quit) _quit = true;
@@ -335,7 +351,8 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
             startReported = true;
             if (config.verbose)
                 Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
-                          config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
+                          config.headless ? "drawn" : "presented", MillisSinceStart(),
+                          static_cast<long long>(frame));
         }
         if (!config.headless && !audioOpened) {
             audioOpened = true;
@@ -348,7 +365,8 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
             const double period = 1.0 / p.render.refreshRate();
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
             if (spent < period - 0.0005) {
-                const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+                const auto wake =
+                    last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
                 while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
             }
         }

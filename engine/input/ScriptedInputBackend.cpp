@@ -147,6 +147,7 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     const bool pixels = j.contains("x") || j.contains("y");
     if (world && pixels) return "give either wx/wy or x/y, not both";
     e.world = world;
+    e.fromTop = pixels;
     e.hasPosition = world || pixels;
     if (world && !(AsFloat(j, "wx", e.position.x) && AsFloat(j, "wy", e.position.y)))
         return "\"wx\" and \"wy\" must both be numbers within a million";
@@ -176,7 +177,8 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         if (line.size() > kMaxLineBytes) {
-            Log::Warning("%s:%d: longer than %zu bytes; line skipped", _source.c_str(), lineNo, kMaxLineBytes);
+            Log::Warning("%s:%d: longer than %zu bytes; line skipped", _source.c_str(), lineNo,
+                         kMaxLineBytes);
             ++skipped;
             continue;
         }
@@ -190,12 +192,13 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
         }
         parsed.push_back(e);
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     const auto middle = static_cast<std::ptrdiff_t>(_events.size());
     _events.insert(_events.end(), parsed.begin(), parsed.end());
     // Stable: what was queued before comes first within a frame, as Insert would put it.
-    std::inplace_merge(_events.begin() + static_cast<std::ptrdiff_t>(_next), _events.begin() + middle, _events.end(),
-                       [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::inplace_merge(_events.begin() + static_cast<std::ptrdiff_t>(_next), _events.begin() + middle,
+                       _events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     if (!parsed.empty()) _lastFrame = std::max(_lastFrame, parsed.back().frame);
     _malformed += skipped;
     return skipped;
@@ -262,6 +265,8 @@ void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
             pos = held->position;
         } else if (e.world) {
             pos = Camera::main().WorldToScreenPoint(Vec3(e.position)).xy();
+        } else if (e.fromTop) {
+            pos.y = static_cast<float>(Camera::main().pixelHeight) - pos.y;
         }
         out.push_back({e.finger, e.phase, pos});
         _touchedThisFrame.push_back(e.finger);
