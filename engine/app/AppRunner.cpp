@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <csignal>
 #include <random>
 
 #include "engine/anim/AnimationSystem.h"
@@ -58,13 +58,10 @@ bool PngIsWhole(const std::string& path) {
 // SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
 // settings are saved and the trace is whole.
 volatile std::sig_atomic_t g_stopSignal = 0;
-extern "C" void OnStopSignal(int sig) {
-    g_stopSignal = sig;
-}
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
 
 struct StopSignals {
-    struct sigaction oldTerm {
-    }, oldInt{};
+    struct sigaction oldTerm {}, oldInt {};
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction sa {};
@@ -83,8 +80,7 @@ struct StopSignals {
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
-        .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
 }
 }  // namespace
 
@@ -100,7 +96,7 @@ struct AppRunner::Parts {
 
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
-  public:
+public:
     IInputBackend* first = nullptr;
     IInputBackend* second = nullptr;
     void Poll(std::vector<Touch>& out, bool& back) override {
@@ -118,7 +114,7 @@ class MergedInput final : public IInputBackend {
         if (second) second->PollApp(out);
     }
 
-  private:
+private:
     std::vector<Touch> _scratch;
 };
 
@@ -136,12 +132,8 @@ bool AppRunner::StorePref(const std::string& key, const std::string& value) {
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
 AppRunner::~AppRunner() = default;
 
-ScriptedInputBackend* AppRunner::scriptedInput() {
-    return _current ? &_current->_parts->scripted : nullptr;
-}
-RenderSystem* AppRunner::renderer() {
-    return _current ? &_current->_parts->render : nullptr;
-}
+ScriptedInputBackend* AppRunner::scriptedInput() { return _current ? &_current->_parts->scripted : nullptr; }
+RenderSystem* AppRunner::renderer() { return _current ? &_current->_parts->render : nullptr; }
 
 std::string AppRunner::PrepareDataDir(const std::string& requested) {
     if (!requested.empty()) {
@@ -164,8 +156,7 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
     return dir;
 }
 
-int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
-                   const std::function<void()>& onFrame) {
+int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
     _exitCode = 0;
     Application::ResetQuit();
@@ -337,8 +328,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
         rec.dt = dt;
         if (replay) {
             if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
-            if (p.sdl && p.sdl->appEvents().quitRequested)
-                _quit = true;  // closing the window stops the replay
+            if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
         } else if (p.sdl) {
             rec.quit = p.sdl->appEvents().quitRequested;
             if (rec.quit) _quit = true;
@@ -351,8 +341,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
             startReported = true;
             if (config.verbose)
                 Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
-                          config.headless ? "drawn" : "presented", MillisSinceStart(),
-                          static_cast<long long>(frame));
+                          config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
         }
         if (!config.headless && !audioOpened) {
             audioOpened = true;
@@ -365,8 +354,7 @@ int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFram
             const double period = 1.0 / p.render.refreshRate();
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
             if (spent < period - 0.0005) {
-                const auto wake =
-                    last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+                const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
                 while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
             }
         }
