@@ -28,8 +28,8 @@ constexpr int kHudCanvas = 10;
 constexpr int kWarningCanvas = 11;
 constexpr int kStunCanvas = 5;
 // Where the bar and the score sit on the 1080 × 1920 reference, from the top.
-constexpr float kScoreTop = -70.0f;
-constexpr float kBarTop = -190.0f;
+constexpr float kScoreTop = -62.0f;  // the board and the bar stay clear of the chef's hat
+constexpr float kBarTop = -170.0f;
 // Hunger units of a full bar: at the start it holds five seconds of appetite.
 constexpr float kBarMaximum = 10.0f;
 
@@ -63,7 +63,7 @@ std::shared_ptr<const eng::AnimatorController> ScoreController() {
 void BuildGlobalScore(eng::GameObject* root) {
     CanvasRoot(root, kHudCanvas)->GetComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* board = UiChild(root, "Board");
-    board->GetComponent<eng::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, kScoreTop}, {500.0f, 138.0f});
+    board->GetComponent<eng::RectTransform>()->Place({0.5f, 1.0f}, {0.0f, kScoreTop}, {460.0f, 122.0f});
     AddImage(board, "Sprites/Interface/ScoreBoard");
     eng::GameObject* label = UiChild(board, "Score");
     label->GetComponent<eng::RectTransform>()->Stretch(20, 6, 20, 6);

@@ -31,6 +31,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Fonts.h"
 
@@ -178,6 +179,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         p.render.OpenHeadless(config.width, config.height);
         // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
         p.render.drawEveryFrame = config.drawAll;
+    } else {
+        // Nothing drawn, but the camera sees the picture a screenshot would have: script pixels
+        // and the visible world are the same with or without one.
+        Camera::main().pixelWidth = config.width;
+        Camera::main().pixelHeight = config.height;
     }
 
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.

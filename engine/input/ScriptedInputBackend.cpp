@@ -147,6 +147,7 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     const bool pixels = j.contains("x") || j.contains("y");
     if (world && pixels) return "give either wx/wy or x/y, not both";
     e.world = world;
+    e.fromTop = pixels;
     e.hasPosition = world || pixels;
     if (world && !(AsFloat(j, "wx", e.position.x) && AsFloat(j, "wy", e.position.y)))
         return "\"wx\" and \"wy\" must both be numbers within a million";
@@ -262,6 +263,8 @@ void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
             pos = held->position;
         } else if (e.world) {
             pos = Camera::main().WorldToScreenPoint(Vec3(e.position)).xy();
+        } else if (e.fromTop) {
+            pos.y = static_cast<float>(Camera::main().pixelHeight) - pos.y;
         }
         out.push_back({e.finger, e.phase, pos});
         _touchedThisFrame.push_back(e.finger);

@@ -65,6 +65,7 @@ class ScriptedInputBackend final : public IInputBackend {
         int finger = 0;
         TouchPhase phase = TouchPhase::Began;
         bool world = false;
+        bool fromTop = false;  // script pixels count down from the top row, as SDL's do
         bool hasPosition = true;
         Vec2 position;
         int line = 0;  // 0 when pushed by code

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/Fonts.h"
+#include "engine/ui/LineBreak.h"
 
 namespace eng {
 
@@ -42,12 +43,25 @@ float RenderScale(float basePx, float objectScale) {
     return basePx * std::exp2(step / kScaleStepsPerOctave);
 }
 
-SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx) {
+// Lines broken where a reader expects them (see BreakLines), then drawn as they are.
+SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx, std::string& lines,
+                         bool* wordSplit) {
     TTF_SetFontWrappedAlign(font, align == 0
                                       ? TTF_WRAPPED_ALIGN_LEFT
                                       : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
-    return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255},
-                                          static_cast<Uint32>(wrapPx));
+    if (wordSplit) *wordSplit = false;
+    if (wrapPx <= 0) {
+        lines = s;
+        return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    }
+    std::string piece;
+    auto width = [&](std::string_view part) {
+        piece.assign(part);
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, piece.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.0f;
+    };
+    lines = BreakLines(s, static_cast<float>(wrapPx), width, wordSplit);
+    return TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
 }
 
 uint32_t Pack(Color c, bool alpha) {
@@ -167,15 +181,18 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     int size = px;
     TTF_Font* font = Fonts::Get(size);
     if (!font) return false;
-    SDL_Surface* surface = RenderLines(font, text, align, wrapPx);
+    bool wordSplit = false;
+    SDL_Surface* surface = RenderLines(font, text, align, wrapPx, c.lines, &wordSplit);
     const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
     const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
-    while (surface && shrinkToFit && size > minSize &&
-           ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))) {
+    // A word wider than the box is drawn smaller rather than cut, whether or not the text
+    // shrinks to fit otherwise.
+    while (surface && size > minSize &&
+           (wordSplit || (shrinkToFit && ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))))) {
         SDL_FreeSurface(surface);
         size = std::max(minSize, static_cast<int>(size * kShrinkStep));
         font = Fonts::Get(size);
-        surface = font ? RenderLines(font, text, align, wrapPx) : nullptr;
+        surface = font ? RenderLines(font, text, align, wrapPx, c.lines, &wordSplit) : nullptr;
     }
     if (!surface) return false;
     c.width = surface->w;

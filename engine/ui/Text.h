@@ -49,6 +49,8 @@ class Text : public UIGraphic {
     int rebuildCount() const { return _rebuilds; }
     // The rendered text's size in reference pixels (after the last draw).
     Vec2 renderedSize() const;
+    // The text as it was laid out in lines, one '\n' a break (after the last draw).
+    const std::string& lines() const { return _cache.lines; }
 
     void DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 rectMin, Vec2 rectMax,
                 float basePx) override;
@@ -67,14 +69,15 @@ class Text : public UIGraphic {
 
     struct Cache {
         std::string text;
+        std::string lines;
         int pixelSize = 0;
         int wrapPx = 0;
         int fitPx = 0;  // the box height when shrinking to fit
         int align = 0;
-        uint32_t colours = 0;   // text rgb and outline rgba, when the outline is baked
+        uint32_t colours = 0;  // text rgb and outline rgba, when the outline is baked
         uint32_t outline = 0;
         float outlinePx = 0.0f;
-        int pad = 0;  // pixels of outline around the glyphs
+        int pad = 0;         // pixels of outline around the glyphs
         bool baked = false;  // colours in the texture
         uint32_t renderer = 0;
         uint32_t font = 0;

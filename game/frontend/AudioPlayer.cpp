@@ -124,8 +124,15 @@ void AudioPlayer::PlayIntro() {
     PlayMusic(titleOST, true);
 }
 
+bool AudioPlayer::Playing(const eng::AudioClip* clip) const {
+    const eng::AudioSource* s = ost.Get();
+    return clip && s && s->clip == clip && (s->isPlaying() || paused);
+}
+
 void AudioPlayer::PlayGameOST() {
     LoadClips();
+    // Started with the scene already: the opening track goes on, or has handed over.
+    if (Playing(introOST) || Playing(mainOST) || switchPending()) return;
     CancelSwitch();
     PlayMusic(introOST, false);
     _switch = gameObject()->StartRoutine(changeToMainOST());
@@ -133,6 +140,7 @@ void AudioPlayer::PlayGameOST() {
 
 void AudioPlayer::PlayTutorialOST() {
     LoadClips();
+    if (Playing(tutorialOST)) return;
     CancelSwitch();
     PlayMusic(tutorialOST, true);
 }

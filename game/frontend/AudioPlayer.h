@@ -70,6 +70,8 @@ class AudioPlayer : public eng::Behaviour {
     void PlayHakaGround();
 
     // The opening track is followed by the main one; true while that switch waits.
+    // True while `clip` is the music playing (or held by the pause).
+    bool Playing(const eng::AudioClip* clip) const;
     bool switchPending() const;
 
   private:

@@ -1,6 +1,9 @@
 #include "game/modes/EntryFromMainScript.h"
 
+#include "engine/platform/PlayerPrefs.h"
 #include "game/core/EventManager.h"
+#include "game/frontend/AudioPlayer.h"
+#include "game/gamestate/GameManager.h"
 
 namespace game {
 
@@ -8,6 +11,14 @@ void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::State
     _fadeOutAction = L<&EntryFromMainScript::OnFadeOutEnd>(this);
     _animator = &animator;
     EventManager::StartListening(events::FadeOutFinished, _fadeOutAction);
+    // The scene's music plays under the fade from its first frame, not once the game begins.
+    GameManager* gm = GameManager::current;
+    if (AudioPlayer* ap = gm ? gm->audioPlayer.Get() : nullptr) {
+        if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1)
+            ap->PlayGameOST();
+        else
+            ap->PlayTutorialOST();
+    }
 }
 
 void EntryFromMainScript::OnFadeOutEnd(const Payload&) {

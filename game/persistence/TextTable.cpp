@@ -119,6 +119,13 @@ std::string TextTable::Get(const std::string& textId, const std::string& languag
     return textId;
 }
 
+std::vector<std::string> TextTable::Ids() const {
+    std::vector<std::string> ids;
+    for (const auto& [key, text] : _table)
+        if (ids.empty() || ids.back() != key.first) ids.push_back(key.first);
+    return ids;
+}
+
 bool TextTable::Has(const std::string& textId, const std::string& language) const {
     return _table.count({textId, language}) != 0;
 }

@@ -22,6 +22,8 @@ public:
     std::string Get(const std::string& textId, const std::string& language) const;
     bool Has(const std::string& textId, const std::string& language) const;
     size_t size() const { return _table.size(); }
+    // Every text id, once, in order.
+    std::vector<std::string> Ids() const;
 
     static constexpr const char* kLanguages[] = {"de", "en", "fr", "it", "es", "jp"};
     static constexpr const char* kStems[] = {"Deutsch", "English", "French", "Italian", "Spanish", "Japanese"};

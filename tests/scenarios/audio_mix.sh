@@ -32,9 +32,9 @@ record death GameOver
 expect "title music first heard (s)" "$(figure music_first_heard_s "$work/title.txt")" "<=" 0.25
 expect "title music in its first second (dB)" "$(figure music_first_second_db "$work/title.txt")" ">" -35
 expect "death music first heard (s)" "$(figure music_first_heard_s "$work/death.txt")" "<=" 1.2
-# The game's music starts when the fade-in from the title has ended.
-expect "game music first heard (s)" "$(figure music_first_heard_s "$work/game.txt")" "<=" 1.25
-expect "game music first heard (s)" "$(figure music_first_heard_s "$work/game.txt")" ">=" 0
+# The game's music, too, plays from the scene's first frame, under the fade-in from the title.
+expect "game music first heard (s)" "$(figure music_first_heard_s "$work/game.txt")" "<=" 0.25
+expect "game music in its first second (dB)" "$(figure music_first_second_db "$work/game.txt")" ">" -35
 over=$(figure effects_over_music_db "$work/game.txt")
 expect "game effects over the music (dB)" "${over:--99}" ">=" 3
 expect "game effects over the music (dB)" "${over:--99}" "<=" 8

@@ -64,13 +64,14 @@ TEST_F(ScriptedInput, FramesCountFromOneAndArriveInTheirFrame) {
 {"frame": 3, "touch": 3, "phase": "ended", "x": 100, "y": 200})");
     auto f1 = Frame();
     ASSERT_EQ(f1.size(), 1u);
-    ExpectTouch(f1[0], 3, TouchPhase::Began, {10, 20});
+    // Pixels count from the top left, as SDL gives them; the touch counts from the bottom.
+    ExpectTouch(f1[0], 3, TouchPhase::Began, {10, 1900});
     EXPECT_EQ(eng::Time::frameCount, 1);
     Frame();
     EXPECT_EQ(ScriptedInputBackend::CurrentFrame(), 3);
     auto f3 = Frame();
     ASSERT_EQ(f3.size(), 1u);
-    ExpectTouch(f3[0], 3, TouchPhase::Ended, {100, 200});
+    ExpectTouch(f3[0], 3, TouchPhase::Ended, {100, 1720});
     EXPECT_TRUE(Frame().empty());
     EXPECT_EQ(script.pending(), 0u);
 }
@@ -96,12 +97,12 @@ TEST_F(ScriptedInput, HeldFingersWithoutEventsAreStationary) {
         std::vector<Touch> touches;
     };
     const std::vector<Expected> frames = {
-        {{{0, TouchPhase::Began, {100, 100}}}},
-        {{{1, TouchPhase::Began, {500, 500}}, {0, TouchPhase::Stationary, {100, 100}}}},
-        {{{0, TouchPhase::Moved, {150, 120}}, {1, TouchPhase::Stationary, {500, 500}}}},
-        {{{0, TouchPhase::Stationary, {150, 120}}, {1, TouchPhase::Stationary, {500, 500}}}},
-        {{{0, TouchPhase::Ended, {150, 120}}, {1, TouchPhase::Stationary, {500, 500}}}},
-        {{{1, TouchPhase::Canceled, {500, 500}}}},
+        {{{0, TouchPhase::Began, {100, 1820}}}},
+        {{{1, TouchPhase::Began, {500, 1420}}, {0, TouchPhase::Stationary, {100, 1820}}}},
+        {{{0, TouchPhase::Moved, {150, 1800}}, {1, TouchPhase::Stationary, {500, 1420}}}},
+        {{{0, TouchPhase::Stationary, {150, 1800}}, {1, TouchPhase::Stationary, {500, 1420}}}},
+        {{{0, TouchPhase::Ended, {150, 1800}}, {1, TouchPhase::Stationary, {500, 1420}}}},
+        {{{1, TouchPhase::Canceled, {500, 1420}}}},
         {{}},
     };
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -168,9 +169,9 @@ TEST_F(ScriptedInput, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
         EXPECT_NE(warnings[i].find("taps.jsonl:" + std::to_string(lines[i]) + ":"), std::string::npos)
             << warnings[i];
 
-    ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {5, 6});
-    ExpectTouch(Frame().at(0), 0, TouchPhase::Stationary, {5, 6});
-    ExpectTouch(Frame().at(0), 0, TouchPhase::Ended, {7, 8});
+    ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {5, 1914});
+    ExpectTouch(Frame().at(0), 0, TouchPhase::Stationary, {5, 1914});
+    ExpectTouch(Frame().at(0), 0, TouchPhase::Ended, {7, 1912});
 }
 
 TEST_F(ScriptedInput, AppLinesSayAwayBackAndStallAndAwayCancelsTheFingersDown) {
@@ -190,7 +191,7 @@ TEST_F(ScriptedInput, AppLinesSayAwayBackAndStallAndAwayCancelsTheFingersDown) {
     EXPECT_FALSE(Input::app().away);
     const std::vector<Touch> away = Frame();
     ASSERT_EQ(away.size(), 1u);
-    ExpectTouch(away[0], 0, TouchPhase::Canceled, {5, 6});
+    ExpectTouch(away[0], 0, TouchPhase::Canceled, {5, 1914});
     EXPECT_TRUE(Input::app().away);
     EXPECT_EQ(script.fingersDown(), 0);
     EXPECT_TRUE(Frame().empty());
@@ -219,7 +220,7 @@ TEST_F(ScriptedInput, LoadsAScriptFile) {
     const auto path = dir / "touches.jsonl";
     std::ofstream(path) << "{\"frame\": 1, \"touch\": 0, \"phase\": \"began\", \"x\": 3, \"y\": 4}\r\n";
     EXPECT_TRUE(script.LoadFile(path.string()));
-    ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {3, 4});
+    ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {3, 1916});
 
     eng::Log::SetSink([](eng::LogLevel, const std::string&) {});
     EXPECT_FALSE(script.LoadFile("/nonexistent/sushi/script.jsonl"));
@@ -240,7 +241,7 @@ TEST_F(ScriptedInput, OutOfOrderLinesAreSortedAndFarPositionsSkipped) {
     EXPECT_EQ(skipped, 1);
     auto f1 = Frame();
     ASSERT_EQ(f1.size(), 1u);
-    ExpectTouch(f1[0], 4, TouchPhase::Began, {1e6f, -1e6f});
+    ExpectTouch(f1[0], 4, TouchPhase::Began, {1e6f, 1920.0f + 1e6f});
     auto f2 = Frame();
     ASSERT_EQ(f2.size(), 4u);  // the three that began plus finger 4 held
     EXPECT_EQ(f2[0].fingerId, 5);

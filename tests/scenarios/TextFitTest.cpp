@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "content/Content.h"
+#include "content/DeathScene.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Fonts.h"
+#include "engine/ui/LineBreak.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/LabelView.h"
+#include "game/frontend/OptionsMenuView.h"
+#include "game/modes/BillView.h"
+#include "game/modes/ContinueView.h"
+#include "game/modes/DialogBoxView.h"
+#include "game/modes/GameOverMode.h"
+#include "game/persistence/TextTable.h"
+#include "tests/support/GameWorld.h"
+
+namespace {
+
+// Every text of the two tables, in the six languages, laid out in the box the game shows it in:
+// each line fits, and no Japanese line opens with a closing mark.
+class TextFit : public test::GameWorld {
+  protected:
+    void SetUp() override {
+        GameWorld::SetUp();
+        if (eng::Fonts::path().empty()) GTEST_SKIP() << "no font with Japanese glyphs on this machine";
+        content::RegisterAll();
+        content::RegisterDeathScene();
+        ui.ParseDialogues("Text/UI_Text", "UI_ID");
+        chef.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID");
+    }
+    void TearDown() override {
+        render.Close();
+        GameWorld::TearDown();
+    }
+    // Every text shown, with the ids it shows.
+    std::vector<std::pair<eng::Text*, std::vector<std::string>>> Boxes() {
+        std::vector<std::pair<eng::Text*, std::vector<std::string>>> boxes;
+        auto named = [](const char* name) {
+            eng::GameObject* g = eng::World::Get().Find(name);
+            EXPECT_NE(g, nullptr) << name;
+            return g ? g->GetComponent<eng::Text>() : nullptr;
+        };
+        eng::GameObject* dialogue = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+        eng::Text* said = dialogue->GetComponent<game::DialogBoxView>()->text.Get();
+        said->color.a = 1.0f;
+        dialogue->GetComponent<eng::Animator>()->SetEnabled(false);  // it would keep the box off screen
+        dialogue->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
+        boxes.push_back({said, chef.Ids()});
+        eng::GameObject* options = eng::Prefabs::Instantiate("Prefabs/OptionsTile");
+        options->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
+        std::vector<std::string> captions;
+        for (const std::string& id : ui.Ids())
+            if (id.rfind("tit_op_", 0) == 0) captions.push_back(id);
+        for (auto& caption : options->GetComponent<game::OptionsMenuView>()->captions)
+            boxes.push_back({caption.Get(), captions});
+        boxes.push_back(
+            {game::LabelView::TextOf(eng::Prefabs::Instantiate("Prefabs/DrinkText")), {"gp_drink"}});
+        eng::GameObject* offer = eng::Prefabs::Instantiate("Prefabs/Continue");
+        offer->GetComponent<game::ContinueView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
+        boxes.push_back({named("Question"), {"gp_continue"}});
+        eng::GameObject* bill = eng::Prefabs::Instantiate(game::GameOverMode::kBillTemplate);
+        bill->GetComponent<game::BillView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
+        bill->GetComponent<game::BillView>()->newBest->SetActive(true);
+        boxes.push_back({named("Heading"), {"bill_title"}});
+        boxes.push_back({named("PlatesLabel"), {"bill_plates"}});
+        boxes.push_back({named("TotalLabel"), {"bill_total"}});
+        boxes.push_back({named("BestLabel"), {"bill_best"}});
+        boxes.push_back({eng::World::Get().Find("NewBest")->FindChild("Text")->GetComponent<eng::Text>(),
+                         {"bill_new_best"}});
+        content::BuildDeathScene();
+        boxes.push_back({named("Words"), {"go_gameover"}});
+        eng::Text* prompt =
+            eng::World::Get().Find("Prompt")->GetChild(0)->FindChild("Text")->GetComponent<eng::Text>();
+        prompt->color.a = 1.0f;
+        boxes.push_back({prompt, {"go_continue"}});
+        return boxes;
+    }
+    game::TextTable ui, chef;
+    eng::RenderSystem render;
+};
+
+TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage) {
+    ASSERT_TRUE(render.OpenHeadless(540, 960));
+    auto boxes = Boxes();
+    Step(2);
+    std::set<std::string> shown;
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{540, 960}, {1080, 2340}}) {
+        ASSERT_TRUE(render.OpenHeadless(w, h));
+        for (auto& [text, ids] : boxes) {
+            ASSERT_NE(text, nullptr);
+            auto* rt = text->gameObject()->GetComponent<eng::RectTransform>();
+            ASSERT_NE(rt, nullptr);
+            ASSERT_EQ(rt->anchorMin, rt->anchorMax) << text->gameObject()->name << ": a fixed box";
+            const eng::Vec2 box = rt->sizeDelta;
+            for (const std::string& id : ids) {
+                shown.insert(id);
+                for (const char* lang : game::TextTable::kLanguages) {
+                    const game::TextTable& table = ui.Has(id, lang) ? ui : chef;
+                    ASSERT_TRUE(table.Has(id, lang)) << id << "/" << lang;
+                    const bool same = text->text == table.Get(id, lang);
+                    text->text = table.Get(id, lang);
+                    const int before = text->rebuildCount();
+                    render.DrawFrame();
+                    if (!same) {
+                        ASSERT_GT(text->rebuildCount(), before) << id << "/" << lang << " was not drawn";
+                    }
+                    const eng::Vec2 size = text->renderedSize();
+                    const std::string where = id + "/" + lang + " at " + std::to_string(w) + "x" +
+                                              std::to_string(h) + ": \"" + text->lines() + "\"";
+                    // A pixel of rounding either way.
+                    const float slack = 2.0f * 1920.0f / static_cast<float>(h);
+                    EXPECT_LE(size.x, box.x + slack) << where;
+                    if (text->shrinkToFit) {
+                        EXPECT_LE(size.y, box.y + slack) << where;
+                    }
+                    if (std::string(lang) != "jp") continue;
+                    std::istringstream lines(text->lines());
+                    for (std::string line; std::getline(lines, line);)
+                        EXPECT_FALSE(eng::StartsWithClosingMark(line)) << where;
+                }
+            }
+        }
+    }
+    // The leaderboard's words have no screen of their own yet.
+    for (const std::string& id : ui.Ids())
+        if (id.rfind("lb_", 0) != 0) {
+            EXPECT_TRUE(shown.count(id)) << id << " is shown nowhere here";
+        }
+    for (const std::string& id : chef.Ids()) EXPECT_TRUE(shown.count(id)) << id;
+}
+
+}  // namespace
