@@ -9,7 +9,7 @@ minutes="${1:-1}"
 [[ "$minutes" =~ ^[1-9][0-9]*$ ]] || { echo "minutes must be a whole number from 1" >&2; exit 2; }
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(prefs touch_script text_table svg score replay)
+[[ ${#targets[@]} -eq 0 ]] && targets=(prefs touch_script text_table svg score saved_game)
 command -v clang++ >/dev/null || { echo "fuzz.sh needs clang (apt-get install clang)" >&2; exit 2; }
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSHI_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSUSHI_BUILD_BENCH=OFF >/dev/null

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Soak: the bots play for N game-hours in the sanitizer build (address and undefined behaviour),
 # each bot with each advert and network variant, and the script prints the game-hours played, the
-# faults met and the peak memory of every run.
+# faults met and the peak memory of every run. A run that exits non-zero, reports a sanitizer
+# error or loads no scene for STUCK_MINUTES game-minutes (30: the bots never stay that long)
+# counts as a fault.
+# Then memory growth, in the optimised build of build/test (the sanitizers hold freed memory back, so their peak
+# says nothing about growth): each bot plays 1 game-hour and GROWTH_HOURS game-hours (40; 0 skips
+# it) and the growth between the two peaks is a fault past GROWTH_LIMIT_MIB (2).
 #   scripts/soak.sh [GAME_HOURS] [BOT...]      (default 1 game-hour, bots good greedy monkey)
 # GAME_HOURS is the total; it is shared out evenly between the runs. JOBS runs go at once (4).
 set -euo pipefail
@@ -20,15 +25,23 @@ game=build/sanitize/sushi-counter
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+growth_hours="${GROWTH_HOURS:-40}"
+[[ "$growth_hours" =~ ^[0-9]+$ ]] || { echo "GROWTH_HOURS must be a whole number, not '$growth_hours'" >&2; exit 2; }
+if (( growth_hours > 0 )); then
+  # RelWithDebInfo, the everyday build: GCC 12 stops the Release preset on false -Wrestrict errors.
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/test -j"${BUILD_JOBS:-8}" --target sushi-counter >/dev/null
+fi
+
 runs=$(( ${#bots[@]} * ${#variants[@]} ))
 frames=$(awk "BEGIN{printf \"%d\", $hours * 3600 * 60 / $runs}")
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-run_one() {  # index bot variant
-  local i=$1 bot=$2 variant=$3
+run_one() {  # name seed bot variant [binary frames]
+  local i=$1 seed=$2 bot=$3 variant=$4 bin=${5:-$game} n=${6:-$frames}
   local start=$SECONDS
-  /usr/bin/time -f "%M" -o "$work/$i.mem" "$game" --headless --frames "$frames" --seed "$((1000 + i))" \
+  /usr/bin/time -f "%M" -o "$work/$i.mem" "$bin" --headless --frames "$n" --seed "$seed" \
     --data-dir "$work/data$i" --pref tutorialDone=1 --autoplay "$bot" $variant \
     >/dev/null 2>"$work/$i.log" && echo 0 >"$work/$i.rc" || echo $? >"$work/$i.rc"
   echo $((SECONDS - start)) >"$work/$i.secs"
@@ -38,7 +51,7 @@ i=0
 jobs_running=0
 for bot in "${bots[@]}"; do
   for variant in "${variants[@]}"; do
-    run_one $i "$bot" "$variant" &
+    run_one $i $((1000 + i)) "$bot" "$variant" &
     echo "$bot ${variant:-(plain)}" >"$work/$i.name"
     i=$((i + 1))
     jobs_running=$((jobs_running + 1))
@@ -47,17 +60,51 @@ for bot in "${bots[@]}"; do
 done
 wait
 
+stuck_frames=$(( ${STUCK_MINUTES:-30} * 60 * 60 ))
 faults=0
 printf "%-24s %10s %8s %10s %8s\n" run game-hours faults peak-MiB seconds
 for ((j = 0; j < i; j++)); do
   rc=$(cat "$work/$j.rc")
   f=$(grep -c -E "runtime error|AddressSanitizer|LeakSanitizer|Segmentation" "$work/$j.log" || true)
   [[ "$rc" != 0 ]] && f=$((f + 1))
+  # Log lines start with the frame: the last scene load says whether the round still goes round.
+  last=$(grep -E "^\[[0-9]+ info\] scene '.*' loaded" "$work/$j.log" | tail -n 1 | sed -E 's/^\[([0-9]+).*/\1/')
+  stuck=0
+  (( frames - ${last:-0} > stuck_frames )) && { stuck=1; f=$((f + 1)); }
   faults=$((faults + f))
   mem=$(awk '{printf "%.1f", $1 / 1024}' "$work/$j.mem")
   printf "%-24s %10.2f %8d %10s %8s\n" "$(cat "$work/$j.name")" "$(awk "BEGIN{print $frames / 216000}")" "$f" \
     "$mem" "$(cat "$work/$j.secs")"
-  if (( f > 0 )); then echo "--- $(cat "$work/$j.name") (exit $rc):"; grep -m 20 -E "error|Sanitizer|#[0-9]" "$work/$j.log" || tail -n 20 "$work/$j.log"; fi
+  (( stuck )) && echo "--- $(cat "$work/$j.name"): no scene loaded after frame ${last:-0} of $frames"
+  if (( f > stuck )); then echo "--- $(cat "$work/$j.name") (exit $rc):"; grep -m 20 -E "error|Sanitizer|#[0-9]" "$work/$j.log" || tail -n 20 "$work/$j.log"; fi
 done
 echo "total: $(awk "BEGIN{print $frames * $i / 216000}") game-hours, $faults faults"
+
+if (( growth_hours > 0 )); then
+  # The same bot and seed for 1 game-hour and for GROWTH_HOURS, optimised.
+  optimised=build/test/sushi-counter
+  k=0
+  jobs_running=0
+  for bot in "${bots[@]}"; do
+    for h in 1 "$growth_hours"; do
+      run_one "g$k" $((2000 + k / 2)) "$bot" "" "$optimised" $((h * 216000)) &
+      k=$((k + 1))
+      jobs_running=$((jobs_running + 1))
+      if (( jobs_running >= ${JOBS:-4} )); then wait -n; jobs_running=$((jobs_running - 1)); fi
+    done
+  done
+  wait
+  limit="${GROWTH_LIMIT_MIB:-2}"
+  printf "%-24s %10s %10s %10s\n" "growth (optimised)" "1h-MiB" "${growth_hours}h-MiB" growth-MiB
+  k=0
+  for bot in "${bots[@]}"; do
+    a=$(cat "$work/g$k.mem"); b=$(cat "$work/g$((k + 1)).mem")
+    bad=$(awk "BEGIN{print (($b - $a) / 1024 > $limit) ? 1 : 0}")
+    [[ "$(cat "$work/g$k.rc")$(cat "$work/g$((k + 1)).rc")" != 00 ]] && bad=1
+    faults=$((faults + bad))
+    printf "%-24s %10.1f %10.1f %10.2f%s\n" "$bot" "$(awk "BEGIN{print $a / 1024}")" "$(awk "BEGIN{print $b / 1024}")" \
+      "$(awk "BEGIN{print ($b - $a) / 1024}")" "$( (( bad )) && echo "  over ${limit} MiB or failed" )"
+    k=$((k + 2))
+  done
+fi
 exit $(( faults > 0 ))

@@ -37,7 +37,7 @@ ContinueView* ContinueOffer() {
     GameManager* gm = GameManager::current;
     eng::Animator* flow = gm ? gm->flow() : nullptr;
     auto* normal = flow ? flow->GetBehaviour<NormalGameMode>() : nullptr;
-    return normal ? normal->continueView() : nullptr;
+    return normal && normal->offerOpen() ? normal->continueView() : nullptr;
 }
 }  // namespace
 

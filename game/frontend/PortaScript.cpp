@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/LineRenderer.h"
@@ -22,6 +23,9 @@ void PortaScript::OnDestroy() {
 void PortaScript::Start() {
     eng::Application::SetResolutionScale(kResolutionScale);
     initialPosition = transform().position();
+    // The game may have stopped the clock on the way out (a pause pressed during the fade home);
+    // the door's fade waits in game time, so the title always runs it.
+    eng::Time::SetTimeScale(1.0f);
     // Any movement of a finger on the title is a drag.
     TouchController::dragThreshold = 0.0f;
     _lightRayPositions[0] = {0.0f, -kRayHalfLength};

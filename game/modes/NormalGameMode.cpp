@@ -280,6 +280,9 @@ void NormalGameMode::NoContinueGame() {
 }
 
 void NormalGameMode::ContinueGame() {
+    // Once the offer has gone (closed early, declined, run out) its button shows no more adverts:
+    // each one would hold the game again and the bill would never come.
+    if (!offerOpen()) return;
     if (AdShowScript* ads = AdShowScript::Instance) ads->UserOptToWatchAd();
 }
 

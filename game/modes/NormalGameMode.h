@@ -66,6 +66,8 @@ public:
 
     // The parts of the continue offer while its panel exists.
     ContinueView* continueView() const;
+    // The continue offer is on the table: down, not yet declined, closed or run out.
+    bool offerOpen() const { return continueMenu && !_offerEnded && !continueMenuShown; }
     eng::RoutineId continueClock() const { return _continueClock; }
 
 private:

@@ -157,6 +157,20 @@ TEST_F(TitleTest, OneUnitReturnsTheDoorAndJustMoreFlingsItOpenIntoTheGame) {
     EXPECT_FLOAT_EQ(game::TouchController::dragThreshold, 0.4f);
 }
 
+// A pause pressed during the fade home used to reach the title with the clock stopped: the door
+// flew open and the game never came.
+TEST_F(FrontScreen, AClockStoppedOnTheWayHomeStillLetsTheDoorOpenIntoTheGame) {
+    eng::Time::SetTimeScale(0.0f);
+    Load("TestConcurrentAnimations");
+    game::PortaScript* door = game::PortaScript::current;
+    ASSERT_NE(door, nullptr);
+    door->isDragged = true;
+    door->OnSwipe(0.0f, 0.0f, {2.0f, 0.0f});
+    ASSERT_TRUE(door->flungOpen());
+    for (int i = 0; i < 180 && eng::SceneManager::activeSceneName() != "SampleScene"; ++i) Step();
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SampleScene");
+}
+
 TEST_F(TitleTest, ARealFlingThroughTheTouchPathOpensTheDoor) {
     Drag(-2.0f);
     EXPECT_TRUE(door->flungOpen());
