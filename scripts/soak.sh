@@ -28,7 +28,7 @@ trap 'rm -rf "$work"' EXIT
 growth_hours="${GROWTH_HOURS:-40}"
 [[ "$growth_hours" =~ ^[0-9]+$ ]] || { echo "GROWTH_HOURS must be a whole number, not '$growth_hours'" >&2; exit 2; }
 if (( growth_hours > 0 )); then
-  # RelWithDebInfo, the everyday build: GCC 12 stops the Release preset on false -Wrestrict errors.
+  # RelWithDebInfo, the build the tests use.
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/test -j"${BUILD_JOBS:-8}" --target sushi-counter >/dev/null
 fi
