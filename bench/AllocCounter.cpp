@@ -15,11 +15,16 @@ void __libc_free(void*);
 
 namespace {
 std::atomic<uint64_t> g_allocs{0};
-void Count() { g_allocs.fetch_add(1, std::memory_order_relaxed); }
+void (*g_hook)() = nullptr;
+void Count() {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (g_hook) g_hook();
+}
 }  // namespace
 
 namespace bench {
 uint64_t Allocations() { return g_allocs.load(std::memory_order_relaxed); }
+void SetAllocationHook(void (*hook)()) { g_hook = hook; }
 }  // namespace bench
 
 extern "C" {

@@ -6,4 +6,6 @@ namespace bench {
 // calloc, realloc, the aligned forms, and through them operator new (the C++ library allocates
 // with malloc), so SDL's and the font library's allocations count too.
 uint64_t Allocations();
+// Called on every counted allocation while set (single-threaded use; nullptr turns it off).
+void SetAllocationHook(void (*hook)());
 }  // namespace bench

@@ -45,6 +45,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
     _components.push_back(std::move(c));
+    ForgetLookups();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) _world->RegisterBehaviour(b);
     raw->OnAttach();
     if (_world->_buildDepth > 0) {

@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -49,10 +52,19 @@ public:
     }
     template <typename T>
     T* GetComponent() const {
+        // The same few types are asked for again and again (a body by its colliders, a plate by
+        // its touch handler), and dynamic_cast over every component is dear: the last answers,
+        // misses too, are kept until the list of components changes.
+        const std::type_info* key = &typeid(T);
+        for (const Lookup& l : _lookups)
+            if (l.type == key) return static_cast<T*>(l.found);
         // Components marked for removal are still found until the end of the frame.
+        T* found = nullptr;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        _lookups[_nextLookup] = {key, found};
+        _nextLookup = static_cast<uint8_t>((_nextLookup + 1) % kLookups);
+        return found;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
@@ -91,6 +103,17 @@ private:
     GameObject* _parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;  // a T* for `type`
+    };
+    static constexpr size_t kLookups = 4;
+    void ForgetLookups() {
+        _lookups = {};
+        _nextLookup = 0;
+    }
+    mutable std::array<Lookup, kLookups> _lookups{};
+    mutable uint8_t _nextLookup = 0;
     bool _activeSelf = true;
     bool _destroying = false;
     bool _persistent = false;

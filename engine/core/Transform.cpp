@@ -1,5 +1,8 @@
 #include "engine/core/Transform.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/core/GameObject.h"
 
 namespace eng {
@@ -11,7 +14,13 @@ Transform* Transform::parent() const {
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
     Vec2 p{local.x * _localScale.x, local.y * _localScale.y};
-    p = Rotate(p, _localRotation) + _localPosition;
+    if (std::bit_cast<uint32_t>(_sinCosOf) != std::bit_cast<uint32_t>(_localRotation)) {
+        const float r = _localRotation * kDeg2Rad;
+        _cos = std::cos(r);
+        _sin = std::sin(r);
+        _sinCosOf = _localRotation;
+    }
+    p = Rotate(p, _cos, _sin) + _localPosition;
     if (Transform* par = parent()) return par->TransformPoint(p);
     return p;
 }

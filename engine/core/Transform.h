@@ -36,6 +36,9 @@ private:
     Vec2 _localPosition{};
     float _localRotation = 0.0f;
     Vec2 _localScale{1.0f, 1.0f};
+    // Cosine and sine of the rotation they were last taken for (compared bit for bit, so -0 and
+    // +0 keep their own sines): world points are asked for far more often than rotations change.
+    mutable float _sinCosOf = 0.0f, _cos = 1.0f, _sin = 0.0f;
 };
 
 }  // namespace eng

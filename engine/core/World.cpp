@@ -198,6 +198,7 @@ void World::FlushDestroyed() {
             auto it = std::find_if(g->_components.begin(), g->_components.end(),
                                    [&](auto& p) { return p.get() == c; });
             if (it != g->_components.end()) g->_components.erase(it);
+            g->ForgetLookups();
         }
         _scratchRemove.clear();
         _scratchDestroy.swap(_destroyQueue);

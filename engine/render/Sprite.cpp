@@ -16,9 +16,14 @@ namespace eng {
 
 namespace {
 
+// Looked up by string_view: a plate asking for its sprite builds no key string.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+};
 struct Store {
-    std::unordered_map<std::string, std::unique_ptr<Sprite>> byKey;
-    std::unordered_set<std::string> missing;
+    std::unordered_map<std::string, std::unique_ptr<Sprite>, KeyHash, std::equal_to<>> byKey;
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> missing;
 };
 Store& TheStore() {
     static Store s;
@@ -120,7 +125,7 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool EndsWith(const std::string& s, std::string_view suffix) {
+bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -147,12 +152,13 @@ std::string Sprite::name() const {
 
 const Sprite* Sprites::Load(const std::string& name) {
     // Cached under the name without its extension, so "X" and "X.png" are one sprite.
-    std::string key = name;
+    std::string_view bare = name;
     for (std::string_view ext : {".png", ".svg"})
-        if (EndsWith(key, ext)) key.resize(key.size() - ext.size());
+        if (EndsWith(bare, ext)) bare.remove_suffix(ext.size());
     Store& st = TheStore();
-    if (auto it = st.byKey.find(key); it != st.byKey.end()) return it->second.get();
-    if (st.missing.count(key)) return nullptr;
+    if (auto it = st.byKey.find(bare); it != st.byKey.end()) return it->second.get();
+    if (st.missing.find(bare) != st.missing.end()) return nullptr;
+    const std::string key(bare);
 
     const std::string path = Assets::Resolve(key, {".svg", ".png"});
     std::string bytes;

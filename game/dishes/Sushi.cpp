@@ -1,6 +1,9 @@
 #include "game/dishes/Sushi.h"
 
+#include <functional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
@@ -21,6 +24,51 @@
 #include "game/dishes/PlateView.h"
 
 namespace game {
+
+std::string_view Sushi::Intern(std::string_view s) {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+    };
+    // Nodes never move, so the views handed out stay valid.
+    static std::unordered_set<std::string, Hash, std::equal_to<>> texts;
+    auto it = texts.find(s);
+    if (it == texts.end()) it = texts.emplace(s).first;
+    return *it;
+}
+
+namespace {
+// Freed plate behaviours by size: a plate's behaviour is made anew each time the plate is taken
+// from the pool, and these blocks make that free of the heap once each kind has been seen.
+struct FreeBlocks {
+    size_t size;
+    std::vector<void*> blocks;
+};
+std::vector<FreeBlocks>& FreeLists() {
+    static std::vector<FreeBlocks> lists;
+    return lists;
+}
+}  // namespace
+
+void* Sushi::operator new(size_t size) {
+    for (FreeBlocks& f : FreeLists())
+        if (f.size == size && !f.blocks.empty()) {
+            void* p = f.blocks.back();
+            f.blocks.pop_back();
+            return p;
+        }
+    return ::operator new(size);
+}
+
+void Sushi::operator delete(void* p, size_t size) {
+    if (!p) return;
+    for (FreeBlocks& f : FreeLists())
+        if (f.size == size) {
+            f.blocks.push_back(p);
+            return;
+        }
+    FreeLists().push_back({size, {p}});
+}
 
 eng::Color Sushi::DishColor(int p) {
     switch (p) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -29,9 +30,15 @@ public:
     static constexpr float kSpinImpulse = 3.0f;
 
     int id = 0;
-    std::string name;
+    // Both point into Intern's storage: a plate taken from the pool builds no strings.
+    std::string_view name;
     int price = 11;
-    std::string type;
+    std::string_view type;
+    // A lasting copy of `s`, one per distinct text for the whole run.
+    static std::string_view Intern(std::string_view s);
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
     bool hasWasabi = false;
     bool isDeadly = false;
     ServingSpot servingSpot = ServingSpot::None;

@@ -39,11 +39,11 @@ eng::GameObject* SushiCreator::GetPooledObject() const {
     return nullptr;
 }
 
-Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpot, int price,
-                                 std::string name, float speed) {
+Sushi* SushiCreator::CreateSushi(std::string_view type, ServingSpot servingSpot, int price,
+                                 std::string_view name, float speed) {
     eng::GameObject* obj = GetPooledObject();
     if (!obj) {
-        eng::Log::Warning("no free plate in the pool: %s for %.*s dropped", type.c_str(),
+        eng::Log::Warning("no free plate in the pool: %.*s for %.*s dropped", static_cast<int>(type.size()), type.data(),
                           static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
@@ -52,7 +52,8 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpo
     eng::GameObject* plate = view ? view->plate.Get() : nullptr;
     if (!piece || !plate) {
         const std::string_view spot = SpotName(servingSpot);
-        eng::Log::Warning("a pooled plate has lost its parts: %s for %.*s dropped", type.c_str(),
+        eng::Log::Warning("a pooled plate has lost its parts: %.*s for %.*s dropped",
+                          static_cast<int>(type.size()), type.data(),
                           static_cast<int>(spot.size()), spot.data());
         return nullptr;
     }
@@ -76,10 +77,10 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpo
     if (auto* box = piece->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(false);
     AttachScript(piece, name);
     Sushi* sushi = Sushi::LiveOn(piece);
-    sushi->type = type;
+    sushi->type = Sushi::Intern(type);
     sushi->servingSpot = servingSpot;
     sushi->price = price;
-    sushi->name = std::move(name);
+    sushi->name = Sushi::Intern(name);
     Customize(sushi);
     if (anim) anim->speed = speed * kEntranceSpeedFactor;
     return sushi;
@@ -129,7 +130,7 @@ void SushiCreator::SetPlateSprite(Sushi* sushi) {
     }
 }
 
-void DishSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string& name) {
+void DishSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view name) {
     if (name.rfind("Tekkamaki", 0) == 0)
         sushiObject->AddComponent<TripleTapHosomaki>();
     else
@@ -142,7 +143,7 @@ void DishSushiCreator::Customize(Sushi* sushi) {
     Randomize(sushi);
 }
 
-void FlyingSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string&) {
+void FlyingSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view) {
     sushiObject->AddComponent<FlyingSushi>();
 }
 
@@ -157,13 +158,13 @@ void FlyingSushiCreator::Customize(Sushi* sushi) {
     }
 }
 
-void WoodenTableSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string&) {
+void WoodenTableSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view) {
     sushiObject->AddComponent<SimpleSushi>()->isSwipeEnabled = false;
 }
 
 void WoodenTableSushiCreator::Customize(Sushi* sushi) { PlayEntrance(sushi); }
 
-void ConveyorBeltSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string&) {
+void ConveyorBeltSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view) {
     sushiObject->AddComponent<ConveyorBeltSushi>();
 }
 

@@ -15,7 +15,7 @@ namespace game {
 
 class Sushi;
 
-using SpriteMap = std::map<std::string, const eng::Sprite*>;
+using SpriteMap = std::map<std::string, const eng::Sprite*, std::less<>>;
 using PlatePool = std::vector<eng::Ref<eng::GameObject>>;
 
 // Builds one kind of plate from the factory's pool. Not a scene component: it lives inside the
@@ -39,7 +39,7 @@ public:
     virtual ~SushiCreator() = default;
 
     // Null (and a log line) when the pool has no free plate.
-    Sushi* CreateSushi(const std::string& type, ServingSpot servingSpot, int price, std::string name,
+    Sushi* CreateSushi(std::string_view type, ServingSpot servingSpot, int price, std::string_view name,
                        float speed);
     eng::GameObject* GetPooledObject() const;
     void OnLevelIncremented(const Payload&);
@@ -51,7 +51,7 @@ public:
     static constexpr float kEntranceSpeedFactor = 1.6f;
 
 protected:
-    virtual void AttachScript(eng::GameObject* sushiObject, const std::string& name) = 0;
+    virtual void AttachScript(eng::GameObject* sushiObject, std::string_view name) = 0;
     virtual void Customize(Sushi* sushi) = 0;
     static void PlayEntrance(Sushi* sushi);
     static void SetPlateSprite(Sushi* sushi);
@@ -62,7 +62,7 @@ public:
     using SushiCreator::SushiCreator;
 
 protected:
-    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
@@ -73,7 +73,7 @@ public:
     static constexpr eng::Vec2 kTouchSize{1.1f, 1.6f};
 
 protected:
-    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
@@ -82,7 +82,7 @@ public:
     using SushiCreator::SushiCreator;
 
 protected:
-    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
@@ -93,7 +93,7 @@ public:
     static constexpr int kPlateOrder = 60;
 
 protected:
-    void AttachScript(eng::GameObject* sushiObject, const std::string& name) override;
+    void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 

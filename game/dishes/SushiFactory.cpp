@@ -70,7 +70,7 @@ eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, Serving
                               static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
-    std::string name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
+    std::string_view name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
     if (eng::Random::Range(0, kFuguOdds) == 0) {
         name = "Fugu";
         price = 100;
@@ -89,7 +89,7 @@ eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, Serving
         eng::Log::Warning("no creator for dish kind '%s': request dropped", sushiType.c_str());
         return nullptr;
     }
-    Sushi* sushi = c->CreateSushi(sushiType, servingSpot, price, std::move(name), speed);
+    Sushi* sushi = c->CreateSushi(sushiType, servingSpot, price, name, speed);
     return sushi ? sushi->piece() : nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace game {
 class TripleTapHosomaki : public Sushi {
   public:
     static constexpr int kBites = 3;
-    std::string tekkamaki_dir = "Sprites/Tekkamaki/";
+    static constexpr std::string_view tekkamaki_dir = "Sprites/Tekkamaki/";
 
   protected:
     void OnSushiDrag() override {}

@@ -165,7 +165,7 @@ void GameManager::ForceSwipe() {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
-        if (chef) chef->MakeOrder({s->type, s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
+        if (chef) chef->MakeOrder({std::string(s->type), s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
         FirstActionFromForcedSwipe();
     }
 }

@@ -126,7 +126,7 @@ void NormalGameMode::FirstAction() {
 
 void NormalGameMode::OrderReplacement(const Sushi& s) {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({s.type, s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
+        chef->MakeOrder({std::string(s.type), s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
 void NormalGameMode::OnSushiTapped(const Payload& payload) {

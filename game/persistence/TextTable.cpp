@@ -1,5 +1,6 @@
 #include "game/persistence/TextTable.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "engine/assets/Assets.h"
@@ -39,7 +40,40 @@ void CollectEntries(const pugi::xml_node& n, const std::string& name, int depth,
 
 }  // namespace
 
+TextTable::Table& TextTable::Writable() {
+    if (!_table)
+        _table = std::make_shared<Table>();
+    else if (_table.use_count() > 1)
+        _table = std::make_shared<Table>(*_table);
+    return const_cast<Table&>(*_table);  // made here, never shared while written
+}
+
 bool TextTable::ParseDialogues(const std::string& assetKey, const std::string& entryElement) {
+    struct Parsed {
+        std::string asset, element;
+        bool ok;
+        std::shared_ptr<const Table> table;
+    };
+    static std::vector<Parsed> parsed;
+    auto it = std::find_if(parsed.begin(), parsed.end(),
+                           [&](const Parsed& p) { return p.asset == assetKey && p.element == entryElement; });
+    if (it == parsed.end()) {
+        TextTable fresh;
+        const bool ok = fresh.ParseFile(assetKey, entryElement);
+        parsed.push_back({assetKey, entryElement, ok, fresh._table});
+        it = parsed.end() - 1;
+    }
+    if (!it->table) return it->ok;
+    if (!_table || _table->empty()) {
+        _table = it->table;
+        return it->ok;
+    }
+    Table& own = Writable();
+    for (const auto& entry : *it->table) own.insert(entry);  // the first one written wins
+    return it->ok;
+}
+
+bool TextTable::ParseFile(const std::string& assetKey, const std::string& entryElement) {
     std::string xml;
     if (!eng::Assets::ReadText(assetKey, xml)) {
         eng::Log::WarningOnce("text-missing:" + assetKey, "text asset '%s' is missing; ids are shown instead",
@@ -79,7 +113,7 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
             // The first one written wins; a repeat is a fault of the file.
             std::string text;
             InnerText(lang.first_child(), 0, tooDeep, text);
-            if (!_table.emplace(std::make_pair(std::string(id.value()), std::string(code.value())), std::move(text))
+            if (!Writable().emplace(std::make_pair(std::string(id.value()), std::string(code.value())), std::move(text))
                      .second)
                 clean = false;
         }
@@ -112,8 +146,8 @@ std::string TextTable::CurrentLanguage() {
 std::string TextTable::Get(const std::string& textId) const { return Get(textId, CurrentLanguage()); }
 
 std::string TextTable::Get(const std::string& textId, const std::string& language) const {
-    auto it = _table.find({textId, language});
-    if (it != _table.end()) return it->second;
+    if (_table)
+        if (auto it = _table->find({textId, language}); it != _table->end()) return it->second;
     eng::Log::WarningOnce("text:" + textId + "/" + language, "no text '%s' in language '%s'; showing the id",
                           textId.c_str(), language.c_str());
     return textId;
@@ -121,13 +155,14 @@ std::string TextTable::Get(const std::string& textId, const std::string& languag
 
 std::vector<std::string> TextTable::Ids() const {
     std::vector<std::string> ids;
-    for (const auto& [key, text] : _table)
+    if (!_table) return ids;
+    for (const auto& [key, text] : *_table)
         if (ids.empty() || ids.back() != key.first) ids.push_back(key.first);
     return ids;
 }
 
 bool TextTable::Has(const std::string& textId, const std::string& language) const {
-    return _table.count({textId, language}) != 0;
+    return _table && _table->count({textId, language}) != 0;
 }
 
 std::string TextTable::NextLanguage(const std::string& code) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@ public:
     // Elements nested deeper than this are ignored (the walk is recursive).
     static constexpr int kMaxNesting = 256;
     // Adds every entry of the asset; false (one log line) when the asset is missing or damaged.
+    // An asset is read and parsed once per process (text assets do not change while the game
+    // runs): a table filled from one asset only shares that parse, so a mode entered again
+    // allocates nothing for its texts.
     bool ParseDialogues(const std::string& assetKey, const std::string& entryElement);
     // The same from the XML text itself (tests).
     bool ParseText(const std::string& xml, const std::string& entryElement, const std::string& source);
@@ -21,7 +25,7 @@ public:
     std::string Get(const std::string& textId) const;
     std::string Get(const std::string& textId, const std::string& language) const;
     bool Has(const std::string& textId, const std::string& language) const;
-    size_t size() const { return _table.size(); }
+    size_t size() const { return _table ? _table->size() : 0; }
     // Every text id, once, in order.
     std::vector<std::string> Ids() const;
 
@@ -36,7 +40,11 @@ public:
     static bool IsLanguage(const std::string& code);
 
 private:
-    std::map<std::pair<std::string, std::string>, std::string> _table;
+    using Table = std::map<std::pair<std::string, std::string>, std::string>;
+    // Written to only when this table is its sole owner (copied first otherwise).
+    Table& Writable();
+    bool ParseFile(const std::string& assetKey, const std::string& entryElement);
+    std::shared_ptr<const Table> _table;
 };
 
 }  // namespace game

@@ -1,0 +1,48 @@
+// Where a busy frame still allocates: the bot plays past its first minute, and every heap
+// allocation in a play frame after that prints its frame number and call stack to stderr.
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/AllocCounter.h"
+#include "bench/BenchScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/ScriptedInputBackend.h"
+
+namespace {
+int g_frame = 0;
+bool g_inside = false;
+void OnAllocation() {
+    if (g_inside) return;
+    g_inside = true;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    char line[64];
+    const int len = std::snprintf(line, sizeof line, "--- frame %d\n", g_frame);
+    if (write(2, line, static_cast<size_t>(len)) < 0) {
+    }
+    backtrace_symbols_fd(frames + 2, n - 2, 2);
+    g_inside = false;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 36000;
+    void* warm[2];
+    backtrace(warm, 2);  // loads the unwinder before anything is watched
+    eng::ScriptedInputBackend input;
+    bench::StartGame(input, true);
+    for (int i = 0; i < 3600; ++i) eng::Engine::Step(bench::kStep);
+    for (g_frame = 0; g_frame < frames; ++g_frame) {
+        const auto loads = eng::SceneManager::loadCount();
+        bench::SetAllocationHook(&OnAllocation);
+        eng::Engine::Step(bench::kStep);
+        bench::SetAllocationHook(nullptr);
+        if (eng::SceneManager::loadCount() != loads) std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
+    }
+    bench::StopGame();
+    return 0;
+}
