@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <random>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/AppLifecycle.h"
 #include "engine/assets/Assets.h"
@@ -31,13 +35,6 @@ namespace fs = std::filesystem;
 
 namespace eng {
 
-struct AppRunner::Parts {
-    ScriptedInputBackend scripted;
-    std::unique_ptr<SdlInputBackend> sdl;
-    RenderSystem render;
-    bool renderRegistered = false;
-};
-
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
 public:
@@ -56,6 +53,20 @@ public:
 
 private:
     std::vector<Touch> _scratch;
+};
+
+struct AppRunner::Parts {
+    ScriptedInputBackend scripted;
+    std::unique_ptr<SdlInputBackend> sdl;
+    RenderSystem render;
+    bool renderRegistered = false;
+    MergedInput merged;
+    // The frame loop's state, kept here because in the browser the loop is a callback per frame.
+    AppConfig config;
+    std::function<void()> onFrame;
+    int64_t frame = 0;
+    std::chrono::steady_clock::time_point last;
+    bool skipAwayTime = false;
 };
 
 void AppRunner::StorePref(const std::string& key, const std::string& value) {
@@ -135,7 +146,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     AudioSystem::Install(config.headless);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
-    MergedInput merged;
+    MergedInput& merged = p.merged;
     if (!config.inputScript.empty() && !p.scripted.LoadFile(config.inputScript)) {
         std::fprintf(stderr, "cannot read the touch script '%s'\n", config.inputScript.c_str());
         _current = nullptr;
@@ -150,8 +161,37 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
 
     boot();
     SceneManager::ApplyPendingLoad();
-    const int code = Loop(config, onFrame);
+    p.config = config;
+    p.onFrame = onFrame;
+    p.frame = 0;
+    p.last = std::chrono::steady_clock::now();
+    p.skipAwayTime = false;
+#ifdef __EMSCRIPTEN__
+    // The browser draws only when a frame hands control back, so the loop becomes its callback.
+    // This does not return: main's objects stay alive for the callbacks.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* r = static_cast<AppRunner*>(self);
+            if (!r->Frame()) {
+                emscripten_cancel_main_loop();
+                r->Finish();
+                return;
+            }
+            if (r->_parts->frame == 1) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
+        },
+        this, 0, 1);
+    return 0;
+#else
+    while (Frame()) {
+    }
+    Finish();
+    return 0;
+#endif
+}
 
+void AppRunner::Finish() {
+    Parts& p = *_parts;
+    const AppConfig& config = p.config;
     if (!config.screenshot.empty() && p.render.isOpen()) {
         p.render.DrawFrame();
         if (!p.render.Screenshot(config.screenshot)) Log::Error("could not write '%s'", config.screenshot.c_str());
@@ -163,49 +203,47 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     AppLifecycle::Reset();
     p.render.Close();
     _current = nullptr;
-    return code;
 }
 
-int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFrame) {
+bool AppRunner::Frame() {
     Parts& p = *_parts;
-    int64_t frame = 0;
+    const AppConfig& config = p.config;
+    if (_quit || (config.frames >= 0 && p.frame >= config.frames)) return false;
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    bool skipAwayTime = false;
-    while (!_quit && (config.frames < 0 || frame < config.frames)) {
-        float dt = config.step;
-        if (!config.headless) {
-            const auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            // Time spent away (suspended, unfocused) is not fed to the clocks.
-            if (skipAwayTime) {
-                dt = config.step;
-                skipAwayTime = false;
-            }
-        }
-        Engine::Step(dt);
-        if (onFrame) onFrame();
-        ++frame;
-        if (p.sdl) {
-            const AppEvents& ev = p.sdl->appEvents();
-            if (ev.quitRequested) _quit = true;
-            if (ev.focusLost || ev.didEnterBackground) {
-                AppLifecycle::Notify(true);
-                AudioSystem::PauseAll(true);
-                if (PlayerPrefs::dirty()) PlayerPrefs::Save();
-            }
-            if (ev.focusGained || ev.didEnterForeground) {
-                AppLifecycle::Notify(false);
-                AudioSystem::PauseAll(false);
-                skipAwayTime = true;
-            }
-            // Without vsync (software fallback), do not spin faster than the display needs.
-            const float spent = std::chrono::duration<float>(Clock::now() - last).count();
-            if (spent < 1.0f / 240.0f) SDL_Delay(2);
+    float dt = config.step;
+    if (!config.headless) {
+        const auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - p.last).count();
+        p.last = now;
+        // Time spent away (suspended, unfocused) is not fed to the clocks.
+        if (p.skipAwayTime) {
+            dt = config.step;
+            p.skipAwayTime = false;
         }
     }
-    return 0;
+    Engine::Step(dt);
+    if (p.onFrame) p.onFrame();
+    ++p.frame;
+    if (p.sdl) {
+        const AppEvents& ev = p.sdl->appEvents();
+        if (ev.quitRequested) _quit = true;
+        if (ev.focusLost || ev.didEnterBackground) {
+            AppLifecycle::Notify(true);
+            AudioSystem::PauseAll(true);
+            if (PlayerPrefs::dirty()) PlayerPrefs::Save();
+        }
+        if (ev.focusGained || ev.didEnterForeground) {
+            AppLifecycle::Notify(false);
+            AudioSystem::PauseAll(false);
+            p.skipAwayTime = true;
+        }
+#ifndef __EMSCRIPTEN__
+        // Without vsync (software fallback), do not spin faster than the display needs.
+        const float spent = std::chrono::duration<float>(Clock::now() - p.last).count();
+        if (spent < 1.0f / 240.0f) SDL_Delay(2);
+#endif
+    }
+    return true;
 }
 
 }  // namespace eng

@@ -33,7 +33,10 @@ public:
     static RenderSystem* renderer();
 
 private:
-    int Loop(const AppConfig& config, const std::function<void()>& onFrame);
+    // One turn of the frame loop; false once the run is over.
+    bool Frame();
+    // Saves and closes down after the last frame.
+    void Finish();
     static inline bool _quit = false;
     static inline std::string _dataDir;
     struct Parts;

@@ -130,6 +130,17 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _app.focusGained = true;
                     break;
+                // A hidden window (a browser tab in the background, a minimised window) is away
+                // even where no focus event comes with it.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    _hidden = true;
+                    _app.focusLost = true;
+                    CancelAll();
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (_hidden) _app.focusGained = true;
+                    _hidden = false;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     _app.resized = true;
                     _app.width = e.window.data1;

@@ -82,6 +82,7 @@ class SdlInputBackend final : public IInputBackend {
     std::vector<Touch> _cancelled;  // fingers dropped this frame, reported first
     AppEvents _app;
     bool _back = false;
+    bool _hidden = false;
     int _outWidth = 0;
     int _outHeight = 0;
     std::function<void(int&, int&)> _provider;

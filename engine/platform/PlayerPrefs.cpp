@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebStorage.h"
 
 namespace eng {
 
@@ -262,6 +263,7 @@ bool PlayerPrefs::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    WebStorage::Flush();
     _dirty = false;
     return true;
 }

@@ -1,0 +1,48 @@
+# The browser build: the libraries come from the web dependency cache (scripts/web/build-deps.sh),
+# found through their CMake package files; the targets get the names the native build uses, so
+# the rest of the tree is the same for both.
+if(NOT SUSHI_WEB_PREFIX)
+  message(FATAL_ERROR "SUSHI_WEB_PREFIX: the prefix printed by scripts/web/build-deps.sh")
+endif()
+list(APPEND CMAKE_PREFIX_PATH ${SUSHI_WEB_PREFIX})
+list(APPEND CMAKE_FIND_ROOT_PATH ${SUSHI_WEB_PREFIX})
+
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/compat ${SUSHI_WEB_PREFIX}/include)
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(freetype CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(box2d CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+
+function(sushi_web_alias name)
+  add_library(${name} INTERFACE IMPORTED)
+  target_link_libraries(${name} INTERFACE ${ARGN})
+endfunction()
+sushi_web_alias(PkgConfig::SDL2 SDL2::SDL2-static)
+# SDL's include folder itself, as pkg-config gives it: the code includes <SDL.h>.
+target_include_directories(PkgConfig::SDL2 INTERFACE ${SUSHI_WEB_PREFIX}/include/SDL2)
+sushi_web_alias(PkgConfig::SDL2_IMAGE SDL2_image::SDL2_image-static)
+sushi_web_alias(PkgConfig::SDL2_MIXER SDL2_mixer::SDL2_mixer-static)
+sushi_web_alias(PkgConfig::SDL2_TTF SDL2_ttf::SDL2_ttf-static freetype)
+# No fontconfig in the browser: the page ships its own font.
+sushi_web_alias(PkgConfig::FONTCONFIG)
+sushi_web_alias(nlohmann_json::nlohmann_json)
+sushi_web_alias(CLI11::CLI11)
+
+# The page's font: VL PGothic cut down to the characters the game's texts use, so the download
+# stays small.
+set(SUSHI_WEB_FONT_FILE ${CMAKE_BINARY_DIR}/generated/web/fonts/Game.ttf)
+set(SUSHI_WEB_FONT /fonts/Game.ttf)
+file(GLOB SUSHI_TEXT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Text/*.xml)
+add_custom_command(
+  OUTPUT ${SUSHI_WEB_FONT_FILE}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web/font-subset.py /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf
+          ${SUSHI_WEB_FONT_FILE} ${SUSHI_TEXT_FILES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/font-subset.py ${SUSHI_TEXT_FILES}
+  COMMENT "Cutting the font down to the game's characters"
+  VERBATIM)
+add_custom_target(sushi_web_font ALL DEPENDS ${SUSHI_WEB_FONT_FILE})
+add_compile_definitions(SUSHI_BUNDLED_FONT="${SUSHI_WEB_FONT}")
