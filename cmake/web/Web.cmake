@@ -4,12 +4,17 @@
 if(NOT SUSHI_WEB_PREFIX)
   message(FATAL_ERROR "SUSHI_WEB_PREFIX: the prefix printed by scripts/web/build-deps.sh")
 endif()
-list(APPEND CMAKE_PREFIX_PATH ${SUSHI_WEB_PREFIX})
-list(APPEND CMAKE_FIND_ROOT_PATH ${SUSHI_WEB_PREFIX})
+# First, so the sysroot's own SDL2 package (which downloads a port) is never the one found.
+list(PREPEND CMAKE_PREFIX_PATH ${SUSHI_WEB_PREFIX})
+list(PREPEND CMAKE_FIND_ROOT_PATH ${SUSHI_WEB_PREFIX})
 
+# Coroutines hand over to each other with tail calls, which WebAssembly has as an opt-in feature
+# (every current browser supports it).
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/compat ${SUSHI_WEB_PREFIX}/include)
 
-find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED PATHS ${SUSHI_WEB_PREFIX}/lib/cmake/SDL2 NO_DEFAULT_PATH)
 find_package(freetype CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
@@ -22,8 +27,9 @@ function(sushi_web_alias name)
   target_link_libraries(${name} INTERFACE ${ARGN})
 endfunction()
 sushi_web_alias(PkgConfig::SDL2 SDL2::SDL2-static)
-# SDL's include folder itself, as pkg-config gives it: the code includes <SDL.h>.
-target_include_directories(PkgConfig::SDL2 INTERFACE ${SUSHI_WEB_PREFIX}/include/SDL2)
+# SDL's include folder itself, as pkg-config gives it: the code includes <SDL.h>. As -I, so it
+# comes before the toolchain's own (older) SDL headers, which it puts first among system folders.
+target_compile_options(PkgConfig::SDL2 INTERFACE -I${SUSHI_WEB_PREFIX}/include/SDL2)
 sushi_web_alias(PkgConfig::SDL2_IMAGE SDL2_image::SDL2_image-static)
 sushi_web_alias(PkgConfig::SDL2_MIXER SDL2_mixer::SDL2_mixer-static)
 sushi_web_alias(PkgConfig::SDL2_TTF SDL2_ttf::SDL2_ttf-static freetype)

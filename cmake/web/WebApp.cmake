@@ -26,18 +26,19 @@ set_target_properties(sushi-counter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUSHI_
                                                LINK_DEPENDS "${page_assets};${oggs};${SUSHI_WEB_FONT_FILE}")
 add_dependencies(sushi-counter sushi_web_sounds sushi_web_font)
 target_compile_definitions(sushi-counter PRIVATE SUSHI_ASSET_DIR="/assets" SUSHI_GENERATED_ASSET_DIR="/generated")
+# SDL's audio resumes the browser's audio context on the first tap; these are what it calls.
+# (A plain flag string: target options would escape the dollars twice.)
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=\\$autoResumeAudioContext,\\$dynCall")
 target_link_options(sushi-counter PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
-  # SDL's audio resumes the browser's audio context on the first tap; these are what it calls.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
   -lidbfs.js
   -sEXIT_RUNTIME=0
-  --exclude-file "*.md"
-  --preload-file ${CMAKE_SOURCE_DIR}/assets/Sprites@/assets/Sprites
-  --preload-file ${CMAKE_SOURCE_DIR}/assets/Text@/assets/Text
-  --preload-file ${SUSHI_WEB_SOUNDS}@/generated
-  --preload-file ${CMAKE_BINARY_DIR}/generated/web/fonts@/fonts)
+  "SHELL:--exclude-file *.md"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Sprites@/assets/Sprites"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Text@/assets/Text"
+  "SHELL:--preload-file ${SUSHI_WEB_SOUNDS}@/generated"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/generated/web/fonts@/fonts")
 
 add_custom_command(
   OUTPUT ${SUSHI_WEB_PAGE}/index.html
