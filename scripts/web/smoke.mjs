@@ -26,7 +26,7 @@ const browser = await puppeteer.launch({
 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// One visit: loads the page at a size, taps the cover, lets the game run, keeps screenshots.
+// One visit: loads the page at a size, taps the cover, keeps screenshots, lets the game run.
 async function visit(width, height, query, runSeconds, shots) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
@@ -56,7 +56,7 @@ async function visit(width, height, query, runSeconds, shots) {
 }
 
 const trace = '?autoplay=good&seed=2024&trace=1&tutorial=0';
-const phone = await visit(390, 844, trace, seconds, [[1.5, 'web-390x844-title.png'], [6, 'web-390x844-game.png']]);
+const phone = await visit(390, 844, trace, seconds, [[6, 'web-390x844-game.png']]);
 const events = phone.lines.filter((l) => l.startsWith('{'));
 fs.writeFileSync(path.join(outDir, 'web-trace.jsonl'), events.join('\n') + '\n');
 const count = (name) => events.filter((l) => l.includes('"name":"' + name + '"')).length;
@@ -69,9 +69,12 @@ check(phone.errors.length === 0, 'no error on the console: ' + phone.errors.slic
 const logErrors = phone.lines.filter((l) => /\berror\b/i.test(l) && !l.startsWith('{'));
 check(logErrors.length === 0, 'no error in the game log: ' + logErrors.slice(0, 3).join(' | '));
 
-// The same page on a desktop: 9:16 with bars, screenshots only.
-const desk = await visit(1280, 800, '?seed=7', 1, [[1, 'web-1280x800-title.png']]);
-check(desk.errors.length === 0, 'desktop: no error: ' + desk.errors.slice(0, 3).join(' | '));
+// The title on both screens, and a game on a desktop: 9:16 with bars.
+const title = '?scene=TestConcurrentAnimations';
+const titles = [await visit(390, 844, title, 0, [[1.5, 'web-390x844-title.png']]),
+                await visit(1280, 800, title, 0, [[1.5, 'web-1280x800-title.png']])];
+const desk = await visit(1280, 800, trace, 0, [[6, 'web-1280x800-game.png']]);
+for (const v of [...titles, desk]) check(v.errors.length === 0, 'other visits: no error: ' + v.errors.slice(0, 3).join(' | '));
 
 await browser.close();
 console.log(`first frame ${Math.round(phone.firstFrame)} ms after page load; ${events.length} trace lines, ` +
