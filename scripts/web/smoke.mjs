@@ -59,6 +59,7 @@ const trace = '?autoplay=good&seed=2024&trace=1&tutorial=0';
 const phone = await visit(390, 844, trace, seconds, [[6, 'web-390x844-game.png']]);
 const events = phone.lines.filter((l) => l.startsWith('{'));
 fs.writeFileSync(path.join(outDir, 'web-trace.jsonl'), events.join('\n') + '\n');
+fs.writeFileSync(path.join(outDir, 'web-console.log'), phone.lines.filter((l) => !l.startsWith('{')).join('\n') + '\n');
 const count = (name) => events.filter((l) => l.includes('"name":"' + name + '"')).length;
 const eaten = count('SushiTapped');
 check(phone.firstFrame !== null, 'the page drew a first frame');
