@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "bench/AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -22,13 +25,14 @@ void BM_RaiseWithListeners(benchmark::State& state) {
     for (int i = 0; i < listeners; ++i) {
         auto* c = eng::CreateGameObject("listener")->AddComponent<Counter>();
         counters.push_back(c);
-        game::EventManager::StartListening("SushiTapped", game::Listener::Of<&Counter::OnEvent>(c));
+        game::EventManager::StartListening(game::events::SushiTapped,
+                                           game::Listener::Of<&Counter::OnEvent>(c));
     }
-    game::EventManager::TriggerEvent("SushiTapped", game::Payload(counters[0]));  // warm-up
+    game::EventManager::TriggerEvent(game::events::SushiTapped, game::Payload(counters[0]));  // warm-up
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {
-        game::EventManager::TriggerEvent("SushiTapped", game::Payload(counters[0]));
+        game::EventManager::TriggerEvent(game::events::SushiTapped, game::Payload(counters[0]));
         ++raises;
     }
     const uint64_t allocs = bench::Allocations() - before;
@@ -38,6 +42,53 @@ void BM_RaiseWithListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_RaiseWithListeners)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 
+// A raise whose handlers raise again, deeper than the game ever goes (a tap raises three or four
+// deep), with a registration of a destroyed owner on every level as a game leaves them.
+class Chain : public eng::Behaviour {
+public:
+    std::string next;
+    int hits = 0;
+    void OnEvent(const game::Payload& p) {
+        ++hits;
+        if (!next.empty()) game::EventManager::TriggerEvent(game::EventName{next}, p);
+    }
+};
+
+void BM_RaiseNested(benchmark::State& state) {
+    eng::Engine::Reset();
+    game::EventManager::CreateHost();
+    const int depth = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int d = 0; d < depth; ++d) names.push_back("Level" + std::to_string(d));
+    for (int d = 0; d < depth; ++d) {
+        for (int k = 0; k < 3; ++k) {
+            auto* c = eng::CreateGameObject("listener")->AddComponent<Chain>();
+            if (k == 0 && d + 1 < depth) c->next = names[static_cast<size_t>(d + 1)];
+            game::EventManager::StartListening(game::EventName{names[static_cast<size_t>(d)]},
+                                               game::Listener::Of<&Chain::OnEvent>(c));
+        }
+        auto* gone = eng::CreateGameObject("gone")->AddComponent<Chain>();
+        game::EventManager::StartListening(game::EventName{names[static_cast<size_t>(d)]},
+                                           game::Listener::Of<&Chain::OnEvent>(gone));
+        eng::Destroy(gone->gameObject());
+    }
+    eng::Engine::Step(1.0f / 60.0f);             // the destroyed owners go at the end of the frame
+    game::EventManager::TriggerEvent(
+        game::EventName{names[0]});  // warm-up: drops the stale ones, sizes the stack
+    const uint64_t before = bench::Allocations();
+    int64_t raises = 0;
+    for (auto _ : state) {
+        game::EventManager::TriggerEvent(game::EventName{names[0]});
+        ++raises;
+    }
+    const uint64_t allocs = bench::Allocations() - before;
+    state.counters["allocs_per_raise"] =
+        raises ? static_cast<double>(allocs) / static_cast<double>(raises) : 0.0;
+    state.SetItemsProcessed(raises * depth);
+    eng::Engine::Reset();
+}
+BENCHMARK(BM_RaiseNested)->Arg(4)->Arg(64);
+
 // A name nobody listens to.
 void BM_RaiseUnknown(benchmark::State& state) {
     eng::Engine::Reset();
@@ -45,7 +96,7 @@ void BM_RaiseUnknown(benchmark::State& state) {
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {
-        game::EventManager::TriggerEvent("NobodyListens");
+        game::EventManager::TriggerEvent(game::EventName{"NobodyListens"});
         ++raises;
     }
     state.counters["allocs_per_raise"] =

@@ -1,74 +1,78 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "bench/AllocCounter.h"
-#include "content/Content.h"
-#include "content/GameSceneContent.h"
-#include "engine/anim/AnimationSystem.h"
-#include "engine/assets/Assets.h"
+#include "bench/BenchScene.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/render/Camera.h"
-#include "game/bot/AutoPlayer.h"
-#include "game/core/EventManager.h"
 
 namespace {
 
-// The game scene as a headless run has it: physics, animation, sound silent, no drawing.
-void StartGame(eng::ScriptedInputBackend& input) {
-    eng::Engine::Reset();
-    eng::Random::InitState(77);
-    eng::PhysicsWorld::Install();
-    eng::AnimationSystem::Install();
-    eng::Input::SetBackend(&input);
-    eng::InputSystem::Install();
-    eng::Camera::main().pixelWidth = 1080;
-    eng::Camera::main().pixelHeight = 1920;
-    eng::Assets::SetRoots({SUSHI_SOURCE_DIR "/assets", SUSHI_GENERATED_DIR});
-    eng::PlayerPrefs::Close();
-    eng::PlayerPrefs::SetInt("tutorialDone", 1);
-    content::RegisterAll();
-    eng::SceneManager::LoadScene("SampleScene");
-    for (int i = 0; i < 3; ++i) eng::Engine::Step(1.0f / 60.0f);
-    game::EventManager::TriggerEvent("FadeOutFinished");
-    for (int i = 0; i < 240; ++i) eng::Engine::Step(1.0f / 60.0f);  // plates served, pools warm
-}
-
+// Logic and physics of one frame at a time: besides the mean that the library prints, the p50,
+// p99 and worst frame (µs) and the heap allocations per frame (mean and worst), of every frame
+// and of the play frames alone (a frame that loads a scene, a new game's, builds it anew).
 void RunFrames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t before = bench::Allocations();
-    int64_t frames = 0;
+    uint64_t worstAllocs = 0, playAllocs = 0, worstPlayAllocs = 0, playFrames = 0;
     for (auto _ : state) {
-        eng::Engine::Step(1.0f / 60.0f);
-        ++frames;
+        const uint64_t a0 = bench::Allocations(), loads0 = eng::SceneManager::loadCount();
+        const auto t0 = Clock::now();
+        eng::Engine::Step(bench::kStep);
+        const auto t1 = Clock::now();
+        const uint64_t allocs = bench::Allocations() - a0;
+        worstAllocs = std::max(worstAllocs, allocs);
+        if (eng::SceneManager::loadCount() == loads0) {
+            ++playFrames;
+            playAllocs += allocs;
+            worstPlayAllocs = std::max(worstPlayAllocs, allocs);
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames) : 0.0;
-    eng::Input::SetBackend(nullptr);
-    eng::Engine::Reset();
+    const double frames = static_cast<double>(micros.size());
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(bench::Allocations() - before) / frames : 0.0;
+    state.counters["allocs_max"] = static_cast<double>(worstAllocs);
+    state.counters["play_allocs_per_frame"] =
+        playFrames ? static_cast<double>(playAllocs) / static_cast<double>(playFrames) : 0.0;
+    state.counters["play_allocs_max"] = static_cast<double>(worstPlayAllocs);
+    const bench::Stats s = bench::Summarise(micros);
+    state.counters["p50_us"] = s.p50;
+    state.counters["p99_us"] = s.p99;
+    state.counters["max_us"] = s.max;
+    bench::StopGame();
 }
 
 // A steady frame: the plates wait on the counter, the belt ticks, the chef breathes.
 void BM_SteadyFrame(benchmark::State& state) {
     eng::ScriptedInputBackend input;
-    StartGame(input);
+    bench::StartGame(input, false);
     RunFrames(state);
 }
-BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 // Frames of a game being played by the bot: plates eaten, swiped, served, tea, stacks.
 void BM_PlayedFrame(benchmark::State& state) {
     eng::ScriptedInputBackend input;
-    StartGame(input);
-    game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, 77);
+    bench::StartGame(input, true);
     RunFrames(state);
 }
 BENCHMARK(BM_PlayedFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// The same after the first minute of play: every pool and cache has what the game needs, so a
+// frame should not allocate at all.
+void BM_BusyPlayAfterFirstMinute(benchmark::State& state) {
+    eng::ScriptedInputBackend input;
+    bench::StartGame(input, true);
+    for (int i = 0; i < 3600; ++i) eng::Engine::Step(bench::kStep);
+    RunFrames(state);
+}
+BENCHMARK(BM_BusyPlayAfterFirstMinute)->Unit(benchmark::kMicrosecond)->Iterations(36000);
 
 }  // namespace
 

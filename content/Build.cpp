@@ -4,8 +4,19 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/EventManager.h"
+#include "game/persistence/PlayConsoleManager.h"
+#include "game/persistence/PrefsManager.h"
+#include "game/services/AdShowScript.h"
 
 namespace content {
+
+void CreateSceneHosts() {
+    game::EventManager::CreateHost();
+    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
+    game::AdShowScript::CreateHost();
+    game::PlayConsoleManager::CreateHost();
+}
 
 eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 localPos) {
     eng::GameObject* g = eng::CreateGameObject(name, parent);

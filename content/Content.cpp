@@ -4,29 +4,39 @@
 #include "content/FrontendContent.h"
 #include "content/GameSceneContent.h"
 #include "content/GameStateContent.h"
-#include "content/PlainScenes.h"
+#include "content/DeathScene.h"
+#include "content/TitleScene.h"
 #include "content/TutorialContent.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/persistence/TextTable.h"
+#include "platform/LocalCloudGames.h"
 
 namespace content {
 
 namespace {
-const std::string kFirstScene = "SampleScene";
+const std::string kFirstScene = "TestConcurrentAnimations";
 std::string g_bootTarget = kFirstScene;
 }
 
 void RegisterAll() {
+    // The local cloud's own screens speak the player's language.
+    platform::LocalCloudGames::localise = [](const std::string& id) {
+        game::TextTable texts;
+        texts.ParseDialogues("Text/UI_Text", "UI_ID");
+        return texts.Get(id);
+    };
     RegisterDishContent();
     RegisterGameStateContent();
     RegisterFrontendContent();
     RegisterGameSceneContent();
     RegisterTutorialContent();
     eng::SceneManager::RegisterScene("SampleScene", BuildGameScene);
-    RegisterPlainScenes();
+    RegisterTitleScene();
+    RegisterDeathScene();
     // A blank start that fades into the first scene, as leaving the title does.
     eng::SceneManager::RegisterScene("Boot", [] {
         game::EventManager::CreateHost();

@@ -106,13 +106,12 @@ eng::GameObject* Arm(eng::GameObject* chef, const char* name, Vec2 shoulder, con
 
 }  // namespace
 
-// The room is drawn 6.6 units wide; a window wider than the phone's shape sees mirrored copies
-// on both sides, so the restaurant goes on instead of ending in a dark edge.
+// The room is drawn 6.6 units wide; a window wider than the phone's shape sees it go on in
+// mirrored copies on both sides, as far as the window reaches, instead of a dark edge.
 constexpr float kRoomWidth = 6.6f;
-constexpr float kRoomCopies[] = {-kRoomWidth, 0.0f, kRoomWidth};
 
 void AddRoomPiece(eng::GameObject* root, const char* name, const char* sprite, float y, int order) {
-    for (float x : kRoomCopies) AddSprite(Child(root, name, {x, y}), sprite, order)->flipX = x != 0.0f;
+    AddSprite(Child(root, name, {0.0f, y}), sprite, order)->tiling = eng::SpriteTiling::Mirror;
 }
 
 eng::GameObject* BuildBackdrop() {
@@ -142,10 +141,15 @@ eng::GameObject* BuildBelt() {
     constexpr float kSlatSpacing = kPeriod / 2.0f;
     eng::GameObject* belt = eng::CreateGameObject("ConveyorBelt");
     belt->transform().SetPosition({0.0f, layout::kBeltY});
-    for (float x : kRoomCopies) AddSprite(Child(belt, "Track", {x, 0.0f}), "Sprites/Scene/BeltTrack", layout::kBeltTrack);
+    AddSprite(Child(belt, "Track"), "Sprites/Scene/BeltTrack", layout::kBeltTrack)->tiling =
+        eng::SpriteTiling::Repeat;
+    // The slats move one period to the left and jump back, so one slat repeated at the spacing
+    // covers the belt at any width.
     eng::GameObject* slats = Child(belt, "Slats");
-    for (float x = -1.5f * kRoomWidth; x <= 1.5f * kRoomWidth + kPeriod; x += kSlatSpacing)
-        AddSprite(Child(slats, "Slat", {x, 0.02f}), "Sprites/Scene/BeltSlat", layout::kBeltSlat);
+    auto* slat = AddSprite(Child(slats, "Slat", {-1.5f * kRoomWidth, 0.02f}), "Sprites/Scene/BeltSlat",
+                           layout::kBeltSlat);
+    slat->tiling = eng::SpriteTiling::Repeat;
+    slat->tileStep = kSlatSpacing;
     auto tick = Clip("BeltTick", 1.0f, true);
     for (int i = 1; i <= kTicksPerSecond; ++i) tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
     tick->AddCurve("Slats", AnimProperty::LocalPositionX, Interpolation::Linear).Key(0.0f, 0.0f).Key(1.0f, -kPeriod);

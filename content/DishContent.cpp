@@ -7,11 +7,16 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiAnimationControllerScript.h"
+#include "game/dishes/UsedDish.h"
+#include "game/dishes/WoodenTableAnimationController.h"
 #include "game/frontend/AutoDestroyingParticleSystem.h"
 #include "game/dishes/PlateMark.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 
 namespace content {
 
@@ -62,11 +67,16 @@ std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("SushiEntrance");
         c->AddState("Pooled");
-        c->AddState("Center", ServeClip("Center", layout::kCenterSpot, 0.36f));
-        c->AddState("Left", ServeClip("Left", layout::kLeftSpot, 0.4f));
-        c->AddState("Right", ServeClip("Right", layout::kRightSpot, 0.4f));
-        c->AddState("Table", ServeClip("Table", layout::kTableSpot, 0.3f));
-        c->AddState("Air", AirClip());
+        // A plate plays the state named after its spot.
+        auto serve = [&](game::ServingSpot spot, Vec2 to, float length) {
+            const std::string name(game::SpotName(spot));
+            c->AddState(name, ServeClip(name, to, length));
+        };
+        serve(game::ServingSpot::Center, layout::kCenterSpot, 0.36f);
+        serve(game::ServingSpot::Left, layout::kLeftSpot, 0.4f);
+        serve(game::ServingSpot::Right, layout::kRightSpot, 0.4f);
+        serve(game::ServingSpot::Table, layout::kTableSpot, 0.3f);
+        c->AddState(std::string(game::SpotName(game::ServingSpot::Air)), AirClip());
         c->SetDefaultState("Pooled");
         return c;
     }();
@@ -84,6 +94,9 @@ void BuildSushi(eng::GameObject* root) {
     eng::GameObject* plate = Child(root, "Dish");
     AddSprite(plate, "", layout::kPlate);
     AddWeightlessBody(plate);
+    auto* view = root->AddComponent<game::PlateView>();
+    view->piece.Reset(piece);
+    view->plate.Reset(plate);
 }
 
 // The mark's root is placed 0.9 above the plate; its picture sits on the plate's shoulder.
@@ -144,7 +157,7 @@ void BuildEatenBurst(eng::GameObject* root) {
 }
 
 void BuildUsedDish(eng::GameObject* root) {
-    AddSprite(root, "Sprites/Dishes/100yen", 70);
+    AddSprite(root, "Sprites/Dishes/100yen", layout::kDishStack);
     AddWeightlessBody(root);
     root->AddComponent<game::UsedDish>();
 }
@@ -178,7 +191,8 @@ void BuildPaffe(eng::GameObject* root) {
     AddSprite(core, "Sprites/Items/Paffe", 63);
     AddBox(core, {0, 0}, {0.72f, 0.72f});
     AddWeightlessBody(core);
-    core->AddComponent<game::Paffe>();
+    auto* view = root->AddComponent<game::PaffeView>();
+    view->paffe.Reset(core->AddComponent<game::Paffe>());
     eng::GameObject* glow = Child(root, "Glow");
     AddSprite(glow, "Sprites/Items/PaffeGlow", 62);
     AddWeightlessBody(glow);
@@ -190,8 +204,10 @@ void BuildPaffe(eng::GameObject* root) {
     auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
     c->AddState("Glow", bob);
     glow->AddComponent<eng::Animator>()->SetController(c);
+    view->glow.Reset(glow);
     eng::GameObject* sparkle = Child(root, "Sparkles");
     auto* ps = sparkle->AddComponent<eng::ParticleSystem>(24);
+    view->sparkles.Reset(ps);
     ps->sprite = eng::Sprites::Load("Sprites/Effects/Sparkle");
     ps->rateOverTime = 9.0f;
     ps->radius = 0.3f;

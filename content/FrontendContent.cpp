@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/PauseTileView.h"
 #include "game/frontend/SceneFadeTransition.h"
 
 namespace content {
@@ -162,10 +163,12 @@ void BuildPauseTileTemplate(eng::GameObject* root) {
     board->sprite = tileSprite;
     board->raycastTarget = true;  // a tap on the board reaches nothing below
     // Children in the order of content::pause.
-    MenuButton(tile, "SFX", "Audio_NotPressed", {kRowSpacing, kRowY}, kSmallButtonSize);
-    MenuButton(tile, "Home", "Home_NotPressed", {-kRowSpacing, kRowY}, kSmallButtonSize);
-    MenuButton(tile, "Music", "BGM_NotPressed", {0.0f, kRowY}, kSmallButtonSize);
-    MenuButton(tile, "Resume", "Resume_NotPressed", {0.0f, kResumeY}, kResumeSize);
+    auto* view = root->AddComponent<game::PauseTileView>();
+    view->board.Reset(tile);
+    view->sfx.Reset(MenuButton(tile, "SFX", "Audio_NotPressed", {kRowSpacing, kRowY}, kSmallButtonSize));
+    view->home.Reset(MenuButton(tile, "Home", "Home_NotPressed", {-kRowSpacing, kRowY}, kSmallButtonSize));
+    view->music.Reset(MenuButton(tile, "Music", "BGM_NotPressed", {0.0f, kRowY}, kSmallButtonSize));
+    view->resume.Reset(MenuButton(tile, "Resume", "Resume_NotPressed", {0.0f, kResumeY}, kResumeSize));
     AddMenuTileAnimator(root, 0.0f, hiddenY);
     // isMenu stays true: only the continue offer may announce "ContinueDown".
     root->AddComponent<game::MainMenuOptions>();

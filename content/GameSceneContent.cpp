@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
@@ -28,8 +29,14 @@
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
 #include "game/input/TouchController.h"
+#include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/GameFlow.h"
+#include "game/modes/GameOverMode.h"
+#include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
+#include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
 #include "game/services/AdShowScript.h"
@@ -44,9 +51,11 @@ namespace {
 
 constexpr int kCupLayer = 9;
 constexpr int kCupRestLayer = 10;
-constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar
 constexpr int kContinueOrder = 50;
-constexpr int kTotalsOrder = 45;
+constexpr int kBillOrder = 45;
+constexpr float kBillScale = 0.95f;
+constexpr float kBillHidden = 1700.0f;
+constexpr float kBillRest = 40.0f;
 constexpr float kTopOfScreenHidden = 1400.0f;
 
 eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
@@ -105,15 +114,20 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
-    auto breathe = Clip("DrinkBreathe", 0.7f, true);
-    breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{1.0f, 1.0f})
-        .Key(0.35f, Vec2{1.1f, 1.1f})
-        .Key(0.7f, Vec2{1.0f, 1.0f});
-    auto c = std::make_shared<eng::AnimatorController>("DrinkText");
-    c->AddState("Breathe", breathe);
+    root->AddComponent<game::LabelView>()->text.Reset(t);
+    // One controller for every request: it never changes.
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto breathe = Clip("DrinkBreathe", 0.7f, true);
+        breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{1.0f, 1.0f})
+            .Key(0.35f, Vec2{1.1f, 1.1f})
+            .Key(0.7f, Vec2{1.0f, 1.0f});
+        auto c = std::make_shared<eng::AnimatorController>("DrinkText");
+        c->AddState("Breathe", breathe);
+        return c;
+    }();
     auto* a = root->AddComponent<eng::Animator>();
-    a->SetController(c);
+    a->SetController(controller);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
 }
 
@@ -144,8 +158,12 @@ void BuildContinue(eng::GameObject* root) {
     texts.ParseDialogues("Text/UI_Text", "UI_ID");
     UiText(question, 64.0f, "#2b2b2b")->text = texts.Get("gp_continue");
 
-    AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170});
+    auto* view = root->AddComponent<game::ContinueView>();
+    view->panel.Reset(panel);
+    view->decline.Reset(
+        AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170}));
     eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    view->watch.Reset(watch);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
@@ -162,55 +180,156 @@ void BuildContinue(eng::GameObject* root) {
     eng::Image* fill = AddImage(fillObj, "Sprites/Interface/TimeBarFill");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
-    slider->SetMaxValue(kDecisionSeconds);
-    slider->SetValue(kDecisionSeconds);
+    slider->SetMaxValue(game::NormalGameMode::kDecisionSeconds);
+    slider->SetValue(game::NormalGameMode::kDecisionSeconds);
+    view->timeBar.Reset(slider);
 
     eng::GameObject* count = UiChild(panel, "Countdown");
     count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {300.0f, 240.0f});
     eng::Text* digits = UiText(count, 200.0f, "#c0392b");
-    digits->text = "3";
+    digits->text = std::string("3");  // assigning the literal trips a false -Wrestrict in GCC 12
     digits->outlineWidth = 8.0f;
     digits->outlineColor = eng::Color::Hex("#3b2314");
     count->SetActive(false);
+    view->countdown.Reset(count);
+    view->countdownText.Reset(digits);
 
     auto* menu = root->AddComponent<game::MainMenuOptions>();
     menu->isMenu = false;
     AddMenuTileAnimator(root, 60.0f, kTopOfScreenHidden);
 }
 
-// The end of a meal, until the bill: the total and the number of plates, and eat again.
-void BuildTotals(eng::GameObject* root) {
-    root->AddComponent<eng::Canvas>()->sortingOrder = kTotalsOrder;
+// A line of the bill: a label on the left and its figure on the right.
+eng::Text* BillFigure(eng::GameObject* panel, const char* name, float y, float size, const char* colour,
+                      float right = 380.0f) {
+    eng::GameObject* g = UiChild(panel, name);
+    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {right - 130.0f, y}, {260.0f, 90.0f});
+    eng::Text* t = UiText(g, size, colour);
+    t->alignment = eng::TextAnchor::MiddleRight;
+    t->wrap = false;
+    return t;
+}
+
+eng::Text* BillLabel(eng::GameObject* panel, const char* name, const std::string& text, eng::Vec2 at, float width,
+                     float size, const char* colour) {
+    eng::GameObject* g = UiChild(panel, name);
+    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, at, {width, 80.0f});
+    eng::Text* t = UiText(g, size, colour);
+    t->alignment = eng::TextAnchor::MiddleLeft;
+    t->wrap = false;
+    t->text = text;
+    return t;
+}
+
+// The bill: a paper slip that drops in from above and leaves downwards, in real time. The
+// panel's children by index: 0 restart, 1 home, 2 share, 3 plates, 4 total, 5 best score; then
+// the heading, the lines of the plate colours, the labels and the "new best" stamp.
+void BuildBill(eng::GameObject* root) {
+    root->AddComponent<eng::Canvas>()->sortingOrder = kBillOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
-    eng::GameObject* paper = UiChild(root, "Paper");
+    eng::GameObject* panel = UiChild(root, "Panel");
     const eng::Sprite* sprite = eng::Sprites::Load("Sprites/Bill/Paper");
-    const Vec2 size = sprite ? sprite->size * (ui::kPixelsPerUnit * 0.8f) : Vec2{700, 1070};
-    paper->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 40.0f}, size);
-    auto* img = paper->AddComponent<eng::Image>();
+    const Vec2 size = sprite ? sprite->size * (ui::kPixelsPerUnit * kBillScale) : Vec2{840, 1280};
+    panel->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, kBillHidden}, size);
+    auto* img = panel->AddComponent<eng::Image>();
     img->sprite = sprite;
     img->raycastTarget = true;
-    eng::GameObject* total = UiChild(paper, "Total");
-    total->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 180.0f}, {560.0f, 140.0f});
-    UiText(total, eng::Text::kScoreSize * 1.3f, "#c0392b");
-    eng::GameObject* plates = UiChild(paper, "Plates");
-    plates->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {60.0f, 20.0f}, {360.0f, 110.0f});
-    UiText(plates, eng::Text::kBillSize * 1.2f, "#2b2b2b");
-    AddButton(paper, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed", {0.0f, -250.0f}, {220, 220});
-    eng::GameObject* icon = UiChild(paper, "PlateIcon");
-    icon->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-150.0f, 20.0f}, {184.0f, 92.0f});
-    AddImage(icon, "Sprites/Dishes/100yen")->preserveAspect = true;
-    // Lands from above like a bill handed over.
-    auto drop = Clip("TotalsArrive", 0.45f);
-    drop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
-        .Key(0.0f, Vec2{0.0f, 1500.0f})
-        .Key(0.45f, Vec2{0.0f, 40.0f});
-    auto c = std::make_shared<eng::AnimatorController>("Totals");
-    c->AddState("Arrive", drop);
-    c->AddState("Stay");
-    c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+    game::TextTable texts;
+    texts.ParseDialogues("Text/UI_Text", "UI_ID");
+    const char* kInk = "#2b2b2b";
+    const char* kRed = "#c0392b";
+
+    auto* view = root->AddComponent<game::BillView>();
+    view->panel.Reset(panel);
+    view->restart.Reset(AddButton(panel, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed",
+                                  {0.0f, -505.0f}, {190, 190}));
+    view->home.Reset(
+        AddButton(panel, "Home", "Sprites/Interface/MenuButtons/Home_NotPressed", {-240.0f, -505.0f}, {160, 160}));
+    view->share.Reset(
+        AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed", {240.0f, -505.0f}, {160, 160}));
+    constexpr float kPlatesY = -175.0f, kTotalY = -268.0f, kBestY = -360.0f;
+    view->plates.Reset(BillFigure(panel, "Plates", kPlatesY, eng::Text::kBillSize, kInk));
+    view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed, 330.0f));
+    view->best.Reset(BillFigure(panel, "Best", kBestY, eng::Text::kBillSize, kInk));
+
+    eng::GameObject* title = UiChild(panel, "Heading");
+    title->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 555.0f}, {600.0f, 100.0f});
+    UiText(title, 72.0f, kRed)->text = texts.Get("bill_title");
+
+    for (int i = 0; i < game::BillView::kLines; ++i) {
+        const float y = 425.0f - 92.0f * static_cast<float>(i);
+        game::BillView::Line& line = view->lines[static_cast<size_t>(i)];
+        eng::GameObject* row = UiChild(panel, "Line");
+        row->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, y}, {720.0f, 88.0f});
+        line.root.Reset(row);
+        eng::GameObject* plate = UiChild(row, "Plate");
+        plate->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-270.0f, 0.0f}, {150.0f, 75.0f});
+        line.plate.Reset(AddImage(plate, "Sprites/Dishes/100yen"));
+        line.plate->preserveAspect = true;
+        eng::GameObject* count = UiChild(row, "Count");
+        count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-40.0f, 0.0f}, {280.0f, 80.0f});
+        line.count.Reset(UiText(count, eng::Text::kBillSize * 0.85f, kInk));
+        line.count->alignment = eng::TextAnchor::MiddleLeft;
+        line.count->wrap = false;
+        eng::GameObject* sum = UiChild(row, "Sum");
+        sum->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {250.0f, 0.0f}, {260.0f, 80.0f});
+        line.sum.Reset(UiText(sum, eng::Text::kBillSize * 0.85f, kInk));
+        line.sum->alignment = eng::TextAnchor::MiddleRight;
+        line.sum->wrap = false;
+        row->SetActive(false);
+    }
+    // The tear line under the dishes, as a till prints it.
+    eng::GameObject* rule = UiChild(panel, "Rule");
+    rule->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -112.0f}, {720.0f, 5.0f});
+    rule->AddComponent<eng::Image>()->color = eng::Color::Hex("#2b2b2b");
+    BillLabel(panel, "PlatesLabel", texts.Get("bill_plates"), {-190.0f, kPlatesY}, 340.0f, eng::Text::kBillSize, kInk);
+    BillLabel(panel, "TotalLabel", texts.Get("bill_total"), {-190.0f, kTotalY}, 340.0f, eng::Text::kBillSize * 1.15f,
+              kRed);
+    BillLabel(panel, "BestLabel", texts.Get("bill_best"), {-190.0f, kBestY}, 340.0f, eng::Text::kBillSize * 0.9f, kInk);
+    // The currency stands beside the total, never inside its figure.
+    BillLabel(panel, "Currency", "円", {378.0f, kTotalY - 6.0f}, 70.0f, eng::Text::kBillSize * 0.9f, kRed);
+
+    eng::GameObject* stamp = UiChild(panel, "NewBest");
+    stamp->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {75.0f, kBestY}, {190.0f, 190.0f});
+    AddImage(stamp, "Sprites/Bill/Stamp")->preserveAspect = true;
+    stamp->transform().SetLocalRotation(-14.0f);
+    eng::GameObject* word = UiChild(stamp, "Text");
+    word->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 110.0f});
+    eng::Text* mark = UiText(word, 40.0f, kRed);
+    mark->text = texts.Get("bill_new_best");
+    stamp->SetActive(false);
+    view->newBest.Reset(stamp);
+    view->newBestScoreY = kBestY;
+    view->newBestPlatesY = kPlatesY;
+
+    // Handed over from above with a little bounce; taken away downwards.
+    auto enter = Clip("BillEnter", 0.55f);
+    enter->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0.0f, kBillHidden})
+        .Key(0.55f, Vec2{0.0f, kBillRest});
+    enter->AddEvent(0.55f, "OnAnimationEnd");
+    auto shown = Clip("BillShown", 0.1f);
+    shown->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillRest});
+    auto exit = Clip("BillExit", 0.45f);
+    exit->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+        .Key(0.0f, Vec2{0.0f, kBillRest})
+        .Key(0.45f, Vec2{0.0f, -kBillHidden});
+    auto hidden = Clip("BillHidden", 0.1f);
+    hidden->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillHidden});
+    auto c = std::make_shared<eng::AnimatorController>("Bill");
+    c->AddBool("Enter");
+    c->AddBool("Exit");
+    c->AddState("Hidden", hidden);
+    c->AddState("Enter", enter);
+    c->AddState("Shown", shown);
+    c->AddState("Exit", exit);
+    c->AddTransition("Hidden", "Enter").WhenBool("Enter", true);
+    c->AddTransition("Enter", "Shown").WithExitTime(1.0f);
+    c->AddAnyStateTransition("Exit").WhenBool("Exit", true);
     auto* a = root->AddComponent<eng::Animator>();
     a->SetController(c);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+    root->AddComponent<game::BillScript>();
 }
 
 // The camera sits still; when the table lands it shakes briefly and settles back.
@@ -273,14 +392,12 @@ eng::GameObject* BuildTeaCup() {
 void RegisterGameSceneContent() {
     eng::Prefabs::Register("Prefabs/DrinkText", BuildDrinkText);
     eng::Prefabs::Register("Prefabs/Continue", BuildContinue);
-    eng::Prefabs::Register("Prefabs/Totals", BuildTotals);
+    eng::Prefabs::Register(game::GameOverMode::kBillTemplate, BuildBill);
 }
 
 void BuildGameScene() {
     // The process-wide objects first: every component below may subscribe as it wakes.
-    game::EventManager::CreateHost();
-    eng::CreateGameObject("PrefsManager")->AddComponent<game::PrefsManager>();
-    game::AdShowScript::CreateHost();
+    CreateSceneHosts();
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);
     eng::Physics2D::IgnoreLayerCollision(kCupLayer, kItemLayer);
 
@@ -311,9 +428,26 @@ void BuildGameScene() {
     gm->sfxMixer = eng::AudioMixer::Get("SFX");
     gm->score = score;
     if (tile) {
+        // The mute buttons show the level they keep, from the scene's start on.
+        auto showLevel = [](eng::Button* b, const eng::AudioMixer* mixer, const std::string& plain) {
+            const bool muted = mixer && mixer->volumeDb() <= game::GameManager::kMutedDb;
+            b->sprite = eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
+        };
         if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
-        if (auto* b = PauseTileButton(tile, pause::kMusic)) b->AddClickHandler([gm] { gm->ToggleOSTAudio(); });
-        if (auto* b = PauseTileButton(tile, pause::kSfx)) b->AddClickHandler([gm] { gm->ToggleSFXAudio(); });
+        if (auto* b = PauseTileButton(tile, pause::kMusic)) {
+            showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleOSTAudio();
+                showLevel(b, gm->ostMixer, "BGM_NotPressed");
+            });
+        }
+        if (auto* b = PauseTileButton(tile, pause::kSfx)) {
+            showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            b->AddClickHandler([gm, b, showLevel] {
+                gm->ToggleSFXAudio();
+                showLevel(b, gm->sfxMixer, "Audio_NotPressed");
+            });
+        }
         if (auto* b = PauseTileButton(tile, pause::kResume)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
     }
     if (auto* b = PauseButtonOf(pauseButton)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });

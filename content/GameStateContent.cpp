@@ -9,8 +9,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/gamestate/BoomScore.h"
+#include "game/core/LabelView.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
+#include "game/gamestate/ScoreUpScript.h"
 
 namespace content {
 
@@ -69,6 +72,7 @@ void BuildGlobalScore(eng::GameObject* root) {
     text->color = eng::Color::Hex("#f4ecd8");
     text->text = "0円";
     text->shrinkToFit = true;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(ScoreController());
     root->AddComponent<game::BoomScore>();
@@ -123,18 +127,23 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
     text->sortingOrder = layout::kEffects + 2;
-    auto rise = Clip("PriceRise", 0.8f);
-    rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{0.0f, 0.0f})
-        .Key(0.8f, Vec2{0.0f, 0.7f});
-    rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-        .Key(0.0f, Vec2{0.6f, 0.6f})
-        .Key(0.18f, Vec2{1.0f, 1.0f});
-    rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
-    rise->AddEvent(0.8f, "OnAnimationEnd");
-    auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
-    c->AddState("Rise", rise);
-    root->AddComponent<eng::Animator>()->SetController(c);
+    root->AddComponent<game::LabelView>()->text.Reset(text);
+    // One controller for every label: it never changes.
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto rise = Clip("PriceRise", 0.8f);
+        rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{0.0f, 0.0f})
+            .Key(0.8f, Vec2{0.0f, 0.7f});
+        rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{0.6f, 0.6f})
+            .Key(0.18f, Vec2{1.0f, 1.0f});
+        rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
+        rise->AddEvent(0.8f, "OnAnimationEnd");
+        auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
+        c->AddState("Rise", rise);
+        return c;
+    }();
+    root->AddComponent<eng::Animator>()->SetController(controller);
     root->AddComponent<game::ScoreUpScript>();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/modes/ChefTalk.h"
+#include "game/modes/DialogBoxView.h"
 #include "game/modes/DialogManager.h"
 
 namespace content {
@@ -133,6 +134,9 @@ void BuildDialogueBox(eng::GameObject* root) {
     // The box's own script first: the touch controller asks the first behaviour for the tap.
     root->AddComponent<game::DialogManager>();
     root->AddComponent<game::ChefTalk>();
+    auto* view = root->AddComponent<game::DialogBoxView>();
+    view->box.Reset(box);
+    view->text.Reset(t);
 }
 
 ClipPtr TappingClip(Vec2 touch) {

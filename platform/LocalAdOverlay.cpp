@@ -195,6 +195,8 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
         if (LocalAdOverlay* o = self.Get()) o->Close();
     });
     overlay->ShowCountdown();
+    // A full-screen advert suspends the game under it, as a phone does.
+    eng::Time::SetHeld(eng::Time::Hold::Advert, true);
     w.EndBuild();
     return overlay;
 }
@@ -216,7 +218,8 @@ void LocalAdOverlay::ShowCountdown() {
 
 void LocalAdOverlay::Update() {
     if (_closed) return;
-    _elapsed += eng::Time::unscaledDeltaTime;
+    // The advert's own time: it plays while the game's clocks are held, and stops while away.
+    _elapsed += eng::Time::appDeltaTime;
     if (eng::Slider* s = _bar.Get()) s->SetValue(_elapsed);
     if (eng::GameObject* d = _dish.Get()) {
         const Vec2 p = d->transform().localPosition();
@@ -238,9 +241,14 @@ void LocalAdOverlay::Finish() {
     if (LocalRewardedVideo* v = Video()) v->OverlayFinished();
 }
 
+void LocalAdOverlay::OnDestroy() {
+    eng::Time::SetHeld(eng::Time::Hold::Advert, false);
+}
+
 void LocalAdOverlay::Close() {
     if (_closed) return;
     _closed = true;
+    eng::Time::SetHeld(eng::Time::Hold::Advert, false);
     if (LocalRewardedVideo* v = Video()) v->OverlayClosed();
     eng::Destroy(gameObject());
 }

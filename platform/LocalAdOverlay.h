@@ -14,8 +14,8 @@ class Text;
 namespace platform {
 
 // The stand-in's advert: a full-screen canvas over everything (touches do not reach the game)
-// with a title, a bouncing dish, a progress bar and a close button. It plays in real time, so
-// it runs while the game clock is stopped. Closing it before the end pays nothing.
+// with a title, a bouncing dish, a progress bar and a close button. While it is up the game's
+// clocks are held; it plays on the app's own time. Closing it before the end pays nothing.
 class LocalAdOverlay : public eng::Behaviour {
   public:
     static constexpr int kSortingOrder = 5000;
@@ -27,6 +27,7 @@ class LocalAdOverlay : public eng::Behaviour {
                                 LocalRewardedVideo::Mode mode);
 
     void Update() override;
+    void OnDestroy() override;
     // The close button; also how the overlay ends by itself.
     void Close();
 

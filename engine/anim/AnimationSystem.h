@@ -19,7 +19,9 @@ class AnimationSystem final : public ISystem {
     static void Install();
     static bool IsInstalled();
 
-    void Animate() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::Animate); }
+    void Run(Phase) override { Animate(); }
+    void Animate();
     size_t animatorCount() const;
 
   private:

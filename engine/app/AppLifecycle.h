@@ -5,7 +5,7 @@
 namespace eng {
 
 // The application's own life as the game hears it: one signal when the player leaves (focus
-// lost, sent to the background) and comes back.
+// lost, sent to the background) and comes back. While away, both clocks are held.
 class AppLifecycle {
 public:
     using Handler = std::function<void(bool away)>;
@@ -15,8 +15,11 @@ public:
     static void Notify(bool away);
     static bool away() { return _away; }
     static void Reset();
+    // Hears the input back ends' word on the app in every frame, right after the input poll and
+    // before the clocks advance: leaving, coming back, a stalled frame.
+    static void Install();
 
-private:
+  private:
     struct Entry {
         int token;
         Handler fn;

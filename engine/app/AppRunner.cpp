@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <csignal>
+#include <optional>
 #include <random>
 
 #ifdef __EMSCRIPTEN__
@@ -16,24 +20,73 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/AppLifecycle.h"
+#include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Fonts.h"
 
 namespace fs = std::filesystem;
 
 namespace eng {
+
+namespace {
+// SDL_image does not report a write that failed on close (a full disk): a PNG is whole only when
+// it ends with its IEND chunk.
+bool PngIsWhole(const std::string& path) {
+    static constexpr unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char tail[12] = {};
+    const bool ok = std::fseek(f, -12, SEEK_END) == 0 && std::fread(tail, 1, 12, f) == 12 &&
+                    std::memcmp(tail, kIend, 12) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
+// settings are saved and the trace is whole.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+struct StopSignals {
+    struct sigaction oldTerm {}, oldInt {};
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &oldTerm);
+        sigaction(SIGINT, &sa, &oldInt);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    }
+};
+
+// Taken while the program loads, before main: the start that the first picture is timed from.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MillisSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+}  // namespace
 
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
@@ -50,6 +103,10 @@ public:
         }
         back = b1 || b2;
     }
+    void PollApp(AppSignals& out) override {
+        if (first) first->PollApp(out);
+        if (second) second->PollApp(out);
+    }
 
 private:
     std::vector<Touch> _scratch;
@@ -57,6 +114,9 @@ private:
 
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
+    std::unique_ptr<ReplayInputBackend> replayInput;
+    RecordingInputBackend recording;
+    ReplayWriter recorder;
     std::unique_ptr<SdlInputBackend> sdl;
     RenderSystem render;
     bool renderRegistered = false;
@@ -64,27 +124,24 @@ struct AppRunner::Parts {
     // The frame loop's state, kept here because in the browser the loop is a callback per frame.
     AppConfig config;
     std::function<void()> onFrame;
+    std::optional<StopSignals> stop;
+    const std::vector<ReplayFrame>* replay = nullptr;
+    int64_t frames = -1;
     int64_t frame = 0;
     std::chrono::steady_clock::time_point last;
-    bool skipAwayTime = false;
+    bool startReported = false;
+    bool audioOpened = false;
 };
 
-void AppRunner::StorePref(const std::string& key, const std::string& value) {
-    // A whole number is stored as an integer, a number with a point as a float, anything else
-    // as a string.
-    char* end = nullptr;
-    errno = 0;
-    const long asInt = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && *end == '\0' && errno == 0 && asInt >= INT32_MIN && asInt <= INT32_MAX) {
-        PlayerPrefs::SetInt(key, static_cast<int>(asInt));
-        return;
+bool AppRunner::StorePref(const std::string& key, const std::string& value) {
+    PlayerPrefs::Value v;
+    std::string why;
+    if (!PlayerPrefs::FromText(key, value, v, why)) {
+        Log::Error("--pref %s", why.c_str());
+        return false;
     }
-    const float asFloat = std::strtof(value.c_str(), &end);
-    if (!value.empty() && *end == '\0' && value.find('.') != std::string::npos) {
-        PlayerPrefs::SetFloat(key, asFloat);
-        return;
-    }
-    PlayerPrefs::SetString(key, value);
+    PlayerPrefs::Set(key, v);
+    return true;
 }
 
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
@@ -116,6 +173,9 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 
 int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
     _quit = false;
+    _exitCode = 0;
+    Application::ResetQuit();
+    Application::SetOpensLinks(!config.headless);
     _current = this;
     Parts& p = *_parts;
     if (!config.headless) {
@@ -129,24 +189,51 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
             return 2;
         }
         p.render.drawEveryFrame = true;
-    } else if (!config.screenshot.empty()) {
+        if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
+    } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);
+        // Every frame drawn, so drawing can be timed from outside; else only the screenshot's.
+        p.render.drawEveryFrame = config.drawAll;
     }
 
-    _dataDir = PrepareDataDir(config.dataDir);
+    // A replay plays with its recorded settings, in memory: the player's own stay untouched.
+    _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
-    for (const auto& [key, value] : config.prefs) StorePref(key, value);
-    Random::InitState(config.seedGiven ? config.seed : std::random_device{}());
+    if (config.replay)
+        for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
+    for (const auto& [key, value] : config.prefs)
+        if (!StorePref(key, value)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+    const uint64_t seed = config.replay      ? config.replay->header().seed
+                          : config.seedGiven ? config.seed
+                                             : std::random_device{}();
+    Random::InitState(seed);
     Assets::SetRoots(config.assetRoots);
 
     Engine::Reset();
     InputSystem::Install();
+    AppLifecycle::Install();
+    // A frame far longer than a frame is time away (a stalled process, a suspended laptop); a
+    // headless run's own fixed step never is.
+    Time::SetAwayAfter(std::max(Time::kAwayFrame, config.headless ? config.step : 0.0f));
+    AppLifecycle::Add([](bool away) {
+        if (away && PlayerPrefs::dirty()) PlayerPrefs::Save();
+    });
     PhysicsWorld::Install();
     AnimationSystem::Install();
-    AudioSystem::Install(config.headless);
+    // A window opens the sound device after its first picture: the start does not wait for it.
+    if (config.headless && !config.audioOut.empty())
+        AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
+    else
+        AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
     MergedInput& merged = p.merged;
+    merged.first = nullptr;
     if (!config.inputScript.empty() && !p.scripted.LoadFile(config.inputScript)) {
         std::fprintf(stderr, "cannot read the touch script '%s'\n", config.inputScript.c_str());
         _current = nullptr;
@@ -158,14 +245,41 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     }
     merged.second = &p.scripted;
     Input::SetBackend(&merged);
+    if (config.replay) {
+        // Only the recorded input reaches the game; the window's events are still pumped.
+        p.replayInput = std::make_unique<ReplayInputBackend>(config.replay->frames());
+        merged.first = nullptr;
+        merged.second = p.replayInput.get();
+    }
+    if (!config.record.empty()) {
+        ReplayHeader h;
+        h.build = ReplayBuildId();
+        h.seed = seed;
+        h.step = config.step;
+        h.width = config.width;
+        h.height = config.height;
+        h.options = config.recordOptions;
+        h.prefs = PlayerPrefs::values();
+        if (!p.recorder.Open(config.record, h)) {
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+        p.recording.inner = &merged;
+        Input::SetBackend(&p.recording);
+    }
 
+    p.stop.emplace();
     boot();
     SceneManager::ApplyPendingLoad();
     p.config = config;
     p.onFrame = onFrame;
+    p.replay = config.replay ? &config.replay->frames() : nullptr;
+    p.frames = p.replay ? static_cast<int64_t>(p.replay->size()) : config.frames;
     p.frame = 0;
     p.last = std::chrono::steady_clock::now();
-    p.skipAwayTime = false;
+    p.startReported = p.audioOpened = false;
 #ifdef __EMSCRIPTEN__
     // The browser draws only when a frame hands control back, so the loop becomes its callback.
     // This does not return: main's objects stay alive for the callbacks.
@@ -184,65 +298,108 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
 #else
     while (Frame()) {
     }
-    Finish();
-    return 0;
+    return Finish();
 #endif
 }
 
-void AppRunner::Finish() {
+int AppRunner::Finish() {
     Parts& p = *_parts;
     const AppConfig& config = p.config;
+    p.stop.reset();
+    int code = _exitCode;
+
+    // Screenshot draws the last state once, itself.
     if (!config.screenshot.empty() && p.render.isOpen()) {
-        p.render.DrawFrame();
-        if (!p.render.Screenshot(config.screenshot)) Log::Error("could not write '%s'", config.screenshot.c_str());
+        if (!p.render.Screenshot(config.screenshot) || !PngIsWhole(config.screenshot)) {
+            Log::Error("could not write the screenshot '%s' (is the disk full?)", config.screenshot.c_str());
+            std::error_code ec;
+            if (fs::is_regular_file(config.screenshot, ec)) fs::remove(config.screenshot, ec);
+            if (code == 0) code = 1;
+        }
     }
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
+    if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
     AudioSystem::Shutdown();
     Input::SetBackend(nullptr);
     AppLifecycle::Reset();
+    Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
+    p.onFrame = nullptr;
     _current = nullptr;
+    return code;
 }
 
 bool AppRunner::Frame() {
     Parts& p = *_parts;
     const AppConfig& config = p.config;
-    if (_quit || (config.frames >= 0 && p.frame >= config.frames)) return false;
+    const std::vector<ReplayFrame>* replay = p.replay;
+    int64_t& frame = p.frame;
+    auto& last = p.last;
+    if (_quit || g_stopSignal || (p.frames >= 0 && frame >= p.frames)) return false;
     using Clock = std::chrono::steady_clock;
     float dt = config.step;
-    if (!config.headless) {
-        const auto now = Clock::now();
-        dt = std::chrono::duration<float>(now - p.last).count();
-        p.last = now;
-        // Time spent away (suspended, unfocused) is not fed to the clocks.
-        if (p.skipAwayTime) {
-            dt = config.step;
-            p.skipAwayTime = false;
+    if (replay) {
+        const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
+        dt = f.dt;
+        if (!config.headless) {  // in a window, at the recorded pace
+            const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
+            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+            last = Clock::now();
         }
+    } else if (!config.headless) {
+        const auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
     }
+    if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
+        _pumpScratch.clear();
+        bool ignored = false;
+        p.sdl->Poll(_pumpScratch, ignored);
+    }
+    p.recording.last = {};
     Engine::Step(dt);
     if (p.onFrame) p.onFrame();
-    ++p.frame;
-    if (p.sdl) {
-        const AppEvents& ev = p.sdl->appEvents();
-        if (ev.quitRequested) _quit = true;
-        if (ev.focusLost || ev.didEnterBackground) {
-            AppLifecycle::Notify(true);
-            AudioSystem::PauseAll(true);
-            if (PlayerPrefs::dirty()) PlayerPrefs::Save();
-        }
-        if (ev.focusGained || ev.didEnterForeground) {
-            AppLifecycle::Notify(false);
-            AudioSystem::PauseAll(false);
-            p.skipAwayTime = true;
-        }
-#ifndef __EMSCRIPTEN__
-        // Without vsync (software fallback), do not spin faster than the display needs.
-        const float spent = std::chrono::duration<float>(Clock::now() - p.last).count();
-        if (spent < 1.0f / 240.0f) SDL_Delay(2);
-#endif
+    if (Application::quitRequested()) _quit = true;
+    ++frame;
+    // Leaving and coming back were heard in the frame's input poll (AppLifecycle), and the
+    // recording back end kept them with the frame's touches.
+    ReplayFrame& rec = p.recording.last;
+    rec.dt = dt;
+    if (replay) {
+        if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
+        if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+    } else if (p.sdl) {
+        rec.quit = p.sdl->appEvents().quitRequested;
+        if (rec.quit) _quit = true;
     }
+    p.recorder.Frame(rec);
+    if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
+        Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented", MillisSinceStart());
+    if (!p.startReported && p.render.framesWithContent() > 0) {
+        p.startReported = true;
+        if (config.verbose)
+            Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
+                      config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
+    }
+    if (!config.headless && !p.audioOpened) {
+        p.audioOpened = true;
+        AudioSystem::OpenDevice();
+        last = Clock::now();  // the device's opening is not game time
+    }
+#ifndef __EMSCRIPTEN__
+    // The browser paces its frame callbacks to the display itself.
+    if (p.sdl) {
+        // Never faster than the display shows: without vsync (or where it is not kept, as on a
+        // virtual display) the rest of the display's frame is slept away.
+        const double period = 1.0 / p.render.refreshRate();
+        const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+        if (spent < period - 0.0005) {
+            const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+            while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
+        }
+    }
+#endif
     return true;
 }
 

@@ -2,8 +2,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/AppConfig.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -22,9 +24,14 @@ public:
 
     // Resolves the data folder: the given one (created if needed) or SDL's per-user folder.
     static std::string PrepareDataDir(const std::string& requested);
-    static void RequestQuit() { _quit = true; }
-    // Stores one KEY=VALUE setting the way the command line's --pref does.
-    static void StorePref(const std::string& key, const std::string& value);
+    // Ends the run after this frame; a non-zero code is the process's exit status.
+    static void RequestQuit(int exitCode = 0) {
+        _quit = true;
+        if (exitCode != 0) _exitCode = exitCode;
+    }
+    // Stores one KEY=VALUE setting the way the command line's --pref does, with the type the game
+    // reads the key with; false (and a log line) when the value does not fit it.
+    static bool StorePref(const std::string& key, const std::string& value);
     static bool quitRequested() { return _quit; }
     static const std::string& dataDir() { return _dataDir; }
 
@@ -35,12 +42,14 @@ public:
 private:
     // One turn of the frame loop; false once the run is over.
     bool Frame();
-    // Saves and closes down after the last frame.
-    void Finish();
+    // Saves and closes down after the last frame; the run's exit code.
+    int Finish();
     static inline bool _quit = false;
+    static inline int _exitCode = 0;
     static inline std::string _dataDir;
     struct Parts;
     std::unique_ptr<Parts> _parts;
+    std::vector<Touch> _pumpScratch;
     static inline AppRunner* _current = nullptr;
 };
 

@@ -59,6 +59,13 @@ std::vector<std::string> Assets::ListFolder(const std::string& folderKey, const 
 bool Assets::ReadText(const std::string& key, std::string& out) {
     const std::string path = Resolve(key, {".xml", ".txt", ".json"});
     if (path.empty()) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxTextBytes) {
+        Log::WarningOnce("text-size:" + key, "text asset '%s' is larger than %zu bytes; not read", path.c_str(),
+                         kMaxTextBytes);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

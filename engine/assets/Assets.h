@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     // by name so every platform lists them in the same order.
     static std::vector<std::string> ListFolder(const std::string& folderKey,
                                                const std::vector<std::string>& extensions);
+    // Text assets past this size are damaged, not read.
+    static constexpr size_t kMaxTextBytes = 16u << 20;
     // Whole text of a text asset ("Text/UI_Text" → Text/UI_Text.xml or .txt); false if missing.
     static bool ReadText(const std::string& key, std::string& out);
 };

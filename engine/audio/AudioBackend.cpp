@@ -94,6 +94,7 @@ void AudioBackend::Advance(double realDelta) {
         }
         if (DeviceFinished(static_cast<int>(i))) s.active = false;
     }
+    DeviceAdvance(realDelta);
 }
 
 void AudioBackend::PauseAll(bool paused) {

@@ -13,7 +13,7 @@ struct Voice {
     uint32_t generation = 0;
 };
 
-// Where sounds go: the SDL_mixer device or nowhere (headless runs and tests). Both keep the same
+// Where sounds go: the sound device, a recording, or nowhere (headless runs and tests). Both keep the same
 // bookkeeping of voices, with play positions advanced in real time once per frame, so a headless
 // run sees a clip end exactly when a player would hear it end.
 class AudioBackend {
@@ -66,6 +66,8 @@ class AudioBackend {
     virtual void DeviceGain(int /*slot*/, float /*gain*/) {}
     // Whether a sound has ended by itself.
     virtual bool DeviceFinished(int slot) const = 0;
+    // After the play positions moved on by `realDelta` seconds.
+    virtual void DeviceAdvance(double /*realDelta*/) {}
 
     const Slot* Find(Voice v) const;
     Slot* Find(Voice v);

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
+#include <cstdint>
 #include <string>
-
-struct Mix_Chunk;
+#include <vector>
 
 namespace eng {
 
@@ -33,15 +33,15 @@ class AudioClip {
     static bool ReadInfo(const std::string& path, Info& out);
 
   private:
-    friend class SdlAudioBackend;
+    friend class MixingAudioBackend;
     std::string _key;
     std::string _path;
     float _length = 0.0f;
     int _frequency = 0;
     int _channels = 0;
-    // Decoded by the SDL back end on first play, freed when that back end closes.
-    Mix_Chunk* _chunk = nullptr;
-    bool _chunkFailed = false;
+    // 16-bit stereo at the mixer's rate, decoded on first play, freed when that back end closes.
+    std::vector<int16_t> _pcm;
+    bool _pcmFailed = false;
 };
 
 }  // namespace eng

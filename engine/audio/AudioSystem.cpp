@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/MixingAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Time.h"
 
@@ -19,21 +19,47 @@ AudioSystem& AudioSystem::Instance() {
     return *instance;
 }
 
-void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b) {
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> b, bool carryOver) {
+    std::vector<AudioSource*> playing;
+    if (carryOver && _backend)
+        for (AudioSource* s : _sources)
+            if (s->clip && _backend->Alive(s->_main.voice)) playing.push_back(s);
     if (_backend) _backend->StopAll();
     for (AudioSource* s : _sources) s->ForgetVoices();
     _backend = std::move(b);
     if (_backend) _backend->PauseAll(_allPaused);
+    for (AudioSource* s : playing) {
+        const bool paused = s->_paused;
+        s->_paused = false;
+        s->Play();
+        if (paused) s->Pause();
+    }
+}
+
+void AudioSystem::OpenDevice() {
+    AudioSystem& a = Instance();
+    if (a._backend && !a._backend->silent()) return;
+    std::unique_ptr<AudioBackend> b = MixingAudioBackend::OpenDevice();
+    if (b) a.SetBackend(std::move(b), true);
+    a.EnsureRegistered();
 }
 
 void AudioSystem::Install(bool silent) {
     AudioSystem& a = Instance();
     if (!a._backend || a._backend->silent() != silent) {
         std::unique_ptr<AudioBackend> b;
-        if (!silent) b = SdlAudioBackend::Open();
+        if (!silent) b = MixingAudioBackend::OpenDevice();
         if (!b) b = std::make_unique<SilentAudioBackend>();
         if (!a._backend || a._backend->silent() != b->silent()) a.SetBackend(std::move(b));
     }
+    a.EnsureRegistered();
+}
+
+void AudioSystem::InstallRecorder(const std::string& path, const std::string& stemsPrefix) {
+    AudioSystem& a = Instance();
+    std::unique_ptr<AudioBackend> b = MixingAudioBackend::OpenRecorder(path, stemsPrefix);
+    if (!b) b = std::make_unique<SilentAudioBackend>();
+    a.SetBackend(std::move(b));
     a.EnsureRegistered();
 }
 
@@ -91,13 +117,15 @@ void AudioSystem::Detach(AudioSource* s) {
     }
 }
 
-void AudioSystem::Physics(float) {
-    if (_backend) _backend->Advance(Time::unscaledDeltaTime);
-}
-
-void AudioSystem::EndFrame() {
+void AudioSystem::Run(Phase phase) {
     if (!_backend) return;
-    for (AudioSource* s : _sources) s->ApplyGains();
+    if (phase == Phase::AudioClock) {
+        // Held clocks (away, an advert over the game) hold the sound too.
+        _backend->PauseAll(_allPaused || Time::held());
+        _backend->Advance(Time::unscaledDeltaTime);
+    } else {
+        for (AudioSource* s : _sources) s->ApplyGains();
+    }
 }
 
 }  // namespace eng

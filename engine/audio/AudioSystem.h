@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -15,22 +16,30 @@ class AudioSource;
 // source appears or Install is called again.
 class AudioSystem final : public ISystem {
   public:
-    // Opens the SDL_mixer device, or the silent back end when `silent` is set or no device
-    // opens. Calling it again with the same choice keeps what is open.
+    // Opens the sound device, or the silent back end when `silent` is set or no device opens.
+    // Calling it again with the same choice keeps what is open.
     static void Install(bool silent);
+    // Opens the sound device now, after a start on the silent back end (the window shows its
+    // first picture without waiting for the device); the clips that sources were playing go on
+    // on the device from their start. Stays silent, with one log line, when there is none.
+    static void OpenDevice();
+    // Mixes every frame's sound into a WAV file instead (headless runs); the silent back end if
+    // the file cannot be written. See MixingAudioBackend::OpenRecorder for `stemsPrefix`.
+    static void InstallRecorder(const std::string& path, const std::string& stemsPrefix = {});
     // Closes the device; sources carry on with the silent back end if used again.
     static void Shutdown();
     // The current back end; a silent one is installed if nothing was.
     static AudioBackend& backend();
     static bool silent();
-    // Holds every sound of the app (focus lost, background) without touching source states.
+    // Holds every sound of the app without touching source states. Sound is also held, from the
+    // next frame on, while the clocks are (Time::held).
     static void PauseAll(bool paused);
     static bool allPaused();
     // Frees decoded clip data held by the device (the clip cache is about to be cleared).
     static void ReleaseClips();
 
-    void Physics(float gameDelta) override;
-    void EndFrame() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::AudioClock) | PhaseBit(Phase::AudioOutput); }
+    void Run(Phase phase) override;
 
   private:
     friend class AudioSource;
@@ -38,7 +47,7 @@ class AudioSystem final : public ISystem {
     static void Attach(AudioSource* s);
     static void Detach(AudioSource* s);
     void EnsureRegistered();
-    void SetBackend(std::unique_ptr<AudioBackend> b);
+    void SetBackend(std::unique_ptr<AudioBackend> b, bool carryOver = false);
 
     std::unique_ptr<AudioBackend> _backend;
     std::vector<AudioSource*> _sources;

@@ -10,17 +10,21 @@ namespace eng {
 void Engine::Step(float realDelta) {
     World& w = World::Get();
     MainThreadQueue::Drain();
-    for (ISystem* s : w.systems()) s->PollInput();
+    w.RunPhase(Phase::PollInput);
+    w.RunPhase(Phase::AppSignals);
     Time::Advance(realDelta);
-    for (ISystem* s : w.systems()) s->Physics(Time::deltaTime);
+    w.RunPhase(Phase::Physics);
+    w.RunPhase(Phase::AudioClock);
+    w.RunPhase(Phase::RouteTouches);
     w.StartAndUpdate();
     w.routines().ResumeFrame();
-    for (ISystem* s : w.systems()) s->Animate();
+    w.RunPhase(Phase::Animate);
+    w.RunPhase(Phase::Particles);
     w.LateUpdate();
-    for (ISystem* s : w.systems()) s->Render();
+    w.RunPhase(Phase::Render);
     w.routines().ResumeEndOfFrame();
     w.FlushDestroyed();
-    for (ISystem* s : w.systems()) s->EndFrame();
+    w.RunPhase(Phase::AudioOutput);
     SceneManager::ApplyPendingLoad();
 }
 

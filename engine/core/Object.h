@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ class Object {
 public:
     Object();
     virtual ~Object();
+    // Scene objects and components come and go all through a game (plate behaviours, effects):
+    // the memory of one is kept for the next of the same size, so a game that has run a while
+    // makes them without allocating.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 

@@ -28,6 +28,7 @@ bool SceneManager::loadPending() { return _hasPending; }
 void SceneManager::ApplyPendingLoad() {
     if (!_hasPending) return;
     _hasPending = false;
+    ++_loads;
     World& w = World::Get();
     for (ISystem* s : w.systems()) s->BeforeSceneUnload();
     w.UnloadSceneObjects();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,8 @@ public:
     static void LoadScene(const std::string& name);
     static const std::string& activeSceneName();
     static bool loadPending();
+    // Scenes loaded since start (benchmarks tell play frames from the frames that build a scene).
+    static uint64_t loadCount() { return _loads; }
     // Called by the frame loop after deferred destruction: unloads and builds.
     static void ApplyPendingLoad();
     static void Reset();  // forgets the active scene and any pending load, keeps the builders
@@ -23,6 +26,7 @@ private:
     static inline std::string _active;
     static inline std::string _pending;
     static inline bool _hasPending = false;
+    static inline uint64_t _loads = 0;
 };
 
 }  // namespace eng

@@ -54,7 +54,9 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 void World::Destroy(GameObject* obj) {
     if (!obj || obj->_destroying) return;
     // Marks the whole subtree so none of it is updated again this frame.
-    std::vector<GameObject*> stack{obj};
+    std::vector<GameObject*>& stack = _markStack;
+    stack.clear();
+    stack.push_back(obj);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -158,9 +160,16 @@ void World::DetachComponent(Component* c) {
 }
 
 void World::DestroyNow(std::unique_ptr<GameObject> obj) {
-    // Pre-order: the object's own scripts hear of it before its children's.
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{obj.get()};
+    // Pre-order: the object's own scripts hear of it before its children's. The lists are kept
+    // between calls; a destroy from within a destroy (World teardown) gets lists of its own.
+    std::vector<GameObject*> ownOrder, ownStack;
+    const bool nested = _destroyingNow;
+    _destroyingNow = true;
+    std::vector<GameObject*>& order = nested ? ownOrder : _destroyOrder;
+    std::vector<GameObject*>& stack = nested ? ownStack : _destroyStack;
+    order.clear();
+    stack.clear();
+    stack.push_back(obj.get());
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -172,6 +181,8 @@ void World::DestroyNow(std::unique_ptr<GameObject> obj) {
         _routines.StopAll(g);
         for (size_t i = 0; i < g->_components.size(); ++i) DetachComponent(g->_components[i].get());
     }
+    order.clear();
+    _destroyingNow = nested;
     obj.reset();
 }
 
@@ -210,6 +221,20 @@ void World::UnloadSceneObjects() {
     FlushDestroyed();
 }
 
-void World::RemoveSystem(ISystem* s) { _systems.erase(std::remove(_systems.begin(), _systems.end(), s), _systems.end()); }
+void World::AddSystem(ISystem* s) {
+    _systems.push_back(s);
+    for (size_t p = 0; p < _phaseSystems.size(); ++p)
+        if (s->phases() & PhaseBit(static_cast<Phase>(p))) _phaseSystems[p].push_back(s);
+}
+
+void World::RemoveSystem(ISystem* s) {
+    _systems.erase(std::remove(_systems.begin(), _systems.end(), s), _systems.end());
+    for (auto& list : _phaseSystems) list.erase(std::remove(list.begin(), list.end(), s), list.end());
+}
+
+void World::RunPhase(Phase phase) {
+    const auto& list = _phaseSystems[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) list[i]->Run(phase);
+}
 
 }  // namespace eng

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,15 +13,33 @@
 
 namespace eng {
 
-// An engine part that takes its turn in the frame (physics, animation, rendering, input).
+// The turns engine systems take in a frame, in the order Engine::Step runs them. Each phase
+// belongs to one kind of system, so the order between systems is this list and nothing else.
+enum class Phase : uint8_t {
+    PollInput,     // input back ends into Input (InputSystem)
+    AppSignals,    // leaving, coming back, a stalled frame: before the clocks advance (AppLifecycle)
+    Physics,       // fixed steps of game time, then their callbacks (PhysicsWorld)
+    AudioClock,    // play positions follow the real time that passed (AudioSystem)
+    RouteTouches,  // widgets claim their touches before any script's Update (UISystem)
+    Animate,       // animators on their clocks (AnimationSystem)
+    Particles,     // after the animators, so particles follow this frame's moves
+    Render,        // drawing, when a frame is wanted (RenderSystem)
+    AudioOutput,   // volumes and mixer gains to the device (AudioSystem)
+    Count
+};
+
+using PhaseSet = uint32_t;
+constexpr PhaseSet PhaseBit(Phase p) {
+    return PhaseSet{1} << static_cast<int>(p);
+}
+
+// An engine part that takes its turn in the frame. It says once which phases it runs in.
 class ISystem {
 public:
     virtual ~ISystem() = default;
-    virtual void PollInput() {}
-    virtual void Physics(float /*gameDelta*/) {}
-    virtual void Animate() {}
-    virtual void Render() {}
-    virtual void EndFrame() {}
+    virtual PhaseSet phases() const = 0;
+    // Called once per frame for each of its phases.
+    virtual void Run(Phase phase) = 0;
     virtual void BeforeSceneUnload() {}
     virtual void AfterSceneLoad() {}
 };
@@ -57,11 +77,14 @@ public:
     // Unloads the current scene's objects (persistent ones stay).
     void UnloadSceneObjects();
 
-    void AddSystem(ISystem* s) { _systems.push_back(s); }
+    // Systems of one phase (several only in tests) run in the order they were added.
+    void AddSystem(ISystem* s);
     void RemoveSystem(ISystem* s);
     const std::vector<ISystem*>& systems() const { return _systems; }
+    // Gives every system of the phase its turn (Engine::Step calls this, phase by phase).
+    void RunPhase(Phase phase);
 
-private:
+  private:
     friend class GameObject;
     World();
     ~World();
@@ -78,8 +101,14 @@ private:
     std::vector<Ref<Component>> _removeQueue;
     std::vector<Ref<GameObject>> _scratchDestroy;
     std::vector<Ref<Component>> _scratchRemove;
+    // Kept between destroys, so destroying allocates nothing once they have grown.
+    std::vector<GameObject*> _markStack;
+    std::vector<GameObject*> _destroyOrder;
+    std::vector<GameObject*> _destroyStack;
+    bool _destroyingNow = false;
     std::vector<Ref<GameObject>> _pendingAwake;
     std::vector<ISystem*> _systems;
+    std::array<std::vector<ISystem*>, static_cast<size_t>(Phase::Count)> _phaseSystems;
     RoutineScheduler _routines;
     int _buildDepth = 0;
     bool _behavioursDirty = false;

@@ -15,7 +15,11 @@ void Input::Poll() {
     ReleaseEndedClaims();
     _touches.clear();
     _back = false;
-    if (_backend) _backend->Poll(_touches, _back);
+    _app = {};
+    if (_backend) {
+        _backend->Poll(_touches, _back);
+        _backend->PollApp(_app);
+    }
     RebuildGameTouches();
 }
 
@@ -23,6 +27,7 @@ void Input::Inject(const std::vector<Touch>& touches, bool back) {
     ReleaseEndedClaims();
     _touches.assign(touches.begin(), touches.end());
     _back = back;
+    _app = {};
     RebuildGameTouches();
 }
 
@@ -51,6 +56,7 @@ void Input::Clear() {
     _gameTouches.clear();
     _claimed.clear();
     _back = false;
+    _app = {};
 }
 
 }  // namespace eng

@@ -14,6 +14,14 @@ struct Touch {
     Vec2 position;  // pixels, origin at the bottom left
 };
 
+// What the system said about the app itself during one frame's poll. Applied in this order:
+// away, then back (a focus lost after a regain in the same frame clears `back`).
+struct AppSignals {
+    bool away = false;           // focus lost, sent to the background
+    bool back = false;           // focus regained, in front again
+    float stallSeconds = -1.0f;  // the frame lasts this much real time; negative: as measured
+};
+
 // Where touches and keys come from: the SDL back end (mouse as finger 0, real fingers) or a
 // scripted back end reading a touch script. The back end fills one frame's list in PollInput.
 class IInputBackend {
@@ -21,6 +29,8 @@ public:
     virtual ~IInputBackend() = default;
     // Fills `out` with this frame's touches and reports whether the back key went down.
     virtual void Poll(std::vector<Touch>& out, bool& backPressed) = 0;
+    // After Poll: what the system said about the app in the same frame.
+    virtual void PollApp(AppSignals& /*out*/) {}
 };
 
 // This frame's touches, read by the UI and the touch controller. UI widgets that take a touch
@@ -31,6 +41,7 @@ public:
     static int touchCount() { return static_cast<int>(_touches.size()); }
     static const Touch& GetTouch(int i) { return _touches[static_cast<size_t>(i)]; }
     static bool backPressed() { return _back; }
+    static const AppSignals& app() { return _app; }
 
     static void SetBackend(IInputBackend* b) { _backend = b; }
     static IInputBackend* backend() { return _backend; }
@@ -55,6 +66,7 @@ private:
     static inline std::vector<Touch> _gameTouches;
     static inline std::vector<int> _claimed;
     static inline bool _back = false;
+    static inline AppSignals _app;
     static inline IInputBackend* _backend = nullptr;
 };
 

@@ -9,7 +9,9 @@ class InputSystem final : public ISystem {
     // Registers with the current World; call again after Engine::Reset, which forgets systems.
     static void Install();
     static void Uninstall();
-    void PollInput() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::PollInput); }
+    void Run(Phase) override { PollInput(); }
+    void PollInput();
 
   private:
     static InputSystem& Instance();

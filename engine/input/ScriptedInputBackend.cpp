@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -46,11 +46,16 @@ bool AsInteger(const nlohmann::json& j, int64_t& out) {
     return false;
 }
 
+// Positions far outside any screen overflow once turned into pixels and world units.
+constexpr double kMaxScriptCoordinate = 1.0e6;
+
 bool AsFloat(const nlohmann::json& o, const char* key, float& out) {
     auto it = o.find(key);
     if (it == o.end() || !it->is_number()) return false;
-    out = it->get<float>();
-    return std::isfinite(out);
+    const double d = it->get<double>();
+    if (!std::isfinite(d) || std::abs(d) > kMaxScriptCoordinate) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 }  // namespace
@@ -106,6 +111,21 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     if (frame == j.end()) return "no \"frame\"";
     if (!AsInteger(*frame, e.frame) || e.frame < 1) return "\"frame\" must be a whole number from 1";
 
+    if (auto app = j.find("app"); app != j.end()) {
+        const std::string what = app->is_string() ? app->get<std::string>() : "";
+        if (what != "away" && what != "back") return "\"app\" is \"away\" or \"back\"";
+        e.isApp = true;
+        (what == "away" ? e.app.away : e.app.back) = true;
+        return {};
+    }
+    if (auto stall = j.find("stall"); stall != j.end()) {
+        float seconds = 0.0f;
+        if (!AsFloat(j, "stall", seconds) || seconds < 0.0f) return "\"stall\" must be seconds from 0";
+        e.isApp = true;
+        e.app.stallSeconds = seconds;
+        return {};
+    }
+
     if (auto key = j.find("key"); key != j.end()) {
         if (!key->is_string() || key->get<std::string>() != "back") return "the only key is \"back\"";
         e.back = true;
@@ -129,9 +149,9 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     e.world = world;
     e.hasPosition = world || pixels;
     if (world && !(AsFloat(j, "wx", e.position.x) && AsFloat(j, "wy", e.position.y)))
-        return "\"wx\" and \"wy\" must both be numbers";
+        return "\"wx\" and \"wy\" must both be numbers within a million";
     if (pixels && !(AsFloat(j, "x", e.position.x) && AsFloat(j, "y", e.position.y)))
-        return "\"x\" and \"y\" must both be numbers";
+        return "\"x\" and \"y\" must both be numbers within a million";
     if (!e.hasPosition && e.phase != TouchPhase::Ended && e.phase != TouchPhase::Canceled)
         return "a position (wx/wy or x/y) is needed";
     return {};
@@ -139,6 +159,9 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
 
 int ScriptedInputBackend::LoadText(std::string_view text, std::string_view source) {
     _source = std::string(source);
+    // Parsed first, then sorted once and merged behind what is queued: a script out of frame
+    // order loads in n log n, not one insertion at a time.
+    std::vector<Event> parsed;
     int skipped = 0;
     int lineNo = 0;
     size_t start = 0;
@@ -152,6 +175,11 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
             line.remove_suffix(1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
+        if (line.size() > kMaxLineBytes) {
+            Log::Warning("%s:%d: longer than %zu bytes; line skipped", _source.c_str(), lineNo, kMaxLineBytes);
+            ++skipped;
+            continue;
+        }
         Event e;
         e.line = lineNo;
         const std::string why = ParseLine(line, e);
@@ -160,31 +188,66 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
             ++skipped;
             continue;
         }
-        Insert(e);
+        parsed.push_back(e);
     }
+    std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    const auto middle = static_cast<std::ptrdiff_t>(_events.size());
+    _events.insert(_events.end(), parsed.begin(), parsed.end());
+    // Stable: what was queued before comes first within a frame, as Insert would put it.
+    std::inplace_merge(_events.begin() + static_cast<std::ptrdiff_t>(_next), _events.begin() + middle, _events.end(),
+                       [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    if (!parsed.empty()) _lastFrame = std::max(_lastFrame, parsed.back().frame);
     _malformed += skipped;
     return skipped;
 }
 
 bool ScriptedInputBackend::LoadFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {  // a FIFO would block the start
+        Log::Error("touch script %s is not a regular file", path.c_str());
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         Log::Error("cannot read touch script %s", path.c_str());
         return false;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    LoadText(ss.str(), path);
+    std::string text;
+    char buf[65536];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(f.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            Log::Error("touch script %s is larger than %zu bytes", path.c_str(), kMaxScriptBytes);
+            return false;
+        }
+    }
+    LoadText(text, path);
     return true;
 }
 
 void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
     const int64_t frame = CurrentFrame();
     _touchedThisFrame.clear();
+    _app = {};
     for (; _next < _events.size() && _events[_next].frame <= frame; ++_next) {
         const Event& e = _events[_next];
         if (e.back) {
             backPressed = true;
+            continue;
+        }
+        if (e.isApp) {
+            if (e.app.away) {
+                // As a real screen does: every finger still down is cancelled and forgotten.
+                for (const Held& h : _held) {
+                    out.push_back({h.finger, TouchPhase::Canceled, h.position});
+                    _touchedThisFrame.push_back(h.finger);
+                }
+                _held.clear();
+                _app.away = true;
+                _app.back = false;
+            }
+            _app.back = _app.back || e.app.back;
+            if (e.app.stallSeconds >= 0.0f) _app.stallSeconds = e.app.stallSeconds;
             continue;
         }
         auto held =
@@ -221,10 +284,17 @@ void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
     }
 }
 
+void ScriptedInputBackend::PollApp(AppSignals& out) {
+    out.away = out.away || _app.away;
+    out.back = (out.back && !_app.away) || _app.back;
+    if (_app.stallSeconds >= 0.0f) out.stallSeconds = std::max(out.stallSeconds, _app.stallSeconds);
+}
+
 void ScriptedInputBackend::Clear() {
     _events.clear();
     _next = 0;
     _held.clear();
+    _app = {};
     _lastFrame = 0;
     _malformed = 0;
 }

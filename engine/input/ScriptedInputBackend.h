@@ -13,6 +13,8 @@ namespace eng {
 //   {"frame": 90, "touch": 0, "phase": "began", "wx": 0.0, "wy": 0.4}   world units
 //   {"frame": 95, "touch": 0, "phase": "moved", "x": 540, "y": 700}     pixels, origin bottom left
 //   {"frame": 400, "key": "back"}
+//   {"frame": 500, "app": "away"}   focus lost (every finger down is cancelled); "back": regained
+//   {"frame": 600, "stall": 10.0}   that frame lasts 10 seconds of real time
 // Phases: began, moved, stationary, ended, canceled (or cancelled); "touch" defaults to 0; ended
 // and canceled may leave out the position (the finger's last one is used). Blank lines and lines
 // starting with # are ignored. A malformed line is logged once with its line number and skipped.
@@ -28,6 +30,10 @@ class ScriptedInputBackend final : public IInputBackend {
   public:
     ScriptedInputBackend();
 
+    // Bounds of what a script may hold; a longer line is skipped, a larger file refused.
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxScriptBytes = size_t{512} << 20;
+
     // False when the file cannot be read.
     bool LoadFile(const std::string& path);
     // Lines of a script; `source` names it in messages. Returns the number of lines skipped.
@@ -38,6 +44,7 @@ class ScriptedInputBackend final : public IInputBackend {
     void PushBack(int64_t frame);
 
     void Poll(std::vector<Touch>& out, bool& backPressed) override;
+    void PollApp(AppSignals& out) override;
 
     // The frame number an event needs to be delivered in the coming (or running) input poll.
     static int64_t CurrentFrame();
@@ -53,6 +60,8 @@ class ScriptedInputBackend final : public IInputBackend {
     struct Event {
         int64_t frame = 0;
         bool back = false;
+        AppSignals app;  // an "app" or "stall" line
+        bool isApp = false;
         int finger = 0;
         TouchPhase phase = TouchPhase::Began;
         bool world = false;
@@ -71,6 +80,7 @@ class ScriptedInputBackend final : public IInputBackend {
     size_t _next = 0;
     std::vector<Held> _held;
     std::vector<int> _touchedThisFrame;
+    AppSignals _app;
     std::string _source = "input";
     int64_t _lastFrame = 0;
     int _malformed = 0;

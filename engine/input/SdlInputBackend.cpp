@@ -104,6 +104,7 @@ void SdlInputBackend::CancelAll() {
 
 void SdlInputBackend::BeginFrame() {
     _app = {};
+    _signals = {};
     _back = false;
 }
 
@@ -116,29 +117,41 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
             _app.didEnterBackground = true;
+            _signals.away = true;
+            _signals.back = false;
             CancelAll();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             _app.didEnterForeground = true;
+            _signals.back = true;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
                     _app.focusLost = true;
+                    _signals.away = true;
+                    _signals.back = false;
                     CancelAll();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _app.focusGained = true;
+                    _signals.back = true;
                     break;
                 // A hidden window (a browser tab in the background, a minimised window) is away
                 // even where no focus event comes with it.
                 case SDL_WINDOWEVENT_HIDDEN:
                     _hidden = true;
                     _app.focusLost = true;
+                    _signals.away = true;
+                    _signals.back = false;
                     CancelAll();
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
-                    if (_hidden) _app.focusGained = true;
+                    if (_hidden) {
+                        _app.focusGained = true;
+                        _signals.back = true;
+                    }
                     _hidden = false;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -220,6 +233,11 @@ void SdlInputBackend::EmitFrame(std::vector<Touch>& out, bool& backPressed) {
     }
     std::erase_if(_fingers, [](const Finger& f) { return f.ended; });
     backPressed = backPressed || _back;
+}
+
+void SdlInputBackend::PollApp(AppSignals& out) {
+    out.away = out.away || _signals.away;
+    out.back = (out.back && !_signals.away) || _signals.back;
 }
 
 void SdlInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {

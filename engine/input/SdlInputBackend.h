@@ -47,6 +47,7 @@ class SdlInputBackend final : public IInputBackend {
 
     void Poll(std::vector<Touch>& out, bool& backPressed) override;
     const AppEvents& appEvents() const { return _app; }
+    void PollApp(AppSignals& out) override;
 
     // One event as Poll sees it, and the touches of a frame built from what was fed since the
     // last one: for apps that pump SDL's queue themselves. Poll = clear, feed all, emit.
@@ -81,6 +82,7 @@ class SdlInputBackend final : public IInputBackend {
     std::vector<Finger> _fingers;
     std::vector<Touch> _cancelled;  // fingers dropped this frame, reported first
     AppEvents _app;
+    AppSignals _signals;
     bool _back = false;
     bool _hidden = false;
     int _outWidth = 0;

@@ -10,7 +10,6 @@ public:
     Vec2 size() const { return _size; }
     void SetSize(Vec2 size) { _size = size; }
 
-protected:
     Vec2 LocalHalfExtents() const override { return _size * 0.5f; }
 
 private:

@@ -1,7 +1,5 @@
 #include "engine/physics/Collider2D.h"
 
-#include <box2d/box2d.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -9,27 +7,26 @@
 namespace eng {
 
 Collider2D::~Collider2D() {
-    if (_registered) PhysicsWorld::Get().Unregister(this);
+    if (PhysicsWorld::Exists()) PhysicsWorld::Get().Unregister(*this);
 }
 
 void Collider2D::OnAttach() {
-    PhysicsWorld::Get().Register(this);
+    PhysicsWorld::Get().Register(*this);
 }
 
 void Collider2D::OnDetach() {
-    if (_registered) PhysicsWorld::Get().Unregister(this);
+    PhysicsWorld::Get().Unregister(*this);
 }
 
 void Collider2D::OnActivityChanged() {
-    const bool live = enabled() && gameObject()->activeInHierarchy() && !IsDestroying();
-    if (live && !_wasLive) _enableSerial = PhysicsWorld::Get().NextEnableSerial();
-    _wasLive = live;
+    PhysicsWorld::Get().ActivityChanged(*this);
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
+    const PhysicsWorld& pw = PhysicsWorld::Get();
     for (GameObject* g = gameObject(); g; g = g->parent()) {
         Rigidbody2D* rb = g->GetComponent<Rigidbody2D>();
-        if (rb && rb->_registered) return rb;
+        if (rb && pw.IsRegistered(*rb)) return rb;
     }
     return nullptr;
 }
@@ -40,9 +37,11 @@ GameObject* Collider2D::bodyObject() const {
 }
 
 bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
-    PhysicsWorld::Get().SyncTransforms();
-    if (!_fixture || !_hostBody || !_hostBody->IsEnabled()) return false;
-    return _fixture->TestPoint({worldPoint.x, worldPoint.y});
+    return PhysicsWorld::Get().ColliderContains(*this, worldPoint);
+}
+
+uint64_t Collider2D::enableSerial() const {
+    return PhysicsWorld::Get().EnableSerial(*this);
 }
 
 }  // namespace eng

@@ -4,9 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class b2Body;
-class b2Fixture;
-
 namespace eng {
 
 class GameObject;
@@ -15,7 +12,8 @@ class Rigidbody2D;
 // A touch area or solid shape. It rides on the Rigidbody2D of its own object or of the nearest
 // ancestor that has one; without any it sits on a static body of its own that follows the
 // transform. Offset and size are in the object's local space (scaled by its lossy scale).
-// Shape changes take effect at the next physics sync (the next step or query).
+// Shape changes take effect at the next physics sync (the next step or query). The shape as
+// Box2D has it is the PhysicsWorld's business; this holds only what a script sets.
 class Collider2D : public Component {
 public:
     ~Collider2D() override;
@@ -31,6 +29,9 @@ public:
     float bounciness() const { return _bounciness; }
     void SetBounciness(float b) { _bounciness = b; }
 
+    // Half extents of the box in local units, before scaling.
+    virtual Vec2 LocalHalfExtents() const = 0;
+
     // The body this collider rides on (found now, through the parent chain); null when it has
     // a static body of its own.
     Rigidbody2D* attachedRigidbody() const;
@@ -42,41 +43,18 @@ public:
 
     // Grows each time a collider starts taking part (added while active, enabled, activated);
     // ties between overlapping colliders go to the larger value.
-    uint64_t enableSerial() const { return _enableSerial; }
+    uint64_t enableSerial() const;
 
-protected:
+  protected:
     void OnAttach() override;
     void OnDetach() override;
     void OnActivityChanged() override;
-    // Half extents of the box in local units, before scaling.
-    virtual Vec2 LocalHalfExtents() const = 0;
 
-private:
-    friend class PhysicsWorld;
-
+  private:
     bool _isTrigger = false;
     Vec2 _offset{};
     float _friction = 0.4f;
     float _bounciness = 0.0f;
-
-    bool _registered = false;
-    bool _wasLive = false;
-    uint64_t _enableSerial = 0;
-
-    // What the fixture was built from; a change rebuilds it in place.
-    b2Fixture* _fixture = nullptr;
-    b2Body* _hostBody = nullptr;  // the body the fixture hangs on
-    b2Body* _ownBody = nullptr;   // our own static body, when no Rigidbody2D carries us
-    Rigidbody2D* _hostRb = nullptr;
-    Vec2 _builtCenter{};
-    float _builtAngle = 0.0f;
-    Vec2 _builtHalf{};
-    bool _builtTrigger = false;
-    float _builtFriction = 0.0f;
-    float _builtBounciness = 0.0f;
-    int _builtLayer = 0;
-    Vec2 _lastPos{};
-    float _lastRot = 0.0f;
 };
 
 // What a collision callback receives, named from the receiver's side: `collider`,

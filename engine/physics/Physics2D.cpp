@@ -33,4 +33,8 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, uint32_t layerMask) {
     return PhysicsWorld::Get().OverlapPoint(point, layerMask);
 }
 
+void Physics2D::OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask) {
+    PhysicsWorld::Get().OverlapPointAll(point, out, layerMask);
+}
+
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -49,6 +50,9 @@ public:
                                 uint32_t layerMask = kAllLayers);
     // The collider containing the point, chosen as Raycast chooses; null if none.
     static Collider2D* OverlapPoint(Vec2 point, uint32_t layerMask = kAllLayers);
+    // Every collider containing the point, by the order they were enabled (the last enabled
+    // last). `out` keeps its capacity, so a steady caller does not allocate.
+    static void OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask = kAllLayers);
 };
 
 }  // namespace eng

@@ -23,15 +23,14 @@ constexpr float kMinHalfExtent = 0.0025f;
 constexpr float kMaxRayLength = 1.0e5f;
 constexpr size_t kReserve = 256;
 
+// Plain data, so it still reads false after the world's destructor ran at process exit.
+bool g_worldExists = false;
+
 b2Vec2 ToB2(Vec2 v) {
     return {v.x, v.y};
 }
 Vec2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
-}
-
-Collider2D* ColliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
 bool IsLive(const Component& c) {
@@ -56,6 +55,10 @@ int ClampLayer(int layer) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // The record a fixture was built for; null once its collider has gone.
+    static const ColliderState* FixtureState(const b2Fixture* f) {
+        return reinterpret_cast<const ColliderState*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
     class Filter : public b2ContactFilter {
     public:
         explicit Filter(PhysicsWorld* o) : owner(o) {}
@@ -76,9 +79,9 @@ struct PhysicsWorld::Impl {
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
             if (!owner->Queryable(f, mask)) return -1.0f;
-            Collider2D* c = ColliderOf(f);
+            const ColliderState* c = FixtureState(f);
             if (!best || fraction < bestFraction ||
-                (fraction == bestFraction && c->enableSerial() > best->enableSerial())) {
+                (fraction == bestFraction && c->enableSerial > best->enableSerial)) {
                 best = c;
                 bestFraction = fraction;
                 bestPoint = FromB2(point);
@@ -88,7 +91,7 @@ struct PhysicsWorld::Impl {
         }
         const PhysicsWorld* owner;
         uint32_t mask;
-        Collider2D* best = nullptr;
+        const ColliderState* best = nullptr;
         float bestFraction = 1.0f;
         Vec2 bestPoint{}, bestNormal{};
     };
@@ -97,14 +100,30 @@ struct PhysicsWorld::Impl {
         PointCallback(const PhysicsWorld* o, uint32_t m, b2Vec2 p) : owner(o), mask(m), point(p) {}
         bool ReportFixture(b2Fixture* f) override {
             if (!owner->Queryable(f, mask) || !f->TestPoint(point)) return true;
-            Collider2D* c = ColliderOf(f);
-            if (!best || c->enableSerial() > best->enableSerial()) best = c;
+            const ColliderState* c = FixtureState(f);
+            if (!best || c->enableSerial > best->enableSerial) best = c;
             return true;
         }
         const PhysicsWorld* owner;
         uint32_t mask;
         b2Vec2 point;
-        Collider2D* best = nullptr;
+        const ColliderState* best = nullptr;
+    };
+
+    class AllPointsCallback : public b2QueryCallback {
+      public:
+        AllPointsCallback(const PhysicsWorld* o, uint32_t m, b2Vec2 p, std::vector<Collider2D*>& out)
+            : owner(o), mask(m), point(p), found(out) {}
+        bool ReportFixture(b2Fixture* f) override {
+            if (!owner->Queryable(f, mask) || !f->TestPoint(point)) return true;
+            Collider2D* c = FixtureState(f)->collider;
+            if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return true;
+        }
+        const PhysicsWorld* owner;
+        uint32_t mask;
+        b2Vec2 point;
+        std::vector<Collider2D*>& found;
     };
 
     explicit Impl(PhysicsWorld* o) : filter(o), listener(o) {}
@@ -121,6 +140,10 @@ PhysicsWorld& PhysicsWorld::Get() {
     return instance;
 }
 
+bool PhysicsWorld::Exists() {
+    return g_worldExists;
+}
+
 PhysicsWorld& PhysicsWorld::Install() {
     PhysicsWorld& pw = Get();
     World& w = World::Get();
@@ -131,26 +154,19 @@ PhysicsWorld& PhysicsWorld::Install() {
 }
 
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(this)) {
+    _bodyIndex.reserve(kReserve);
+    _colliderIndex.reserve(kReserve);
     _bodies.reserve(kReserve);
     _colliders.reserve(kReserve);
     _events.reserve(kReserve);
     _doomedBodies.reserve(64);
     _doomedFixtures.reserve(64);
     RecreateWorld();
+    g_worldExists = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components that outlive us (process exit) must not reach back.
-    for (Rigidbody2D* rb : _bodies) {
-        rb->_registered = false;
-        rb->_body = nullptr;
-    }
-    for (Collider2D* c : _colliders) {
-        c->_registered = false;
-        c->_fixture = nullptr;
-        c->_hostBody = c->_ownBody = nullptr;
-        c->_hostRb = nullptr;
-    }
+    g_worldExists = false;
 }
 
 void PhysicsWorld::RecreateWorld() {
@@ -178,8 +194,8 @@ void PhysicsWorld::ResetRun() {
         return;
     }
     _impl->world->SetGravity(ToB2(_gravity));
-    for (Collider2D* c : _colliders)
-        if (c->_fixture) c->_fixture->Refilter();
+    for (ColliderState* c : _colliders)
+        if (c->fixture) c->fixture->Refilter();
 }
 
 int PhysicsWorld::bodyCount() const {
@@ -193,43 +209,103 @@ bool PhysicsWorld::IsLocked() const {
 // ---------------------------------------------------------------------------------------------
 // Registry
 
-void PhysicsWorld::Register(Rigidbody2D* rb) {
-    if (rb->_registered) return;
-    rb->_registered = true;
-    _bodies.push_back(rb);
+PhysicsWorld::BodyState* PhysicsWorld::StateOf(const Rigidbody2D& rb) {
+    auto it = _bodyIndex.find(&rb);
+    return it == _bodyIndex.end() ? nullptr : &it->second;
 }
 
-void PhysicsWorld::Unregister(Rigidbody2D* rb) {
-    if (!rb->_registered) return;
+const PhysicsWorld::BodyState* PhysicsWorld::StateOf(const Rigidbody2D& rb) const {
+    auto it = _bodyIndex.find(&rb);
+    return it == _bodyIndex.end() ? nullptr : &it->second;
+}
+
+PhysicsWorld::ColliderState* PhysicsWorld::StateOf(const Collider2D& c) {
+    auto it = _colliderIndex.find(&c);
+    return it == _colliderIndex.end() ? nullptr : &it->second;
+}
+
+const PhysicsWorld::ColliderState* PhysicsWorld::StateOf(const Collider2D& c) const {
+    auto it = _colliderIndex.find(&c);
+    return it == _colliderIndex.end() ? nullptr : &it->second;
+}
+
+Rigidbody2D* PhysicsWorld::HostOf(const Collider2D& c) const {
+    const ColliderState* s = StateOf(c);
+    return s ? s->hostRb : nullptr;
+}
+
+void PhysicsWorld::Register(Rigidbody2D& rb) {
+    auto [it, added] = _bodyIndex.try_emplace(&rb);
+    if (!added) return;
+    it->second.rb = &rb;
+    _bodies.push_back(&it->second);
+}
+
+void PhysicsWorld::Unregister(Rigidbody2D& rb) {
+    auto it = _bodyIndex.find(&rb);
+    if (it == _bodyIndex.end()) return;
+    BodyState& s = it->second;
     // Colliders riding on it lose their fixtures with the body; the next sync finds them a
     // new host.
-    for (Collider2D* c : _colliders) {
-        if (c->_hostRb != rb) continue;
-        if (c->_fixture) c->_fixture->GetUserData().pointer = 0;
-        c->_fixture = nullptr;
-        c->_hostBody = nullptr;
-        c->_hostRb = nullptr;
+    for (ColliderState* c : _colliders) {
+        if (c->hostRb != &rb) continue;
+        if (c->fixture) c->fixture->GetUserData().pointer = 0;
+        c->fixture = nullptr;
+        c->hostBody = nullptr;
+        c->hostRb = nullptr;
     }
-    if (rb->_body) {
-        rb->_body->GetUserData().pointer = 0;
-        DestroyBody(rb->_body);
-        rb->_body = nullptr;
+    if (s.body) {
+        s.body->GetUserData().pointer = 0;
+        DestroyBody(s.body);
+        s.body = nullptr;
     }
-    _bodies.erase(std::find(_bodies.begin(), _bodies.end(), rb));
-    rb->_registered = false;
+    _bodies.erase(std::find(_bodies.begin(), _bodies.end(), &s));
+    _bodyIndex.erase(it);
 }
 
-void PhysicsWorld::Register(Collider2D* c) {
-    if (c->_registered) return;
-    c->_registered = true;
-    _colliders.push_back(c);
+void PhysicsWorld::ActivityChanged(Rigidbody2D& rb) {
+    BodyState* s = StateOf(rb);
+    if (!s) return;
+    const bool live = rb.enabled() && rb.gameObject()->activeInHierarchy();
+    if (s->wasLive && !live) {
+        // Leaving the simulation drops all motion, as if the body were made anew on return.
+        SetVelocity(rb, {});
+        SetAngularVelocity(rb, 0.0f);
+        s->pendingForce = s->pendingImpulse = {};
+        s->pendingTorque = s->pendingAngularImpulse = 0.0f;
+    }
+    s->wasLive = live;
 }
 
-void PhysicsWorld::Unregister(Collider2D* c) {
-    if (!c->_registered) return;
-    RemoveFixture(*c);
-    _colliders.erase(std::find(_colliders.begin(), _colliders.end(), c));
-    c->_registered = false;
+void PhysicsWorld::BodySettingsChanged(const Rigidbody2D& rb) {
+    if (BodyState* s = StateOf(rb)) s->settingsDirty = true;
+}
+
+void PhysicsWorld::BodyMassChanged(const Rigidbody2D& rb) {
+    if (BodyState* s = StateOf(rb)) s->massDirty = true;
+}
+
+void PhysicsWorld::Register(Collider2D& c) {
+    auto [it, added] = _colliderIndex.try_emplace(&c);
+    if (!added) return;
+    it->second.collider = &c;
+    _colliders.push_back(&it->second);
+}
+
+void PhysicsWorld::Unregister(Collider2D& c) {
+    auto it = _colliderIndex.find(&c);
+    if (it == _colliderIndex.end()) return;
+    RemoveFixture(it->second);
+    _colliders.erase(std::find(_colliders.begin(), _colliders.end(), &it->second));
+    _colliderIndex.erase(it);
+}
+
+void PhysicsWorld::ActivityChanged(Collider2D& c) {
+    ColliderState* s = StateOf(c);
+    if (!s) return;
+    const bool live = IsLive(c);
+    if (live && !s->wasLive) s->enableSerial = NextEnableSerial();
+    s->wasLive = live;
 }
 
 void PhysicsWorld::DestroyBody(b2Body* body) {
@@ -241,22 +317,22 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
     _impl->world->DestroyBody(body);
 }
 
-void PhysicsWorld::RemoveFixture(Collider2D& c) {
-    if (c._ownBody) {
-        DestroyBody(c._ownBody);  // takes the fixture with it
-    } else if (c._fixture && c._hostBody) {
+void PhysicsWorld::RemoveFixture(ColliderState& s) {
+    if (s.ownBody) {
+        DestroyBody(s.ownBody);  // takes the fixture with it
+    } else if (s.fixture && s.hostBody) {
         if (IsLocked()) {
-            c._fixture->GetUserData().pointer = 0;
-            _doomedFixtures.push_back(c._fixture);
+            s.fixture->GetUserData().pointer = 0;
+            _doomedFixtures.push_back(s.fixture);
         } else {
-            c._hostBody->DestroyFixture(c._fixture);
+            s.hostBody->DestroyFixture(s.fixture);
         }
-        if (c._hostRb) c._hostRb->_massDirty = true;
+        if (s.hostRb) BodyMassChanged(*s.hostRb);
     }
-    c._fixture = nullptr;
-    c._hostBody = nullptr;
-    c._ownBody = nullptr;
-    c._hostRb = nullptr;
+    s.fixture = nullptr;
+    s.hostBody = nullptr;
+    s.ownBody = nullptr;
+    s.hostRb = nullptr;
 }
 
 void PhysicsWorld::FlushDoomed() {
@@ -265,6 +341,108 @@ void PhysicsWorld::FlushDoomed() {
     _doomedFixtures.clear();
     for (b2Body* b : _doomedBodies) _impl->world->DestroyBody(b);
     _doomedBodies.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A body's motion, for the component's accessors
+
+bool PhysicsWorld::IsSimulated(const Rigidbody2D& rb) const {
+    return IsRegistered(rb) && IsLive(rb);
+}
+
+Vec2 PhysicsWorld::Velocity(const Rigidbody2D& rb) const {
+    const BodyState* s = StateOf(rb);
+    if (!s) return {};
+    if (!s->body) return s->startVelocity;
+    return FromB2(s->body->GetLinearVelocity());
+}
+
+void PhysicsWorld::SetVelocity(const Rigidbody2D& rb, Vec2 v) {
+    BodyState* s = StateOf(rb);
+    if (!s) return;
+    if (!s->body) {
+        s->startVelocity = v;
+        return;
+    }
+    if (s->body->GetType() != b2_staticBody) s->body->SetLinearVelocity(ToB2(v));
+}
+
+float PhysicsWorld::AngularVelocity(const Rigidbody2D& rb) const {
+    const BodyState* s = StateOf(rb);
+    if (!s) return 0.0f;
+    return (s->body ? s->body->GetAngularVelocity() : s->startAngularVelocity) * kRad2Deg;
+}
+
+void PhysicsWorld::SetAngularVelocity(const Rigidbody2D& rb, float degPerSecond) {
+    BodyState* s = StateOf(rb);
+    if (!s) return;
+    const float w = degPerSecond * kDeg2Rad;
+    if (!s->body) {
+        s->startAngularVelocity = w;
+        return;
+    }
+    if (s->body->GetType() != b2_staticBody) s->body->SetAngularVelocity(w);
+}
+
+Vec2 PhysicsWorld::Position(const Rigidbody2D& rb) const {
+    const BodyState* s = StateOf(rb);
+    if (!s || !s->body) return rb.transform().position();
+    return FromB2(s->body->GetPosition());
+}
+
+float PhysicsWorld::Rotation(const Rigidbody2D& rb) const {
+    const BodyState* s = StateOf(rb);
+    if (!s || !s->body) return rb.transform().rotation();
+    return s->body->GetAngle() * kRad2Deg;
+}
+
+float PhysicsWorld::Inertia(const Rigidbody2D& rb) const {
+    const BodyState* s = StateOf(rb);
+    if (!s || !s->body || s->massDirty || s->body->GetType() != b2_dynamicBody) return 0.0f;
+    const b2Vec2 c = s->body->GetLocalCenter();
+    return s->body->GetInertia() - s->body->GetMass() * b2Dot(c, c);
+}
+
+void PhysicsWorld::AddForce(const Rigidbody2D& rb, Vec2 force, ForceMode2D mode) {
+    BodyState* s = StateOf(rb);
+    if (!s) return;
+    if (mode == ForceMode2D::Force) {
+        s->pendingForce += force;
+        return;
+    }
+    // An impulse shows in the velocity at once when it can; otherwise at the next sync, once
+    // the body and its mass are up to date.
+    b2Body* b = s->body;
+    if (b && b->IsEnabled() && b->GetType() == b2_dynamicBody && !s->massDirty && !IsLocked())
+        b->ApplyLinearImpulseToCenter(ToB2(force), true);
+    else
+        s->pendingImpulse += force;
+}
+
+void PhysicsWorld::AddTorque(const Rigidbody2D& rb, float torque, ForceMode2D mode) {
+    BodyState* s = StateOf(rb);
+    if (!s) return;
+    if (mode == ForceMode2D::Force) {
+        s->pendingTorque += torque;
+        return;
+    }
+    b2Body* b = s->body;
+    if (b && b->IsEnabled() && b->GetType() == b2_dynamicBody && !s->massDirty && !IsLocked())
+        b->ApplyAngularImpulse(torque, true);
+    else
+        s->pendingAngularImpulse += torque;
+}
+
+bool PhysicsWorld::ColliderContains(const Collider2D& c, Vec2 worldPoint) {
+    SyncTransforms();
+    const ColliderState* s = StateOf(c);
+    if (!s || !s->fixture || !s->hostBody || !s->hostBody->IsEnabled()) return false;
+    return s->fixture->TestPoint(ToB2(worldPoint));
+}
+
+uint64_t PhysicsWorld::EnableSerial(const Collider2D& c) const {
+    const ColliderState* s = StateOf(c);
+    return s ? s->enableSerial : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,8 +465,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         _ignoreMask[a] &= ~(1u << b);
         _ignoreMask[b] &= ~(1u << a);
     }
-    for (Collider2D* c : _colliders)
-        if (c->_fixture) c->_fixture->Refilter();
+    for (ColliderState* c : _colliders)
+        if (c->fixture) c->fixture->Refilter();
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -301,10 +479,10 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 bool PhysicsWorld::ShouldCollide(const b2Fixture* a, const b2Fixture* b) const {
-    const Collider2D* ca = ColliderOf(a);
-    const Collider2D* cb = ColliderOf(b);
+    const ColliderState* ca = Impl::FixtureState(a);
+    const ColliderState* cb = Impl::FixtureState(b);
     if (!ca || !cb) return false;
-    return LayersCollide(ca->_builtLayer, cb->_builtLayer);
+    return LayersCollide(ca->builtLayer, cb->builtLayer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,33 +499,35 @@ void PhysicsWorld::Sync(bool beforeStep) {
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
     for (size_t i = 0; i < _bodies.size(); ++i) {
-        Rigidbody2D& rb = *_bodies[i];
-        if (rb._body && rb._massDirty) ApplyMass(rb);
+        BodyState& s = *_bodies[i];
+        if (s.body && s.massDirty) ApplyMass(s);
     }
-    for (size_t i = 0; i < _bodies.size(); ++i) {
-        Rigidbody2D& rb = *_bodies[i];
-        // Impulses wait only for the body to exist; forces wait for the step they act in.
-        b2Body* b = rb._body;
-        if (!b || !IsLive(rb) || b->GetType() != b2_dynamicBody) {
-            rb._pendingForce = {};
-            rb._pendingTorque = 0.0f;
-            rb._pendingImpulse = {};
-            rb._pendingAngularImpulse = 0.0f;
-            continue;
-        }
-        if (rb._pendingImpulse != Vec2{}) b->ApplyLinearImpulseToCenter(ToB2(rb._pendingImpulse), true);
-        if (rb._pendingAngularImpulse != 0.0f) b->ApplyAngularImpulse(rb._pendingAngularImpulse, true);
-        rb._pendingImpulse = {};
-        rb._pendingAngularImpulse = 0.0f;
-        if (!beforeStep) continue;
-        if (rb._pendingForce != Vec2{}) b->ApplyForceToCenter(ToB2(rb._pendingForce), true);
-        if (rb._pendingTorque != 0.0f) b->ApplyTorque(rb._pendingTorque, true);
-        rb._pendingForce = {};
-        rb._pendingTorque = 0.0f;
-    }
+    for (size_t i = 0; i < _bodies.size(); ++i) ApplyQueuedForces(*_bodies[i], beforeStep);
 }
 
-void PhysicsWorld::SyncBody(Rigidbody2D& rb) {
+void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
+    // Impulses wait only for the body to exist; forces wait for the step they act in.
+    b2Body* b = s.body;
+    if (!b || !IsLive(*s.rb) || b->GetType() != b2_dynamicBody) {
+        s.pendingForce = {};
+        s.pendingTorque = 0.0f;
+        s.pendingImpulse = {};
+        s.pendingAngularImpulse = 0.0f;
+        return;
+    }
+    if (s.pendingImpulse != Vec2{}) b->ApplyLinearImpulseToCenter(ToB2(s.pendingImpulse), true);
+    if (s.pendingAngularImpulse != 0.0f) b->ApplyAngularImpulse(s.pendingAngularImpulse, true);
+    s.pendingImpulse = {};
+    s.pendingAngularImpulse = 0.0f;
+    if (!beforeStep) return;
+    if (s.pendingForce != Vec2{}) b->ApplyForceToCenter(ToB2(s.pendingForce), true);
+    if (s.pendingTorque != 0.0f) b->ApplyTorque(s.pendingTorque, true);
+    s.pendingForce = {};
+    s.pendingTorque = 0.0f;
+}
+
+void PhysicsWorld::SyncBody(BodyState& s) {
+    const Rigidbody2D& rb = *s.rb;
     GameObject* go = rb.gameObject();
     const bool live = IsLive(rb);
     const Transform& t = go->transform();
@@ -355,173 +535,192 @@ void PhysicsWorld::SyncBody(Rigidbody2D& rb) {
     const float rot = t.rotation();
     int depth = 0;
     for (GameObject* p = go->parent(); p; p = p->parent()) ++depth;
-    rb._depth = depth;
+    s.depth = depth;
     _maxDepth = std::max(_maxDepth, depth);
 
-    if (!rb._body) {
-        b2BodyDef def;
-        def.type = ToB2(rb._type);
-        def.position = ToB2(pos);
-        def.angle = rot * kDeg2Rad;
-        if (rb._type != RigidbodyType2D::Static) {
-            def.linearVelocity = ToB2(rb._startVelocity);
-            def.angularVelocity = rb._startAngularVelocity;
-        }
-        def.linearDamping = rb._linearDrag;
-        def.angularDamping = rb._angularDrag;
-        def.gravityScale = rb._gravityScale;
-        def.fixedRotation = rb._freezeRotation;
-        def.allowSleep = false;
-        def.awake = true;
-        def.enabled = live;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
-        rb._body = _impl->world->CreateBody(&def);
-        rb._startVelocity = {};
-        rb._startAngularVelocity = 0.0f;
-        rb._lastPos = pos;
-        rb._lastRot = rot;
-        rb._massDirty = true;
-        rb._propsDirty = false;
+    if (!s.body) {
+        CreateBody(s, pos, rot, live);
         return;
     }
-
-    b2Body* b = rb._body;
-    if (rb._propsDirty) {
-        rb._propsDirty = false;
-        if (b->GetType() != ToB2(rb._type)) b->SetType(ToB2(rb._type));
-        b->SetGravityScale(rb._gravityScale);
-        b->SetLinearDamping(rb._linearDrag);
-        b->SetAngularDamping(rb._angularDrag);
-        if (b->IsFixedRotation() != rb._freezeRotation) b->SetFixedRotation(rb._freezeRotation);
-        rb._massDirty = true;  // type and rotation changes reset Box2D's mass data
-    }
+    b2Body* b = s.body;
+    if (s.settingsDirty) ApplySettings(s);
     if (!live) {
         if (b->IsEnabled()) b->SetEnabled(false);
         return;
     }
-    if (pos != rb._lastPos || rot != rb._lastRot) {
+    if (pos != s.lastPos || rot != s.lastRot) {
         b->SetTransform(ToB2(pos), rot * kDeg2Rad);
-        rb._lastPos = pos;
-        rb._lastRot = rot;
+        s.lastPos = pos;
+        s.lastRot = rot;
     }
     if (!b->IsEnabled()) b->SetEnabled(true);
 }
 
-void PhysicsWorld::SyncCollider(Collider2D& c) {
-    GameObject* go = c.gameObject();
+void PhysicsWorld::CreateBody(BodyState& s, Vec2 pos, float rot, bool live) {
+    const Rigidbody2D& rb = *s.rb;
+    b2BodyDef def;
+    def.type = ToB2(rb.bodyType());
+    def.position = ToB2(pos);
+    def.angle = rot * kDeg2Rad;
+    if (rb.bodyType() != RigidbodyType2D::Static) {
+        def.linearVelocity = ToB2(s.startVelocity);
+        def.angularVelocity = s.startAngularVelocity;
+    }
+    def.linearDamping = rb.linearDrag();
+    def.angularDamping = rb.angularDrag();
+    def.gravityScale = rb.gravityScale();
+    def.fixedRotation = rb.freezeRotation();
+    def.allowSleep = false;
+    def.awake = true;
+    def.enabled = live;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
+    s.body = _impl->world->CreateBody(&def);
+    s.startVelocity = {};
+    s.startAngularVelocity = 0.0f;
+    s.lastPos = pos;
+    s.lastRot = rot;
+    s.massDirty = true;
+    s.settingsDirty = false;
+}
+
+void PhysicsWorld::ApplySettings(BodyState& s) {
+    const Rigidbody2D& rb = *s.rb;
+    b2Body* b = s.body;
+    s.settingsDirty = false;
+    if (b->GetType() != ToB2(rb.bodyType())) b->SetType(ToB2(rb.bodyType()));
+    b->SetGravityScale(rb.gravityScale());
+    b->SetLinearDamping(rb.linearDrag());
+    b->SetAngularDamping(rb.angularDrag());
+    if (b->IsFixedRotation() != rb.freezeRotation()) b->SetFixedRotation(rb.freezeRotation());
+    s.massDirty = true;  // type and rotation changes reset Box2D's mass data
+}
+
+void PhysicsWorld::SyncCollider(ColliderState& s) {
+    const Collider2D& c = *s.collider;
     const bool live = IsLive(c);
-    if (live && !c._wasLive) c._enableSerial = NextEnableSerial();
-    c._wasLive = live;
+    if (live && !s.wasLive) s.enableSerial = NextEnableSerial();
+    s.wasLive = live;
     if (!live) {
-        if (c._fixture || c._ownBody) RemoveFixture(c);
+        if (s.fixture || s.ownBody) RemoveFixture(s);
         return;
     }
 
     Rigidbody2D* host = c.attachedRigidbody();
-    GameObject* hostObject = host ? host->gameObject() : go;
+    b2Body* hostBody = host ? StateOf(*host)->body : nullptr;
+    const BoxShape shape = ShapeOf(c, host ? host->gameObject() : c.gameObject());
+    const bool hasArea = shape.half.x >= kMinHalfExtent && shape.half.y >= kMinHalfExtent;
+    const bool hostChanged =
+        (s.fixture || s.ownBody) && (s.hostRb != host || (host && s.hostBody != hostBody));
+    if (hostChanged || !hasArea) RemoveFixture(s);
+    if (!hasArea) return;
 
+    b2Body* target = host ? hostBody : OwnBody(s);
+    if (!target) return;
+    if (!s.fixture)
+        CreateFixture(s, target, host, shape);
+    else
+        UpdateFixture(s, target, host, shape);
+}
+
+PhysicsWorld::BoxShape PhysicsWorld::ShapeOf(const Collider2D& c, const GameObject* hostObject) const {
     // The box in the host body's frame, from local values only, so that a moving body never
     // looks like a changed shape.
-    Vec2 center = c._offset;
-    float angle = 0.0f;
+    BoxShape shape;
+    Vec2 center = c.offset();
     Vec2 chainScale{1.0f, 1.0f};
-    for (GameObject* g = go; g != hostObject; g = g->parent()) {
+    for (const GameObject* g = c.gameObject(); g != hostObject; g = g->parent()) {
         const Transform& tr = g->transform();
         const Vec2 ls = tr.localScale();
         center = Rotate({center.x * ls.x, center.y * ls.y}, tr.localRotation()) + tr.localPosition();
-        angle += tr.localRotation();
+        shape.angle += tr.localRotation();
         chainScale = {chainScale.x * ls.x, chainScale.y * ls.y};
     }
     const Vec2 hs = hostObject->transform().lossyScale();
-    center = {center.x * hs.x, center.y * hs.y};
+    shape.center = {center.x * hs.x, center.y * hs.y};
     const Vec2 local = c.LocalHalfExtents();
-    const Vec2 half{std::fabs(local.x * chainScale.x * hs.x), std::fabs(local.y * chainScale.y * hs.y)};
-    const int layer = ClampLayer(go->layer);
+    shape.half = {std::fabs(local.x * chainScale.x * hs.x), std::fabs(local.y * chainScale.y * hs.y)};
+    shape.layer = ClampLayer(c.gameObject()->layer);
+    return shape;
+}
 
-    const bool hostChanged =
-        (c._fixture || c._ownBody) && (c._hostRb != host || (host && c._hostBody != host->_body));
-    if (hostChanged || !(half.x >= kMinHalfExtent && half.y >= kMinHalfExtent)) RemoveFixture(c);
-    if (!(half.x >= kMinHalfExtent && half.y >= kMinHalfExtent)) return;
-
-    b2Body* target = nullptr;
-    if (host) {
-        target = host->_body;
-    } else {
-        const Vec2 pos = go->transform().position();
-        const float rot = go->transform().rotation();
-        if (!c._ownBody) {
-            b2BodyDef def;
-            def.type = b2_staticBody;
-            def.position = ToB2(pos);
-            def.angle = rot * kDeg2Rad;
-            c._ownBody = _impl->world->CreateBody(&def);
-            c._lastPos = pos;
-            c._lastRot = rot;
-        } else if (pos != c._lastPos || rot != c._lastRot) {
-            c._ownBody->SetTransform(ToB2(pos), rot * kDeg2Rad);
-            c._lastPos = pos;
-            c._lastRot = rot;
-        }
-        target = c._ownBody;
+b2Body* PhysicsWorld::OwnBody(ColliderState& s) {
+    const Transform& t = s.collider->gameObject()->transform();
+    const Vec2 pos = t.position();
+    const float rot = t.rotation();
+    if (!s.ownBody) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = ToB2(pos);
+        def.angle = rot * kDeg2Rad;
+        s.ownBody = _impl->world->CreateBody(&def);
+        s.lastPos = pos;
+        s.lastRot = rot;
+    } else if (pos != s.lastPos || rot != s.lastRot) {
+        s.ownBody->SetTransform(ToB2(pos), rot * kDeg2Rad);
+        s.lastPos = pos;
+        s.lastRot = rot;
     }
-    if (!target) return;
+    return s.ownBody;
+}
 
-    if (!c._fixture) {
-        b2PolygonShape shape;
-        shape.SetAsBox(half.x, half.y, ToB2(center), angle * kDeg2Rad);
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.density = 0.0f;  // mass is ours to set (ApplyMass)
-        fd.friction = c._friction;
-        fd.restitution = c._bounciness;
-        fd.isSensor = c._isTrigger;
-        fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-        c._builtLayer = layer;
-        c._fixture = target->CreateFixture(&fd);
-        c._hostBody = target;
-        c._hostRb = host;
-        c._builtCenter = center;
-        c._builtAngle = angle;
-        c._builtHalf = half;
-        c._builtTrigger = c._isTrigger;
-        c._builtFriction = c._friction;
-        c._builtBounciness = c._bounciness;
-        if (host) host->_massDirty = true;
-        return;
-    }
+void PhysicsWorld::CreateFixture(ColliderState& s, b2Body* target, Rigidbody2D* host, const BoxShape& shape) {
+    const Collider2D& c = *s.collider;
+    b2PolygonShape poly;
+    poly.SetAsBox(shape.half.x, shape.half.y, ToB2(shape.center), shape.angle * kDeg2Rad);
+    b2FixtureDef fd;
+    fd.shape = &poly;
+    fd.density = 0.0f;  // mass is ours to set (ApplyMass)
+    fd.friction = c.friction();
+    fd.restitution = c.bounciness();
+    fd.isSensor = c.isTrigger();
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&s);
+    s.builtLayer = shape.layer;
+    s.fixture = target->CreateFixture(&fd);
+    s.hostBody = target;
+    s.hostRb = host;
+    s.builtCenter = shape.center;
+    s.builtAngle = shape.angle;
+    s.builtHalf = shape.half;
+    s.builtTrigger = c.isTrigger();
+    s.builtFriction = c.friction();
+    s.builtBounciness = c.bounciness();
+    if (host) BodyMassChanged(*host);
+}
 
+void PhysicsWorld::UpdateFixture(ColliderState& s, b2Body* target, Rigidbody2D* host, const BoxShape& shape) {
+    const Collider2D& c = *s.collider;
     // Reshaping in place keeps the fixture's contacts: a box that grows while resting on the
     // floor or sitting in a trigger does not "enter" again.
-    if (center != c._builtCenter || angle != c._builtAngle || half != c._builtHalf) {
-        auto* poly = static_cast<b2PolygonShape*>(c._fixture->GetShape());
-        poly->SetAsBox(half.x, half.y, ToB2(center), angle * kDeg2Rad);
+    if (shape.center != s.builtCenter || shape.angle != s.builtAngle || shape.half != s.builtHalf) {
+        auto* poly = static_cast<b2PolygonShape*>(s.fixture->GetShape());
+        poly->SetAsBox(shape.half.x, shape.half.y, ToB2(shape.center), shape.angle * kDeg2Rad);
         target->SetTransform(target->GetPosition(), target->GetAngle());  // refreshes the broad phase
-        c._builtCenter = center;
-        c._builtAngle = angle;
-        c._builtHalf = half;
-        if (host) host->_massDirty = true;
+        s.builtCenter = shape.center;
+        s.builtAngle = shape.angle;
+        s.builtHalf = shape.half;
+        if (host) BodyMassChanged(*host);
     }
-    if (c._isTrigger != c._builtTrigger) {
-        c._fixture->SetSensor(c._isTrigger);
-        c._builtTrigger = c._isTrigger;
+    if (c.isTrigger() != s.builtTrigger) {
+        s.fixture->SetSensor(c.isTrigger());
+        s.builtTrigger = c.isTrigger();
     }
-    if (c._friction != c._builtFriction) {
-        c._fixture->SetFriction(c._friction);
-        c._builtFriction = c._friction;
+    if (c.friction() != s.builtFriction) {
+        s.fixture->SetFriction(c.friction());
+        s.builtFriction = c.friction();
     }
-    if (c._bounciness != c._builtBounciness) {
-        c._fixture->SetRestitution(c._bounciness);
-        c._builtBounciness = c._bounciness;
+    if (c.bounciness() != s.builtBounciness) {
+        s.fixture->SetRestitution(c.bounciness());
+        s.builtBounciness = c.bounciness();
     }
-    if (layer != c._builtLayer) {
-        c._builtLayer = layer;
-        c._fixture->Refilter();
+    if (shape.layer != s.builtLayer) {
+        s.builtLayer = shape.layer;
+        s.fixture->Refilter();
     }
 }
 
-void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
-    rb._massDirty = false;
-    b2Body* b = rb._body;
+void PhysicsWorld::ApplyMass(BodyState& s) {
+    s.massDirty = false;
+    b2Body* b = s.body;
     if (b->GetType() != b2_dynamicBody) return;
     float area = 0.0f;
     b2Vec2 center(0.0f, 0.0f);
@@ -533,7 +732,7 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
         center += md.mass * md.center;
         inertiaAtOrigin += md.I;
     }
-    const float m = rb._mass;
+    const float m = s.rb->mass();
     float inertia = 0.0f;
     if (area > 0.0f) {
         center *= 1.0f / area;
@@ -542,7 +741,7 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
         center.SetZero();
         inertia = m / 6.0f;  // a 1 x 1 box
     }
-    if (rb._inertiaOverride > 0.0f) inertia = rb._inertiaOverride;
+    if (s.rb->inertiaOverride() > 0.0f) inertia = s.rb->inertiaOverride();
     b2MassData out;
     out.mass = m;
     out.center = center;
@@ -553,7 +752,11 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
-void PhysicsWorld::Physics(float gameDelta) {
+void PhysicsWorld::Run(Phase) {
+    Advance(Time::deltaTime);
+}
+
+void PhysicsWorld::Advance(float gameDelta) {
     if (!(gameDelta > 0.0f)) return;
     const double h = Time::fixedDeltaTime;
     _accumulator += gameDelta;
@@ -581,15 +784,15 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::WriteBack() {
     // Parents first, so a child body's world pose is set against its parent's new pose.
     for (int d = 0; d <= _maxDepth; ++d) {
-        for (Rigidbody2D* rb : _bodies) {
-            b2Body* b = rb->_body;
-            if (rb->_depth != d || !b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
-            Transform& t = rb->gameObject()->transform();
+        for (BodyState* s : _bodies) {
+            b2Body* b = s->body;
+            if (s->depth != d || !b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+            Transform& t = s->rb->gameObject()->transform();
             t.SetPosition(FromB2(b->GetPosition()));
             t.SetRotation(b->GetAngle() * kRad2Deg);
             // Read back what the transform holds, so rounding never looks like a teleport.
-            rb->_lastPos = t.position();
-            rb->_lastRot = t.rotation();
+            s->lastPos = t.position();
+            s->lastRot = t.rotation();
         }
     }
 }
@@ -597,12 +800,12 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::CollectContact(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
+    const ColliderState* a = Impl::FixtureState(fa);
+    const ColliderState* b = Impl::FixtureState(fb);
     if (!a || !b) return;
     ContactEvent e;
-    e.a.Reset(a);
-    e.b.Reset(b);
+    e.a.Reset(a->collider);
+    e.b.Reset(b->collider);
     e.trigger = fa->IsSensor() || fb->IsSensor();
     e.velocityA = FromB2(fa->GetBody()->GetLinearVelocity());
     e.velocityB = FromB2(fb->GetBody()->GetLinearVelocity());
@@ -634,8 +837,8 @@ void PhysicsWorld::Deliver(const ContactEvent& e, bool receiverIsA) {
     // The collider's object, then its body's object if that is another one.
     Ref<GameObject> receivers[2];
     receivers[0].Reset(self->gameObject());
-    if (self->_hostRb && self->_hostRb->gameObject() != self->gameObject())
-        receivers[1].Reset(self->_hostRb->gameObject());
+    if (Rigidbody2D* host = HostOf(*self); host && host->gameObject() != self->gameObject())
+        receivers[1].Reset(host->gameObject());
 
     for (const Ref<GameObject>& rref : receivers) {
         // Looked up again before each call: a handler may deactivate or destroy either side.
@@ -656,10 +859,10 @@ void PhysicsWorld::Deliver(const ContactEvent& e, bool receiverIsA) {
             }
             Collision2D col;
             col.collider = other;
-            col.rigidbody = other->_hostRb;
+            col.rigidbody = HostOf(*other);
             col.gameObject = other->bodyObject();
             col.otherCollider = me;
-            col.otherRigidbody = me->_hostRb;
+            col.otherRigidbody = HostOf(*me);
             col.relativeVelocity = receiverIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
             col.normal = receiverIsA ? -e.normal : e.normal;
             col.contactCount = e.pointCount;
@@ -673,10 +876,10 @@ void PhysicsWorld::Deliver(const ContactEvent& e, bool receiverIsA) {
 // Queries
 
 bool PhysicsWorld::Queryable(const b2Fixture* f, uint32_t layerMask) const {
-    const Collider2D* c = ColliderOf(f);
-    if (!c || !IsLive(*c)) return false;
+    const ColliderState* s = Impl::FixtureState(f);
+    if (!s || !IsLive(*s->collider)) return false;
     if (f->IsSensor() && !_queriesHitTriggers) return false;
-    return (layerMask >> c->_builtLayer) & 1u;
+    return (layerMask >> s->builtLayer) & 1u;
 }
 
 Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask) {
@@ -687,7 +890,21 @@ Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask) {
     box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
     box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
     _impl->world->QueryAABB(&cb, box);
-    return cb.best;
+    return cb.best ? cb.best->collider : nullptr;
+}
+
+void PhysicsWorld::OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, uint32_t layerMask) {
+    out.clear();
+    SyncTransforms();
+    const b2Vec2 p = ToB2(point);
+    Impl::AllPointsCallback cb(this, layerMask, p, out);
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
+    _impl->world->QueryAABB(&cb, box);
+    // Box2D reports in tree order; the callers want a fixed one.
+    std::sort(out.begin(), out.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->enableSerial() < b->enableSerial(); });
 }
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
@@ -696,7 +913,7 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     // Box2D does not report a ray that starts inside a shape; that is a hit at distance 0.
     if (Collider2D* inside = OverlapPoint(origin, layerMask)) {
         hit.collider = inside;
-        hit.rigidbody = inside->_hostRb;
+        hit.rigidbody = HostOf(*inside);
         hit.gameObject = inside->bodyObject();
         hit.point = origin;
         hit.normal = -dir;
@@ -707,9 +924,9 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     Impl::RayCallback cb(this, layerMask);
     _impl->world->RayCast(&cb, ToB2(origin), ToB2(origin + dir * length));
     if (!cb.best) return hit;
-    hit.collider = cb.best;
-    hit.rigidbody = cb.best->_hostRb;
-    hit.gameObject = cb.best->bodyObject();
+    hit.collider = cb.best->collider;
+    hit.rigidbody = cb.best->hostRb;
+    hit.gameObject = cb.best->collider->bodyObject();
     hit.point = cb.bestPoint;
     hit.normal = cb.bestNormal;
     hit.fraction = cb.bestFraction;

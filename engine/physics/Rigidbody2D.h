@@ -2,8 +2,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class b2Body;
-
 namespace eng {
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
@@ -16,7 +14,8 @@ enum class ForceMode2D { Force, Impulse };
 // step writes a moving body's pose back. Units: kg, world units, degrees, degrees per second.
 // The body exists from the first physics sync after attachment; it is disabled while the
 // component is disabled or the object is inactive, and it loses its velocity when that happens
-// (a pooled object comes back at rest).
+// (a pooled object comes back at rest). The body itself, its motion before it exists and the
+// forces queued for it are the PhysicsWorld's; this holds only what a script sets.
 class Rigidbody2D : public Component {
 public:
     ~Rigidbody2D() override;
@@ -35,6 +34,8 @@ public:
     // SetInertia(0) goes back to automatic.
     float inertia() const;
     void SetInertia(float inertia);
+    // What SetInertia asked for; 0 when automatic.
+    float inertiaOverride() const { return _inertiaOverride; }
 
     float linearDrag() const { return _linearDrag; }
     void SetLinearDrag(float drag);
@@ -61,17 +62,12 @@ public:
     // Taking part in the simulation right now.
     bool isSimulated() const;
 
-    b2Body* body() const { return _body; }
-
 protected:
     void OnAttach() override;
     void OnDetach() override;
     void OnActivityChanged() override;
 
-private:
-    friend class PhysicsWorld;
-    friend class Collider2D;
-
+  private:
     RigidbodyType2D _type = RigidbodyType2D::Dynamic;
     float _gravityScale = 1.0f;
     float _mass = 1.0f;
@@ -79,27 +75,6 @@ private:
     float _linearDrag = 0.0f;
     float _angularDrag = 0.05f;
     bool _freezeRotation = false;
-
-    // Set before the body exists; handed over when it is made.
-    Vec2 _startVelocity{};
-    float _startAngularVelocity = 0.0f;  // rad/s
-
-    // Queued for the next step (Force mode), or until the body exists (Impulse mode).
-    Vec2 _pendingForce{};
-    float _pendingTorque = 0.0f;
-    Vec2 _pendingImpulse{};
-    float _pendingAngularImpulse = 0.0f;
-
-    b2Body* _body = nullptr;
-    bool _registered = false;
-    bool _massDirty = true;
-    bool _propsDirty = false;
-    bool _wasLive = false;
-    int _depth = 0;
-    // The transform's world pose as the physics last saw or wrote it; a difference means
-    // somebody moved the object (or a parent) and the body must follow.
-    Vec2 _lastPos{};
-    float _lastRot = 0.0f;
 };
 
 }  // namespace eng

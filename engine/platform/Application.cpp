@@ -31,6 +31,10 @@ bool Application::OpenURL(const std::string& url) {
         Log::Warning("not opening '%s': only web links are opened", url.c_str());
         return false;
     }
+    if (!_opensLinks) {
+        Log::Info("link: %s", url.c_str());
+        return true;
+    }
     return SDL_OpenURL(url.c_str()) == 0;
 }
 

@@ -12,8 +12,14 @@ public:
     // Whether the internet can be reached; the stand-ins follow the offline switch.
     static bool internetReachable() { return !_offline; }
     static void SetOffline(bool offline) { _offline = offline; }
-    // Opens a web link with the system's browser; only http and https links are opened.
+    // Opens a web link with the system's browser; only http and https links are opened. Runs
+    // without a window (tests, headless) only log the link.
     static bool OpenURL(const std::string& url);
+    static void SetOpensLinks(bool open) { _opensLinks = open; }
+    // The fixed-DPI factor a phone renders the screen at; desktops draw at the window's own
+    // pixels, so here it is only kept.
+    static void SetResolutionScale(float factor) { _resolutionScale = factor; }
+    static float resolutionScale() { return _resolutionScale; }
     static void Quit();
     static bool quitRequested() { return _quit; }
     static void ResetQuit() { _quit = false; }
@@ -21,6 +27,8 @@ public:
 private:
     static inline bool _offline = false;
     static inline bool _quit = false;
+    static inline bool _opensLinks = false;
+    static inline float _resolutionScale = 1.0f;
 };
 
 }  // namespace eng

@@ -2,18 +2,20 @@
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
+
 namespace eng {
 
 void Handheld::Vibrate(int milliseconds) {
     ++_count;
     _lastMs = milliseconds;
-    // A rumble where the system has one; silently nothing elsewhere.
-    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) return;
+    // A rumble where the system has one; elsewhere a line in a verbose run.
     static SDL_Haptic* haptic = nullptr;
     static bool tried = false;
     if (!tried) {
         tried = true;
-        if (SDL_NumHaptics() > 0) {
+        const bool ready = SDL_WasInit(SDL_INIT_HAPTIC) != 0 || SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+        if (ready && SDL_NumHaptics() > 0) {
             haptic = SDL_HapticOpen(0);
             if (haptic && SDL_HapticRumbleInit(haptic) != 0) {
                 SDL_HapticClose(haptic);
@@ -21,7 +23,11 @@ void Handheld::Vibrate(int milliseconds) {
             }
         }
     }
-    if (haptic) SDL_HapticRumblePlay(haptic, 0.6f, static_cast<Uint32>(milliseconds));
+    if (haptic) {
+        SDL_HapticRumblePlay(haptic, 0.6f, static_cast<Uint32>(milliseconds));
+        return;
+    }
+    Log::Debug("vibrate %d ms (no haptic device)", milliseconds);
 }
 
 }  // namespace eng

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <cmath>
+#include <filesystem>
+#include <signal.h>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -54,18 +56,81 @@ bool Unescape(const std::string& s, std::string& out) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string& out, bool& exists) {
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!in) {
-        struct stat st {};
-        exists = ::stat(path.c_str(), &st) == 0;
-        return false;
+// Reads a settings file without ever blocking on it: a FIFO, a device or a link to one is not a
+// settings file, and neither is one past kMaxFileBytes.
+enum class ReadResult { Ok, Missing, Damaged };
+ReadResult ReadFile(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        Log::Warning("cannot read settings file '%s': %s", path.c_str(), std::strerror(errno));
+        return ReadResult::Damaged;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Log::Warning("settings file '%s' is not a regular file", path.c_str());
+        ::close(fd);
+        return ReadResult::Damaged;
+    }
+    if (static_cast<uint64_t>(st.st_size) > PlayerPrefs::kMaxFileBytes) {
+        Log::Warning("settings file '%s' is larger than %zu bytes", path.c_str(), PlayerPrefs::kMaxFileBytes);
+        ::close(fd);
+        return ReadResult::Damaged;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Log::Warning("cannot read settings file '%s': %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            return ReadResult::Damaged;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > PlayerPrefs::kMaxFileBytes) {  // grew while we read it
+            ::close(fd);
+            return ReadResult::Damaged;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+bool ParseInt(const std::string& raw, int& out) {
+    char* e = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(raw.c_str(), &e, 10);
+    if (raw.empty() || *e != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Finite numbers only: "nan", "inf" and "1e999" are not volumes.
+bool ParseFloat(const std::string& raw, float& out) {
+    char* e = nullptr;
+    const float v = std::strtof(raw.c_str(), &e);
+    if (raw.empty() || *e != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// Temporary files left by writers that were killed; ours carry the writer's process id.
+void RemoveStaleTemporaries(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
 }
 
 // Moves a damaged file to a fresh name beside it so nothing the player had is lost.
@@ -78,7 +143,7 @@ void MoveAside(const std::string& path) {
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0) continue;
         if (std::rename(path.c_str(), target.c_str()) == 0) {
-            Log::Warning("settings file '%s' is damaged; kept it as '%s' and started with defaults", path.c_str(),
+            Log::Warning("settings file '%s' is damaged; kept it as '%s'", path.c_str(),
                          target.c_str());
         } else {
             Log::Warning("settings file '%s' is damaged and could not be moved aside (%s); starting with defaults",
@@ -123,66 +188,115 @@ std::string PlayerPrefs::Serialize(const std::map<std::string, Value>& values) {
 
 bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& out) {
     out.clear();
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
+    std::string_view rest(text);
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark from an editor
+    bool clean = true;
     bool ended = false;
-    while (std::getline(in, line)) {
-        if (ended) return false;  // nothing may follow the end line
-        size_t t1 = line.find('\t');
-        if (t1 == std::string::npos) return false;
-        std::string kind = line.substr(0, t1);
+    bool headerSeen = false;
+    int lineNo = 0;
+    size_t endCount = 0;
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        std::string_view view = rest.substr(0, nl);
+        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+        if (nl == std::string_view::npos) clean = false;  // a file always ends with a newline
+        ++lineNo;
+        if (!view.empty() && view.back() == '\r') view.remove_suffix(1);  // CRLF endings
+        auto drop = [&](const char* why) {
+            Log::Warning("settings line %d dropped: %s", lineNo, why);
+            clean = false;
+        };
+        if (!headerSeen) {
+            if (view != kHeader) {
+                Log::Warning("settings text does not start with '%s'", kHeader);
+                return false;
+            }
+            headerSeen = true;
+            continue;
+        }
+        if (view.size() > kMaxLineBytes) {
+            drop("too long");
+            continue;
+        }
+        const std::string line(view);
+        if (ended) {  // nothing may follow the end line
+            drop("after the end line");
+            continue;
+        }
+        const size_t t1 = line.find('\t');
+        if (t1 == std::string::npos) {
+            drop("no tab");
+            continue;
+        }
+        const std::string kind = line.substr(0, t1);
         if (kind == "end") {
             char* e = nullptr;
-            long n = std::strtol(line.c_str() + t1 + 1, &e, 10);
-            if (*e != '\0' || n != static_cast<long>(out.size())) return false;
+            endCount = std::strtoul(line.c_str() + t1 + 1, &e, 10);
+            if (*e != '\0') drop("bad end line");
             ended = true;
             continue;
         }
-        size_t t2 = line.find('\t', t1 + 1);
-        if (t2 == std::string::npos) return false;
+        const size_t t2 = line.find('\t', t1 + 1);
         std::string key, value;
-        if (!Unescape(line.substr(t1 + 1, t2 - t1 - 1), key)) return false;
+        if (t2 == std::string::npos) {
+            drop("no value");
+            continue;
+        }
+        if (!Unescape(line.substr(t1 + 1, t2 - t1 - 1), key)) {
+            drop("bad escape in the key");
+            continue;
+        }
         const std::string raw = line.substr(t2 + 1);
         if (kind == "i") {
-            char* e = nullptr;
-            errno = 0;
-            long v = std::strtol(raw.c_str(), &e, 10);
-            if (raw.empty() || *e != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-            out[key] = static_cast<int>(v);
+            int v = 0;
+            if (!ParseInt(raw, v)) {
+                drop("not a 32-bit integer");
+                continue;
+            }
+            out[key] = v;
         } else if (kind == "f") {
-            char* e = nullptr;
-            float v = std::strtof(raw.c_str(), &e);
-            if (raw.empty() || *e != '\0') return false;
+            float v = 0;
+            if (!ParseFloat(raw, v)) {
+                drop("not a finite number");
+                continue;
+            }
             out[key] = v;
         } else if (kind == "s") {
-            if (!Unescape(raw, value)) return false;
+            if (!Unescape(raw, value)) {
+                drop("bad escape in the value");
+                continue;
+            }
             out[key] = value;
         } else {
-            return false;
+            drop("unknown kind");
         }
     }
-    return ended;
+    // The count at the end tells a complete file from a cut one.
+    if (!headerSeen) return false;
+    return clean && ended && endCount == out.size();
 }
 
 bool PlayerPrefs::Open(const std::string& path) {
     _values.clear();
     _dirty = false;
     _path = path;
+    RemoveStaleTemporaries(path);
     std::string text;
-    bool exists = false;
-    if (!ReadFile(path, text, exists)) {
-        if (!exists) return true;  // first run
-        MoveAside(path);
-        return false;
-    }
+    const ReadResult read = ReadFile(path, text);
+    if (read == ReadResult::Missing) return true;  // first run
     std::map<std::string, Value> parsed;
-    if (!Parse(text, parsed)) {
-        MoveAside(path);
-        return false;
+    if (read == ReadResult::Ok && Parse(text, parsed)) {
+        _values = std::move(parsed);
+        return true;
     }
-    _values = std::move(parsed);
-    return true;
+    MoveAside(path);
+    if (!parsed.empty()) {
+        Log::Warning("kept %zu settings that still read", parsed.size());
+        _values = std::move(parsed);
+        _dirty = true;
+        Save();
+    }
+    return false;
 }
 
 void PlayerPrefs::Close() {
@@ -228,6 +342,10 @@ void PlayerPrefs::SetInt(const std::string& key, int v) {
     _dirty = true;
 }
 void PlayerPrefs::SetFloat(const std::string& key, float v) {
+    if (!std::isfinite(v)) {
+        Log::Warning("setting '%s' not stored: %f is not a finite number", key.c_str(), static_cast<double>(v));
+        return;
+    }
     _values[key] = v;
     _dirty = true;
 }
@@ -236,14 +354,25 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
     _dirty = true;
 }
 
+void PlayerPrefs::Set(const std::string& key, const Value& v) {
+    if (const int* i = std::get_if<int>(&v))
+        SetInt(key, *i);
+    else if (const float* f = std::get_if<float>(&v))
+        SetFloat(key, *f);
+    else
+        SetString(key, std::get<std::string>(v));
+}
+
 bool PlayerPrefs::Save() {
     if (_path.empty()) {  // a run without a data directory keeps settings in memory
         _dirty = false;
         return true;
     }
     const std::string data = Serialize(_values);
-    const std::string tmp = _path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file of this writer alone: two processes saving at once each rename a whole file.
+    static unsigned counter = 0;
+    const std::string tmp = _path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("could not write settings to '%s': %s", tmp.c_str(), std::strerror(errno));
         return false;
@@ -266,6 +395,53 @@ bool PlayerPrefs::Save() {
     WebStorage::Flush();
     _dirty = false;
     return true;
+}
+
+void PlayerPrefs::DeclareKind(const std::string& key, Kind kind) { _kinds[key] = kind; }
+
+bool PlayerPrefs::FromText(const std::string& key, const std::string& text, Value& out, std::string& why) {
+    auto declared = _kinds.find(key);
+    if (declared == _kinds.end()) {
+        // A whole number is an integer, a finite number with a point a float, anything else a string.
+        int i = 0;
+        float f = 0;
+        if (ParseInt(text, i)) {
+            out = i;
+        } else if (text.find('.') != std::string::npos && ParseFloat(text, f)) {
+            out = f;
+        } else {
+            out = text;
+        }
+        return true;
+    }
+    switch (declared->second) {
+        case Kind::Int: {
+            int i = 0;
+            float f = 0;
+            if (ParseInt(text, i)) {
+                out = i;
+                return true;
+            }
+            // "1.0" means 1; "1.5" is no value of an integer setting.
+            if (ParseFloat(text, f) && f == std::floor(f) && std::fabs(f) < 2147483520.0f) {
+                out = static_cast<int>(f);
+                return true;
+            }
+            why = "'" + key + "' takes a whole number, not '" + text + "'";
+            return false;
+        }
+        case Kind::Float: {
+            float f = 0;
+            if (ParseFloat(text, f)) {
+                out = f;
+                return true;
+            }
+            why = "'" + key + "' takes a finite number, not '" + text + "'";
+            return false;
+        }
+        case Kind::String: out = text; return true;
+    }
+    return false;
 }
 
 }  // namespace eng

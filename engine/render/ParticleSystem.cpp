@@ -26,10 +26,11 @@ std::vector<ParticleSystem*>& All() {
     return v;
 }
 
-// Steps the particles in the animation slot of the frame, so they see this frame's moves.
+// Steps the particles right after the animators, so they see this frame's moves.
 class ParticleSimulation : public ISystem {
   public:
-    void Animate() override { ParticleSystem::SimulateAll(); }
+    PhaseSet phases() const override { return PhaseBit(Phase::Particles); }
+    void Run(Phase) override { ParticleSystem::SimulateAll(); }
 };
 ParticleSimulation g_simulation;
 
@@ -101,6 +102,10 @@ void ParticleSystem::Play() {
     _playing = true;
     _time = 0.0f;
     _emitCarry = 0.0f;
+}
+
+void ParticleSystem::Reseed() {
+    _rng = Random::NextU32() | 1u;
 }
 
 void ParticleSystem::Stop() {

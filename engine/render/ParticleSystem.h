@@ -72,6 +72,8 @@ class ParticleSystem : public Component, public WorldDrawable {
     void Stop();   // no more emission; live particles finish their lives
     void Clear();  // removes the live particles
     void Emit(int count);
+    // A new seed from Random, as a newly made system takes: an effect used again draws as a new one.
+    void Reseed();
     bool isPlaying() const;
     // Live particles, or still emitting.
     bool IsAlive() const { return _live > 0 || isPlaying(); }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -25,6 +28,7 @@ struct Device {
     std::unordered_map<uint64_t, SpriteTexture> sprites;
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
+    uint64_t quadCount = 0;
 };
 Device& Dev() {
     static Device d;
@@ -35,24 +39,64 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
 }
 
-SDL_Texture* ToTexture(SDL_Surface* surface) {
+// Into the renderer's format once, so no copy converts pixels; mirrored when asked; and
+// whether every pixel is fully covered.
+SDL_Surface* Prepare(SDL_Surface* surface, bool mirrored, bool& opaque) {
+    opaque = false;
     if (!surface) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(Dev().renderer, surface);
-    SDL_FreeSurface(surface);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) return nullptr;
+    }
+    bool allOpaque = true;
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        if (mirrored) std::reverse(row, row + surface->w);
+        for (int x = 0; x < surface->w && allOpaque; ++x) allOpaque = (row[x] >> 24) == 0xff;
+    }
+    opaque = allOpaque;
+    return surface;
 }
 
-SpriteTexture Rasterise(const Sprite& s, float scale) {
+// The SVG with its root set to w x h pixels and its view box stretched to fill them: the
+// rasteriser keeps the aspect, which would leave the last column or row half covered.
+std::string SizedSvg(const Sprite& s, int w, int h) {
+    const std::string& text = s.data;
+    const size_t start = text.find("<svg");
+    size_t end = start == std::string::npos ? std::string::npos : text.find('>', start);
+    if (end == std::string::npos) return text;
+    if (end > start && text[end - 1] == '/') --end;
+    const std::string_view tag(text.data() + start, end - start);
+    char extra[160];
+    std::snprintf(extra, sizeof extra, " width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\"", w, h);
+    std::string box;
+    if (tag.find("viewBox") == std::string_view::npos) {
+        char b[96];
+        std::snprintf(b, sizeof b, " viewBox=\"0 0 %g %g\"", s.sourceSize.x, s.sourceSize.y);
+        box = b;
+    }
+    // Later attributes win in the parser, so the new size is put last.
+    std::string out;
+    out.reserve(text.size() + 200);
+    out.append(text, 0, end).append(extra).append(box).append(text, end, std::string::npos);
+    return out;
+}
+
+// Both sides on whole pixels: the image fills its texture to the edges, so copies that meet
+// leave no half-covered column between them.
+SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
     SpriteTexture out;
     SDL_RWops* rw = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()));
     if (!rw) return out;
     SDL_Surface* surface = nullptr;
     if (s.vector) {
-        const int w = std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale)), 1, kMaxTextureSide);
-        surface = IMG_LoadSizedSVG_RW(rw, w, 0);
+        SDL_RWclose(rw);
+        const std::string sized = SizedSvg(s, w, h);
+        rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
+        if (!rw) return out;
+        surface = IMG_LoadSizedSVG_RW(rw, 0, 0);
         SDL_RWclose(rw);
     } else {
         surface = IMG_Load_RW(rw, 1);
@@ -62,11 +106,40 @@ SpriteTexture Rasterise(const Sprite& s, float scale) {
                          SDL_GetError());
         return out;
     }
+    surface = Prepare(surface, mirrored, out.opaque);
+    if (!surface) return out;
     out.width = surface->w;
     out.height = surface->h;
-    out.texture = ToTexture(surface);
+    out.texture = RenderDevice::MakeTexture(surface);
     ++Dev().rasterCount;
     return out;
+}
+
+bool AxisAligned(const PixelFrame& f) {
+    return std::fabs(f.ax.y) < 1e-4f && std::fabs(f.ay.x) < 1e-4f && f.ax.x > 0.0f && f.ay.y < 0.0f;
+}
+
+// The pixel box of the local rectangle; false when it misses the output.
+bool InView(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1) {
+    const Vec2 p[4] = {frame.Map({x0, y0}), frame.Map({x1, y0}), frame.Map({x1, y1}), frame.Map({x0, y1})};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    return maxX > 0.0f && maxY > 0.0f && minX < static_cast<float>(ctx.width) && minY < static_cast<float>(ctx.height);
+}
+
+SDL_Color ToColor(Color color) {
+    return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+}
+
+// Edges rounded each on its own: two quads that meet share their edge, with no gap.
+SDL_Rect WholePixels(const SDL_FRect& r) {
+    const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));
+    return {left, top, static_cast<int>(std::lround(r.x + r.w)) - left, static_cast<int>(std::lround(r.y + r.h)) - top};
 }
 
 }  // namespace
@@ -101,23 +174,50 @@ void RenderDevice::Detach() {
     ++d.generation;
 }
 
-SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale) {
+SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrored, bool bucketed) {
     Device& d = Dev();
     if (!d.renderer || s.data.empty()) return {};
-    int bucket = 0;
+    uint32_t size = 0;
     float scale = 1.0f;
     if (s.vector) {
         if (!(rasterScale > 0.0f)) return {};
         // Keep the largest side within what every renderer can hold.
         const float maxScale = kMaxTextureSide / std::max(s.sourceSize.x, s.sourceSize.y);
-        rasterScale = std::min(rasterScale, maxScale);
-        bucket = static_cast<int>(std::ceil(std::log2(rasterScale) * kBucketsPerOctave - 1e-3f));
-        scale = std::exp2(static_cast<float>(bucket) / kBucketsPerOctave);
+        scale = std::min(rasterScale, maxScale);
+        if (bucketed) {
+            const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kBucketsPerOctave - 1e-3f));
+            scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / kBucketsPerOctave));
+        }
+        size = static_cast<uint32_t>(std::ceil(s.sourceSize.x * scale - 1e-3f));
     }
-    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | static_cast<uint32_t>(bucket + (1 << 20));
+    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | size;
     if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
-    SpriteTexture t = Rasterise(s, scale);
+    const int w = std::clamp(static_cast<int>(size), 1, kMaxTextureSide);
+    const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
+    SpriteTexture t = Rasterise(s, w, h, mirrored);
     d.sprites.emplace(key, t);  // failures are kept too, so we do not retry every frame
+    return t;
+}
+
+SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
+    Device& d = Dev();
+    if (!d.renderer || s.data.empty()) return {};
+    const uint32_t w = s.vector ? static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)) : 0;
+    const uint32_t h = s.vector ? static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)) : 0;
+    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
+    if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
+    SpriteTexture t = Rasterise(s, static_cast<int>(w), static_cast<int>(h), mirrored);
+    d.sprites.emplace(key, t);
+    return t;
+}
+
+SDL_Texture* RenderDevice::MakeTexture(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(Dev().renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
 }
 
@@ -140,7 +240,7 @@ SDL_Texture* RenderDevice::SoftDot() {
             row[x] = SDL_MapRGBA(s->format, 255, 255, 255, ToByte(a));
         }
     }
-    d.softDot = ToTexture(s);
+    d.softDot = MakeTexture(s);
     return d.softDot;
 }
 
@@ -156,12 +256,26 @@ size_t RenderDevice::spriteTextureCount() {
 uint64_t RenderDevice::rasterCount() {
     return Dev().rasterCount;
 }
+uint64_t RenderDevice::quadCount() {
+    return Dev().quadCount;
+}
 
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               SDL_Texture* texture, const SDL_Rect* src, Color color) {
     if (!ctx.renderer || color.a <= 0.002f) return;
-    const SDL_Color c{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    if (!InView(ctx, frame, x0, y0, x1, y1)) return;
+    const SDL_Color c = ToColor(color);
+    if (texture) ++Dev().quadCount;
     if (!texture) {
+        if (AxisAligned(frame)) {
+            const Vec2 lo = frame.Map({x0, y1}), hi = frame.Map({x1, y0});
+            const SDL_Rect r = WholePixels({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+            SDL_SetRenderDrawBlendMode(ctx.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(ctx.renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(ctx.renderer, &r);
+            SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+            return;
+        }
         const Vec2 p[4] = {frame.Map({x0, y0}), frame.Map({x1, y0}), frame.Map({x1, y1}),
                            frame.Map({x0, y1})};
         SDL_Vertex v[4];
@@ -189,10 +303,70 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     const SDL_FPoint centre{-u0, -v0};
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    if (std::fabs(angle) < 1e-3 && flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(ctx.renderer, texture, src, &dst);
-    else
-        SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
+    if (std::fabs(angle) < 1e-3) {
+        const SDL_Rect whole = WholePixels(dst);
+        if (whole.w <= 0 || whole.h <= 0) return;
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(ctx.renderer, texture, src, &whole);
+        else
+            SDL_RenderCopyEx(ctx.renderer, texture, src, &whole, 0.0, nullptr, flip);
+        return;
+    }
+    SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
+}
+
+void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
+              const SpriteTexture& t, Color color) {
+    if (!t.texture) return;
+    if (!ctx.renderer || color.a <= 0.002f || !AxisAligned(frame)) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        DrawQuad(ctx, frame, x0, y0, x1, y1, t.texture, nullptr, color);
+        return;
+    }
+    if (!InView(ctx, frame, x0, y0, x1, y1)) return;
+    ++Dev().quadCount;
+    const Vec2 lo = frame.Map({x0, y1}), hi = frame.Map({x1, y0});
+    const SDL_FRect dst{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    SDL_Rect whole = WholePixels(dst);
+    // Within a pixel of its own size it is the raster made for this size: copied one to one.
+    if (std::fabs(dst.w - static_cast<float>(t.width)) < 1.0f && std::fabs(dst.h - static_cast<float>(t.height)) < 1.0f) {
+        whole.w = t.width;
+        whole.h = t.height;
+    }
+    if (whole.w <= 0 || whole.h <= 0) return;
+    const SDL_Color c = ToColor(color);
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
+    SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(ctx.renderer, t.texture, nullptr, &whole);
+}
+
+void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, float y0, float x1, float y1,
+                const Sprite& s, float baseScale, float objectScale, Color color) {
+    PixelFrame frame = frameIn;
+    // A mirrored frame without a turn is the unmirrored frame over the mirrored raster.
+    bool mirrored = false;
+    if (std::fabs(frame.ax.y) < 1e-4f && std::fabs(frame.ay.x) < 1e-4f && frame.ax.x < 0.0f && frame.ay.y < 0.0f) {
+        mirrored = true;
+        frame.ax = -frame.ax;
+        const float t = x0;
+        x0 = -x1;
+        x1 = -t;
+    }
+    if (!InView(ctx, frame, x0, y0, x1, y1)) return;
+    // Up to its own size, a sprite is rasterised for exactly the pixels it covers at full size
+    // and copied one to one there (shrinking reuses that raster); one that grows is rasterised
+    // in steps.
+    SpriteTexture tex;
+    if (objectScale < 1.0f + 1e-4f && objectScale > 1e-4f && AxisAligned(frame)) {
+        const float w = (x1 - x0) * frame.ax.x / objectScale, h = (y1 - y0) * -frame.ay.y / objectScale;
+        tex = RenderDevice::GetSized(s, static_cast<int>(std::ceil(w - 1e-3f)), static_cast<int>(std::ceil(h - 1e-3f)),
+                                     mirrored);
+    } else {
+        tex = RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored,
+                                objectScale > 1.0f + 1e-4f);
+    }
+    DrawQuad(ctx, frame, x0, y0, x1, y1, tex, color);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -37,16 +38,18 @@ struct DrawContext {
     PixelFrame FrameOf(const Transform& t) const;
 };
 
-// A sprite's texture at one raster scale.
+// A sprite's texture at one raster scale, in the renderer's own pixel format.
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // every pixel fully covered: drawn without blending at full alpha
 };
 
-// The renderer of the open back end and what belongs to it: rasterised sprites (per sprite and
-// scale bucket) and the soft particle dot. Textures die with their renderer; `generation`
-// changes whenever the renderer does, so holders of other textures know theirs are gone.
+// The renderer of the open back end and what belongs to it: rasterised sprites (per sprite,
+// pixel size and mirroring) and the soft particle dot. Textures die with their renderer;
+// `generation` changes whenever the renderer does, so holders of other textures know theirs
+// are gone.
 class RenderDevice {
   public:
     static SDL_Renderer* renderer();
@@ -54,9 +57,13 @@ class RenderDevice {
     static void Attach(SDL_Renderer* r);
     static void Detach();
 
-    // The sprite rasterised at (at least) rasterScale output pixels per source unit. Scales are
-    // bucketed in steps of 1/32 octave, rounded up, so a sprite is never drawn enlarged.
-    static SpriteTexture Get(const Sprite& sprite, float rasterScale);
+    // The sprite rasterised at rasterScale output pixels per source unit (whole pixels, rounded
+    // up), mirrored left to right when asked. Bucketed scales are rounded up to steps of 1/32
+    // octave, so a sprite that grows in an animation is rasterised a few times, not every frame.
+    static SpriteTexture Get(const Sprite& sprite, float rasterScale, bool mirrored = false,
+                             bool bucketed = true);
+    // The sprite rasterised to fill exactly width x height pixels (a bitmap keeps its own size).
+    static SpriteTexture GetSized(const Sprite& sprite, int width, int height, bool mirrored = false);
     // Raster scale for a sprite drawn at `baseScale` pixels per source unit, enlarged by
     // `objectScale`: shrinking reuses the full-size texture, growing rasterises bigger.
     static float RasterScale(float baseScale, float objectScale) {
@@ -67,11 +74,23 @@ class RenderDevice {
     static void FlushSpriteTextures();
     static size_t spriteTextureCount();
     static uint64_t rasterCount();  // sprites rasterised since start (re-rasterising shows here)
+    static uint64_t quadCount();    // textured quads (sprites, texts) handed to the renderer since start
+    // An ARGB8888 surface made into a texture of the renderer (the surface is freed); blended,
+    // smoothly scaled. Null on failure.
+    static SDL_Texture* MakeTexture(SDL_Surface* surface);
 };
 
 // Draws a texture (or a flat colour when texture is null) over the local rectangle
 // [x0, x1] x [y0, y1] (y up) of `frame`, tinted by `color`. src crops the texture.
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               SDL_Texture* texture, const SDL_Rect* src, Color color);
+// The same for a whole sprite texture: where it lands at its own size it is copied pixel for
+// pixel, and an opaque one at full alpha without blending.
+void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
+              const SpriteTexture& texture, Color color);
+// Draws sprite `s` over the local rectangle, rasterised for `baseScale` pixels per source unit
+// enlarged by `objectScale`; a mirrored frame draws the pre-mirrored raster.
+void DrawSprite(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
+                const Sprite& s, float baseScale, float objectScale, Color color);
 
 }  // namespace eng

@@ -20,6 +20,18 @@ std::vector<IScreenPass*>& Passes() {
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f);
 }
+
+// An "accelerated" renderer whose OpenGL is itself drawn on the CPU (a virtual display, no GPU
+// driver): SDL's own software renderer draws our frame in a fraction of its time.
+bool OnSoftwareOpenGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software Rasterizer"));
+}
 }  // namespace
 
 void RenderSystem::AddScreenPass(IScreenPass* pass) {
@@ -61,6 +73,11 @@ bool RenderSystem::OpenWindow(int width, int height, const char* title) {
         return false;
     }
     SDL_Renderer* r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && !SDL_getenv("SDL_RENDER_DRIVER") && OnSoftwareOpenGl(r)) {
+        Log::Info("OpenGL is drawn on the CPU here; drawing with the software renderer instead");
+        SDL_DestroyRenderer(r);
+        r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r) {
         Log::Warning("No accelerated renderer (%s); drawing in software", SDL_GetError());
         r = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
@@ -121,6 +138,12 @@ void RenderSystem::Close() {
     _order.clear();
 }
 
+double RenderSystem::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (_window && SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30) return mode.refresh_rate;
+    return 60.0;
+}
+
 void RenderSystem::SyncOutputSize() {
     if (!_renderer) return;
     int w = 0, h = 0;
@@ -158,11 +181,13 @@ void RenderSystem::DrawFrame() {
 
     SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b), 255);
     SDL_RenderClear(_renderer);
+    const uint64_t quads = RenderDevice::quadCount();
     WorldDrawable::CollectVisible(_order);
     for (WorldDrawable* d : _order) d->DrawWorld(ctx);
     for (IScreenPass* p : Passes()) p->DrawScreen(ctx);
     SDL_RenderFlush(_renderer);
     ++_framesDrawn;
+    if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {

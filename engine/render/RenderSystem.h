@@ -44,6 +44,8 @@ class RenderSystem : public ISystem {
     int width() const { return _width; }
     int height() const { return _height; }
     SDL_Window* window() const { return _window; }
+    // Frames a second the window's display shows (60 when it does not say).
+    double refreshRate() const;
 
     // Behind the game's own background sprite.
     Color clearColor = Color::Hex("#2a1a12");
@@ -51,13 +53,18 @@ class RenderSystem : public ISystem {
     bool drawEveryFrame = false;
     void RequestFrame() { _frameRequested = true; }
 
-    // ISystem: keeps the camera on the output's size and draws when a frame is wanted.
-    void Render() override;
+    PhaseSet phases() const override { return PhaseBit(Phase::Render); }
+    void Run(Phase) override { Render(); }
+    // Keeps the camera on the output's size and draws when a frame is wanted.
+    void Render();
     // Draws the current state now (without presenting it).
     void DrawFrame();
     // Writes the current frame as PNG.
     bool Screenshot(const std::string& path);
     int framesDrawn() const { return _framesDrawn; }
+    // Frames presented (window) or drawn (headless) with a sprite or a text in them (a fade over
+    // nothing is not content).
+    int framesWithContent() const { return _framesWithContent; }
     // The world drawables of the last frame, in the order they were drawn.
     const std::vector<WorldDrawable*>& lastDrawOrder() const { return _order; }
 
@@ -76,6 +83,7 @@ class RenderSystem : public ISystem {
     int _width = 0;
     int _height = 0;
     int _framesDrawn = 0;
+    int _framesWithContent = 0;
     std::vector<WorldDrawable*> _order;
 };
 

@@ -76,7 +76,12 @@ bool ReadSvgHeader(const std::string& text, Vec2& size, Vec2& pivot) {
         w = v[2];
         h = v[3];
     }
-    if (w <= 0.0f || h <= 0.0f) return false;
+    if (!(w > 0.0f && h > 0.0f)) return false;
+    if (w > Sprites::kMaxSourceSide || h > Sprites::kMaxSourceSide) {
+        Log::Warning("SVG of %g x %g units is larger than %g on a side; not drawn", static_cast<double>(w),
+                     static_cast<double>(h), static_cast<double>(Sprites::kMaxSourceSide));
+        return false;
+    }
     size = {w, h};
     const std::string piv(Attribute(tag, "data-pivot"));
     if (!piv.empty()) {
@@ -98,6 +103,11 @@ bool ReadPngSize(const std::string& bytes, Vec2& size) {
                static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
     };
     size = {static_cast<float>(be32(16)), static_cast<float>(be32(20))};
+    if (size.x > Sprites::kMaxSourceSide || size.y > Sprites::kMaxSourceSide) {
+        Log::Warning("PNG of %g x %g pixels is larger than %g on a side; not drawn", static_cast<double>(size.x),
+                     static_cast<double>(size.y), static_cast<double>(Sprites::kMaxSourceSide));
+        return false;
+    }
     return size.x > 0 && size.y > 0;
 }
 
@@ -135,15 +145,16 @@ std::string Sprite::name() const {
     return n;
 }
 
-const Sprite* Sprites::Load(const std::string& key) {
+const Sprite* Sprites::Load(const std::string& name) {
+    // Cached under the name without its extension, so "X" and "X.png" are one sprite.
+    std::string key = name;
+    for (std::string_view ext : {".png", ".svg"})
+        if (EndsWith(key, ext)) key.resize(key.size() - ext.size());
     Store& st = TheStore();
     if (auto it = st.byKey.find(key); it != st.byKey.end()) return it->second.get();
     if (st.missing.count(key)) return nullptr;
 
-    std::string stem = key;
-    for (std::string_view ext : {".png", ".svg"})
-        if (EndsWith(stem, ext)) stem.resize(stem.size() - ext.size());
-    const std::string path = Assets::Resolve(stem, {".svg", ".png"});
+    const std::string path = Assets::Resolve(key, {".svg", ".png"});
     std::string bytes;
     std::unique_ptr<Sprite> sprite;
     if (!path.empty() && ReadFile(path, bytes)) {

@@ -26,10 +26,12 @@ class Sprites {
   public:
     // SVG and bitmaps are authored at this many units (or pixels) per world unit.
     static constexpr float kUnitsPerWorldUnit = 100.0f;
+    // Sprites declaring more than this on a side are refused: a rasterised copy would not fit in memory.
+    static constexpr float kMaxSourceSide = 8192.0f;
 
     // nullptr (and one log line per key) when no such image exists. A key may carry an image
-    // extension (".png", ".svg"); the file may be either.
-    static const Sprite* Load(const std::string& key);
+    // extension (".png", ".svg"); the file may be either, and both forms are one cached sprite.
+    static const Sprite* Load(const std::string& name);
     // A sprite made from SVG text in memory (generated shapes, tests); replaces nothing that
     // is already loaded under the key.
     static const Sprite* FromSvg(const std::string& key, std::string svgText);

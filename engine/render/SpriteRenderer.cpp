@@ -61,9 +61,33 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
     if (flipX) f.ax = -f.ax;  // mirror about the pivot
     const float objectScale = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
     const float base = ctx.ppu * s.size.x / s.sourceSize.x;
-    const SpriteTexture tex = RenderDevice::Get(s, RenderDevice::RasterScale(base, objectScale));
-    if (!tex.texture) return;
-    DrawQuad(ctx, f, x0, y0, x1, y1, tex.texture, nullptr, color);
+    if (tiling == SpriteTiling::None) {
+        DrawSprite(ctx, f, x0, y0, x1, y1, s, base, objectScale, color);
+        return;
+    }
+    // The copies whose pixel span meets the output, counted from the object's own one (k = 0).
+    const float step = tileStep > 0.0f ? tileStep : s.size.x;
+    const float stepPx = f.ax.x * step;
+    if (std::fabs(stepPx) < 1.0f) return;
+    const float left = std::min(f.Map({x0, 0.0f}).x, f.Map({x1, 0.0f}).x);
+    const float right = std::max(f.Map({x0, 0.0f}).x, f.Map({x1, 0.0f}).x);
+    const float a = -right / stepPx, b = (static_cast<float>(ctx.width) - left) / stepPx;
+    const int first = static_cast<int>(std::ceil(std::min(a, b)));
+    const int last = static_cast<int>(std::floor(std::max(a, b)));
+    for (int k = first; k <= last; ++k) {
+        PixelFrame copy = f;
+        const float offset = static_cast<float>(k) * step;
+        if (tiling == SpriteTiling::Mirror && (k & 1) != 0) {
+            // Mirrored about the copy's centre.
+            const float mid = (x0 + x1) * 0.5f;
+            copy.origin = f.Map({offset + mid, 0.0f});
+            copy.ax = -f.ax;
+            DrawSprite(ctx, copy, x0 - mid, y0, x1 - mid, y1, s, base, objectScale, color);
+        } else {
+            copy.origin = f.Map({offset, 0.0f});
+            DrawSprite(ctx, copy, x0, y0, x1, y1, s, base, objectScale, color);
+        }
+    }
 }
 
 }  // namespace eng

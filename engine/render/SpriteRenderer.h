@@ -7,11 +7,20 @@
 
 namespace eng {
 
+// How a sprite goes on along x past its own ends, as far as the view reaches.
+enum class SpriteTiling {
+    None,
+    Repeat,  // the same sprite every tileStep
+    Mirror,  // every other copy mirrored, so each edge meets its own mirror image
+};
+
 // A sprite in the world. Drawn in sortingOrder, then creation order; enabled = visible.
 class SpriteRenderer : public Graphic, public WorldDrawable {
   public:
     int sortingOrder = 0;
     bool flipX = false;
+    SpriteTiling tiling = SpriteTiling::None;
+    float tileStep = 0.0f;  // local units between copies; 0: the sprite's width
     // World-space axis-aligned bounds of the drawn sprite (the object's position, rotation and
     // scale applied); a point box at the position when there is no sprite.
     Bounds bounds() const;

@@ -27,6 +27,10 @@ void WorldDrawable::RegisterDrawable() {
     All().push_back(this);
 }
 
+void WorldDrawable::RenumberDrawable() {
+    if (_slot != SIZE_MAX) _drawIndex = g_nextIndex++;
+}
+
 void WorldDrawable::UnregisterDrawable() {
     if (_slot == SIZE_MAX) return;
     auto& all = All();

@@ -22,6 +22,8 @@ class WorldDrawable {
     virtual bool drawVisible() const = 0;
     virtual void DrawWorld(const DrawContext& ctx) = 0;
     uint64_t drawIndex() const { return _drawIndex; }
+    // Drawn from now on as if made now (after everything made before), for objects used again.
+    void RenumberDrawable();
 
     // The visible drawables in drawing order; `out` keeps its capacity between frames.
     static void CollectVisible(std::vector<WorldDrawable*>& out);

@@ -60,6 +60,7 @@ std::string AskFontconfig() {
         FcPatternDestroy(match);
         if (!found.empty()) break;
     }
+    FcFini();  // asked once a run; the library's caches would otherwise outlive it
     return found;
 }
 #endif

@@ -51,6 +51,10 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
     // Pixels per source unit at scale 1; a stretched image is rasterised for its longer stretch.
     const float h = hi.y - lo.y;
     const float base = std::max(w * basePx / s->sourceSize.x, h * basePx / s->sourceSize.y);
+    if (fill >= 1.0f) {
+        DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, objectScale, c);
+        return;
+    }
     const SpriteTexture tex = RenderDevice::Get(*s, RenderDevice::RasterScale(base, objectScale));
     if (!tex.texture) return;
     SDL_Rect src{0, 0, tex.width, tex.height};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/ui/Fonts.h"
 
@@ -49,6 +50,64 @@ SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wr
                                           static_cast<Uint32>(wrapPx));
 }
 
+uint32_t Pack(Color c, bool alpha) {
+    auto b = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f)); };
+    return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | (alpha ? b(c.a) : 0u);
+}
+
+// The glyphs (white, ARGB) in the text colour over their outline: the same picture as the 8 or
+// 16 shifted copies of the outline colour blended under the text on screen, made once.
+SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color outline, int& pad) {
+    SDL_Surface* src = glyphs->format->format == SDL_PIXELFORMAT_ARGB8888
+                           ? glyphs
+                           : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return nullptr;
+    pad = static_cast<int>(std::ceil(radiusPx));
+    const int w = src->w, h = src->h, W = w + 2 * pad, H = h + 2 * pad;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        if (src != glyphs) SDL_FreeSurface(src);
+        return nullptr;
+    }
+    auto alphaAt = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        return static_cast<float>(row[x] >> 24) / 255.0f;
+    };
+    // What shows through all outline copies: the product of (1 - their alpha).
+    std::vector<float> through(static_cast<size_t>(W) * H, 1.0f);
+    const int steps = radiusPx <= 2.5f ? 8 : 16;
+    for (int i = 0; i < steps; ++i) {
+        const float a = i * (2.0f * kPi / steps);
+        const int dx = static_cast<int>(std::lround(std::cos(a) * radiusPx));
+        const int dy = static_cast<int>(std::lround(-std::sin(a) * radiusPx));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float g = alphaAt(x, y) * outline.a;
+                if (g > 0.0f) through[static_cast<size_t>(y + pad + dy) * W + (x + pad + dx)] *= 1.0f - g;
+            }
+    }
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < W; ++x) {
+            const int gx = x - pad, gy = y - pad;
+            const float t = gx >= 0 && gy >= 0 && gx < w && gy < h ? alphaAt(gx, gy) : 0.0f;
+            const float o = (1.0f - through[static_cast<size_t>(y) * W + x]) * (1.0f - t);
+            const float A = t + o;
+            if (A <= 0.0f) {
+                row[x] = 0;
+                continue;
+            }
+            auto mix = [&](float tc, float oc) {
+                return static_cast<Uint32>(std::lround(Clamp01((tc * t + oc * o) / A) * 255.0f));
+            };
+            row[x] = (static_cast<Uint32>(std::lround(Clamp01(A) * 255.0f)) << 24) | (mix(text.r, outline.r) << 16) |
+                     (mix(text.g, outline.g) << 8) | mix(text.b, outline.b);
+        }
+    }
+    if (src != glyphs) SDL_FreeSurface(src);
+    return out;
+}
+
 }  // namespace
 
 Text::~Text() {
@@ -78,10 +137,15 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     const int wrapPx = wrap && box.x > 0.0f ? std::max(1, static_cast<int>(box.x * pxPerUnit)) : 0;
     const int fitPx = shrinkToFit && box.y > 0.0f ? static_cast<int>(box.y * pxPerUnit) : 0;
     const int align = HorizontalAlign(alignment);
+    const bool outlined = outlineWidth > 0.0f && outlineColor.a > 0.0f;
+    const uint32_t colours = outlined ? Pack(color, false) : 0u;
+    const uint32_t outline = outlined ? Pack(outlineColor, true) : 0u;
+    const float outlinePx = outlined ? outlineWidth * pxPerUnit : 0.0f;
     Cache& c = _cache;
     // A render that failed is not retried until something changes.
     if (c.renderer == RenderDevice::generation() && c.font == Fonts::generation() && c.pixelSize == px &&
-        c.wrapPx == wrapPx && c.fitPx == fitPx && c.align == align && c.text == text)
+        c.wrapPx == wrapPx && c.fitPx == fitPx && c.align == align && c.colours == colours &&
+        c.outline == outline && c.outlinePx == outlinePx && c.text == text)
         return c.texture != nullptr;
 
     Release();
@@ -90,6 +154,11 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     c.wrapPx = wrapPx;
     c.fitPx = fitPx;
     c.align = align;
+    c.colours = colours;
+    c.outline = outline;
+    c.outlinePx = outlinePx;
+    c.pad = 0;
+    c.baked = outlined;
     c.font = Fonts::generation();
     c.pxPerUnit = pxPerUnit;
     c.renderer = RenderDevice::generation();
@@ -111,12 +180,14 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     if (!surface) return false;
     c.width = surface->w;
     c.height = surface->h;
-    c.texture = SDL_CreateTextureFromSurface(RenderDevice::renderer(), surface);
-    SDL_FreeSurface(surface);
-    if (!c.texture) return false;
-    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
-    return true;
+    if (outlined) {
+        SDL_Surface* baked = Outlined(surface, outlinePx, color, outlineColor, c.pad);
+        SDL_FreeSurface(surface);
+        surface = baked;
+        if (!surface) return false;
+    }
+    c.texture = RenderDevice::MakeTexture(surface);
+    return c.texture != nullptr;
 }
 
 void Text::DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) {
@@ -153,19 +224,10 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
         const Vec2 corner = frame.Map({x0, y1});
         frame.origin += Vec2{std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
     }
-
-    const float outline = outlineWidth;
-    if (outline > 0.0f && outlineColor.a > 0.0f) {
-        Color oc = outlineColor;
-        oc.a *= color.a;
-        const int steps = outline * lenX <= 2.5f ? 8 : 16;
-        for (int i = 0; i < steps; ++i) {
-            const float a = i * (2.0f * kPi / steps);
-            const Vec2 d{std::cos(a) * outline, std::sin(a) * outline};
-            DrawQuad(ctx, frame, x0 + d.x, y0 + d.y, x1 + d.x, y1 + d.y, _cache.texture, nullptr, oc);
-        }
-    }
-    DrawQuad(ctx, frame, x0, y0, x1, y1, _cache.texture, nullptr, color);
+    // A baked outline has its colours in the texture: only the alpha is applied.
+    const float pad = static_cast<float>(_cache.pad) / _cache.pxPerUnit;
+    const Color tint = _cache.baked ? Color{1.0f, 1.0f, 1.0f, color.a} : color;
+    DrawQuad(ctx, frame, x0 - pad, y0 - pad, x1 + pad, y1 + pad, _cache.texture, nullptr, tint);
 }
 
 }  // namespace eng

@@ -22,8 +22,9 @@ enum class TextAnchor {
 
 // A UTF-8 string drawn in the game's font, wrapped within its rectangle's width and aligned in
 // it. The rendered texture is kept until the string, the pixel size, the wrap width or the
-// alignment changes; colour and outline colour are applied when drawing, so fading a text
-// never renders it again.
+// alignment changes. An outline is baked into the texture with the text's colours, so an
+// outlined text renders again when a colour changes; the alpha is applied when drawing, so
+// fading a text never renders it again.
 class Text : public UIGraphic {
   public:
     // Reference sizes of the layout.
@@ -70,6 +71,11 @@ class Text : public UIGraphic {
         int wrapPx = 0;
         int fitPx = 0;  // the box height when shrinking to fit
         int align = 0;
+        uint32_t colours = 0;   // text rgb and outline rgba, when the outline is baked
+        uint32_t outline = 0;
+        float outlinePx = 0.0f;
+        int pad = 0;  // pixels of outline around the glyphs
+        bool baked = false;  // colours in the texture
         uint32_t renderer = 0;
         uint32_t font = 0;
         SDL_Texture* texture = nullptr;

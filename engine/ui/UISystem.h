@@ -22,9 +22,9 @@ class UISystem : public ISystem, public IScreenPass {
     static UISystem& Get();
     static void EnsureRegistered();
 
-    // Touches are routed in the physics slot of the frame: it comes after every system has
-    // polled input and before any script's Update, whatever order the systems were added in.
-    void Physics(float) override { RouteTouches(); }
+    // After input is polled (and the physics callbacks ran), before any script's Update.
+    PhaseSet phases() const override { return PhaseBit(Phase::RouteTouches); }
+    void Run(Phase) override { RouteTouches(); }
     void DrawScreen(const DrawContext& ctx) override;
 
     // Gives each touch that begins on a widget to the topmost one (claiming its finger), tracks

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -12,15 +13,33 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
-#include "game/frontend/TapToContinue.h"
+#include "game/frontend/PortaScript.h"
+#include "game/frontend/StartWritingsGameOver.h"
 #include "game/gamestate/GameManager.h"
+#include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/DialogManager.h"
+#include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
 
 namespace game {
+
+namespace {
+// The continue offer, from the normal mode that owns it; null while there is none.
+ContinueView* ContinueOffer() {
+    GameManager* gm = GameManager::current;
+    eng::Animator* flow = gm ? gm->flow() : nullptr;
+    auto* normal = flow ? flow->GetBehaviour<NormalGameMode>() : nullptr;
+    return normal ? normal->continueView() : nullptr;
+}
+}  // namespace
 
 bool AutoPlayer::ParsePolicy(const std::string& name, Policy& out) {
     if (name == "good") out = Policy::Good;
@@ -141,23 +160,15 @@ bool AutoPlayer::HandlePlate(Sushi* s, bool greedy) {
 bool AutoPlayer::PlayGood(bool greedy) {
     eng::World& w = eng::World::Get();
     // The continue offer and the end of the meal come first: they are what the screen shows.
-    if (eng::GameObject* cont = w.Find("Continue")) {
-        eng::GameObject* panel = cont->GetChild(0);
-        if (panel && TapButton(panel->GetChild(2))) return true;
+    if (ContinueView* offer = ContinueOffer()) {
+        eng::Button* watch = offer->watch.Get();
+        if (watch && TapButton(watch->gameObject())) return true;
     }
-    if (eng::GameObject* totals = w.Find("Totals")) {
-        eng::GameObject* paper = totals->GetChild(0);
-        if (paper && TapButton(paper->GetChild(2))) return true;
-    }
-    // The plain title and death screens wait for one tap anywhere.
-    if (eng::GameObject* area = w.Find("TapArea")) {
-        auto* tap = area->GetComponent<TapToContinue>();
-        if (tap && !tap->done()) {
-            Tap(area->transform().position());
-            _restUntil = eng::Time::unscaledTime + tap->ignoreFor;
-            return true;
-        }
-    }
+    // The bill: once it has landed and been read, eat again (or go home).
+    if (eng::GameObject* bill = w.Find("Bill")) return LeaveBill(*bill);
+    _billSeenAt = -1.0;
+    if (OpenDoor()) return true;
+    if (LeaveDeathScreen()) return true;
     GameManager* gm = GameManager::current;
     if (!gm || eng::SceneManager::activeSceneName() != "SampleScene") return false;
     if (PlayTutorial(*gm, greedy)) return true;
@@ -166,9 +177,8 @@ bool AutoPlayer::PlayGood(bool greedy) {
         return true;
     }
     // Falling plates are eaten on the way down.
-    for (auto& ref : gm->sushiFalling) {
-        eng::GameObject* root = ref.Get();
-        eng::GameObject* piece = root ? root->GetChild(0) : nullptr;
+    for (auto& ref : gm->sushiFalling()) {
+        eng::GameObject* piece = PlateView::PieceOf(ref.Get());
         auto* fs = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
         if (!fs || fs->destroyed || !fs->isTapEnabled || !fs->touchAreaEnabled()) continue;
         const eng::Vec2 at = piece->transform().position();
@@ -178,20 +188,62 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     for (auto& ref : gm->_conveyorBeltSushis) {
         eng::GameObject* root = ref.Get();
-        eng::GameObject* c0 = root ? root->GetChild(0) : nullptr;
-        if (!c0) continue;
-        if (auto* p = c0->GetComponent<Paffe>()) {
-            if (p->touchAreaEnabled() && !p->isSwiped && Visible(c0->transform().position())) {
-                Tap(c0->transform().position());
+        if (!root) continue;
+        if (Paffe* p = PaffeView::PaffeOf(root)) {
+            const eng::Vec2 at = p->gameObject()->transform().position();
+            if (p->touchAreaEnabled() && !p->isSwiped && Visible(at)) {
+                Tap(at);
                 return true;
             }
             continue;
         }
-        if (HandlePlate(c0->GetComponent<Sushi>(), greedy)) return true;
+        if (HandlePlate(GameManager::BeltPlate(root), greedy)) return true;
     }
-    for (eng::Ref<Sushi>* spot : {&gm->centerDish, &gm->leftDish, &gm->rightDish})
+    for (const eng::Ref<Sushi>* spot : {&gm->centerDish(), &gm->leftDish(), &gm->rightDish()})
         if (HandlePlate(spot->Get(), greedy)) return true;
     return false;
+}
+
+// The end of a meal: eat again, and every third time go home first.
+bool AutoPlayer::LeaveBill(eng::GameObject& bill) {
+    auto* script = bill.GetComponent<BillScript>();
+    if (!script || !script->entered()) return false;
+    if (_lastBill.Get() != &bill) {
+        _lastBill = &bill;
+        ++_bills;
+    }
+    if (_billSeenAt < 0.0) _billSeenAt = eng::Time::unscaledTime;
+    if (eng::Time::unscaledTime - _billSeenAt < kBillReadingSeconds) return false;
+    const bool home = _bills % kBillsBeforeHome == 0;
+    if (!TapButton(BillButton(home ? BillChoice::Home : BillChoice::Restart))) return false;
+    _restUntil = eng::Time::unscaledTime + kBillReadingSeconds;
+    return true;
+}
+
+// The bill's two ways out, as its view names them.
+eng::GameObject* AutoPlayer::BillButton(BillChoice choice) const {
+    eng::GameObject* bill = eng::World::Get().Find("Bill");
+    auto* view = bill ? bill->GetComponent<BillView>() : nullptr;
+    eng::Button* b = !view ? nullptr : choice == BillChoice::Home ? view->home.Get() : view->restart.Get();
+    return b ? b->gameObject() : nullptr;
+}
+
+// The title: slide the door well past the point where it flies open.
+bool AutoPlayer::OpenDoor() {
+    PortaScript* door = PortaScript::current;
+    if (!door || door->isDragged || door->flungOpen()) return false;
+    const eng::Vec2 from = door->initialPosition + eng::Vec2{kDoorGrip, kDoorGripY};
+    Swipe(from, from - eng::Vec2{kDoorSlide, 0.0f});
+    return true;
+}
+
+// The death screen listens once the writing has landed; a tap on it goes home.
+bool AutoPlayer::LeaveDeathScreen() {
+    StartWritingsGameOver* writing = StartWritingsGameOver::current;
+    if (!writing || !writing->landed() || _leftDeath.Get() == writing) return false;
+    _leftDeath = writing;
+    Tap(writing->transform().position());
+    return true;
 }
 
 // The chef's lessons: read every box, then do what it asked; the plates and cup of a lesson are
@@ -211,10 +263,9 @@ bool AutoPlayer::PlayTutorial(GameManager& gm, bool greedy) {
     }
     if (HandlePlate(tut->globalSushi.Get(), greedy)) return true;
     if (eng::GameObject* item = tut->paffe.Get()) {
-        eng::GameObject* c0 = item->GetChild(0);
-        auto* p = c0 ? c0->GetComponent<Paffe>() : nullptr;
-        if (p && p->touchAreaEnabled() && Visible(c0->transform().position())) {
-            Tap(c0->transform().position());
+        Paffe* p = PaffeView::PaffeOf(item);
+        if (p && p->touchAreaEnabled() && Visible(p->gameObject()->transform().position())) {
+            Tap(p->gameObject()->transform().position());
             return true;
         }
     }
@@ -229,8 +280,8 @@ void AutoPlayer::PlayMonkey() {
         Tap(at);
     } else if (roll < 0.92f) {
         Swipe(at, at + eng::Vec2{(Random01() - 0.5f) * 3.0f, (Random01() - 0.3f) * 3.0f});
-    } else {
-        Back();
+    } else if (!PortaScript::current) {
+        Back();  // not on the title, where it quits
     }
 }
 

@@ -29,6 +29,13 @@ public:
     static constexpr float kReactionSeconds = 0.3f;  // between two actions, like a quick player
     static constexpr float kSwipeLength = 1.6f;
     static constexpr float kReadingSeconds = 0.8f;  // a glance at each of the chef's boxes
+    static constexpr int kBillsBeforeHome = 3;      // every third bill goes home, the others eat again
+    static constexpr float kDoorGrip = 0.6f;        // right of the door's centre, where a thumb takes it
+    static constexpr float kDoorGripY = -1.5f;
+    static constexpr float kDoorSlide = 2.2f;
+    static constexpr float kBillReadingSeconds = 1.5f;
+    // What the bot presses on the bill.
+    enum class BillChoice { Restart, Home };
 
     static bool ParsePolicy(const std::string& name, Policy& out);
     // Creates the bot on an object that lives through every scene.
@@ -50,6 +57,10 @@ private:
     void Back();
     bool PlayGood(bool greedy);
     bool PlayTutorial(GameManager& gm, bool greedy);
+    bool LeaveBill(eng::GameObject& bill);
+    eng::GameObject* BillButton(BillChoice choice) const;
+    bool OpenDoor();
+    bool LeaveDeathScreen();
     void PlayMonkey();
     bool TapButton(eng::GameObject* buttonObject);
     bool Visible(eng::Vec2 world) const;
@@ -58,9 +69,13 @@ private:
     uint32_t NextRandom();
     float Random01() { return static_cast<float>(NextRandom() % 100000) / 100000.0f; }
 
+    double _billSeenAt = -1.0;
     int64_t _busyUntilFrame = 0;
     double _restUntil = 0.0;
     int _actions = 0;
+    int _bills = 0;
+    eng::Ref<eng::GameObject> _lastBill;
+    eng::Ref<eng::Behaviour> _leftDeath;
     uint64_t _rng = 0x9E3779B97F4A7C15ull;
 };
 

@@ -17,23 +17,41 @@ void EventManager::Awake() {
     eng::DontDestroyOnLoad(gameObject());
     if (!Instance) {
         Instance = this;
-        _snapshots.resize(8);
-        for (auto& s : _snapshots) s.reserve(32);
+        _dispatchStack.reserve(kDispatchReserve);
         return;
     }
-    if (Instance != this) eng::Destroy(gameObject());
+    if (Instance != this) {
+        // A new scene is being built: what the last one subscribed and left behind goes now.
+        Instance->DropStale();
+        eng::Destroy(gameObject());
+    }
 }
 
 void EventManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-const Event* EventManager::FindChannel(std::string_view name) const {
-    auto it = _eventDictionary.find(name);
+const Event* EventManager::FindChannel(EventName name) const {
+    auto it = _eventDictionary.find(name.view());
     return it == _eventDictionary.end() ? nullptr : &it->second;
 }
 
-void EventManager::StartListening(std::string_view name, const Listener& listener) {
+size_t EventManager::registrationCount() const {
+    size_t n = 0;
+    for (const auto& [name, channel] : _eventDictionary) n += channel.listeners.size();
+    return n;
+}
+
+void EventManager::DropStale(Event& channel) {
+    std::erase_if(channel.listeners, [](const Listener& l) { return l.IsStale(); });
+}
+
+void EventManager::DropStale() {
+    for (auto& [name, channel] : _eventDictionary) DropStale(channel);
+}
+
+void EventManager::StartListening(EventName event, const Listener& listener) {
+    const std::string_view name = event.view();
     if (!Instance) {
         eng::Log::Error("StartListening('%.*s') before the event bus exists; ignored", static_cast<int>(name.size()),
                         name.data());
@@ -42,42 +60,61 @@ void EventManager::StartListening(std::string_view name, const Listener& listene
     auto& dict = Instance->_eventDictionary;
     auto it = dict.find(name);
     if (it == dict.end()) it = dict.emplace(std::string(name), Event{}).first;
+    // Pooled plates subscribe on every serving: the ones gone since make room first.
+    DropStale(it->second);
     it->second.listeners.push_back(listener);
 }
 
-void EventManager::StopListening(std::string_view name, const Listener& listener) {
+void EventManager::StopListening(EventName name, const Listener& listener) {
     if (!Instance) return;
     auto& dict = Instance->_eventDictionary;
-    auto it = dict.find(name);
+    auto it = dict.find(name.view());
     if (it == dict.end()) return;
     auto& l = it->second.listeners;
     l.erase(std::remove(l.begin(), l.end(), listener), l.end());
 }
 
-void EventManager::TriggerEvent(std::string_view name, const Payload& payload) {
+void EventManager::TriggerEvent(EventName event, const Payload& payload) {
+    const std::string_view name = event.view();
     EventManager* bus = Instance;
     if (!bus) return;
     const int depth = _depth;
     if (_observer) _observer->OnRaise(name, payload, depth);
-    // Restores the depth even when a handler throws; the failure goes on to the raiser.
-    struct DepthGuard {
-        int saved;
-        ~DepthGuard() { _depth = saved; }
-    } guard{depth};
     auto it = bus->_eventDictionary.find(name);
     if (it != bus->_eventDictionary.end() && !it->second.listeners.empty()) {
-        if (static_cast<size_t>(depth) >= bus->_snapshots.size()) bus->_snapshots.resize(depth + 1);
+        std::vector<Listener>& stack = bus->_dispatchStack;
+        const size_t base = stack.size();
+        // Restores the depth and the stack even when a handler throws; the failure goes on to
+        // the raiser.
+        struct Unwind {
+            std::vector<Listener>& stack;
+            size_t base;
+            int depth;
+            ~Unwind() {
+                stack.resize(base);
+                _depth = depth;
+            }
+        } unwind{stack, base, depth};
         // The registrations as they were when the raise began.
-        std::vector<Listener>& snapshot = bus->_snapshots[depth];
-        snapshot.assign(it->second.listeners.begin(), it->second.listeners.end());
+        stack.insert(stack.end(), it->second.listeners.begin(), it->second.listeners.end());
+        const size_t count = stack.size() - base;
+        bool sawStale = false;
         _depth = depth + 1;
-        for (size_t i = 0; i < snapshot.size(); ++i) {
-            const Listener& l = snapshot[i];
-            if (l.IsStale()) continue;
+        for (size_t i = 0; i < count; ++i) {
+            // A copy: a nested raise may grow the stack and move what it holds.
+            const Listener l = stack[base + i];
+            if (l.IsStale()) {
+                sawStale = true;
+                continue;
+            }
             l(payload);
         }
-        snapshot.clear();
-        _depth = depth;
+        // Raises read the stack, never the channel, so it can be pruned now; a handler may have
+        // cleared the map, so look the channel up again.
+        if (sawStale) {
+            auto again = bus->_eventDictionary.find(name);
+            if (again != bus->_eventDictionary.end()) DropStale(again->second);
+        }
     }
     if (_observer) _observer->OnRaiseEnd(name, payload, depth);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/core/Events.h"
 #include "game/core/Listener.h"
 #include "game/core/Payload.h"
 
@@ -29,10 +30,12 @@ public:
 class EventManager : public eng::Behaviour {
 public:
     static inline EventManager* Instance = nullptr;
+    // Room for the registrations of the raises under way at once before the stack must grow.
+    static constexpr size_t kDispatchReserve = 128;
 
-    static void StartListening(std::string_view name, const Listener& listener);
-    static void StopListening(std::string_view name, const Listener& listener);
-    static void TriggerEvent(std::string_view name, const Payload& payload = {});
+    static void StartListening(EventName name, const Listener& listener);
+    static void StopListening(EventName name, const Listener& listener);
+    static void TriggerEvent(EventName name, const Payload& payload = {});
     static void ClearEvents();
 
     static void SetObserver(IEventObserver* observer) { _observer = observer; }
@@ -45,13 +48,20 @@ public:
     void OnDestroy() override;
 
     size_t channelCount() const { return _eventDictionary.size(); }
-    const Event* FindChannel(std::string_view name) const;
+    // Registrations held over every channel, stale ones included.
+    size_t registrationCount() const;
+    const Event* FindChannel(EventName name) const;
+    // Forgets every registration whose owner is gone.
+    void DropStale();
 
 private:
+    static void DropStale(Event& channel);
+
     std::map<std::string, Event, std::less<>> _eventDictionary;
-    // One snapshot buffer per nesting depth, kept between raises so a steady raise allocates
-    // nothing.
-    std::vector<std::vector<Listener>> _snapshots;
+    // The registrations of every raise under way, outermost first: each raise copies its channel
+    // onto the end and takes it off when done. Kept between raises, so a steady raise allocates
+    // nothing, and read by index, so a nested raise that grows it leaves the outer ones intact.
+    std::vector<Listener> _dispatchStack;
     static inline IEventObserver* _observer = nullptr;
     static inline int _depth = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
 namespace game {
@@ -36,6 +37,7 @@ double Tracer::Round(double v, double step) {
 
 bool Tracer::Open(const std::string& path) {
     Close();
+    _path = path;
     if (path == "-") {
         _out = stdout;
         _ownsFile = false;
@@ -50,10 +52,14 @@ bool Tracer::Open(const std::string& path) {
     return true;
 }
 
-void Tracer::Close() {
-    if (_out && _ownsFile) std::fclose(_out);
-    if (_out && !_ownsFile) std::fflush(_out);
+bool Tracer::Close() {
+    if (!_out) return true;
+    bool ok = std::fflush(_out) == 0 && !std::ferror(_out);
+    const int err = errno;
+    if (_ownsFile) ok = std::fclose(_out) == 0 && ok;
     _out = nullptr;
+    if (!ok) eng::Log::Error("could not write the trace to '%s': %s", _path.c_str(), std::strerror(err ? err : errno));
+    return ok;
 }
 
 Tracer::~Tracer() { Close(); }
@@ -137,6 +143,7 @@ void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth
     line["frame"] = eng::Time::frameCount;
     line["time"] = Round(eng::Time::time);
     line["realTime"] = Round(eng::Time::unscaledTime);
+    line["scene"] = eng::SceneManager::activeSceneName();
     line["name"] = std::string(name);
     line["depth"] = depth;
     line["payload"] = Summarize(payload);

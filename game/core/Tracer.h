@@ -10,7 +10,7 @@
 namespace game {
 
 // Writes one JSON line for every raised event when its dispatch returns: frame, game and real
-// time, name, depth, a payload summary, and the game state before and after the dispatch.
+// time, the scene it happened in, name, depth, a payload summary, and the game state before and after the dispatch.
 // Numbers are rounded so the same run gives the same bytes.
 class Tracer : public IEventObserver {
 public:
@@ -22,7 +22,8 @@ public:
 
     // "-" writes to standard output. False (and a log line) if the file cannot be opened.
     bool Open(const std::string& path);
-    void Close();
+    // False (and a log line) when any line could not be written, e.g. on a full disk.
+    bool Close();
     ~Tracer() override;
 
     static void AddSummarizer(Summarizer s);
@@ -36,6 +37,7 @@ public:
 
 private:
     FILE* _out = nullptr;
+    std::string _path;
     bool _ownsFile = false;
     std::vector<Json> _before;  // one per nesting depth
     static std::vector<Summarizer>& Summarizers();

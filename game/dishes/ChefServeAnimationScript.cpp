@@ -31,8 +31,8 @@ void ChefServeAnimationScript::Update() {
 void ChefServeAnimationScript::MakeOrder(const OrderInfo& info) {
     if (!_isAcceptingOrders) return;
     _orders.push_back(info);
-    if (info.servingSpot == "Air") SetSpeed(_tripleChefSpeed);
-    if (info.servingSpot == "Table") {
+    if (info.servingSpot == ServingSpot::Air) SetSpeed(_tripleChefSpeed);
+    if (info.servingSpot == ServingSpot::Table) {
         SetSpeed(_speedWoodenTable);
         return;
     }
@@ -76,13 +76,19 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
         fields[i] = requestInfo.substr(start, sep - start);
         start = sep + 1;
     }
+    const std::optional<ServingSpot> spot = ParseServingSpot(fields[1]);
+    if (!spot) {
+        eng::Log::Warning("serving request '%.*s' names no serving spot",
+                          static_cast<int>(requestInfo.size()), requestInfo.data());
+        return;
+    }
     auto* a = animator();
     SushiRequestInfo request;
     request.type.assign(fields[0]);
-    request.servingSpot.assign(fields[1]);
+    request.servingSpot = *spot;
     request.animationStateName.assign(fields[2]);
     request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
-    EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
+    EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() { _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable"); }
@@ -93,11 +99,5 @@ void ChefServeAnimationScript::OnAnimationEnd(std::string_view animationName) {
     if (!_orders.empty() && _orders.front().animationStateName == animationName) _orders.pop_front();
     if (_orders.empty()) SetSpeed(_normalChefSpeed);
 }
-
-void WoodenTableAnimationController::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void WoodenTableAnimationController::OnAnimationEnd() { EventManager::TriggerEvent("WoodenTableSpawned"); }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-#include <deque>
+#include <cstddef>
+#include <vector>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,6 +13,32 @@ class Animator;
 
 namespace game {
 
+// First in, first out, in one vector that is used again: queuing orders all game long
+// allocates nothing once it has held the most ever waiting.
+class OrderQueue {
+public:
+    bool empty() const { return _head == _items.size(); }
+    size_t size() const { return _items.size() - _head; }
+    const OrderInfo& front() const { return _items[_head]; }
+    void push_back(const OrderInfo& o) {
+        if (_head > 0 && _head == _items.size()) clear();
+        _items.push_back(o);
+    }
+    void pop_front() {
+        if (++_head == _items.size()) clear();
+    }
+    void clear() {
+        _items.clear();
+        _head = 0;
+    }
+    auto begin() const { return _items.begin() + static_cast<std::ptrdiff_t>(_head); }
+    auto end() const { return _items.end(); }
+
+private:
+    std::vector<OrderInfo> _items;
+    size_t _head = 0;
+};
+
 // The chef: serves orders one at a time with an animation each, and hurries when they pile up.
 class ChefServeAnimationScript : public eng::Behaviour {
 public:
@@ -22,13 +49,13 @@ public:
 
     bool _isAcceptingOrders = true;
     eng::Ref<eng::GameObject> _woodenTable;
-    std::deque<OrderInfo> _orders;
+    OrderQueue _orders;
 
     void Awake() override;
     void Update() override;
 
     void MakeOrder(const OrderInfo& info);
-    void MakeAirOrder() { MakeOrder({"flying", "Air", "AirSushi"}); }
+    void MakeAirOrder() { MakeOrder({"flying", ServingSpot::Air, "AirSushi"}); }
     void ProcessNextOrder();
     void ClearOrders() { _orders.clear(); }
     void PutWoodenTable();
@@ -43,13 +70,6 @@ public:
 
 private:
     void SetSpeed(float s);
-};
-
-// On the wooden table: announces it has arrived.
-class WoodenTableAnimationController : public eng::Behaviour {
-public:
-    void Awake() override;
-    void OnAnimationEnd();
 };
 
 }  // namespace game

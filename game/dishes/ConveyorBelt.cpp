@@ -2,22 +2,34 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
 
+eng::Vec2 ConveyorBelt::EntryPoint() {
+    const float extra = eng::Camera::main().halfWidth() - kReferenceHalfWidth;
+    // Rounding of a narrow screen's fit must not move it.
+    return {kEntryPoint.x + (extra > 1e-3f ? extra : 0.0f), kEntryPoint.y};
+}
+
 void ConveyorBelt::Start() {
-    EventManager::StartListening("FrenzyMode", Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
-    EventManager::StartListening("NormalMode", Listener::Of<&ConveyorBelt::OnNormalMode>(this));
-    EventManager::StartListening("FlyingSushiMode", Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
-    EventManager::StartListening("LockPaffe", Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
-    EventManager::StartListening("UnlockPaffe", Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
-    EventManager::StartListening("ToggleBelt", Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&ConveyorBelt::OnFrenzyMode>(this));
+    EventManager::StartListening(events::NormalMode, Listener::Of<&ConveyorBelt::OnNormalMode>(this));
+    EventManager::StartListening(events::FlyingSushiMode,
+                                 Listener::Of<&ConveyorBelt::OnFlyingSushiMode>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&ConveyorBelt::OnLevelIncremented>(this));
+    EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
+    EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
+    EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
     OnMessage("Move", [this](std::string_view) { Move(); });
 }
 
@@ -33,28 +45,28 @@ void ConveyorBelt::Rest() {
 
 void ConveyorBelt::Update() {
     if (!initialized || !ready) return;
+    // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
+    if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        const SushiRequestInfo request{"conveyor_belt_sushi", "ConveyorBelt", "ConveyorBelt", 1.0f};
-        EventManager::TriggerEvent("SpawnSushiRequest", Payload::Record(&request));
+        static const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
+        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
         Rest();
         return;
     }
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
     eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
     if (!item) return;
-    item->transform().SetPosition(kEntryPoint);
-    if (eng::GameObject* c0 = item->GetChild(0)) {
-        if (auto* paffe = c0->GetComponent<Paffe>()) {
-            paffe->SetLive(_interactionEnabled);
-            if (!paffeActiveOnSpawn) paffe->SetLive(false);
-        }
+    item->transform().SetPosition(EntryPoint());
+    if (Paffe* paffe = PaffeView::PaffeOf(item)) {
+        paffe->SetLive(_interactionEnabled);
+        if (!paffeActiveOnSpawn) paffe->SetLive(false);
     }
-    EventManager::TriggerEvent("PaffeSpawned", item);
+    EventManager::TriggerEvent(events::PaffeSpawned, item);
     Rest();
 }
 
 void ConveyorBelt::Move() {
-    if (isMovable) EventManager::TriggerEvent("ConveyorBeltMoved", kStep);
+    if (isMovable) EventManager::TriggerEvent(events::ConveyorBeltMoved, kStep);
 }
 
 void ConveyorBelt::OnToggleBelt(const Payload&) {

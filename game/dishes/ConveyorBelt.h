@@ -12,7 +12,11 @@ public:
     static constexpr int spawnSushiProb = 100;
     static constexpr float kStep = -0.0207f;
     static constexpr float kRestSeconds = 1.0f;
-    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};
+    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};  // for a 9:16 screen and narrower
+    static constexpr float kReferenceHalfWidth = 2.8125f;   // half the width a 9:16 screen sees
+    // Where belt items are put: the entry end of the belt, out of sight. A window wider than 9:16
+    // sees further to the right, so the entry end moves out as far as the view does.
+    static eng::Vec2 EntryPoint();
     // Kept for a level-based speed-up that the game does not apply.
     static constexpr int kSushiProbDecrement = 5;
     static constexpr int kPaffeProbDecrement = 15;

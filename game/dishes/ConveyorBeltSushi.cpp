@@ -9,7 +9,7 @@ void ConveyorBeltSushi::OnStart() {
     initialized = false;
     destroyIfInvisible = false;
     conveyorBeltMovedAction = Listener::Of<&ConveyorBeltSushi::OnConveyorBeltMoved>(this);
-    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    EventManager::StartListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
 }
 
 void ConveyorBeltSushi::OnConveyorBeltMoved(const Payload& step) {
@@ -25,12 +25,14 @@ void ConveyorBeltSushi::OnUpdate() {
     }
 }
 
-void ConveyorBeltSushi::OnSushiDrag() { EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction); }
+void ConveyorBeltSushi::OnSushiDrag() {
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
+}
 
 void ConveyorBeltSushi::AfterTap() {
-    EventManager::TriggerEvent("SushiTapped", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
     RenderParticleAndPrice();
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
     ResetSushi();
 }
 

@@ -1,6 +1,7 @@
 #include "game/dishes/DishTrace.h"
 
 #include "game/core/Tracer.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiRequestInfo.h"
@@ -18,7 +19,7 @@ void RegisterDishTraceSummaries() {
         j["name"] = s->name;
         j["price"] = s->price;
         j["type"] = s->type;
-        j["spot"] = s->servingSpot;
+        j["spot"] = SpotName(s->servingSpot);
         j["wasabi"] = s->hasWasabi;
         j["deadly"] = s->isDeadly;
         j["roll"] = s->isHosomaki;
@@ -45,7 +46,7 @@ void RegisterDishTraceSummaries() {
         if (!r) return false;
         j["kind"] = "request";
         j["type"] = r->type;
-        j["spot"] = r->servingSpot;
+        j["spot"] = SpotName(r->servingSpot);
         j["state"] = r->animationStateName;
         j["speed"] = Tracer::Round(r->entranceSpeed);
         return true;

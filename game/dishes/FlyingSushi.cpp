@@ -17,8 +17,8 @@ void FlyingSushi::OnUpdate() {
 void FlyingSushi::OnSushiPress() {
     if (!touchAreaEnabled() || !isTapEnabled) return;
     VibrateIfWanted();
-    EventManager::TriggerEvent("SushiTapped", this);
-    EventManager::TriggerEvent("FlyingSushiDestroy", this);
+    EventManager::TriggerEvent(events::SushiTapped, this);
+    EventManager::TriggerEvent(events::FlyingSushiDestroy, this);
     RenderParticleAndPrice();
     ResetSushi();
 }

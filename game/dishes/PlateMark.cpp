@@ -2,6 +2,7 @@
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/dishes/PlateView.h"
 
 namespace game {
 
@@ -9,11 +10,15 @@ eng::GameObject* PlateMark::Piece() const {
     // The skull hangs under the piece; the wasabi under the plate's root.
     for (eng::GameObject* g = gameObject()->parent(); g; g = g->parent())
         if (g->GetComponent<eng::SpriteRenderer>()) return g;
-    eng::GameObject* root = gameObject()->parent();
-    return root ? root->GetChild(0) : nullptr;
+    return PlateView::PieceOf(gameObject()->parent());
 }
 
 void PlateMark::Start() {
+    Capture();
+}
+
+void PlateMark::Capture() {
+    _capturePending = false;
     if (eng::GameObject* piece = Piece()) {
         _offset = gameObject()->transform().position() - piece->transform().position();
         _captured = true;
@@ -21,6 +26,7 @@ void PlateMark::Start() {
 }
 
 void PlateMark::LateUpdate() {
+    if (_capturePending) Capture();
     eng::GameObject* piece = Piece();
     if (!piece) return;
     if (follow && _captured) gameObject()->transform().SetPosition(piece->transform().position() + _offset);

@@ -14,11 +14,18 @@ public:
     bool follow = false;
     void Start() override;
     void LateUpdate() override;
+    // Used again on another plate: takes its place relative to the piece anew, as Start does.
+    void Recapture() {
+        _captured = false;
+        _capturePending = true;
+    }
 
 private:
     eng::GameObject* Piece() const;
     eng::Vec2 _offset{};
     bool _captured = false;
+    bool _capturePending = false;
+    void Capture();
 };
 
 }  // namespace game

@@ -9,8 +9,20 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
+#include "game/dishes/PaffeView.h"
 
 namespace game {
+
+namespace {
+eng::GameObject* GlowOf(const eng::GameObject* root) {
+    PaffeView* v = PaffeView::Of(root);
+    return v ? v->glow.Get() : nullptr;
+}
+eng::ParticleSystem* SparklesOf(const eng::GameObject* root) {
+    PaffeView* v = PaffeView::Of(root);
+    return v ? v->sparkles.Get() : nullptr;
+}
+}  // namespace
 
 void PowerUp::Start() {
     ++number;
@@ -24,8 +36,7 @@ void PowerUp::Update() {
 }
 
 bool PowerUp::isInvisible() const {
-    eng::GameObject* r = root();
-    eng::GameObject* c1 = r ? r->GetChild(1) : nullptr;
+    eng::GameObject* c1 = GlowOf(root());
     auto* sr = c1 ? c1->GetComponent<eng::SpriteRenderer>() : nullptr;
     const bool secondGone = !c1 || !sr || !sr->enabled() || MyUtils::isObjectOutOfScreen(c1);
     return MyUtils::isObjectOutOfScreen(gameObject()) && secondGone;
@@ -38,9 +49,7 @@ bool PowerUp::touchAreaEnabled() const {
 
 void PowerUp::SetLive(bool live) {
     if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(live);
-    eng::GameObject* r = root();
-    eng::GameObject* c2 = r ? r->GetChild(2) : nullptr;
-    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) {
+    if (eng::ParticleSystem* ps = SparklesOf(root())) {
         if (live)
             ps->Play();
         else
@@ -49,8 +58,7 @@ void PowerUp::SetLive(bool live) {
 }
 
 void PowerUp::SwipeAway(float angle, float velocity) {
-    eng::GameObject* r = root();
-    eng::GameObject* parts[2] = {gameObject(), r ? r->GetChild(1) : nullptr};
+    eng::GameObject* parts[2] = {gameObject(), GlowOf(root())};
     const float rad = angle * eng::kDeg2Rad;
     const eng::Vec2 d{std::cos(rad), std::sin(rad)};
     const float torque = -eng::Sign(90.0f - angle) * kSpinImpulse;
@@ -62,45 +70,6 @@ void PowerUp::SwipeAway(float angle, float velocity) {
         body->AddTorque(torque, eng::ForceMode2D::Impulse);
     }
     if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(false);
-}
-
-void Paffe::OnStart() {
-    conveyorBeltMovedAction = Listener::Of<&Paffe::OnConveyorBeltMoved>(this);
-    EventManager::StartListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-}
-
-void Paffe::OnConveyorBeltMoved(const Payload& step) {
-    eng::Transform& t = root()->transform();
-    const eng::Vec2 p = t.position();
-    t.SetPosition({p.x + step.AsFloat(), p.y});
-}
-
-void Paffe::OnUpdate() {
-    if (!initialized && !isInvisible()) {
-        destroyIfInvisible = true;
-        initialized = true;
-    }
-}
-
-void Paffe::OnTap() {
-    if (!touchAreaEnabled()) return;
-    EventManager::TriggerEvent("PaffeTapped", this);
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-    eng::Destroy(root());
-}
-
-void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
-    EventManager::StopListening("ConveyorBeltMoved", conveyorBeltMovedAction);
-    root()->transform().SetPosition(newPos);
-    isDragged = true;
-}
-
-void Paffe::OnSwipe(float angle, float velocity, eng::Vec2) {
-    if (!touchAreaEnabled() || isSwiped) return;
-    eng::GameObject* c2 = root()->GetChild(2);
-    if (auto* ps = c2 ? c2->GetComponentInChildren<eng::ParticleSystem>() : nullptr) ps->Stop();
-    isSwiped = true;
-    SwipeAway(angle, velocity);
 }
 
 }  // namespace game

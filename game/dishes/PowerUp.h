@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "game/core/Listener.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
 
@@ -30,23 +29,6 @@ public:
 protected:
     virtual void OnStart() = 0;
     virtual void OnUpdate() = 0;
-};
-
-class Paffe : public PowerUp {
-public:
-    bool isDragged = false;
-    bool isSwiped = false;
-    bool initialized = false;
-    Listener conveyorBeltMovedAction;
-
-    void OnConveyorBeltMoved(const Payload& step);
-    void OnTap() override;
-    void OnDrag(eng::Vec2 newPos, eng::Vec2 offset, eng::Vec2 touchStartPosition) override;
-    void OnSwipe(float angle, float velocity, eng::Vec2 deltaPos) override;
-
-protected:
-    void OnStart() override;
-    void OnUpdate() override;
 };
 
 }  // namespace game

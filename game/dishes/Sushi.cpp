@@ -13,8 +13,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
+#include "game/core/LabelView.h"
 #include "game/core/MyUtils.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 
 namespace game {
 
@@ -30,9 +34,16 @@ eng::Color Sushi::DishColor(int p) {
     }
 }
 
+Sushi* Sushi::LiveOn(eng::GameObject* piece) {
+    if (!piece) return nullptr;
+    for (size_t i = 0; i < piece->componentCount(); ++i)
+        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
+    return nullptr;
+}
+
 eng::GameObject* Sushi::plate() const {
-    eng::GameObject* r = root();
-    return r ? r->GetChild(1) : nullptr;
+    PlateView* v = PlateView::Of(root());
+    return v ? v->plate.Get() : nullptr;
 }
 
 eng::BoxCollider2D* Sushi::touchArea() const { return gameObject()->GetComponent<eng::BoxCollider2D>(); }
@@ -53,7 +64,7 @@ void Sushi::Start() {
 
 void Sushi::Update() {
     if (destroyIfInvisible && isInvisible()) {
-        if (dynamic_cast<FlyingSushi*>(this)) EventManager::TriggerEvent("FlyingSushiDestroy", this);
+        if (dynamic_cast<FlyingSushi*>(this)) EventManager::TriggerEvent(events::FlyingSushiDestroy, this);
         ResetSushi();
     }
     OnUpdate();
@@ -64,42 +75,46 @@ void Sushi::VibrateIfWanted() {
 }
 
 void Sushi::OnTap() {
-    if (!touchAreaEnabled() || !isTapEnabled || alreadyDragged) return;
+    if (!pressed || !touchAreaEnabled() || !isTapEnabled || alreadyDragged) return;
     VibrateIfWanted();
     AfterTap();
 }
 
-void Sushi::OnPress() { OnSushiPress(); }
+void Sushi::OnPress() {
+    pressed = true;
+    OnSushiPress();
+}
 
 void Sushi::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {
-    if (!touchAreaEnabled() || !isSwipeEnabled) return;
+    if (!pressed || !touchAreaEnabled() || !isSwipeEnabled) return;
     root()->transform().SetPosition(newPos);
     alreadyDragged = true;
     OnSushiDrag();
 }
 
 void Sushi::OnSwipe(float angle, float velocity, eng::Vec2) {
-    if (!touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
-    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (!pressed || !touchAreaEnabled() || !isSwipeEnabled || isSwiped) return;
+    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (eng::GameObject* p = plate())
-        if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+        if (auto* r = p->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPlate;
     SwipeAway(angle, velocity);
-    EventManager::TriggerEvent("SushiSwiped", this);
+    EventManager::TriggerEvent(events::SushiSwiped, this);
     isSwiped = true;
     if (hasWasabi) StopWasabiSmoke();
 }
 
 void Sushi::StopWasabiSmoke() {
-    eng::GameObject* r = root();
-    if (!r || r->childCount() <= 2) return;
-    if (auto* ps = r->GetChild(2)->GetComponentInChildren<eng::ParticleSystem>()) ps->Stop();
+    PlateView* v = PlateView::Of(root());
+    eng::GameObject* smoke = v ? v->smoke.Get() : nullptr;
+    if (!smoke) return;
+    if (auto* ps = smoke->GetComponentInChildren<eng::ParticleSystem>()) ps->Stop();
 }
 
 void Sushi::SwipeAway(float angle, float velocity) {
     eng::GameObject* parts[2] = {piece(), plate()};
-    if (auto* r = parts[0]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (auto* r = parts[0]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (parts[1])
-        if (auto* r = parts[1]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPlateOrder;
+        if (auto* r = parts[1]->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPlate;
     const float rad = angle * eng::kDeg2Rad;
     const eng::Vec2 d{std::cos(rad), std::sin(rad)};
     const float torque = -eng::Sign(90.0f - angle) * kSpinImpulse;
@@ -115,15 +130,18 @@ void Sushi::SwipeAway(float angle, float velocity) {
     if (hasWasabi) StopWasabiSmoke();
 }
 
+namespace {
+const std::string kPriceLabel = "Prefabs/SushiPriceText";
+const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
+}  // namespace
+
 void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
-    if (eng::GameObject* label = eng::Prefabs::Instantiate("Prefabs/SushiPriceText")) {
+    if (eng::GameObject* label = EffectPool::Take(kPriceLabel)) {
         label->transform().SetPosition(at + eng::Vec2{0.08f, 0.5f});
-        eng::GameObject* c0 = label->GetChild(0);
-        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-        if (auto* text = c00 ? c00->GetComponent<eng::Text>() : nullptr) text->text = std::to_string(price);
+        if (eng::Text* text = LabelView::TextOf(label)) text->text = std::to_string(price);
     }
-    if (eng::GameObject* burst = eng::Prefabs::Instantiate("Prefabs/ParticleSushiEaten")) {
+    if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
         if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);
         burst->transform().SetPosition(at);
     }
@@ -157,14 +175,16 @@ void Sushi::ResetSushi() {
         box->SetOffset(kTouchOffset);
         box->SetSize(kTouchSize);
     }
-    // Detached at once so a plate rebuilt in this same frame finds its layout by index again.
-    auto discard = [](eng::GameObject* g) {
-        g->SetActive(false);
-        g->SetParent(nullptr);
-        eng::Destroy(g);
+    // Detached at once so a plate rebuilt in this same frame starts without this serving's marks;
+    // the marks go back to their pool.
+    auto discard = [](eng::Ref<eng::GameObject>& mark) {
+        if (eng::GameObject* g = mark.Get()) EffectPool::Give(g);
+        mark.Reset();
     };
-    if (r->childCount() > 2) discard(r->GetChild(2));
-    if (pc->childCount() > 0) discard(pc->GetChild(0));
+    if (PlateView* v = PlateView::Of(r)) {
+        discard(v->smoke);
+        discard(v->skull);
+    }
     eng::Destroy(this);
     SetEnabled(false);
     destroyed = true;

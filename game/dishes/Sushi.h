@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/dishes/ServingSpot.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
 
@@ -15,10 +16,10 @@ class SpriteRenderer;
 
 namespace game {
 
-// One plate: the behaviour on a pooled plate object's sushi piece (child 0). It lives for one
-// serving; the object lives for the whole game scene. Layout by child position: root (entrance
-// animator), child 0 the sushi piece (sprite, touch area, body, this behaviour; its child 0 the
-// skull on deadly plates), child 1 the plate (sprite, body), child 2 the wasabi smoke.
+// One plate: the behaviour on a pooled plate object's sushi piece. It lives for one serving; the
+// object lives for the whole game scene. The root (entrance animator) hands its parts over in a
+// PlateView: the piece (sprite, touch area, body, this behaviour; the skull under it on deadly
+// plates), the plate (sprite, body) and the wasabi smoke.
 class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
 public:
     static inline int _idGen = 0;
@@ -26,8 +27,6 @@ public:
     static constexpr eng::Vec2 kTouchSize{0.71f, 0.62f};
     static constexpr int kVibrationMs = 50;
     static constexpr float kSpinImpulse = 3.0f;
-    static constexpr int kFlyingPieceOrder = 91;
-    static constexpr int kFlyingPlateOrder = 90;
 
     int id = 0;
     std::string name;
@@ -35,7 +34,7 @@ public:
     std::string type;
     bool hasWasabi = false;
     bool isDeadly = false;
-    std::string servingSpot;
+    ServingSpot servingSpot = ServingSpot::None;
     bool isSwipeEnabled = true;
     bool isTapEnabled = true;
     bool destroyIfInvisible = true;
@@ -44,7 +43,13 @@ public:
     bool isHosomaki = false;
     int tapCounter = 0;
     bool destroyed = false;
+    // A finger came down on this serving. The plate object outlives its servings, and a finger that
+    // went down on an earlier one must not eat the plate the pool made of it since.
+    bool pressed = false;
 
+    // The behaviour of the serving a plate's piece carries now: a reset one stays attached beside
+    // the next until the frame ends. Null when the plate is in the pool.
+    static Sushi* LiveOn(eng::GameObject* piece);
     // The dish colour of each of the six prices (white for anything else).
     static eng::Color DishColor(int price);
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -14,21 +15,14 @@ void SushiAnimationControllerScript::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-static Sushi* LivePlate(eng::GameObject* piece) {
-    // A reset earlier in this frame may leave the old behaviour beside the new one.
-    for (size_t i = 0; i < piece->componentCount(); ++i)
-        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
-    return nullptr;
-}
-
 void SushiAnimationControllerScript::OnAnimationEnd() {
     eng::GameObject* root = gameObject();
     if (auto* anim = root->GetComponent<eng::Animator>()) anim->SetEnabled(false);
-    eng::GameObject* piece = root->GetChild(0);
-    Sushi* sushi = piece ? LivePlate(piece) : nullptr;
+    eng::GameObject* piece = PlateView::PieceOf(root);
+    Sushi* sushi = Sushi::LiveOn(piece);
     if (!sushi) return;
-    EventManager::TriggerEvent("SushiSpawned", sushi);
-    if (sushi->servingSpot == "Air") {
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
+    if (sushi->servingSpot == ServingSpot::Air) {
         if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
             body->AddTorque(kAirSpin, eng::ForceMode2D::Impulse);
             const float dir = eng::Random::Range(0, 2) == 0 ? -1.0f : 1.0f;
@@ -36,18 +30,6 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
             body->AddForce({dir * magnitude, 0.0f}, eng::ForceMode2D::Force);
         }
     }
-}
-
-bool UsedDish::isInvisible() const { return MyUtils::isObjectOutOfScreen(gameObject()); }
-
-void UsedDish::Update() {
-    if (!isInvisible()) return;
-    gameObject()->SetActive(false);
-    if (auto* body = gameObject()->GetComponent<eng::Rigidbody2D>()) {
-        body->SetGravityScale(0.0f);
-        body->SetAngularVelocity(0.0f);
-    }
-    gameObject()->transform().SetRotation(0.0f);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/dishes/SushiCreator.h"
 
+#include <cstdio>
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
@@ -7,9 +9,14 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/ConveyorBelt.h"
+#include "game/core/Layout.h"
 #include "game/dishes/ConveyorBeltSushi.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/SimpleSushi.h"
+#include "game/dishes/TripleTapHosomaki.h"
 
 namespace game {
 
@@ -17,7 +24,7 @@ SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng:
     : sushiSprites(sprites), pooledObjects(pool) {
     wasabiSushiSpawnPercentage = kWasabiStart;
     deadlyFuguSushiSpawnPercentage = kDeadlyStart;
-    EventManager::StartListening("LevelIncremented",
+    EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&SushiCreator::OnLevelIncremented>(this, lifeHolder));
 }
 
@@ -32,29 +39,31 @@ eng::GameObject* SushiCreator::GetPooledObject() const {
     return nullptr;
 }
 
-static Sushi* FreshPlateBehaviour(eng::GameObject* piece) {
-    for (size_t i = 0; i < piece->componentCount(); ++i)
-        if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
-    return nullptr;
-}
-
-Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
-                                 float speed) {
+Sushi* SushiCreator::CreateSushi(const std::string& type, ServingSpot servingSpot, int price,
+                                 std::string name, float speed) {
     eng::GameObject* obj = GetPooledObject();
     if (!obj) {
-        eng::Log::Warning("no free plate in the pool: %s for %s dropped", type.c_str(), servingSpot.c_str());
+        eng::Log::Warning("no free plate in the pool: %s for %.*s dropped", type.c_str(),
+                          static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
-    eng::GameObject* piece = obj->GetChild(0);
-    eng::GameObject* plate = obj->GetChild(1);
+    PlateView* view = PlateView::Of(obj);
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    eng::GameObject* plate = view ? view->plate.Get() : nullptr;
+    if (!piece || !plate) {
+        const std::string_view spot = SpotName(servingSpot);
+        eng::Log::Warning("a pooled plate has lost its parts: %s for %.*s dropped", type.c_str(),
+                          static_cast<int>(spot.size()), spot.data());
+        return nullptr;
+    }
     // Visible again, at the counter's drawing orders (a swipe or the belt may have changed them).
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPieceOrder;
+        r->sortingOrder = layout::kPiece;
     }
     if (auto* r = plate->GetComponent<eng::SpriteRenderer>()) {
         r->SetEnabled(true);
-        r->sortingOrder = kCounterPlateOrder;
+        r->sortingOrder = layout::kPlate;
     }
     obj->SetActive(true);
     auto* anim = obj->GetComponent<eng::Animator>();
@@ -66,7 +75,7 @@ Sushi* SushiCreator::CreateSushi(const std::string& type, const std::string& ser
     }
     if (auto* box = piece->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(false);
     AttachScript(piece, name);
-    Sushi* sushi = FreshPlateBehaviour(piece);
+    Sushi* sushi = Sushi::LiveOn(piece);
     sushi->type = type;
     sushi->servingSpot = servingSpot;
     sushi->price = price;
@@ -84,24 +93,40 @@ void SushiCreator::Randomize(Sushi* sushi) {
 void SushiCreator::AddWasabi(Sushi* sushi) {
     sushi->hasWasabi = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* smoke = eng::Prefabs::Instantiate("Prefabs/WasabiSmokeParticles", root))
+    static const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
+    if (eng::GameObject* smoke = EffectPool::Take(kSmoke)) {
+        smoke->SetParent(root, false);
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
+        if (PlateView* v = PlateView::Of(root)) v->smoke.Reset(smoke);
+    }
 }
 
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* skull = eng::Prefabs::Instantiate("Prefabs/DeadlySkull", sushi->piece()))
+    static const std::string kSkull = "Prefabs/DeadlySkull";
+    if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
+        skull->SetParent(sushi->piece(), false);
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});
+        if (PlateView* v = PlateView::Of(root)) v->skull.Reset(skull);
+    }
 }
 
 void SushiCreator::PlayEntrance(Sushi* sushi) {
-    if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->Play(sushi->servingSpot);
+    if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->Play(SpotName(sushi->servingSpot));
 }
 
 void SushiCreator::SetPlateSprite(Sushi* sushi) {
     if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>())
-        r->sprite = eng::Sprites::Load("Sprites/Dishes/" + std::to_string(sushi->price) + "yen");
+    {
+        // One key kept and rewritten: no string is built per plate.
+        static std::string key;
+        key.assign("Sprites/Dishes/");
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%dyen", sushi->price);
+        key.append(digits);
+        r->sprite = eng::Sprites::Load(key);
+    }
 }
 
 void DishSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string& name) {
@@ -146,12 +171,12 @@ void ConveyorBeltSushiCreator::Customize(Sushi* sushi) {
     sushi->destroyIfInvisible = false;
     if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPieceOrder;
     if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kPlateOrder;
-    sushi->root()->transform().SetPosition(kEntryPoint);
+    sushi->root()->transform().SetPosition(ConveyorBelt::EntryPoint());
     SetPlateSprite(sushi);
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->SetEnabled(false);
     sushi->SetTouchAreaEnabled(true);
     Randomize(sushi);
-    EventManager::TriggerEvent("SushiSpawned", sushi);
+    EventManager::TriggerEvent(events::SushiSpawned, sushi);
 }
 
 }  // namespace game

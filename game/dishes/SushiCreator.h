@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/core/Listener.h"
+#include "game/dishes/ServingSpot.h"
 
 namespace eng {
 struct Sprite;
@@ -38,7 +39,7 @@ public:
     virtual ~SushiCreator() = default;
 
     // Null (and a log line) when the pool has no free plate.
-    Sushi* CreateSushi(const std::string& type, const std::string& servingSpot, int price, std::string name,
+    Sushi* CreateSushi(const std::string& type, ServingSpot servingSpot, int price, std::string name,
                        float speed);
     eng::GameObject* GetPooledObject() const;
     void OnLevelIncremented(const Payload&);
@@ -48,8 +49,6 @@ public:
     void AddDeadliness(Sushi* sushi);
 
     static constexpr float kEntranceSpeedFactor = 1.6f;
-    static constexpr int kCounterPieceOrder = 51;
-    static constexpr int kCounterPlateOrder = 50;
 
 protected:
     virtual void AttachScript(eng::GameObject* sushiObject, const std::string& name) = 0;
@@ -90,7 +89,6 @@ protected:
 class ConveyorBeltSushiCreator : public SushiCreator {
 public:
     using SushiCreator::SushiCreator;
-    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};
     static constexpr int kPieceOrder = 61;
     static constexpr int kPlateOrder = 60;
 

@@ -26,8 +26,9 @@ void SushiFactory::Start() {
     RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects, this));
     RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects, this));
     RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects, this));
-    EventManager::StartListening("SpawnSushiRequest", Listener::Of<&SushiFactory::SpawnSushi>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&SushiFactory::OnLevelIncremented>(this));
+    EventManager::StartListening(events::SpawnSushiRequest, Listener::Of<&SushiFactory::SpawnSushi>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&SushiFactory::OnLevelIncremented>(this));
 }
 
 void SushiFactory::InitializeMenu() {
@@ -58,14 +59,15 @@ void SushiFactory::SpawnSushi(const Payload& payload) {
     CreateSushi(info->type, info->servingSpot, _maxSushiClass, info->entranceSpeed);
 }
 
-eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, const std::string& servingSpot,
+eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, ServingSpot servingSpot,
                                            int maxPriceRange, float speed) {
     const int levels = std::min(maxPriceRange, static_cast<int>(kPrices.size()));
     int price = kPrices[static_cast<size_t>(eng::Random::Range(0, std::max(levels, 1)))];
     const std::vector<std::string>& dishes = _menu[price];
     if (dishes.empty()) {
-        eng::Log::WarningOnce("menu-empty-" + std::to_string(price), "no dishes at price %d: request for %s dropped",
-                              price, servingSpot.c_str());
+        eng::Log::WarningOnce("menu-empty-" + std::to_string(price),
+                              "no dishes at price %d: request for %.*s dropped", price,
+                              static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
     std::string name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
@@ -73,7 +75,8 @@ eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, const s
         name = "Fugu";
         price = 100;
     }
-    if (servingSpot == "Table" || servingSpot == "ConveyorBelt" || servingSpot == "Air") {
+    if (servingSpot == ServingSpot::Table || servingSpot == ServingSpot::ConveyorBelt ||
+        servingSpot == ServingSpot::Air) {
         const std::vector<std::string>& choices = _menu[price];
         const bool anyPlain = std::any_of(choices.begin(), choices.end(),
                                           [](const std::string& n) { return n.rfind("Tekkamaki", 0) != 0; });

@@ -34,7 +34,7 @@ public:
     void AddMenuDishes(int price);
     void RegisterCreator(const std::string& sushiType, std::unique_ptr<SushiCreator> creator);
     // The sushi piece of the new plate, or null when the request cannot be served.
-    eng::GameObject* CreateSushi(const std::string& sushiType, const std::string& servingSpot, int maxPriceRange,
+    eng::GameObject* CreateSushi(const std::string& sushiType, ServingSpot servingSpot, int maxPriceRange,
                                  float speed);
     SushiCreator* creator(const std::string& sushiType) const;
 };

@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
+#include "game/dishes/ServingSpot.h"
+
 namespace game {
 
 // What a serving animation or the belt asks the factory for.
 struct SushiRequestInfo {
     std::string type;
-    std::string servingSpot;
+    ServingSpot servingSpot = ServingSpot::None;
     std::string animationStateName;
     float entranceSpeed = 1.0f;
 };
@@ -14,7 +16,7 @@ struct SushiRequestInfo {
 // An order placed with the chef.
 struct OrderInfo {
     std::string type;
-    std::string servingSpot;
+    ServingSpot servingSpot = ServingSpot::None;
     std::string animationStateName;
 };
 

@@ -11,6 +11,8 @@
 namespace game {
 
 void AudioPlayer::LoadClips() {
+    if (_clipsLoaded) return;
+    _clipsLoaded = true;
     placeSushi = eng::AudioClip::Load("SFX/Place_Sushi");
     buttonPressed = eng::AudioClip::Load("SFX/Press_buttons");
     drink = eng::AudioClip::Load("SFX/Drink");
@@ -30,16 +32,17 @@ void AudioPlayer::LoadClips() {
 }
 
 void AudioPlayer::Subscribe() {
-    EventManager::StartListening("SushiTapped", Listener::Of<&AudioPlayer::OnSushiTapped>(this));
-    EventManager::StartListening("SushiSpawned", Listener::Of<&AudioPlayer::OnSushiSpawn>(this));
-    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&AudioPlayer::OnTableSpawn>(this));
-    EventManager::StartListening("TeaDrank", Listener::Of<&AudioPlayer::OnTeaDrink>(this));
-    EventManager::StartListening("SushiSwiped", Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
-    EventManager::StartListening("PaffeTapped", Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
-    EventManager::StartListening("DoorOpen", Listener::Of<&AudioPlayer::OnDoorOpen>(this));
-    EventManager::StartListening("ButtonPressed", Listener::Of<&AudioPlayer::OnButtonPressed>(this));
-    EventManager::StartListening("DialogPressed", Listener::Of<&AudioPlayer::OnDialogPressed>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&AudioPlayer::OnGameOver>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&AudioPlayer::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiSpawned, Listener::Of<&AudioPlayer::OnSushiSpawn>(this));
+    EventManager::StartListening(events::WoodenTableSpawned, Listener::Of<&AudioPlayer::OnTableSpawn>(this));
+    EventManager::StartListening(events::TeaDrank, Listener::Of<&AudioPlayer::OnTeaDrink>(this));
+    EventManager::StartListening(events::SushiSwiped, Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
+    EventManager::StartListening(events::PaffeTapped, Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
+    // Raised by the title screen's door when it is swiped open.
+    EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
+    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
+    EventManager::StartListening(events::DialogPressed, Listener::Of<&AudioPlayer::OnDialogPressed>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&AudioPlayer::OnGameOver>(this));
     _subscribed = true;
 }
 
@@ -77,8 +80,8 @@ void AudioPlayer::OnSushiTapped(const Payload&) {
 void AudioPlayer::OnSushiSpawn(const Payload& payload) {
     const Sushi* sushi = payload.As<Sushi>();
     if (!sushi) return;
-    if (sushi->servingSpot == "ConveyorBelt") return;
-    if (sushi->servingSpot == "Air") {
+    if (sushi->servingSpot == ServingSpot::ConveyorBelt) return;
+    if (sushi->servingSpot == ServingSpot::Air) {
         PlayEffect(airSpawn, kAirSpawnVolume);
     } else if (sushi->isDeadly) {
         PlayEffect(deadlyFugu, kDeadlyFuguVolume);
@@ -116,22 +119,26 @@ void AudioPlayer::OnGameOver(const Payload&) {
 }
 
 void AudioPlayer::PlayIntro() {
+    LoadClips();  // a scene may start its music while it is built, before Awake
     CancelSwitch();
     PlayMusic(titleOST, true);
 }
 
 void AudioPlayer::PlayGameOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(introOST, false);
     _switch = gameObject()->StartRoutine(changeToMainOST());
 }
 
 void AudioPlayer::PlayTutorialOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(tutorialOST, true);
 }
 
 void AudioPlayer::PlayDeathOST() {
+    LoadClips();
     CancelSwitch();
     PlayMusic(deathOST, true);
 }

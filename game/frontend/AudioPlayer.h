@@ -16,7 +16,7 @@ namespace game {
 // started by direct calls. Subscribes as soon as it is created, so the bus must exist before it.
 class AudioPlayer : public eng::Behaviour {
   public:
-    static constexpr float kMusicVolume = 0.35f;
+    static constexpr float kMusicVolume = 0.5f;
     static constexpr float kEatVolume = 1.0f;
     static constexpr float kPlaceVolume = 1.0f;
     static constexpr float kAirSpawnVolume = 0.15f;
@@ -82,6 +82,7 @@ class AudioPlayer : public eng::Behaviour {
 
     eng::RoutineId _switch = 0;
     bool _subscribed = false;
+    bool _clipsLoaded = false;
 };
 
 }  // namespace game

@@ -4,13 +4,17 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/persistence/TextTable.h"
 
 namespace eng {
 class AudioMixer;
+class Button;
 class GameObject;
 }  // namespace eng
 
 namespace game {
+
+class OptionsMenuView;
 
 // A sliding menu tile: the title's options, the in-game pause tile, the continue menu. Its owner
 // lowers and raises it with the animator's bool "Down"; the tile's own animations report their
@@ -19,16 +23,21 @@ class MainMenuOptions : public eng::Behaviour {
   public:
     // Every tile dims the game behind it with one of these.
     static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
-    // The in-game tile is told apart by its first child holding exactly this many buttons.
-    static constexpr size_t kInGameButtonCount = 4;
+    static constexpr float kMutedDb = -80.0f;
+    static constexpr const char* kButtonSprites = "Sprites/Interface/MenuButtons/";
+    // The maker's pages; supplied with the build, opened only as https links.
+    static inline std::string facebookLink = "https://www.facebook.com/sushicounter.game";
+    static inline std::string twitterLink = "https://twitter.com/sushicountergame";
+    static inline std::string instagramLink = "https://www.instagram.com/sushicounter.game";
 
     bool isMenu = true;
     eng::AudioMixer* sfxMixer = nullptr;
     eng::AudioMixer* ostMixer = nullptr;
     bool isUp = true;
     eng::Ref<eng::GameObject> menuFader;  // made when the tile is
-    bool inGame = false;
+    bool inGame = false;  // the in-game tile: its template handed over a PauseTileView
     std::map<std::string, std::string> languages;
+    TextTable uiText;
 
     void Awake() override;
     void Start() override;
@@ -39,12 +48,32 @@ class MainMenuOptions : public eng::Behaviour {
     void OnOptionsDown();
     void OnOptionsUp();
 
-    // The tile's first child, which holds the buttons; nullptr when the tile has no children.
-    eng::GameObject* buttons() const;
+    // The option buttons' handlers.
+    void showStats();
+    void changeLanguage();
+    void ToggleVibration();
+    void ToggleSFXAudio();
+    void ToggleOSTAudio();
+    void OnHowToPlay();
+    void OnFacebook();
+    void OnTwitter();
+    void OnInstagram();
+
+    // The option buttons, when this tile has them.
+    OptionsMenuView* view() const;
 
   private:
     void SetUpOptionButtons();
+    void BindButtons();
+    void ShowLanguage();
+    void RefreshCaptions();
     void FadeMenuFader();
+    void ShowSprite(size_t slot, const std::string& name);
+    // Mutes a mixer that is not muted and brings any other back to full; returns the old level.
+    static float ToggleMixer(eng::AudioMixer* mixer);
+    // One audio button: the mixer, the button's sprite and the stored level.
+    void ToggleAudio(eng::AudioMixer* mixer, size_t slot, const std::string& sprite, void (*save)(float));
+    static void OpenLink(const std::string& url);
 };
 
 }  // namespace game

@@ -23,7 +23,7 @@ void ScalableCamera::Fit() {
 void ScalableCamera::Start() {
     Fit();
     woodenTableSpawnedAction = Listener::Of<&ScalableCamera::OnWoodenTableSpawned>(this);
-    EventManager::StartListening("WoodenTableSpawned", woodenTableSpawnedAction);
+    EventManager::StartListening(events::WoodenTableSpawned, woodenTableSpawnedAction);
 }
 
 // A desktop window can be resized while playing: fit again when the shape changes.

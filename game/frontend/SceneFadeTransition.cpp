@@ -52,7 +52,7 @@ void SceneFadeTransition::OnFadeInEnd() {
 }
 
 void SceneFadeTransition::OnFadeOutEnd() {
-    EventManager::TriggerEvent("FadeOutFinished");
+    EventManager::TriggerEvent(events::FadeOutFinished);
     eng::Destroy(gameObject());
 }
 

@@ -5,12 +5,13 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
 
 void DishStack::Start() {
-    EventManager::StartListening("SushiTapped", Listener::Of<&DishStack::OnSushiTap>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&DishStack::OnSushiTap>(this));
     pooledObjects.reserve(kPoolSize);
     dishes.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
@@ -30,7 +31,7 @@ eng::GameObject* DishStack::GetPooledObject() const {
 
 void DishStack::OnSushiTap(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "Table" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::Table || s->servingSpot == ServingSpot::Air) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     eng::GameObject* d = GetPooledObject();
     if (!d) return;
@@ -41,7 +42,7 @@ void DishStack::OnSushiTap(const Payload& payload) {
         eng::GameObject* plate = s->plate();
         auto* eaten = plate ? plate->GetComponent<eng::SpriteRenderer>() : nullptr;
         r->sprite = eaten ? eaten->sprite : nullptr;
-        r->sortingOrder = n + kFirstOrder;
+        r->sortingOrder = n + layout::kDishStack;
     }
     const eng::Vec2 pos = n < maxNumDishesPerStack
                               ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}
@@ -49,7 +50,8 @@ void DishStack::OnSushiTap(const Payload& payload) {
                                           secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
-    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack) EventManager::TriggerEvent("StackFull");
+    if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)
+        EventManager::TriggerEvent(events::StackFull);
 }
 
 void DishStack::PushDishesOnTheSide() {

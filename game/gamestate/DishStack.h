@@ -13,7 +13,6 @@ class DishStack : public eng::Behaviour {
 public:
     static constexpr int kPoolSize = 20;
     static constexpr float dishInterleavingSpace = 0.2f;
-    static constexpr int kFirstOrder = 70;
     static constexpr float kPushForce = 300.0f;
     static constexpr float kFallForce = 160.0f;
     static constexpr float kFallSpinMin = 1.0f;

@@ -10,12 +10,16 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 #include "game/input/TouchController.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
 
 namespace game {
@@ -27,10 +31,10 @@ void GameManager::Start() {
         ads->RequestRewardBasedVideo();
     }
     TouchController::dragThreshold = kDragThreshold;
-    wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
-    if (wasabiStun) wasabiStun->SetActive(false);
-    EventManager::StartListening("SushiTapped", Listener::Of<&GameManager::OnSushiTapped>(this));
-    EventManager::StartListening("PaffeSpawned", Listener::Of<&GameManager::OnPaffeSpawned>(this));
+    _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
+    if (_wasabiStun) _wasabiStun->SetActive(false);
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
+    EventManager::StartListening(events::PaffeSpawned, Listener::Of<&GameManager::OnPaffeSpawned>(this));
     _lifecycleToken = eng::AppLifecycle::Add([this](bool away) { OnAppAway(away); });
 }
 
@@ -40,7 +44,16 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
+    PruneBeltItems();
     if (eng::Input::backPressed()) TogglePauseMenu();
+    // Left while the tile was still going up: the pause comes once it is up.
+    if (_pauseWhenUp && !eng::AppLifecycle::away()) {
+        auto* menu = pauseTile ? pauseTile->gameObject()->GetComponent<MainMenuOptions>() : nullptr;
+        if (!menu || menu->isUp) {
+            _pauseWhenUp = false;
+            if (!paused()) TogglePauseMenu();
+        }
+    }
 }
 
 eng::Animator* GameManager::flow() const { return gameObject()->GetComponent<eng::Animator>(); }
@@ -50,11 +63,74 @@ bool GameManager::InFlowState(const char* name) const {
     return a && a->currentStateName() == name;
 }
 
-eng::Ref<Sushi>* GameManager::Spot(const std::string& s) {
-    if (s == "Center") return &centerDish;
-    if (s == "Left") return &leftDish;
-    if (s == "Right") return &rightDish;
-    return nullptr;
+eng::Ref<Sushi>* GameManager::MutableSpot(ServingSpot s) {
+    switch (s) {
+        case ServingSpot::Center:
+            return &_centerDish;
+        case ServingSpot::Left:
+            return &_leftDish;
+        case ServingSpot::Right:
+            return &_rightDish;
+        default:
+            return nullptr;
+    }
+}
+
+const eng::Ref<Sushi>* GameManager::Spot(ServingSpot s) const {
+    return const_cast<GameManager*>(this)->MutableSpot(s);
+}
+
+void GameManager::PutOnSpot(Sushi* plate) {
+    if (eng::Ref<Sushi>* spot = plate ? MutableSpot(plate->servingSpot) : nullptr) *spot = plate;
+}
+
+void GameManager::ClearSpots() {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
+        if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
+        spot->Reset();
+    }
+}
+
+void GameManager::ShowWasabiStun(bool shown) {
+    if (_wasabiStun) _wasabiStun->SetActive(shown);
+}
+
+void GameManager::ExpectFallingPlates(int plates) {
+    _sushiFallingNum = plates;
+    _sushiFalling.reserve(_sushiFalling.size() + static_cast<size_t>(plates));
+}
+
+void GameManager::AddFallingPlate(eng::GameObject* root) {
+    _sushiFalling.emplace_back(root);
+}
+
+bool GameManager::TakeFirstAction() {
+    if (!_firstTime) return false;
+    _firstTime = false;
+    return true;
+}
+
+Sushi* GameManager::BeltPlate(eng::GameObject* root) {
+    Sushi* s = Sushi::LiveOn(PlateView::PieceOf(root));
+    return s && s->servingSpot == ServingSpot::ConveyorBelt ? s : nullptr;
+}
+
+void GameManager::PruneBeltItems() {
+    auto gone = [](const eng::Ref<eng::GameObject>& ref) {
+        eng::GameObject* root = ref.Get();
+        if (PaffeView::PaffeOf(root)) return false;
+        return BeltPlate(root) == nullptr;
+    };
+    std::erase_if(_conveyorBeltSushis, gone);
+}
+
+void GameManager::AddBeltItem(eng::GameObject* root) {
+    if (!root) return;
+    PruneBeltItems();
+    // A plate back from the pool onto the belt in the frame it left it is already listed.
+    for (const auto& ref : _conveyorBeltSushis)
+        if (ref.Is(root)) return;
+    _conveyorBeltSushis.emplace_back(root);
 }
 
 void GameManager::OnSushiTapped(const Payload& payload) {
@@ -65,41 +141,45 @@ void GameManager::OnSushiTapped(const Payload& payload) {
 }
 
 void GameManager::OnPaffeSpawned(const Payload& payload) {
-    if (auto* root = payload.As<eng::GameObject>()) _conveyorBeltSushis.emplace_back(root);
+    AddBeltItem(payload.As<eng::GameObject>());
 }
 
 void GameManager::SetDishesInteraction(bool value) {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish})
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish})
         if (Sushi* s = spot->Get()) s->SetTouchAreaEnabled(value);
 }
 
+void GameManager::SwitchDishInteraction(bool on) {
+    AllowDishInteraction(on);
+    SetDishesInteraction(on);
+}
+
 void GameManager::FirstActionFromForcedSwipe() {
-    if (InFlowState("NormalGameMode") && firstTime) {
-        firstTime = false;
-        EventManager::TriggerEvent("NormalMode");
+    if (InFlowState("NormalGameMode") && TakeFirstAction()) {
+        EventManager::TriggerEvent(events::NormalMode);
     }
 }
 
 void GameManager::ForceSwipe() {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
-        if (chef) chef->MakeOrder({s->type, s->servingSpot, s->servingSpot + "Dish"});
+        if (chef) chef->MakeOrder({s->type, s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
         FirstActionFromForcedSwipe();
     }
 }
 
 void GameManager::ForceSwipeConveyorBelt() {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
-        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
-        if (!first) continue;
-        if (auto* p = first->GetComponent<Paffe>(); p && p->isDragged && !p->isSwiped) {
+        if (!item) continue;
+        if (Paffe* p = PaffeView::PaffeOf(item); p && p->isDragged && !p->isSwiped) {
             p->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
-        if (auto* s = first->GetComponent<Sushi>(); s && !s->destroyed && s->alreadyDragged && !s->isSwiped) {
+        if (Sushi* s = BeltPlate(item); s && s->alreadyDragged && !s->isSwiped) {
             s->SwipeAway(0.0f, 0.0f);
             FirstActionFromForcedSwipe();
         }
@@ -107,7 +187,7 @@ void GameManager::ForceSwipeConveyorBelt() {
 }
 
 void GameManager::EndSwipe() {
-    for (eng::Ref<Sushi>* spot : {&centerDish, &leftDish, &rightDish}) {
+    for (eng::Ref<Sushi>* spot : {&_centerDish, &_leftDish, &_rightDish}) {
         Sushi* s = spot->Get();
         if (!s || !s->alreadyDragged || s->isSwiped) continue;
         s->isSwiped = true;
@@ -116,45 +196,44 @@ void GameManager::EndSwipe() {
 }
 
 void GameManager::SwitchBeltItems(bool on, bool platesToo) {
+    PruneBeltItems();
     for (size_t i = 0; i < _conveyorBeltSushis.size(); ++i) {
         eng::GameObject* item = _conveyorBeltSushis[i].Get();
-        eng::GameObject* first = item ? item->GetChild(0) : nullptr;
-        if (!first) continue;
-        if (auto* p = first->GetComponent<Paffe>()) {
+        if (Paffe* p = PaffeView::PaffeOf(item)) {
             p->SetLive(on);
-        } else if (platesToo) {
-            if (auto* box = first->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(on);
+        } else if (eng::GameObject* piece = PlateView::PieceOf(item); piece && platesToo) {
+            if (auto* box = piece->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(on);
         }
     }
 }
 
 void GameManager::LockConveyorBelt() {
-    EventManager::TriggerEvent("LockPaffe");
-    enabledConveyorBeltSushis = false;
+    EventManager::TriggerEvent(events::LockPaffe);
+    _enabledConveyorBeltSushis = false;
     SwitchBeltItems(false, true);
 }
 
 void GameManager::UnlockConveyorBelt() {
-    EventManager::TriggerEvent("UnlockPaffe");
-    enabledConveyorBeltSushis = true;
+    EventManager::TriggerEvent(events::UnlockPaffe);
+    _enabledConveyorBeltSushis = true;
     SwitchBeltItems(true, true);
 }
 
 void GameManager::DisableConveyorBeltItems() {
-    EventManager::TriggerEvent("LockPaffe");
+    EventManager::TriggerEvent(events::LockPaffe);
     SwitchBeltItems(false, false);
 }
 
 void GameManager::EnableConveyorBeltItems() {
-    EventManager::TriggerEvent("UnlockPaffe");
+    EventManager::TriggerEvent(events::UnlockPaffe);
     SwitchBeltItems(true, false);
 }
 
 bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"); }
 
 void GameManager::TogglePauseMenu() {
-    EventManager::TriggerEvent("ButtonPressed");
-    if (InFlowState("GameOver") || showContinue) return;
+    EventManager::TriggerEvent(events::ButtonPressed);
+    if (InFlowState("GameOver") || _showContinue) return;
     eng::Animator* tile = pauseTile.Get();
     if (!tile) return;
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
@@ -170,12 +249,12 @@ void GameManager::TogglePauseMenu() {
             ap->paused = false;
             if (ap->ost) ap->ost->UnPause();
         }
-        EventManager::TriggerEvent("OptionsUp");
+        EventManager::TriggerEvent(events::OptionsUp);
     } else {
         if (!isUp) return;  // still going up
         eng::Time::SetTimeScale(0.0f);
         tile->SetBool("Down", true);
-        EventManager::TriggerEvent("OptionsDown");
+        EventManager::TriggerEvent(events::OptionsDown);
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = true;
             if (ap->ost) ap->ost->Pause();
@@ -198,13 +277,24 @@ void GameManager::ToggleMixer(eng::AudioMixer* mixer) {
     mixer->SetFloat("volume", db != kMutedDb ? kMutedDb : 0.0f);
 }
 
-void GameManager::ToggleSFXAudio() { ToggleMixer(sfxMixer); }
-void GameManager::ToggleOSTAudio() { ToggleMixer(ostMixer); }
+// The pause tile's buttons keep what they change, so the next scene starts with it.
+void GameManager::ToggleSFXAudio() {
+    ToggleMixer(sfxMixer);
+    float db = 0.0f;
+    if (sfxMixer && sfxMixer->GetFloat("volume", db)) PrefsManager::SaveSFXVolume(db);
+}
+
+void GameManager::ToggleOSTAudio() {
+    ToggleMixer(ostMixer);
+    float db = 0.0f;
+    if (ostMixer && ostMixer->GetFloat("volume", db)) PrefsManager::SaveOSTVolume(db);
+}
 
 void GameManager::OnAppAway(bool away) {
     // Leaving the game pauses it where a pause is allowed; coming back leaves the menu down.
     if (!away || paused()) return;
     TogglePauseMenu();
+    _pauseWhenUp = !paused() && !InFlowState("GameOver") && !_showContinue;
 }
 
 }  // namespace game

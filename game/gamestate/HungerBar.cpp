@@ -28,18 +28,19 @@ void HungerBar::Start() {
     _savedMaxValue = maxValue();
     _savedValue = maxValue() * 0.5f;
     _savedFactor = _timeMultiplicativeFactor;
-    EventManager::StartListening("FrenzyMode", Listener::Of<&HungerBar::OnFrenzyMode>(this));
-    EventManager::StartListening("NormalMode", Listener::Of<&HungerBar::OnNormalMode>(this));
-    EventManager::StartListening("SushiTapped", Listener::Of<&HungerBar::OnSushiTapped>(this));
-    EventManager::StartListening("SushiSwiped", Listener::Of<&HungerBar::OnSushiSwiped>(this));
-    EventManager::StartListening("FlyingSushiMode", Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
-    EventManager::StartListening("LevelIncremented", Listener::Of<&HungerBar::OnLevelIncremented>(this));
-    EventManager::StartListening("OptionsUp", Listener::Of<&HungerBar::OnOptionsUp>(this));
-    EventManager::StartListening("OptionsDown", Listener::Of<&HungerBar::OnOptionsDown>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&HungerBar::OnGameOver>(this));
-    EventManager::StartListening("TutorialMode", Listener::Of<&HungerBar::OnTutorialMode>(this));
-    EventManager::StartListening("Resume", Listener::Of<&HungerBar::OnResume>(this));
-    EventManager::StartListening("ContinueMenu", Listener::Of<&HungerBar::OnContinueMenu>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&HungerBar::OnFrenzyMode>(this));
+    EventManager::StartListening(events::NormalMode, Listener::Of<&HungerBar::OnNormalMode>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&HungerBar::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiSwiped, Listener::Of<&HungerBar::OnSushiSwiped>(this));
+    EventManager::StartListening(events::FlyingSushiMode, Listener::Of<&HungerBar::OnFlyingSushiMode>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&HungerBar::OnLevelIncremented>(this));
+    EventManager::StartListening(events::OptionsUp, Listener::Of<&HungerBar::OnOptionsUp>(this));
+    EventManager::StartListening(events::OptionsDown, Listener::Of<&HungerBar::OnOptionsDown>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&HungerBar::OnGameOver>(this));
+    EventManager::StartListening(events::TutorialMode, Listener::Of<&HungerBar::OnTutorialMode>(this));
+    EventManager::StartListening(events::Resume, Listener::Of<&HungerBar::OnResume>(this));
+    EventManager::StartListening(events::ContinueMenu, Listener::Of<&HungerBar::OnContinueMenu>(this));
     timeRunningOut = eng::Prefabs::Instantiate("Prefabs/TimeRunningOut");
     ShowWarning(false);
 }
@@ -53,14 +54,37 @@ void HungerBar::Update() {
     if (_decreaseTime) SetValue(value() - eng::Time::unscaledDeltaTime * _timeMultiplicativeFactor);
     ShowWarning(value() <= (maxValue() * kWarningPercent) / 100.0f && !isFrenzy);
     if (value() <= 0.0f && !_isZero) {
-        EventManager::TriggerEvent("BarExpired");
+        EventManager::TriggerEvent(events::BarExpired);
         _isZero = true;
     }
 }
 
+void HungerBar::SetDraining(bool drain) {
+    if (_menuDown)
+        _drainAfterMenu = drain;
+    else
+        _decreaseTime = drain;
+}
+
+// A menu puts the drain back as it found it. "OptionsUp" also comes without a "OptionsDown" (the
+// pause tile says it again at the end of its raising, the continue offer when it goes up): only
+// the first one after a "OptionsDown" counts.
+void HungerBar::OnOptionsDown(const Payload&) {
+    if (_menuDown) return;
+    _drainAfterMenu = _decreaseTime;
+    _decreaseTime = false;
+    _menuDown = true;
+}
+
+void HungerBar::OnOptionsUp(const Payload&) {
+    if (!_menuDown) return;
+    _menuDown = false;
+    _decreaseTime = _drainAfterMenu;
+}
+
 void HungerBar::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || isFrenzy || s->servingSpot == "Table") return;
+    if (!s || isFrenzy || s->servingSpot == ServingSpot::Table) return;
     if (s->hasWasabi) {
         SetValue(value() + _tapPenalty);
     } else if (!s->isDeadly) {
@@ -68,7 +92,7 @@ void HungerBar::OnSushiTapped(const Payload& payload) {
         SetValue(value() + _tapReward);
     }
     if (value() <= 0.0f) {
-        EventManager::TriggerEvent("BarExpired");
+        EventManager::TriggerEvent(events::BarExpired);
         _isZero = true;
     }
 }
@@ -81,7 +105,7 @@ void HungerBar::OnSushiSwiped(const Payload& payload) {
 
 void HungerBar::OnNormalMode(const Payload&) {
     isStarted = true;
-    _decreaseTime = true;
+    SetDraining(true);
     if (!wasAirMode) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -94,7 +118,7 @@ void HungerBar::OnNormalMode(const Payload&) {
 }
 
 void HungerBar::OnFrenzyMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     _savedValue = value();
     _savedMaxValue = maxValue();
     _savedFactor = _timeMultiplicativeFactor;
@@ -106,13 +130,13 @@ void HungerBar::OnFrenzyMode(const Payload&) {
 }
 
 void HungerBar::OnFlyingSushiMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     wasAirMode = true;
     isFrenzy = false;
 }
 
 void HungerBar::OnTutorialMode(const Payload&) {
-    _decreaseTime = false;
+    SetDraining(false);
     if (isFrenzy) {
         SetMaxValue(_savedMaxValue);
         SetValue(_savedValue);
@@ -125,7 +149,7 @@ void HungerBar::OnTutorialMode(const Payload&) {
 void HungerBar::OnResume(const Payload&) {
     gameOver = false;
     SetValue(maxValue() * 0.5f);
-    _decreaseTime = true;
+    SetDraining(true);
     _isZero = false;
 }
 
@@ -138,7 +162,7 @@ void HungerBar::Freeze() {
 void HungerBar::NormalLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo.png");
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo");
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(false);
         // No tint: the picture shows as drawn.
         fill->color = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -149,7 +173,7 @@ void HungerBar::NormalLook() {
 void HungerBar::FrenzyLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy.png");
+        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy");
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(true);
     }
     if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(false);

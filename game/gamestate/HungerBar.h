@@ -45,13 +45,15 @@ public:
     void OnSushiTapped(const Payload& plate);
     void OnSushiSwiped(const Payload& plate);
     void OnLevelIncremented(const Payload&) { _timeMultiplicativeFactor += kLevelDrainStep; }
-    void OnOptionsDown(const Payload&) { _decreaseTime = false; }
-    void OnOptionsUp(const Payload&) {
-        if (isStarted) _decreaseTime = true;
-    }
+    void OnOptionsDown(const Payload&);
+    void OnOptionsUp(const Payload&);
     void OnContinueMenu(const Payload&) { Freeze(); }
     void OnGameOver(const Payload&) { Freeze(); }
     void OnResume(const Payload&);
+
+    // Starts or stops the drain. While a menu is down the bar stands still and the wish is kept
+    // for when the menu goes up.
+    void SetDraining(bool drain);
 
     float value() const;
     float maxValue() const;
@@ -59,6 +61,10 @@ public:
     void SetMaxValue(float v);
 
 private:
+    // A menu is down; the bar drains again as it would have without it once the menu goes up.
+    bool _menuDown = false;
+    bool _drainAfterMenu = false;
+
     void Freeze();
     void NormalLook();
     void FrenzyLook();

@@ -5,22 +5,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
 
 void ScoreTracker::Start() {
     _scoreProp = eng::Prefabs::Instantiate("Prefabs/GlobalScore");
-    if (eng::GameObject* p = _scoreProp.Get()) {
-        eng::GameObject* c0 = p->GetChild(0);
-        eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-        _scoreText = c00 ? c00->GetComponent<eng::Text>() : nullptr;
-    }
+    _scoreText = LabelView::TextOf(_scoreProp.Get());
     Seal();
-    EventManager::StartListening("SushiTapped", Listener::Of<&ScoreTracker::OnSushiTapped>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));
 }
 
 void ScoreTracker::OnSushiTapped(const Payload& payload) {
@@ -34,9 +31,9 @@ void ScoreTracker::OnSushiTapped(const Payload& payload) {
     if (eng::GameObject* p = _scoreProp.Get())
         if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger("boom");
     if (eng::Text* t = _scoreText.Get()) t->text = std::to_string(_numericScore) + "円";
-    if (s->servingSpot == "Air" || s->servingSpot == "Table" || !s->isDeadly) return;
+    if (s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table || !s->isDeadly) return;
     --_remainingLives;
-    if (_remainingLives == 0) EventManager::TriggerEvent("LivesExhausted");
+    if (_remainingLives == 0) EventManager::TriggerEvent(events::LivesExhausted);
 }
 
 bool ScoreTracker::GuardScore() {
@@ -49,19 +46,5 @@ bool ScoreTracker::GuardScore() {
 }
 
 void ScoreTracker::LateUpdate() { GuardScore(); }
-
-void BoomScore::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void BoomScore::OnAnimationEnd() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("boom");
-}
-
-void ScoreUpScript::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
-}
-
-void ScoreUpScript::OnAnimationEnd() { eng::Destroy(gameObject()); }
 
 }  // namespace game

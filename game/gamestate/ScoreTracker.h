@@ -36,18 +36,4 @@ private:
     void Seal() { _guardCopy = static_cast<uint32_t>(_numericScore) ^ kGuardMask; }
 };
 
-// On the score display: re-arms its pop at the end of each clip.
-class BoomScore : public eng::Behaviour {
-public:
-    void Awake() override;
-    void OnAnimationEnd();
-};
-
-// On a floating text: removes itself when its animation is over.
-class ScoreUpScript : public eng::Behaviour {
-public:
-    void Awake() override;
-    void OnAnimationEnd();
-};
-
 }  // namespace game

@@ -1,11 +1,14 @@
 #include "game/input/TouchController.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
 #include "game/input/ISwipeHandler.h"
@@ -13,20 +16,56 @@
 
 namespace game {
 
-void TouchController::Awake() { _touches.reserve(kMaxFingers); }
+void TouchController::Awake() {
+    _touches.reserve(kMaxFingers);
+    _forgotten.reserve(kMaxFingers);
+    _under.reserve(kMaxFingers);
+}
 
 void TouchController::Start() {
-    EventManager::StartListening("OptionsDown", Listener::Of<&TouchController::OnOptionsDown>(this));
-    EventManager::StartListening("OptionsUp", Listener::Of<&TouchController::OnOptionsUp>(this));
-    EventManager::StartListening("GameOver", Listener::Of<&TouchController::OnGameOver>(this));
+    EventManager::StartListening(events::OptionsDown, Listener::Of<&TouchController::OnOptionsDown>(this));
+    EventManager::StartListening(events::OptionsUp, Listener::Of<&TouchController::OnOptionsUp>(this));
+    EventManager::StartListening(events::GameOver, Listener::Of<&TouchController::OnGameOver>(this));
+    // The continue offer's panel: coming down, down, going up with the countdown's end.
+    EventManager::StartListening(events::ContinueMenu, Listener::Of<&TouchController::OnMenuMoved>(this));
+    EventManager::StartListening(events::ContinueDown, Listener::Of<&TouchController::OnMenuMoved>(this));
+    EventManager::StartListening(events::Resume, Listener::Of<&TouchController::OnMenuMoved>(this));
+}
+
+void TouchController::Unforget(int gestureID) {
+    std::erase(_forgotten, gestureID);
+}
+
+bool TouchController::IsForgotten(int gestureID) const {
+    return std::find(_forgotten.begin(), _forgotten.end(), gestureID) != _forgotten.end();
+}
+
+void TouchController::ForgetAll() {
+    // Fingers followed, and fingers down that were never followed (landed while disabled).
+    for (const Record& r : _touches)
+        if (!IsForgotten(r.finger)) _forgotten.push_back(r.finger);
+    _touches.clear();
+    for (const eng::Touch& t : eng::Input::gameTouches())
+        if (t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled &&
+            !IsForgotten(t.fingerId) && _forgotten.size() < kMaxFingers)
+            _forgotten.push_back(t.fingerId);
 }
 
 void TouchController::Update() {
     const auto& touches = eng::Input::gameTouches();
+    if (eng::Input::app().away) ForgetAll();
+    // Watched even while disabled, so no end is missed. A cancelled touch never acts; a touch
+    // that begins is a new one, whatever its id did before.
+    for (const eng::Touch& t : touches) {
+        if (t.phase == eng::TouchPhase::Canceled)
+            std::erase_if(_touches, [&](const Record& r) { return r.finger == t.fingerId; });
+        if (t.phase != eng::TouchPhase::Moved && t.phase != eng::TouchPhase::Stationary) Unforget(t.fingerId);
+    }
     if (!_enabled || touches.empty()) return;
     for (size_t i = 0; i < touches.size(); ++i) {
         const eng::Touch& t = touches[i];
         const int index = static_cast<int>(i);
+        if (IsForgotten(t.fingerId)) continue;
         switch (t.phase) {
             case eng::TouchPhase::Began: HandleTouchBegin(t.fingerId, index); break;
             case eng::TouchPhase::Moved: HandleTouchMoved(t.fingerId, index); break;
@@ -63,23 +102,49 @@ bool TouchController::IsObjectAlreadyTouched(const eng::GameObject* newObj) cons
     return false;
 }
 
+namespace {
+
+// Where a touch area stands in the drawing: its sprite's sorting order, then creation. An area
+// without a sprite of its own or on its body's object lies under everything drawn.
+struct DrawRank {
+    int order = std::numeric_limits<int>::min();
+    uint64_t index = 0;
+    bool operator>(const DrawRank& o) const { return order != o.order ? order > o.order : index > o.index; }
+};
+
+DrawRank RankOf(const eng::Collider2D* c) {
+    const eng::SpriteRenderer* r = c->gameObject()->GetComponent<eng::SpriteRenderer>();
+    if (!r)
+        if (const eng::GameObject* body = c->bodyObject()) r = body->GetComponent<eng::SpriteRenderer>();
+    return r ? DrawRank{r->drawOrder(), r->drawIndex()} : DrawRank{};
+}
+
+}  // namespace
+
 eng::GameObject* TouchController::HitTest(eng::Vec2 p) const {
-    // The ray points away from the world origin through the finger; a collider holding the
-    // finger's point is hit at distance 0 either way. At the origin itself there is no direction.
-    eng::RaycastHit2D hit;
-    if (p.x == 0.0f && p.y == 0.0f) {
-        if (eng::Collider2D* c = eng::Physics2D::OverlapPoint(p)) {
-            hit.collider = c;
-            hit.gameObject = c->bodyObject();
+    // Touch areas holding the finger's point: the player means the one drawn on top.
+    eng::Physics2D::OverlapPointAll(p, _under);
+    if (!_under.empty()) {
+        const eng::Collider2D* top = nullptr;
+        DrawRank topRank;
+        for (const eng::Collider2D* c : _under) {
+            if (!IsTouchable(c->gameObject())) continue;
+            const DrawRank rank = RankOf(c);
+            if (!top || rank > topRank) {
+                top = c;
+                topRank = rank;
+            }
         }
-    } else {
-        hit = eng::Physics2D::Raycast(p, p, kRayLength);
+        eng::GameObject* candidate = top ? top->bodyObject() : nullptr;
+        return candidate && !IsObjectAlreadyTouched(candidate) ? candidate : nullptr;
     }
-    if (!hit) return nullptr;
-    eng::GameObject* candidate = hit.gameObject;
-    if (!IsTouchable(hit.collider->gameObject())) return nullptr;
-    if (IsObjectAlreadyTouched(candidate)) return nullptr;
-    return candidate;
+    // Nothing under the finger: the ray points away from the world origin through it. At the
+    // origin itself there is no direction.
+    if (p.x == 0.0f && p.y == 0.0f) return nullptr;
+    const eng::RaycastHit2D hit = eng::Physics2D::Raycast(p, p, kRayLength);
+    if (!hit || !IsTouchable(hit.collider->gameObject())) return nullptr;
+    if (IsObjectAlreadyTouched(hit.gameObject)) return nullptr;
+    return hit.gameObject;
 }
 
 void TouchController::HandleTouchBegin(int gestureID, int touchID) {

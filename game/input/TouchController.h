@@ -6,10 +6,16 @@
 #include "engine/core/Math.h"
 #include "game/core/Listener.h"
 
+namespace eng {
+class Collider2D;
+}
+
 namespace game {
 
 // Follows every finger, finds the object under it with a short ray cast, and turns the finger's
-// life into press, drag, tap and swipe calls on that object.
+// life into press, drag, tap and swipe calls on that object. Of several touch areas under the
+// finger, the one drawn on top takes it. A touch that was down when a menu came down or went up,
+// when the app went away, or that was cancelled, is forgotten: it never acts again.
 class TouchController : public eng::Behaviour {
 public:
     struct TouchState {
@@ -32,9 +38,22 @@ public:
     void Start() override;
     void Update() override;
 
-    void OnOptionsDown(const Payload&) { _enabled = false; }
-    void OnOptionsUp(const Payload&) { _enabled = true; }
-    void OnGameOver(const Payload&) { _enabled = false; }
+    void OnOptionsDown(const Payload&) {
+        _enabled = false;
+        ForgetAll();
+    }
+    void OnOptionsUp(const Payload&) {
+        _enabled = true;
+        ForgetAll();
+    }
+    void OnGameOver(const Payload&) {
+        _enabled = false;
+        ForgetAll();
+    }
+    // A menu moved, or the app left: every finger down now is let go without a call.
+    void OnMenuMoved(const Payload&) { ForgetAll(); }
+    void ForgetAll();
+    bool IsForgotten(int gestureID) const;
 
     void HandleTouchBegin(int gestureID, int touchID);
     void HandleTouchMoved(int gestureID, int touchID);
@@ -55,9 +74,12 @@ private:
     // The accepted object under the finger, or nothing.
     eng::GameObject* HitTest(eng::Vec2 p) const;
     static eng::Vec2 WorldPointOf(int touchID);
+    void Unforget(int gestureID);
 
     bool _enabled = true;
     std::vector<Record> _touches;  // one record per finger, kept small and never reallocated
+    std::vector<int> _forgotten;   // fingers still down that must not act again
+    mutable std::vector<eng::Collider2D*> _under;  // scratch of the hit test
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/modes/DialogBoxView.h"
 
 namespace game {
 
@@ -24,7 +25,7 @@ void DialogManager::OnDialogInScene() {
 void DialogManager::OnTap() {
     // A second finger on a box that is already leaving changes nothing.
     if (!touchAreaEnabled()) return;
-    EventManager::TriggerEvent("DialogPressed");
+    EventManager::TriggerEvent(events::DialogPressed);
     Toggle();
     SetTouchAreaEnabled(false);
 }
@@ -38,9 +39,8 @@ void DialogManager::OnDialogOut() {
 }
 
 eng::Text* DialogManager::text() const {
-    eng::GameObject* box = gameObject()->GetChild(0);
-    eng::GameObject* label = box ? box->GetChild(0) : nullptr;
-    return label ? label->GetComponent<eng::Text>() : nullptr;
+    auto* view = gameObject()->GetComponent<DialogBoxView>();
+    return view ? view->text.Get() : nullptr;
 }
 
 bool DialogManager::touchAreaEnabled() const {

@@ -7,7 +7,7 @@ namespace game {
 void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     _fadeOutAction = L<&EntryFromMainScript::OnFadeOutEnd>(this);
     _animator = &animator;
-    EventManager::StartListening("FadeOutFinished", _fadeOutAction);
+    EventManager::StartListening(events::FadeOutFinished, _fadeOutAction);
 }
 
 void EntryFromMainScript::OnFadeOutEnd(const Payload&) {

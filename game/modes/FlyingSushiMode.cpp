@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Layout.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/SceneFadeTransition.h"
@@ -18,7 +19,7 @@ namespace game {
 void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     if (TakeGameManager(animator)) {
         flightEndedAction = L<&FlyingSushiMode::OnFlightEnded>(this);
-        EventManager::StartListening("FlyingSushiDestroy", flightEndedAction);
+        EventManager::StartListening(events::FlyingSushiDestroy, flightEndedAction);
     }
     _clearing = false;
     if (!_gm) return;
@@ -28,49 +29,47 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
         chef->_isAcceptingOrders = true;
     }
     _gm->SetDishesInteraction(false);
-    EventManager::TriggerEvent("FlyingSushiMode");
+    EventManager::TriggerEvent(events::FlyingSushiMode);
     sushiTappedAction = L<&FlyingSushiMode::OnSushiTapped>(this);
     sushiSpawnAction = L<&FlyingSushiMode::OnSushiSpawn>(this);
     stackFullAction = L<&FlyingSushiMode::OnStackFull>(this);
     livesExhaustedAction = L<&FlyingSushiMode::OnLivesExhausted>(this);
     barExpiredAction = L<&FlyingSushiMode::OnBarExpired>(this);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("BarExpired", barExpiredAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::BarExpired, barExpiredAction);
     if (chef) chef->ServeAirStart();
     const int plates = eng::Random::Range(kMinPlates, kMaxPlatesExcluded);
     fallingSushiCounter = plates;
-    _gm->sushiFallingNum = plates;
-    _gm->sushiFalling.reserve(_gm->sushiFalling.size() + static_cast<size_t>(plates));
+    _gm->ExpectFallingPlates(plates);
     if (chef)
-        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", "Air", "AirSushi"});
-    _gm->dishesInteractionEnabled = true;
-    _gm->SetDishesInteraction(true);
+        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, "AirSushi"});
+    _gm->SwitchDishInteraction(true);
 }
 
 void FlyingSushiMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
     if (_clearing || fallingSushiCounter > 0 || !_gm) return;
     _clearing = true;
-    const char* trigger = _gm->isTutorial ? "enterTutorialMode" : "SushiFalling";
-    _gm->gameObject()->StartRoutine(ClearState([this, trigger] { ReturnWith(trigger); }));
+    const char* trigger = _gm->isTutorial() ? "enterTutorialMode" : "SushiFalling";
+    gameObject()->StartRoutine(ClearState([this, trigger] { ReturnWith(trigger); }));
 }
 
 void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     // Plates still in the air keep flying and can still be caught.
-    EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("SushiSpawned", sushiSpawnAction);
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
 }
 
 void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Air") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Air) return;
     eng::GameObject* piece = s->piece();
-    if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = kFlyingPieceOrder;
+    if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
     if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
         if (!_restKnown) {
             _restKnown = true;
@@ -83,7 +82,7 @@ void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
         body->SetGravityScale(kFlightGravityScale);
     }
     s->SetTouchAreaEnabled(true);
-    if (_gm) _gm->sushiFalling.emplace_back(s->root());
+    if (_gm) _gm->AddFallingPlate(s->root());
     // The last plate ordered is never thrown: the phase ends once all the others are out.
     if (--fallingSushiCounter == 1) fallingSushiCounter = 0;
 }
@@ -99,18 +98,18 @@ void FlyingSushiMode::OnFlightEnded(const Payload& payload) {
 
 void FlyingSushiMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || !s->hasWasabi) return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || !s->hasWasabi) return;
     // The same plate may just have emptied the bar and stopped the clock for the end of the meal.
     if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::SetTimeScale(kWasabiTimeScale);
-    _gm->gameObject()->StartRoutine(ResetTimeScale(kWasabiSeconds));
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
+    gameObject()->StartRoutine(ResetTimeScale(kWasabiSeconds));
+    _gm->ShowWasabiStun(true);
 }
 
 eng::Routine FlyingSushiMode::ResetTimeScale(float delay) {
     co_await eng::WaitForSeconds(delay);
     eng::Time::SetTimeScale(1.0f);
-    if (_gm && _gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
 }
 
 void FlyingSushiMode::OnStackFull(const Payload&) {
@@ -120,13 +119,12 @@ void FlyingSushiMode::OnStackFull(const Payload&) {
 
 eng::Routine FlyingSushiMode::ClearState(std::function<void()> f) {
     GameManager* gm = _gm;
-    gm->dishesInteractionEnabled = false;
-    gm->SetDishesInteraction(false);
+    gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = gm->chef.Get()) {
         chef->_isAcceptingOrders = false;
         chef->ClearOrders();
     }
-    gm->returnFromAir = true;
+    gm->SetReturnFromAir(true);
     // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
     const eng::Ref<ChefServeAnimationScript> chef = gm->chef;
     auto chefIdle = [&chef] { return !chef || !chef->IsAnimating(); };

@@ -20,7 +20,6 @@ class FlyingSushiMode : public ModeBehaviour {
     static constexpr float kFlightMass = 1.0f;
     static constexpr float kFlightInertia = 0.75f;
     static constexpr float kFlightGravityScale = 0.3f;
-    static constexpr int kFlyingPieceOrder = 91;
     static constexpr float kWasabiTimeScale = 0.3f;
     static constexpr float kWasabiSeconds = 2.0f;
 

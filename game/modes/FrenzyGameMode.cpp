@@ -16,7 +16,7 @@ namespace game {
 
 void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     exited = false;
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(events::FrenzyMode);
     if (!_gm) {
         barExpiredAction = L<&FrenzyGameMode::OnBarExpired>(this);
         sushiTappedAction = L<&FrenzyGameMode::OnSushiTapped>(this);
@@ -29,14 +29,14 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
     // Nothing may stay half-dragged under the table.
     _gm->ForceSwipe();
     _gm->ForceSwipeConveyorBelt();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     _gm->DisableConveyorBeltItems();
-    EventManager::TriggerEvent("LockPaffe");
-    EventManager::StartListening("BarExpired", barExpiredAction);
-    EventManager::StartListening("WoodenTableSpawned", woodenTableSpawnedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
+    EventManager::TriggerEvent(events::LockPaffe);
+    EventManager::StartListening(events::BarExpired, barExpiredAction);
+    EventManager::StartListening(events::WoodenTableSpawned, woodenTableSpawnedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
     // Table orders made before the table stands are dropped: on the normal route the chef has
     // stopped accepting them, and the table's arrival switches him back on.
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->PutWoodenTable();
@@ -44,28 +44,28 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 
 void FrenzyGameMode::OrderTablePlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+        chef->MakeOrder({"wooden_table", ServingSpot::Table, "TableSushi"});
 }
 
 void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (!_gm) return;
     _gm->SetDishesInteraction(true);
-    const std::pair<eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish, kCenterKnockAngle},
-                                                         {&_gm->leftDish, kLeftKnockAngle},
-                                                         {&_gm->rightDish, kRightKnockAngle}};
+    const std::pair<const eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish(), kCenterKnockAngle},
+                                                               {&_gm->leftDish(), kLeftKnockAngle},
+                                                               {&_gm->rightDish(), kRightKnockAngle}};
     for (const auto& [spot, angle] : knocks)
         if (Sushi* s = spot->Get(); s && !s->destroyed) s->SwipeAway(angle, kKnockVelocity);
     if (DishStack* stack = _gm->dishStack.Get()) stack->MakeDishesFall();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
     OrderTablePlate();
     // The timer waits for the table: only now does the frenzy's time start to run.
-    if (HungerBar* bar = _gm->hungerBar.Get()) bar->_decreaseTime = true;
+    if (HungerBar* bar = _gm->hungerBar.Get()) bar->SetDraining(true);
 }
 
 void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->destroyed || s->servingSpot != "Table") return;
+    if (!s || s->destroyed || s->servingSpot != ServingSpot::Table) return;
     _tableSushi = s;
     if (exited) {
         // Its entrance began before the timer ran out: it must never become edible.
@@ -73,24 +73,23 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
         _tableSushi.Reset();
         return;
     }
-    s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled);
+    s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled());
 }
 
 void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt" || s->servingSpot == "Air") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt || s->servingSpot == ServingSpot::Air) return;
     OrderTablePlate();
 }
 
 void FrenzyGameMode::OnBarExpired(const Payload&) {
     if (!_gm) return;
-    _gm->dishesInteractionEnabled = false;
-    _gm->SetDishesInteraction(false);
+    _gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) {
         chef->_isAcceptingOrders = false;
         chef->ClearOrders();
     }
-    _gm->gameObject()->StartRoutine(_gm->isTutorial ? EnterTutorial() : EnterNormal());
+    gameObject()->StartRoutine(_gm->isTutorial() ? EnterTutorial() : EnterNormal());
 }
 
 eng::Routine FrenzyGameMode::Leave() {
@@ -102,13 +101,13 @@ eng::Routine FrenzyGameMode::Leave() {
     if (chef && chef->_woodenTable) eng::Destroy(chef->_woodenTable.Get());
     co_await eng::WaitForSeconds(kLeaveDelay);
     // "SushiSpawned" stays: a table plate still on its way in is reset when it lands.
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("WoodenTableSpawned", woodenTableSpawnedAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::WoodenTableSpawned, woodenTableSpawnedAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
     _gm->EnableConveyorBeltItems();
-    EventManager::TriggerEvent("UnlockPaffe");
-    _gm->returnFromFrenzy = true;
+    EventManager::TriggerEvent(events::UnlockPaffe);
+    _gm->SetReturnFromFrenzy(true);
 }
 
 eng::Routine FrenzyGameMode::EnterNormal() {
@@ -126,7 +125,7 @@ eng::Routine FrenzyGameMode::EnterTutorial() {
 }
 
 void FrenzyGameMode::OnLivesExhausted(const Payload&) {
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }

@@ -2,42 +2,139 @@
 
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Time.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
-#include "game/gamestate/ScoreTracker.h"
+#include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/persistence/CloudVariables.h"
+#include "game/persistence/GPGSIds.h"
+#include "game/persistence/PlayConsoleManager.h"
+#include "game/persistence/PrefsManager.h"
 
 namespace game {
 
 void GameOverMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
+    EventManager::TriggerEvent(events::GameOver);
     TakeGameManager(animator);
-    EventManager::TriggerEvent("GameOver");
-    eng::GameObject* panel = eng::Prefabs::Instantiate("Prefabs/Totals");
-    if (!panel || !_gm) return;
-    int plates = 0;
-    for (const auto& [price, count] : _gm->_dishesEatenColors) plates += count;
-    const int score = _gm->score ? _gm->score->_numericScore : 0;
-    // Child 0: the paper; its children: the total, the plates, the restart button.
-    eng::GameObject* paper = panel->GetChild(0);
-    if (!paper) return;
-    if (auto* t = paper->GetChild(0) ? paper->GetChild(0)->GetComponent<eng::Text>() : nullptr)
-        t->text = std::to_string(score) + "円";
-    if (auto* t = paper->GetChild(1) ? paper->GetChild(1)->GetComponent<eng::Text>() : nullptr)
-        t->text = "🍣 × " + std::to_string(plates);
-    if (auto* b = paper->GetChild(2) ? paper->GetChild(2)->GetComponent<eng::Button>() : nullptr)
-        b->AddClickHandler([this] { Restart(); });
+    ShowBill();
+}
+
+BillView* GameOverMode::view() const {
+    eng::GameObject* b = bill.Get();
+    return b ? b->GetComponent<BillView>() : nullptr;
+}
+
+int GameOverMode::ComputeTotal() const {
+    int total = 0;
+    if (_gm)
+        for (const auto& [price, count] : _gm->_dishesEatenColors) total += price * count;
+    return total;
+}
+
+int GameOverMode::ComputeTotalDishes() const {
+    int dishes = 0;
+    if (_gm)
+        for (const auto& [price, count] : _gm->_dishesEatenColors) dishes += count;
+    return dishes;
+}
+
+void GameOverMode::FillLines(BillView& v) const {
+    size_t row = 0;
+    if (_gm) {
+        for (const auto& [price, count] : _gm->_dishesEatenColors) {
+            if (count <= 0 || row >= v.lines.size()) continue;
+            BillView::Line& line = v.lines[row++];
+            if (eng::GameObject* r = line.root.Get()) r->SetActive(true);
+            if (eng::Image* img = line.plate.Get())
+                img->sprite = eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
+            if (eng::Text* t = line.count.Get())
+                t->text = std::to_string(count) + " × " + std::to_string(price);
+            if (eng::Text* t = line.sum.Get()) t->text = std::to_string(price * count);
+        }
+    }
+    for (; row < v.lines.size(); ++row)
+        if (eng::GameObject* r = v.lines[row].root.Get()) r->SetActive(false);
+}
+
+void GameOverMode::ShowBill() {
+    bill.Reset(eng::Prefabs::Instantiate(kBillTemplate));
+    menuFader.Reset(eng::Prefabs::Instantiate(kMenuFaderTemplate));
+    if (eng::GameObject* f = menuFader.Get())
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+    BillView* v = view();
+    EventManager::ClearEvents();
+    if (v) {
+        if (eng::Button* b = v->home.Get()) b->AddClickHandler([this] { GoHome(); });
+        if (eng::Button* b = v->restart.Get()) b->AddClickHandler([this] { Restart(); });
+        if (eng::Button* b = v->share.Get()) b->AddClickHandler([this] { Share(); });
+    }
+    const int total = ComputeTotal();
+    const int dishes = ComputeTotalDishes();
+    if (v) {
+        if (eng::Text* t = v->plates.Get()) t->text = std::to_string(dishes);
+        if (eng::Text* t = v->total.Get()) t->text = std::to_string(total);
+        FillLines(*v);
+    }
+    _newHighscore = total > CloudVariables::highscore;
+    if (_newHighscore) CloudVariables::highscore = total;
+    _newHighEatenDishes = dishes > CloudVariables::highEatenDishes;
+    if (_newHighEatenDishes) CloudVariables::highEatenDishes = dishes;
+    if (_newHighscore || _newHighEatenDishes) {
+        if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->SavedData();
+        PlayConsoleManager::AddScoreToLeaderboard(GPGSIds::leaderboard_score, CloudVariables::highscore);
+        PlayConsoleManager::AddScoreToLeaderboard(GPGSIds::leaderboard_sushi_eaten,
+                                                  CloudVariables::highEatenDishes);
+    }
+    if (v) {
+        if (eng::Text* t = v->best.Get()) t->text = std::to_string(CloudVariables::highscore);
+        if (eng::GameObject* mark = v->newBest.Get()) {
+            mark->SetActive(_newHighscore || _newHighEatenDishes);
+            const eng::Vec2 p = mark->transform().localPosition();
+            mark->transform().SetLocalPosition({p.x, _newHighscore ? v->newBestScoreY : v->newBestPlatesY});
+        }
+    }
+    if (_gm) _gm->ShowWasabiStun(false);
+    if (eng::GameObject* b = bill.Get())
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Enter", true);
+}
+
+void GameOverMode::Leave(const char* button) {
+    // One way out: a second press while the fade runs changes nothing.
+    if (!buttonClicked.empty()) return;
+    if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->ResetScoreIfSignedOut();
+    EventManager::TriggerEvent(events::ButtonPressed);
+    eng::Time::SetTimeScale(1.0f);
+    buttonClicked = button;
+    if (eng::GameObject* b = bill.Get())
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Exit", true);
+    OnFadeBlack(bill.Get());
+}
+
+void GameOverMode::GoHome() {
+    Leave("home");
 }
 
 void GameOverMode::Restart() {
-    if (_restarting) return;
-    _restarting = true;
-    EventManager::TriggerEvent("ButtonPressed");
-    SceneFadeTransition* fader = SceneFadeTransition::Create("SampleScene", {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
-    eng::Time::SetTimeScale(1.0f);
+    Leave("restart");
+}
+
+void GameOverMode::Share() {
+    EventManager::TriggerEvent(events::ButtonPressed);
+    if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->SignIn();
+    PlayConsoleManager::ShowLeaderboards();
+}
+
+void GameOverMode::OnFadeBlack(eng::GameObject*) {
+    const char* target = buttonClicked == "home" ? kTitleScene : kGameScene;
+    SceneFadeTransition* fader =
+        SceneFadeTransition::Create(target, {0.0f, 0.0f, 0.0f, 1.0f}, kFadeSpeed, kFadeSpeed);
     if (fader) fader->StartTransition();
 }
 

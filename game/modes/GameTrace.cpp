@@ -45,8 +45,8 @@ void RegisterGameStateTrace() {
         Tracer::Json eaten = Tracer::Json::object();
         for (const auto& [price, count] : gm->_dishesEatenColors) eaten[std::to_string(price)] = count;
         j["eaten"] = std::move(eaten);
-        j["firstTime"] = gm->firstTime;
-        j["showContinue"] = gm->showContinue;
+        j["firstTime"] = gm->firstTime();
+        j["showContinue"] = gm->showContinue();
         j["teaPending"] = TeaPending(*gm);
     });
 }

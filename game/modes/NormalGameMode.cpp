@@ -19,6 +19,7 @@
 #include "game/gamestate/DishStack.h"
 #include "game/gamestate/GameManager.h"
 #include "game/gamestate/HungerBar.h"
+#include "game/modes/ContinueView.h"
 #include "game/modes/TeaCup.h"
 #include "game/services/AdShowScript.h"
 
@@ -35,7 +36,7 @@ void NormalGameMode::SetTrigger(const char* name) {
 void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     dishEnabled = true;
     if (_gm) {
-        EventManager::TriggerEvent("NormalMode");
+        EventManager::TriggerEvent(events::NormalMode);
         _gm->EnableConveyorBeltItems();
     } else {
         TakeGameManager(animator);
@@ -48,30 +49,30 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         stackFullAction = L<&NormalGameMode::OnStackFull>(this);
         paffeTappedAction = L<&NormalGameMode::OnPaffeTapped>(this);
         livesExhaustedAction = L<&NormalGameMode::OnLivesExhausted>(this);
-        EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-        EventManager::StartListening("BarExpired", barExpiredAction);
-        if (_gm) _gm->gameObject()->StartRoutine(ManagerContinueMenu());
+        EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
     }
     if (!_gm) return;
+    // The offer's clock reads this mode's fields: it runs only while the mode is in charge.
+    _continueClock = gameObject()->StartRoutine(ManagerContinueMenu());
     Subscribe();
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         animator.ResetTrigger(t);
-    if (_gm->firstTime)
+    if (_gm->firstTime())
         if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayGameOST();
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     ChefServeAnimationScript* chef = _gm->chef.Get();
     if (chef) chef->_isAcceptingOrders = true;
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    _gm->ShowWasabiStun(false);
     if (chef) chef->ClearOrders();
-    if (_gm->returnFromFrenzy) {
-        EventManager::StartListening("BarExpired", barExpiredAction);
-        for (eng::Ref<Sushi>* spot : {&_gm->centerDish, &_gm->leftDish, &_gm->rightDish}) {
-            if (Sushi* s = spot->Get(); s && !s->destroyed) s->ResetSushi();
-            spot->Reset();
-        }
-        _gm->returnFromFrenzy = false;
+    if (_gm->returnFromFrenzy()) {
+        EventManager::StartListening(events::BarExpired, barExpiredAction);
+        _gm->ClearSpots();
+        _gm->SetReturnFromFrenzy(false);
     }
-    const std::pair<const char*, const char*> spots[] = {{"Center", "CenterDish"}, {"Left", "LeftDish"}, {"Right", "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, "CenterDish"},
+                                                         {ServingSpot::Left, "LeftDish"},
+                                                         {ServingSpot::Right, "RightDish"}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)
@@ -81,96 +82,98 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 }
 
 void NormalGameMode::Subscribe() {
-    EventManager::StartListening("StackFull", stackFullAction);
-    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StartListening("PaffeTapped", paffeTappedAction);
-    EventManager::StartListening("DrinkTea", drinkTeaAction);
-    EventManager::StartListening("TeaTapped", teaCupTappedAction);
-    EventManager::StartListening("LivesExhausted", livesExhaustedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
+    EventManager::StartListening(events::StackFull, stackFullAction);
+    EventManager::StartListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StartListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StartListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StartListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StartListening(events::LivesExhausted, livesExhaustedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
 }
 
 void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("StackFull", stackFullAction);
-    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
-    if (goingFrenzy) EventManager::StopListening("BarExpired", barExpiredAction);
-    EventManager::StopListening("PaffeTapped", paffeTappedAction);
-    EventManager::StopListening("DrinkTea", drinkTeaAction);
-    EventManager::StopListening("TeaTapped", teaCupTappedAction);
-    EventManager::StopListening("LivesExhausted", livesExhaustedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::StackFull, stackFullAction);
+    EventManager::StopListening(events::SushiSwiped, sushiSwipedAction);
+    if (goingFrenzy) EventManager::StopListening(events::BarExpired, barExpiredAction);
+    EventManager::StopListening(events::PaffeTapped, paffeTappedAction);
+    EventManager::StopListening(events::DrinkTea, drinkTeaAction);
+    EventManager::StopListening(events::TeaTapped, teaCupTappedAction);
+    EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
     goingFrenzy = false;
-    if (_gm) _gm->showContinue = false;
+    if (_continueClock) gameObject()->StopRoutine(_continueClock);
+    _continueClock = 0;
+    if (_gm) _gm->SetShowContinue(false);
 }
 
 void NormalGameMode::OnSushiSpawned(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air" || s->servingSpot == "Table") return;
-    s->SetTouchAreaEnabled(dishEnabled);
-    if (s->servingSpot == "ConveyorBelt") {
-        s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis);
-        _gm->_conveyorBeltSushis.emplace_back(s->root());
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table) return;
+    // A plate the chef was already serving when the counter began to clear, or that lands once the
+    // frenzy has the counter, waits for the mode in charge to arm it.
+    s->SetTouchAreaEnabled(dishEnabled && _gm->dishesInteractionEnabled() &&
+                           !_gm->InFlowState("FrenzyGameMode"));
+    if (s->servingSpot == ServingSpot::ConveyorBelt) {
+        s->SetTouchAreaEnabled(_gm->enabledConveyorBeltSushis());
+        _gm->AddBeltItem(s->root());
     }
-    if (eng::Ref<Sushi>* spot = _gm->Spot(s->servingSpot)) *spot = s;
+    _gm->PutOnSpot(s);
 }
 
 void NormalGameMode::FirstAction() {
-    if (_gm && _gm->firstTime) {
-        _gm->firstTime = false;
-        EventManager::TriggerEvent("NormalMode");
-    }
+    if (_gm && _gm->TakeFirstAction()) EventManager::TriggerEvent(events::NormalMode);
 }
 
 void NormalGameMode::OrderReplacement(const Sushi& s) {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({s.type, s.servingSpot, s.servingSpot + "Dish"});
+        chef->MakeOrder({s.type, s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
 void NormalGameMode::OnSushiTapped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || !_gm || s->servingSpot == "Air") return;
+    if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
-    const bool counter = s->servingSpot == "Center" || s->servingSpot == "Left" || s->servingSpot == "Right";
-    if (s->hasWasabi && !(_gm->showContinue && counter && !unfinishedRoll)) {
+    const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left || s->servingSpot == ServingSpot::Right;
+    if (s->hasWasabi && !(_gm->showContinue() && counter && !unfinishedRoll)) {
         if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
-        if (wasabiStunCoroutine) _gm->gameObject()->StopRoutine(wasabiStunCoroutine);
-        wasabiStunCoroutine = _gm->gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
-        if (_gm->wasabiStun) _gm->wasabiStun->SetActive(true);
+        if (wasabiStunCoroutine) gameObject()->StopRoutine(wasabiStunCoroutine);
+        wasabiStunCoroutine = gameObject()->StartRoutine(ResetTimeScale(kStunSeconds));
+        _gm->ShowWasabiStun(true);
     }
-    if (unfinishedRoll || s->servingSpot == "ConveyorBelt") return;
+    if (unfinishedRoll || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
 eng::Routine NormalGameMode::ResetTimeScale(float delay) {
     co_await eng::WaitForSeconds(delay);
     eng::Time::SetTimeScale(1.0f);
-    if (_gm && _gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (_gm) _gm->ShowWasabiStun(false);
     wasabiStunCoroutine = 0;
 }
 
 void NormalGameMode::OnSushiSwiped(const Payload& payload) {
     FirstAction();
     Sushi* s = payload.As<Sushi>();
-    if (!s || s->servingSpot == "ConveyorBelt") return;
+    if (!s || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
 void NormalGameMode::OnStackFull(const Payload&) {
     if (!_gm) return;
     if (++_nStackEmptied == _currLevel) {
-        EventManager::TriggerEvent("LevelIncremented");
+        EventManager::TriggerEvent(events::LevelIncremented);
         _nStackEmptied = 0;
         ++_currLevel;
     }
     HungerBar* bar = _gm->hungerBar.Get();
-    if ((bar && bar->value() <= 0.0f) || _gm->showContinue) return;
+    if ((bar && bar->value() <= 0.0f) || _gm->showContinue()) return;
     if (eng::Random::Range(0, kFrenzyOdds) != 0) {
         if (_gm->dishStack) _gm->dishStack->PushDishesOnTheSide();
         return;
     }
     goingFrenzy = true;
-    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
 }
 
 void NormalGameMode::OnPaffeTapped(const Payload&) {
@@ -178,13 +181,12 @@ void NormalGameMode::OnPaffeTapped(const Payload&) {
     if (!_gm) return;
     _gm->ForceSwipeConveyorBelt();
     _gm->DisableConveyorBeltItems();
-    _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
 }
 
 eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     GameManager* gm = _gm;
-    gm->dishesInteractionEnabled = false;
-    gm->SetDishesInteraction(false);
+    gm->SwitchDishInteraction(false);
     ChefServeAnimationScript* chef = gm->chef.Get();
     if (chef) {
         chef->_isAcceptingOrders = false;
@@ -200,7 +202,7 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
 void NormalGameMode::OnDrinkTea(const Payload&) {
     if (!_gm) return;
     if (_gm->dishStack && _gm->dishStack->IsAlmostFull()) return;
-    _gm->dishesInteractionEnabled = false;
+    _gm->AllowDishInteraction(false);
     dishEnabled = false;
     _gm->ForceSwipe();
     _gm->ForceSwipeConveyorBelt();
@@ -211,18 +213,17 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
 }
 
 void NormalGameMode::OnTeaCupTapped(const Payload&) {
-    if (!_gm || _gm->showContinue) return;
-    EventManager::TriggerEvent("TeaDrank");
-    _gm->dishesInteractionEnabled = true;
+    if (!_gm || _gm->showContinue()) return;
+    EventManager::TriggerEvent(events::TeaDrank);
     dishEnabled = true;
-    _gm->SetDishesInteraction(true);
+    _gm->SwitchDishInteraction(true);
     if (TeaCup* cup = Cup(_gm)) cup->RemoveDrinkText();
     _gm->UnlockConveyorBelt();
     isDrinkTea = false;
 }
 
 void NormalGameMode::OnLivesExhausted(const Payload&) {
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }
@@ -233,11 +234,7 @@ void NormalGameMode::TransitionScene() {
 
 // --- The continue offer ---
 
-eng::GameObject* NormalGameMode::ContinueElement(size_t index) const {
-    eng::GameObject* menu = continueMenu.Get();
-    eng::GameObject* holder = menu ? menu->GetChild(0) : nullptr;
-    return holder ? holder->GetChild(index) : nullptr;
-}
+ContinueView* NormalGameMode::continueView() const { return ContinueView::Of(continueMenu.Get()); }
 
 void NormalGameMode::OnBarExpired(const Payload&) {
     if (goingFrenzy || !_gm) return;
@@ -245,37 +242,37 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     AdShowScript* ads = AdShowScript::Instance;
     const bool videoReady = ads && ads->rewardedVideoLoaded;
     if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
-        EventManager::TriggerEvent("GameOver");
+        EventManager::TriggerEvent(events::GameOver);
         if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
         return;
     }
-    EventManager::TriggerEvent("ContinueMenu");
+    EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
     _gm->LockConveyorBelt();
     onRewardedVideoSeen = L<&NormalGameMode::OnRewardedVideoSeen>(this);
     onRewardVideoClosed = L<&NormalGameMode::OnRewardVideoClosed>(this);
     onContinueMenuDown = L<&NormalGameMode::OnContinueMenuDown>(this);
-    EventManager::StartListening("RewardVideoClosed", onRewardVideoClosed);
-    EventManager::StartListening("RewardVideoSeen", onRewardedVideoSeen);
-    EventManager::StartListening("ContinueDown", onContinueMenuDown);
+    EventManager::StartListening(events::RewardVideoClosed, onRewardVideoClosed);
+    EventManager::StartListening(events::RewardVideoSeen, onRewardedVideoSeen);
+    EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
     continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
-    if (eng::GameObject* b = ContinueElement(kDeclineButton))
-        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { NoContinueGame(); });
-    if (eng::GameObject* b = ContinueElement(kWatchButton))
-        if (auto* button = b->GetComponent<eng::Button>()) button->AddClickHandler([this] { ContinueGame(); });
-    if (_gm->wasabiStun) _gm->wasabiStun->SetActive(false);
+    if (ContinueView* view = continueView()) {
+        if (eng::Button* b = view->decline.Get()) b->AddClickHandler([this] { NoContinueGame(); });
+        if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
+    }
+    _gm->ShowWasabiStun(false);
     menuFader = eng::Prefabs::Instantiate("Prefabs/MenuFader");
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
-    _gm->showContinue = true;
+    _gm->SetShowContinue(true);
 }
 
 void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
 
 void NormalGameMode::NoContinueGame() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     decrement = false;
     if (eng::GameObject* menu = continueMenu.Get())
@@ -287,16 +284,28 @@ void NormalGameMode::ContinueGame() {
 }
 
 void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
-    for (size_t i : {kDeclineButton, kWatchButton, kTimeBar})
-        if (eng::GameObject* e = ContinueElement(i)) e->SetActive(false);
-    if (eng::GameObject* e = ContinueElement(kCountdownText)) e->SetActive(true);
+    // A reward reported after the close may find the panel on its way up: it comes back down.
+    // Once the bill is on its way, it is too late.
+    if (_offerEnded) return;
+    if (!continueGame) {
+        continueGame = true;
+        continueMenuShown = false;
+        if (eng::GameObject* menu = continueMenu.Get())
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+    }
+    if (ContinueView* view = continueView()) {
+        if (eng::Button* b = view->decline.Get()) b->gameObject()->SetActive(false);
+        if (eng::Button* b = view->watch.Get()) b->gameObject()->SetActive(false);
+        if (eng::Slider* bar = view->timeBar.Get()) bar->gameObject()->SetActive(false);
+        if (eng::GameObject* count = view->countdown.Get()) count->SetActive(true);
+    }
     returnedFromReward = true;
     decrement = false;
     watchedWholeRewardVideo = true;
 }
 
 void NormalGameMode::SendPanelUpWithoutContinue() {
-    EventManager::StartListening("OptionsUp", L<&NormalGameMode::OnMenuUp>(this));
+    EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
@@ -311,7 +320,8 @@ void NormalGameMode::OnRewardVideoClosed(const Payload&) {
 void NormalGameMode::OnMenuUp(const Payload&) {
     if (continueGame) return;
     decrement = false;
-    EventManager::TriggerEvent("GameOver");
+    _offerEnded = true;
+    EventManager::TriggerEvent(events::GameOver);
     if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
 }
 
@@ -320,13 +330,14 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         co_await eng::EndOfFrame();
         const float dt = eng::Time::unscaledDeltaTime;
         if (decrement && continueMenu && !returnedFromReward) {
-            eng::GameObject* bar = ContinueElement(kTimeBar);
-            if (auto* slider = bar ? bar->GetComponent<eng::Slider>() : nullptr) {
+            ContinueView* view = continueView();
+            if (eng::Slider* slider = view ? view->timeBar.Get() : nullptr) {
                 slider->SetValue(slider->value() - dt);
                 if (slider->value() <= 0.0f && !continueMenuShown) SendPanelUpWithoutContinue();
             }
         }
-        if (!returnedFromReward) continue;
+        // A frame that fed no time (an advert over the game, the app away) does not count.
+        if (!returnedFromReward || dt <= 0.0f) continue;
         float step = dt;
         if (step > kLongFrame) {
             // The frame that comes back from the video is long and does not count.
@@ -335,17 +346,17 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         }
         countdown -= step;
         if (countdown <= 1.0f) countdown = 1.0f;
-        if (eng::GameObject* e = ContinueElement(kCountdownText))
-            if (auto* t = e->GetComponentInChildren<eng::Text>()) t->text = std::to_string(static_cast<int>(countdown));
+        if (ContinueView* view = continueView())
+            if (eng::Text* t = view->countdownText.Get()) t->text = std::to_string(static_cast<int>(countdown));
         if (countdown != 1.0f) continue;
-        EventManager::TriggerEvent("Resume");
+        EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())
             if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
         if (eng::GameObject* f = menuFader.Get())
             if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
         returnedFromReward = false;
         decrement = false;
-        _gm->showContinue = false;
+        _gm->SetShowContinue(false);
         if (!isDrinkTea) {
             _gm->UnlockConveyorBelt();
             _gm->SetDishesInteraction(true);
@@ -357,7 +368,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();
             goingFrenzy = true;
-            _gm->gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+            gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
         }
     }
 }

@@ -8,6 +8,7 @@
 
 namespace game {
 
+class ContinueView;
 class Sushi;
 
 // Normal play at the counter, and the continue offer when the hunger bar runs out.
@@ -17,12 +18,8 @@ public:
     static constexpr float kStunSeconds = 1.5f;
     static constexpr int kFrenzyOdds = 4;  // one full stack in four starts a frenzy
     static constexpr float kCountdownStart = 4.0f;
+    static constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar, in real time
     static constexpr float kLongFrame = 1.0f;
-    // Child positions inside the continue panel's first child.
-    static constexpr size_t kDeclineButton = 1;
-    static constexpr size_t kWatchButton = 2;
-    static constexpr size_t kTimeBar = 3;
-    static constexpr size_t kCountdownText = 4;
 
     Listener barExpiredAction, sushiTappedAction, sushiSwipedAction, sushiSpawnedAction, drinkTeaAction,
         teaCupTappedAction, stackFullAction, paffeTappedAction, livesExhaustedAction;
@@ -67,7 +64,9 @@ public:
     eng::Routine ManagerContinueMenu();
     void TransitionScene();
 
-    eng::GameObject* ContinueElement(size_t index) const;
+    // The parts of the continue offer while its panel exists.
+    ContinueView* continueView() const;
+    eng::RoutineId continueClock() const { return _continueClock; }
 
 private:
     void FirstAction();
@@ -75,6 +74,9 @@ private:
     void Subscribe();
     void SendPanelUpWithoutContinue();
     void SetTrigger(const char* name);
+
+    bool _offerEnded = false;  // the panel went up without a continue: the game is over
+    eng::RoutineId _continueClock = 0;
 };
 
 }  // namespace game

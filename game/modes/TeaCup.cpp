@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
+#include "game/core/LabelView.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -14,8 +16,9 @@ namespace game {
 void TeaCup::Awake() {
     ParseDialogues();
     _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
-    EventManager::StartListening("WoodenTableSpawned", Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
-    EventManager::StartListening("SushiTapped", Listener::Of<&TeaCup::OnSushiTapped>(this));
+    EventManager::StartListening(events::WoodenTableSpawned,
+                                 Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
+    EventManager::StartListening(events::SushiTapped, Listener::Of<&TeaCup::OnSushiTapped>(this));
     OnMessage("onRefillEnd", [this](std::string_view) { onRefillEnd(); });
     OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });
 }
@@ -24,9 +27,9 @@ void TeaCup::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); 
 
 void TeaCup::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();
-    if (s && s->servingSpot != "Table" && s->servingSpot != "Air") ++_accumulatedDishes;
+    if (s && s->servingSpot != ServingSpot::Table && s->servingSpot != ServingSpot::Air) ++_accumulatedDishes;
     if (_accumulatedDishes >= _neededDishes) {
-        EventManager::TriggerEvent("DrinkTea");
+        EventManager::TriggerEvent(events::DrinkTea);
         _accumulatedDishes = 0;
         _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
     }
@@ -39,21 +42,19 @@ void TeaCup::OnWoodenTableSpawned(const Payload&) {
 
 void TeaCup::ShowDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
-    drinkText = eng::Prefabs::Instantiate("Prefabs/DrinkText");
-    eng::GameObject* d = drinkText.Get();
-    eng::GameObject* c0 = d ? d->GetChild(0) : nullptr;
-    eng::GameObject* c00 = c0 ? c0->GetChild(0) : nullptr;
-    if (auto* t = c00 ? c00->GetComponent<eng::Text>() : nullptr) t->text = uiText.Get("gp_drink");
+    static const std::string kDrinkText = "Prefabs/DrinkText";
+    drinkText = EffectPool::Take(kDrinkText);
+    if (eng::Text* t = LabelView::TextOf(drinkText.Get())) t->text = uiText.Get("gp_drink");
 }
 
 void TeaCup::RemoveDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
-    if (eng::GameObject* d = drinkText.Get()) eng::Destroy(d);
+    if (eng::GameObject* d = drinkText.Get()) EffectPool::Give(d);
     drinkText.Reset();
 }
 
 void TeaCup::OnTap() {
-    if (drinkText) EventManager::TriggerEvent("TeaTapped");
+    if (drinkText) EventManager::TriggerEvent(events::TeaTapped);
 }
 
 void TeaCup::onRefillEnd() {

@@ -7,7 +7,9 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
-#include "game/dishes/PowerUp.h"
+#include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiCreator.h"
 #include "game/dishes/SushiFactory.h"
@@ -31,11 +33,6 @@ void DestroyIfThere(eng::Ref<eng::GameObject>& obj) {
     obj.Reset();
 }
 
-Paffe* PaffeOf(eng::GameObject* root) {
-    eng::GameObject* core = root ? root->GetChild(0) : nullptr;
-    return core ? core->GetComponent<Paffe>() : nullptr;
-}
-
 }  // namespace
 
 const std::string& TutorialGameMode::nextDialog() const {
@@ -45,26 +42,26 @@ const std::string& TutorialGameMode::nextDialog() const {
 }
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
-    EventManager::TriggerEvent("TutorialMode");
+    EventManager::TriggerEvent(events::TutorialMode);
     if (!menuFader) menuFader = eng::Prefabs::Instantiate("Prefabs/TutorialFader");
     TakeGameManager(animator);
     if (!_gm) return;
 
-    if (_gm->returnFromFrenzy) {
+    if (_gm->returnFromFrenzy()) {
         SpawnDiag();
-        _gm->returnFromFrenzy = false;
+        _gm->SetReturnFromFrenzy(false);
         SubscribePlates();
         return;
     }
     // Back from the flying plates: the every-frame check picks the script up once they are gone.
-    if (_gm->returnFromAir) return;
+    if (_gm->returnFromAir()) return;
 
-    _gm->isTutorial = true;
+    _gm->SetTutorial(true);
     ParseDialogues();
     tuts_dialogues.assign(kDialogueIds.begin(), kDialogueIds.end());
 
     if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1) {
-        _gm->isTutorial = false;
+        _gm->SetTutorial(false);
         skippedTutorial = true;
         animator.SetBool("TutorialDone", true);
         return;
@@ -77,9 +74,9 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     paffeTappedAction = L<&TutorialGameMode::OnPaffeTapped>(this);
     sushiFallingDestroy = L<&TutorialGameMode::OnSushiFallingDestroy>(this);
     SubscribePlates();
-    EventManager::StartListening("FlyingSushiDestroy", sushiFallingDestroy);
+    EventManager::StartListening(events::FlyingSushiDestroy, sushiFallingDestroy);
 
-    _gm->dishesInteractionEnabled = true;
+    _gm->AllowDishInteraction(true);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) chef->_isAcceptingOrders = true;
 
     ShowBox();
@@ -88,12 +85,12 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
 
 void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
     if (!_gm) return;
-    if (_gm->returnFromAir && _gm->sushiFallingNum == 1) {
-        _gm->returnFromAir = false;
+    if (_gm->returnFromAir() && _gm->sushiFallingNum() == 1) {
+        _gm->SetReturnFromAir(false);
         SpawnDiag();
-        _gm->isTutorial = false;
+        _gm->SetTutorial(false);
         SubscribePlates();
-        EventManager::StopListening("FlyingSushiDestroy", sushiFallingDestroy);
+        EventManager::StopListening(events::FlyingSushiDestroy, sushiFallingDestroy);
     }
     // A power-up that rode off the screen untouched comes round again.
     if (showPaffe && !paffe) PlacePaffe(true);
@@ -139,7 +136,7 @@ void TutorialGameMode::SetOdds(int wasabi, int fugu) {
 
 void TutorialGameMode::OrderCenterPlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"dish", "Center", "CenterDish"});
+        chef->MakeOrder({"dish", ServingSpot::Center, "CenterDish"});
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
@@ -157,8 +154,8 @@ void TutorialGameMode::PlacePaffe(bool live) {
     paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");
     eng::GameObject* root = paffe.Get();
     if (!root) return;
-    root->transform().SetPosition(kPaffeEntry);
-    if (Paffe* p = PaffeOf(root)) p->SetLive(live);
+    root->transform().SetPosition(ConveyorBelt::EntryPoint());
+    if (Paffe* p = PaffeView::PaffeOf(root)) p->SetLive(live);
 }
 
 void TutorialGameMode::ShowNewDialog(const Payload&) {
@@ -197,15 +194,15 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
         SpawnDiag();
     } else if (id == "tut_sushi_nastro_0") {
         Fade();
-        EventManager::StartListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+        EventManager::StartListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
     } else if (id == "tut_paffe_0") {
         Fade();
         PlacePaffe(false);
-        _gm->gameObject()->StartRoutine(WaitPaffeInScene());
+        gameObject()->StartRoutine(WaitPaffeInScene());
     } else if (id == "tut_end_0") {
         Fade();
-        EventManager::TriggerEvent("ToggleBelt");
-        if (Paffe* p = PaffeOf(paffe.Get())) p->SetLive(true);
+        EventManager::TriggerEvent(events::ToggleBelt);
+        if (Paffe* p = PaffeView::PaffeOf(paffe.Get())) p->SetLive(true);
         showPaffe = true;
     } else {
         SpawnDiag();
@@ -215,7 +212,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
 void TutorialGameMode::FinishTutorial() {
     SetOdds(kWasabiAfter, kFuguAfter);
     PrefsManager::SetTutorialDone();
-    _gm->isTutorial = false;
+    _gm->SetTutorial(false);
     if (eng::Animator* m = machine()) m->SetBool("TutorialDone", true);
     Fade();
 }
@@ -245,21 +242,21 @@ void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
 }
 
 void TutorialGameMode::OnTeaCupTapped(const Payload&) {
-    EventManager::TriggerEvent("TeaDrank");
+    EventManager::TriggerEvent(events::TeaDrank);
     SpawnDiag();
     if (auto* cup = _gm ? dynamic_cast<TeaCup*>(_gm->teaCup.Get()) : nullptr) cup->RemoveDrinkText();
-    EventManager::StopListening("TeaTapped", L<&TutorialGameMode::OnTeaCupTapped>(this));
+    EventManager::StopListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
 }
 
 void TutorialGameMode::OnPaffeTapped(const Payload&) {
     showPaffe = false;
     if (!_gm) return;
-    _gm->isTutorial = true;
+    _gm->SetTutorial(true);
     if (eng::Animator* m = machine()) m->SetTrigger("SushiFalling");
 }
 
 void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
-    if (_gm) --_gm->sushiFallingNum;
+    if (_gm) _gm->FallingPlateDone();
 }
 
 eng::Routine TutorialGameMode::WaitPaffeInScene() {
@@ -271,23 +268,23 @@ eng::Routine TutorialGameMode::WaitPaffeInScene() {
         return !p || p->transform().position().x <= kPaffeLessonX;
     };
     co_await eng::WaitUntil(inView);
-    EventManager::TriggerEvent("ToggleBelt");
+    EventManager::TriggerEvent(events::ToggleBelt);
     SpawnDiag();
     co_await eng::NextFrame();
 }
 
 void TutorialGameMode::SubscribePlates() {
-    EventManager::StartListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StartListening("SushiTapped", sushiTappedAction);
-    EventManager::StartListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StartListening("PaffeTapped", paffeTappedAction);
+    EventManager::StartListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StartListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StartListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StartListening(events::PaffeTapped, paffeTappedAction);
 }
 
 void TutorialGameMode::UnsubscribePlates() {
-    EventManager::StopListening("SushiSwiped", sushiSwipedAction);
-    EventManager::StopListening("SushiTapped", sushiTappedAction);
-    EventManager::StopListening("SushiSpawned", sushiSpawnedAction);
-    EventManager::StopListening("PaffeTapped", paffeTappedAction);
+    EventManager::StopListening(events::SushiSwiped, sushiSwipedAction);
+    EventManager::StopListening(events::SushiTapped, sushiTappedAction);
+    EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
+    EventManager::StopListening(events::PaffeTapped, paffeTappedAction);
 }
 
 }  // namespace game

@@ -26,7 +26,6 @@ class TutorialGameMode : public ModeBehaviour {
         "tut_te_1",         "tut_te_2",         "tut_sushi_nastro_0", "tut_sushi_nastro_1",
         "tut_paffe_0",      "tut_paffe_1",      "tut_paffe_2",        "tut_end_0"};
     // The power-up enters where belt items do and stops for its lesson once it is well in view.
-    static constexpr eng::Vec2 kPaffeEntry{5.0f, -0.9f};
     static constexpr float kPaffeLessonX = 1.0f;
     // The "dish" creator's odds after the lessons: those of a fresh game.
     static constexpr int kWasabiAfter = 20;

@@ -1,8 +1,10 @@
 #include "game/persistence/PrefsManager.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/persistence/CloudVariables.h"
 
 namespace game {
 
@@ -25,6 +27,7 @@ void PrefsManager::Awake() {
     eng::DontDestroyOnLoad(gameObject());
     if (!PlayerPrefs::HasKey("language")) PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
     LoadStaticCopies();
+    ApplyStoredVolumes();
 }
 
 void PrefsManager::OnDestroy() {
@@ -35,6 +38,23 @@ void PrefsManager::LoadStaticCopies() {
     if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
     if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
     if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
+}
+
+void PrefsManager::ApplyStoredVolumes() {
+    // Every scene starts with the player's levels, whichever way it was entered.
+    eng::AudioMixer::music().SetFloat(eng::AudioMixer::kVolume, volumeOST);
+    eng::AudioMixer::effects().SetFloat(eng::AudioMixer::kVolume, volumeSFX);
+}
+
+void PrefsManager::DeclareKeyKinds() {
+    using K = PlayerPrefs::Kind;
+    PlayerPrefs::DeclareKind("language", K::String);
+    PlayerPrefs::DeclareKind("vibration", K::Int);
+    PlayerPrefs::DeclareKind("volumeSFX", K::Float);
+    PlayerPrefs::DeclareKind("volumeOST", K::Float);
+    PlayerPrefs::DeclareKind("tutorialDone", K::Int);
+    PlayerPrefs::DeclareKind("IsFirstTime", K::Int);
+    PlayerPrefs::DeclareKind("SavedGame", K::String);
 }
 
 void PrefsManager::SaveSFXVolume(float volume) {

@@ -25,14 +25,11 @@ public:
     static std::string LanguageFor(const std::string& systemLanguage);
     // Loads the keys into the static copies (what Awake does after the language).
     static void LoadStaticCopies();
+    // Sets the two mixers to the static copies.
+    static void ApplyStoredVolumes();
+    // Tells the store the type of every key the game reads, so hand-typed values keep it.
+    static void DeclareKeyKinds();
     static void ResetStatics();
-};
-
-// The best values of this device's player for the current process.
-class CloudVariables : public eng::Behaviour {
-public:
-    static inline int highscore = 0;
-    static inline int highEatenDishes = 0;
 };
 
 }  // namespace game

@@ -10,20 +10,30 @@ namespace game {
 
 namespace {
 
-// Unity-like inner text of a node: a text or CDATA node gives its value, an element the text of
-// everything inside it.
-std::string InnerText(const pugi::xml_node& n) {
-    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n.value();
-    std::string out;
-    for (pugi::xml_node c : n.children()) out += InnerText(c);
-    return out;
+// Inner text of a node: a text or CDATA node gives its value, an element the text of everything
+// inside it, down to kMaxNesting levels.
+void InnerText(const pugi::xml_node& n, int depth, bool& tooDeep, std::string& out) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+        out += n.value();
+        return;
+    }
+    if (depth >= TextTable::kMaxNesting) {
+        tooDeep = true;
+        return;
+    }
+    for (pugi::xml_node c : n.children()) InnerText(c, depth + 1, tooDeep, out);
 }
 
-void CollectEntries(const pugi::xml_node& n, const std::string& name, std::vector<pugi::xml_node>& out) {
+void CollectEntries(const pugi::xml_node& n, const std::string& name, int depth, bool& tooDeep,
+                    std::vector<pugi::xml_node>& out) {
+    if (depth >= TextTable::kMaxNesting) {
+        tooDeep = true;
+        return;
+    }
     for (pugi::xml_node c : n.children()) {
         if (c.type() != pugi::node_element) continue;
         if (name == c.name()) out.push_back(c);
-        CollectEntries(c, name, out);
+        CollectEntries(c, name, depth + 1, tooDeep, out);
     }
 }
 
@@ -51,7 +61,8 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
         return false;
     }
     std::vector<pugi::xml_node> entries;
-    CollectEntries(doc.document_element(), entryElement, entries);
+    bool tooDeep = false;
+    CollectEntries(doc.document_element(), entryElement, 0, tooDeep, entries);
     bool clean = true;
     for (const pugi::xml_node& entry : entries) {
         const pugi::xml_attribute id = entry.attribute("id");
@@ -66,19 +77,37 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
                 continue;
             }
             // The first one written wins; a repeat is a fault of the file.
-            if (!_table.emplace(std::make_pair(std::string(id.value()), std::string(code.value())),
-                                InnerText(lang.first_child()))
+            std::string text;
+            InnerText(lang.first_child(), 0, tooDeep, text);
+            if (!_table.emplace(std::make_pair(std::string(id.value()), std::string(code.value())), std::move(text))
                      .second)
                 clean = false;
         }
     }
+    if (tooDeep)
+        eng::Log::WarningOnce("text-deep:" + source, "text asset '%s' nests deeper than %d elements; the rest is ignored",
+                              source.c_str(), kMaxNesting);
     if (!clean)
         eng::Log::WarningOnce("text-faults:" + source, "text asset '%s' has entries without an id, empty or repeated",
                               source.c_str());
     return true;
 }
 
-std::string TextTable::CurrentLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+std::string TextTable::StoredLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+
+bool TextTable::IsLanguage(const std::string& code) {
+    for (const char* l : kLanguages)
+        if (code == l) return true;
+    return false;
+}
+
+std::string TextTable::CurrentLanguage() {
+    std::string code = StoredLanguage();
+    if (IsLanguage(code)) return code;
+    eng::Log::WarningOnce("language:" + code, "stored language '%s' is not one of the six; showing English",
+                          code.c_str());
+    return "en";
+}
 
 std::string TextTable::Get(const std::string& textId) const { return Get(textId, CurrentLanguage()); }
 

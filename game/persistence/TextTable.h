@@ -10,6 +10,8 @@ namespace game {
 // Localised texts: (text id, language code) → text, read from one of the two XML text assets.
 class TextTable {
 public:
+    // Elements nested deeper than this are ignored (the walk is recursive).
+    static constexpr int kMaxNesting = 256;
     // Adds every entry of the asset; false (one log line) when the asset is missing or damaged.
     bool ParseDialogues(const std::string& assetKey, const std::string& entryElement);
     // The same from the XML text itself (tests).
@@ -25,7 +27,11 @@ public:
     static constexpr const char* kStems[] = {"Deutsch", "English", "French", "Italian", "Spanish", "Japanese"};
     // The next code of the language button's cycle; unknown codes go to "de".
     static std::string NextLanguage(const std::string& code);
+    // The stored "language"; a code outside the six reads as "en" (logged once per code).
     static std::string CurrentLanguage();
+    // The stored "language" as it is.
+    static std::string StoredLanguage();
+    static bool IsLanguage(const std::string& code);
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> _table;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/EventManager.h"
 
@@ -24,6 +25,7 @@ void AdShowScript::Awake() {
 }
 
 void AdShowScript::OnDestroy() {
+    if (_closePending) eng::Time::SetHeld(eng::Time::Hold::AdvertReport, false);
     if (Instance == this) Instance = nullptr;
 }
 
@@ -49,7 +51,11 @@ void AdShowScript::RequestRewardBasedVideo() {
 }
 
 void AdShowScript::UserOptToWatchAd() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+    if (!rewardBasedVideo || !rewardBasedVideo->IsLoaded()) return;
+    _showing = true;
+    _rewarded = false;
+    _closePending = false;
+    rewardBasedVideo->Show();
 }
 
 template <auto Handler, typename Args>
@@ -90,12 +96,39 @@ void AdShowScript::HandleRewardBasedVideoStarted(platform::IRewardedVideo&, cons
 void AdShowScript::HandleRewardBasedVideoLeftApplication(platform::IRewardedVideo&,
                                                          const platform::AdEventArgs&) {}
 
+// The game hears the reward before the close, whichever order and delay the service reports them
+// in: a close that comes first is held back, with the game still suspended, for a late reward.
 void AdShowScript::HandleRewardBasedVideoRewarded(platform::IRewardedVideo&, const platform::Reward&) {
-    EventManager::TriggerEvent("RewardVideoSeen");
+    if (_rewarded) return;  // one reward a showing
+    _rewarded = true;
+    EventManager::TriggerEvent(events::RewardVideoSeen);
+    if (_closePending) AnnounceClose();
 }
 
 void AdShowScript::HandleRewardBasedVideoClosed(platform::IRewardedVideo&, const platform::AdEventArgs&) {
-    EventManager::TriggerEvent("RewardVideoClosed");
+    if (_showing && !_rewarded && !_closePending) {
+        _closePending = true;
+        eng::Time::SetHeld(eng::Time::Hold::AdvertReport, true);
+        gameObject()->StartRoutine(WaitForLateReward());
+        return;
+    }
+    if (_closePending) return;  // already waiting
+    AnnounceClose();
+}
+
+eng::Routine AdShowScript::WaitForLateReward() {
+    for (float waited = 0.0f; waited < kLateRewardWait && _closePending;) {
+        co_await eng::NextFrame();
+        waited += eng::Time::appDeltaTime;
+    }
+    if (_closePending) AnnounceClose();
+}
+
+void AdShowScript::AnnounceClose() {
+    _showing = false;
+    _closePending = false;
+    eng::Time::SetHeld(eng::Time::Hold::AdvertReport, false);
+    EventManager::TriggerEvent(events::RewardVideoClosed);
     if (Instance) Instance->RequestRewardBasedVideo();
 }
 

@@ -16,6 +16,9 @@ class AdShowScript : public eng::Behaviour {
   public:
     static inline AdShowScript* Instance = nullptr;
     static constexpr float kRetryDelay = 5.0f;  // game time between failed loads
+    // A close reported before the reward waits this long (the app's real time, game suspended)
+    // for a reward reported late, as some services do.
+    static constexpr float kLateRewardWait = 2.0f;
     // Account values supplied with the build.
     static inline std::string appId = "sushi-counter-app";
     static inline std::string rewardedAdUnitId = "sushi-counter-rewarded-continue";
@@ -50,6 +53,12 @@ class AdShowScript : public eng::Behaviour {
     // The service may call from its own thread; flags and the bus belong to the main one.
     static void OnMainThread(std::function<void()> fn);
     eng::Routine RetryRequest();
+    eng::Routine WaitForLateReward();
+    void AnnounceClose();
+
+    bool _showing = false;
+    bool _rewarded = false;      // in the current showing
+    bool _closePending = false;  // closed, reward not yet heard
 
     static inline std::thread::id _mainThread{};
 };

@@ -47,21 +47,22 @@ protected:
 };
 
 TEST_F(DishShowcase, PlatesOnTheSpotsOnTheBeltAndFlyingOff) {
-    for (int i = 0; i < 3; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 3; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     auto* dish = factory->creator("dish");
     dish->wasabiSushiSpawnPercentage = 0;
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
-    chef->MakeOrder({"dish", "Left", "LeftDish"});
-    chef->MakeOrder({"dish", "Right", "RightDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Right, "RightDish"});
     for (int i = 0; i < 240 && Count("SushiSpawned") < 3; ++i) Step();
     ASSERT_EQ(Count("SushiSpawned"), 3);
     // One more plate to throw away, with wasabi, and a deadly fugu on the belt.
-    game::Sushi* thrown = dish->CreateSushi("dish", "Center", 250, "Maguro", 4.0f);
+    game::Sushi* thrown = dish->CreateSushi("dish", game::ServingSpot::Center, 250, "Maguro", 4.0f);
     dish->AddWasabi(thrown);
     for (int i = 0; i < 60 && thrown->root()->GetComponent<eng::Animator>()->enabled(); ++i) Step();
     thrown->SwipeAway(62.0f, 160.0f);
     auto* belt = factory->creator("conveyor_belt_sushi");
-    game::Sushi* onBelt = belt->CreateSushi("conveyor_belt_sushi", "ConveyorBelt", 100, "Fugu", 1.0f);
+    game::Sushi* onBelt =
+        belt->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Fugu", 1.0f);
     belt->AddDeadliness(onBelt);
     onBelt->root()->transform().SetPosition({-0.9f, -0.9f});
     eng::GameObject* paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");

@@ -38,10 +38,10 @@ protected:
         ASSERT_NE(gm, nullptr);
         Listen({"NormalMode", "LevelIncremented", "DrinkTea", "TeaDrank", "ContinueMenu", "GameOver", "Resume",
                 "BarExpired", "SushiSpawned", "StackFull"});
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         // Normal play, and the three counter plates in their spots.
-        for (int i = 0; i < 600 && !(gm->centerDish && gm->leftDish && gm->rightDish); ++i) Step();
-        ASSERT_TRUE(gm->centerDish && gm->leftDish && gm->rightDish) << "mode " << Mode();
+        for (int i = 0; i < 600 && !(gm->centerDish() && gm->leftDish() && gm->rightDish()); ++i) Step();
+        ASSERT_TRUE(gm->centerDish() && gm->leftDish() && gm->rightDish()) << "mode " << Mode();
     }
     void TearDown() override {
         eng::Application::SetOffline(false);
@@ -52,13 +52,13 @@ protected:
     game::HungerBar* Bar() const { return gm->hungerBar.Get(); }
     eng::Vec2 At(const eng::Ref<game::Sushi>& s) const { return s->piece()->transform().position(); }
     // Serves a chosen plate on a spot, as the chef would.
-    game::Sushi* ServeOn(const std::string& spot, bool wasabi, bool deadly) {
+    game::Sushi* ServeOn(game::ServingSpot spot, bool wasabi, bool deadly) {
         auto* dish = gm->_sushiFactory->creator("dish");
         dish->wasabiSushiSpawnPercentage = wasabi ? 100 : 0;
         dish->deadlyFuguSushiSpawnPercentage = deadly ? game::SushiCreator::kForcedFugu : 0;
-        if (eng::Ref<game::Sushi>* s = gm->Spot(spot); s && *s && !(*s)->destroyed) (*s)->ResetSushi();
+        if (const eng::Ref<game::Sushi>* s = gm->Spot(spot); s && *s && !(*s)->destroyed) (*s)->ResetSushi();
         Step();
-        gm->chef->MakeOrder({"dish", spot, spot + "Dish"});
+        gm->chef->MakeOrder({"dish", spot, std::string(game::SpotName(spot)) + "Dish"});
         for (int i = 0; i < 300; ++i) {
             Step();
             game::Sushi* s = gm->Spot(spot)->Get();

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "tests/scenarios/GameScene.h"
+#include "game/modes/ContinueView.h"
 
 using eng::Vec2;
 
@@ -14,19 +15,19 @@ TEST_F(NormalPlay, TheFirstActionStartsTheBar) {
     const float before = Bar()->value();
     StepSeconds(2.0f);
     EXPECT_FLOAT_EQ(Bar()->value(), before);
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     EXPECT_EQ(Count("NormalMode"), 1);
-    EXPECT_FALSE(gm->firstTime);
+    EXPECT_FALSE(gm->firstTime());
     StepSeconds(1.0f);
     EXPECT_LT(Bar()->value(), before + 0.8f);
 }
 
 TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
-    gm->showContinue = true;  // full stacks still count, but neither push nor start a frenzy
+    gm->SetShowContinue(true);  // full stacks still count, but neither push nor start a frenzy
     std::vector<int> levelUps;
     for (int full = 1; full <= 10; ++full) {
         const int before = Count("LevelIncremented");
-        game::EventManager::TriggerEvent("StackFull");
+        game::EventManager::TriggerEvent(game::events::StackFull);
         if (Count("LevelIncremented") > before) levelUps.push_back(full);
     }
     EXPECT_EQ(levelUps, (std::vector<int>{1, 3, 6, 10}));
@@ -34,16 +35,16 @@ TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
 }
 
 TEST_F(NormalPlay, WasabiSlowsTheClockToHalfForOneAndAHalfSecondsOfGameTime) {
-    game::Sushi* s = ServeOn("Center", true, false);
+    game::Sushi* s = ServeOn(game::ServingSpot::Center, true, false);
     ASSERT_NE(s, nullptr);
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
-    EXPECT_TRUE(gm->wasabiStun->activeSelf());
+    EXPECT_TRUE(gm->wasabiStun()->activeSelf());
     const double t0 = eng::Time::time;
     for (int i = 0; i < 600 && eng::Time::timeScale() != 1.0f; ++i) Step();
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_NEAR(eng::Time::time - t0, 1.5, 0.05);
-    EXPECT_FALSE(gm->wasabiStun->activeSelf());
+    EXPECT_FALSE(gm->wasabiStun()->activeSelf());
 }
 
 TEST_F(NormalPlay, TeaFreezesTheCounterUntilTheCupIsTapped) {
@@ -52,26 +53,27 @@ TEST_F(NormalPlay, TeaFreezesTheCounterUntilTheCupIsTapped) {
     EXPECT_GE(cup->_neededDishes, 20);
     EXPECT_LT(cup->_neededDishes, 40);
     cup->_accumulatedDishes = cup->_neededDishes - 1;
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     ASSERT_EQ(Count("DrinkTea"), 1);
     EXPECT_TRUE(cup->requestShown());
-    for (int i = 0; i < 300 && !(gm->centerDish && gm->centerDish->touchAreaEnabled() == false); ++i) Step();
+    for (int i = 0; i < 300 && !(gm->centerDish() && gm->centerDish()->touchAreaEnabled() == false); ++i)
+        Step();
     // Plates refuse fingers until the tea is drunk.
-    for (int i = 0; i < 120 && !gm->leftDish; ++i) Step();
-    Tap(At(gm->leftDish));
-    EXPECT_FALSE(gm->leftDish->destroyed);
+    for (int i = 0; i < 120 && !gm->leftDish(); ++i) Step();
+    Tap(At(gm->leftDish()));
+    EXPECT_FALSE(gm->leftDish()->destroyed);
     Tap(cup->gameObject()->transform().position());
     EXPECT_EQ(Count("TeaDrank"), 1);
     EXPECT_FALSE(cup->requestShown());
-    Tap(At(gm->leftDish));
-    EXPECT_TRUE(!gm->leftDish || gm->leftDish->destroyed);
+    Tap(At(gm->leftDish()));
+    EXPECT_TRUE(!gm->leftDish() || gm->leftDish()->destroyed);
 }
 
 TEST_F(NormalPlay, ATeaRequestIsDroppedWithEighteenPlatesStacked) {
     auto* cup = dynamic_cast<game::TeaCup*>(gm->teaCup.Get());
     for (int i = 0; i < 18; ++i) gm->dishStack->dishes.emplace_back(gm->dishStack->pooledObjects[i].Get());
     cup->_accumulatedDishes = cup->_neededDishes - 1;
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     EXPECT_EQ(Count("DrinkTea"), 1);
     EXPECT_FALSE(cup->requestShown());
     EXPECT_EQ(cup->_accumulatedDishes, 0);  // the count has restarted anyway
@@ -80,8 +82,8 @@ TEST_F(NormalPlay, ATeaRequestIsDroppedWithEighteenPlatesStacked) {
 // Runs the bar out and returns once the offer (or the game over) has been decided.
 void RunOut(test::GameScene& t, game::GameManager* gm) {
     (void)t;
-    gm->firstTime = false;
-    game::EventManager::TriggerEvent("NormalMode");
+    gm->TakeFirstAction();
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     gm->hungerBar->SetValue(0.0f);
 }
 
@@ -92,18 +94,17 @@ TEST_F(NormalPlay, TheContinueOfferRewardsAndResumesWithTheBarAtHalf) {
     RunOut(*this, gm);
     Step();
     EXPECT_EQ(Count("ContinueMenu"), 1);
-    EXPECT_TRUE(gm->showContinue);
+    EXPECT_TRUE(gm->showContinue());
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     StepSeconds(1.0f);  // the panel comes down in real time
     game::NormalGameMode* normal = Normal();
     ASSERT_TRUE(normal->decrement);
-    eng::GameObject* watch = normal->ContinueElement(game::NormalGameMode::kWatchButton);
-    watch->GetComponent<eng::Button>()->Click();
+    normal->continueView()->watch->Click();
     for (int i = 0; i < 900 && Count("Resume") == 0; ++i) Step();
     EXPECT_EQ(Count("Resume"), 1);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
     EXPECT_NEAR(Bar()->value(), Bar()->maxValue() * 0.5f, 0.1f);
-    EXPECT_FALSE(gm->showContinue);
+    EXPECT_FALSE(gm->showContinue());
     EXPECT_EQ(gm->score->_numericScore, score);
     EXPECT_EQ(Count("GameOver"), 0);
     // A second run-out goes straight to the end.
@@ -135,8 +136,8 @@ TEST_P(EndsWithoutContinue, TheMealEnds) {
     if (Count("ContinueMenu") == 1) {
         StepSeconds(1.0f);
         game::NormalGameMode* normal = Normal();
-        if (c.decline) normal->ContinueElement(game::NormalGameMode::kDeclineButton)->GetComponent<eng::Button>()->Click();
-        if (c.watch) normal->ContinueElement(game::NormalGameMode::kWatchButton)->GetComponent<eng::Button>()->Click();
+        if (c.decline) normal->continueView()->decline->Click();
+        if (c.watch) normal->continueView()->watch->Click();
     }
     for (int i = 0; i < 1800 && Mode() != "GameOver"; ++i) Step();
     EXPECT_EQ(Mode(), "GameOver");
@@ -156,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NormalPlay, ADeadlyCounterPlateFadesToTheDeathSceneEvenWithAContinueReady) {
     WaitForVideo();
-    game::Sushi* s = ServeOn("Left", false, true);
+    game::Sushi* s = ServeOn(game::ServingSpot::Left, false, true);
     ASSERT_NE(s, nullptr);
     bool deathLoaded = false;
     eng::SceneManager::RegisterScene("GameOver", [&] { deathLoaded = true; game::EventManager::CreateHost(); });
-    Tap(At(gm->leftDish));
+    Tap(At(gm->leftDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     for (int i = 0; i < 600 && !deathLoaded; ++i) Step();
     EXPECT_TRUE(deathLoaded);

@@ -32,23 +32,23 @@ TEST_F(Pause, TheBackKeyTwiceInQuickSuccessionPausesOnce) {
 }
 
 TEST_F(Pause, ResumingSwipesAHalfDraggedPlateAwayAndOrdersANewOne) {
-    const eng::Vec2 at = At(gm->centerDish);
-    eng::Ref<game::Sushi> held = gm->centerDish;
+    const eng::Vec2 at = At(gm->centerDish());
+    eng::Ref<game::Sushi> held = gm->centerDish();
     Press(at);
     MoveTo(at + eng::Vec2{0.6f, 0.3f});
     gm->TogglePauseMenu();
     Release(at + eng::Vec2{0.6f, 0.3f});  // lifted while paused: the controller does not hear it
     StepSeconds(1.0f);
-    EXPECT_TRUE(gm->firstTime);
+    EXPECT_TRUE(gm->firstTime());
     gm->TogglePauseMenu();
     EXPECT_TRUE(held->isSwiped || held->destroyed || !held->touchAreaEnabled());
-    EXPECT_FALSE(gm->firstTime);  // the forced swipe counts as the first action
+    EXPECT_FALSE(gm->firstTime());  // the forced swipe counts as the first action
     EXPECT_EQ(Count("NormalMode"), 1);
     EXPECT_EQ(gm->chef->_orders.size(), 1u);
 }
 
 TEST_F(Pause, LeavingTheGamePausesItAndComingBackLeavesTheMenuDown) {
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     eng::AppLifecycle::Notify(true);
     EXPECT_TRUE(gm->paused());
     const float bar = Bar()->value();
@@ -62,11 +62,11 @@ TEST_F(Pause, LeavingTheGamePausesItAndComingBackLeavesTheMenuDown) {
 
 TEST_F(Pause, NoPauseDuringTheContinueOffer) {
     WaitForVideo();
-    gm->firstTime = false;
-    game::EventManager::TriggerEvent("NormalMode");
+    gm->TakeFirstAction();
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     Bar()->SetValue(0.0f);
     Step();
-    ASSERT_TRUE(gm->showContinue);
+    ASSERT_TRUE(gm->showContinue());
     BackKey();
     eng::AppLifecycle::Notify(true);
     EXPECT_FALSE(gm->paused());

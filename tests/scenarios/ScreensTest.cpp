@@ -6,6 +6,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "tests/scenarios/GameScene.h"
+#include "game/modes/ContinueView.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(GameScreens, BarFullAndLow) {
-    Tap(At(gm->centerDish));
+    Tap(At(gm->centerDish()));
     Bar()->SetValue(Bar()->maxValue());
     Step(20);
     EXPECT_FALSE(Bar()->timeRunningOut->activeSelf());
@@ -54,13 +55,13 @@ TEST_F(GameScreens, PausedWithTheTileDown) {
 
 TEST_F(GameScreens, TheContinueOfferAndTheAdvert) {
     WaitForVideo();
-    gm->firstTime = false;
-    game::EventManager::TriggerEvent("NormalMode");
+    gm->TakeFirstAction();
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     Bar()->SetValue(0.0f);
     StepSeconds(1.2f);
     ASSERT_TRUE(Normal()->decrement);
     Save("game_continue.png");
-    Normal()->ContinueElement(game::NormalGameMode::kWatchButton)->GetComponent<eng::Button>()->Click();
+    Normal()->continueView()->watch->Click();
     StepSeconds(2.0f);
     Save("game_advert.png");
     for (int i = 0; i < 900 && Count("Resume") == 0; ++i) Step();

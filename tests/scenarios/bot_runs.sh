@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole games played by the bot through the real input path, headless.
-#   good: seven minutes with full stacks, a level-up, a tea break and a continue, and the same
-#         trace twice for one seed;
+# Whole games played by the bot through the real input path, headless, from the title on.
+#   good: the door, three bills (eat again twice, then home) and the door again, with full
+#         stacks, a level-up, a tea break and a continue, and the same trace twice for one seed;
+#   greedy: eats the fugu, the death screen, home, and the door again, the same trace twice;
 #   idle: ten minutes of game time with the hunger bar untouched.
 set -euo pipefail
 game="$1"
@@ -12,9 +13,17 @@ check() {  # name pattern file
   if ! grep -q "$2" "$3"; then echo "missing in $1: $2"; fail=1; fi
 }
 
-# Seven minutes of play at 60 frames a second: long enough for the bar to run out once.
+# The scenes a run went through, from its trace: T title, S game, D death screen (each time one
+# is uncovered), B a bill.
+scenes() {
+  jq -r 'if .name == "FadeOutFinished" then
+           {"TestConcurrentAnimations": "T", "SampleScene": "S", "GameOver": "D"}[.scene]
+         elif .name == "GameOver" and .depth == 0 then "B" else empty end' "$1" | uniq | tr -d '\n'
+}
+
+# Nineteen and a half minutes of play at 60 frames a second: three meals, home and in again.
 for run in 1 2; do
-  "$game" --headless --frames 25200 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
+  "$game" --headless --frames 70000 --seed 2024 --data-dir "$work/good$run" --pref tutorialDone=1 \
           --autoplay good --trace "$work/good$run.jsonl" 2>"$work/good$run.log"
 done
 for event in StackFull LevelIncremented TeaDrank RewardVideoSeen Resume SushiSwiped; do
@@ -23,9 +32,22 @@ done
 if ! cmp -s "$work/good1.jsonl" "$work/good2.jsonl"; then
   echo "the same seed gave two different traces"; fail=1
 fi
+path=$(scenes "$work/good1.jsonl")
+if [[ "$path" != TSBSBSBTS* ]]; then echo "good: went $path, not title, three bills, title, game"; fail=1; fi
+
+for run in 1 2; do
+  "$game" --headless --frames 9000 --seed 31 --data-dir "$work/greedy$run" --pref tutorialDone=1 \
+          --autoplay greedy --trace "$work/greedy$run.jsonl" 2>"$work/greedy$run.log"
+done
+if ! cmp -s "$work/greedy1.jsonl" "$work/greedy2.jsonl"; then
+  echo "greedy: the same seed gave two different traces"; fail=1
+fi
+path=$(scenes "$work/greedy1.jsonl")
+if [[ "$path" != TSDTS* ]]; then echo "greedy: went $path, not title, game, death screen, title, game"; fail=1; fi
 
 # Ten minutes of game time without a touch: the bar never starts.
 "$game" --headless --frames 36000 --seed 7 --data-dir "$work/idle" --pref tutorialDone=1 --autoplay idle \
+        --scene SampleScene \
         --trace "$work/idle.jsonl" 2>"$work/idle.log"
 if grep -q '"name":"NormalMode"\|"name":"BarExpired"' "$work/idle.jsonl"; then
   echo "idle: the bar was started"; fail=1

@@ -6,7 +6,7 @@ script="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for run in 1 2; do
-  "$game" --headless --frames 900 --seed 4242 --data-dir "$work/data$run" --input "$script" \
+  "$game" --headless --frames 900 --seed 4242 --data-dir "$work/data$run" --input "$script" --scene SampleScene \
           --trace "$work/trace$run.jsonl" 2>"$work/log$run.txt"
 done
 lines=$(wc -l < "$work/trace1.jsonl")

@@ -1,6 +1,7 @@
 #include "tests/support/GameWorld.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/app/AppLifecycle.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -30,6 +31,8 @@ void GameWorld::SetUp() {
     input.Clear();
     eng::Input::SetBackend(&input);
     eng::InputSystem::Install();
+    eng::AppLifecycle::Install();
+    eng::Time::SetAwayAfter(eng::Time::kAwayFrame);
     eng::Camera& cam = eng::Camera::main();
     cam.pixelWidth = 1080;
     cam.pixelHeight = 1920;
@@ -43,6 +46,7 @@ void GameWorld::SetUp() {
 }
 
 void GameWorld::TearDown() {
+    eng::AppLifecycle::Reset();
     eng::Input::SetBackend(nullptr);
     eng::Input::Clear();
     TestWorld::TearDown();
@@ -68,7 +72,8 @@ void GameWorld::BackKey() {
 void GameWorld::Listen(const std::vector<std::string>& names) {
     for (const auto& n : names) {
         g_ears.push_back(std::make_unique<NamedEar>(NamedEar{n, &heard}));
-        game::EventManager::StartListening(n, game::Listener::Of<&NamedEar::Hear>(g_ears.back().get()));
+        game::EventManager::StartListening(game::EventName{n},
+                                           game::Listener::Of<&NamedEar::Hear>(g_ears.back().get()));
     }
 }
 

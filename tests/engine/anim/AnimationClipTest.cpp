@@ -4,6 +4,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/support/CaseName.h"
 
 using eng::AnimationCurve;
 using eng::AnimProperty;
@@ -40,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpCase{Interpolation::Step, 2.9f, 10.0f},
                       InterpCase{Interpolation::Step, 3.0f, 30.0f},
                       InterpCase{Interpolation::EaseInOut, 1.5f, 10.0f + 20.0f * 0.15625f},
-                      InterpCase{Interpolation::EaseInOut, 2.0f, 20.0f}));
+                      InterpCase{Interpolation::EaseInOut, 2.0f, 20.0f}),
+    [](const auto& i) {
+        const Interpolation m = i.param.mode;
+        const char* mode = m == Interpolation::Linear ? "Linear"
+                           : m == Interpolation::Step ? "Step"
+                                                      : "EaseInOut";
+        return test::CaseName(std::string(mode) + " at " + test::Num(i.param.t));
+    });
 
 TEST(EaseOutBack, OvershootsALittleAndLandsExactlyOnTheLastKey) {
     AnimationCurve curve("", AnimProperty::LocalPositionY, Interpolation::EaseOutBack);

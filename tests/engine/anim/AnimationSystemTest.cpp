@@ -1,29 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/SceneManager.h"
 #include "tests/engine/anim/AnimTestSupport.h"
-
-// Counts heap allocations while a test asks for it, to hold the steady frame to zero.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.h"
 
 using namespace animtest;
 using eng::Animator;
@@ -223,11 +202,13 @@ TEST_F(Animation, ASteadyFrameDoesNotTouchTheHeap) {
     Animator* anim = Animate(go, c);
     Step(30);  // warm up: bindings, first entries
 
-    g_allocations = 0;
-    g_counting = true;
-    Step(120);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocations = 0;
+    {
+        test::AllocationCounter counter;
+        Step(120);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_GT(belt->moves, 0);
     EXPECT_NE(anim->currentStateIndex(), -1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/support/CaseName.h"
 
 using namespace animtest;
 using eng::Animator;
@@ -122,7 +123,11 @@ TEST_P(EventSpeed, ClipRunsAtStateSpeedTimesAnimatorSpeed) {
 INSTANTIATE_TEST_SUITE_P(Speeds, EventSpeed,
                          ::testing::Values(SpeedCase{1.0f, 1.0f, 1.0}, SpeedCase{2.0f, 1.0f, 0.5},
                                            SpeedCase{1.0f, 2.0f, 0.5}, SpeedCase{1.7f, 2.0f, 1.0 / 3.4},
-                                           SpeedCase{2.0f, 0.5f, 1.0}));
+                                           SpeedCase{2.0f, 0.5f, 1.0}),
+                         [](const auto& i) {
+                             return test::CaseName("state " + test::Num(i.param.stateSpeed) + " animator " +
+                                                   test::Num(i.param.animatorSpeed));
+                         });
 
 TEST_F(ClipEvents, TheChefServesOnceAndIsBackAtIdle) {
     // A component answers the clip's end by setting the trigger that leads back to Idle.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/support/CaseName.h"
 
 using namespace animtest;
 using eng::Animator;
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Conditions,
                                                              a.SetBool("Locked", false);
                                                              a.SetFloat("Level", 5.0f);
                                                          },
-                                                         false}));
+                                                         false}),
+                         [](const auto& i) { return test::CaseName(i.param.name); });
 
 TEST_F(StateMachine, BoolTransitionsGoThereAndBack) {
     auto c = std::make_shared<AnimatorController>();

@@ -1,11 +1,12 @@
-#include "engine/assets/Assets.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +17,7 @@ class AssetsTest : public test::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        root = fs::temp_directory_path() / ("assets-test-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = temp.path();
         fs::create_directories(root / "one/Sprites/Sushis/100");
         fs::create_directories(root / "two/SFX");
         for (const char* n : {"Tamago", "Fugu", "Inari"}) Touch("one/Sprites/Sushis/100/" + std::string(n) + ".svg");
@@ -29,10 +29,10 @@ protected:
     }
     void TearDown() override {
         eng::Prefabs::Clear();
-        fs::remove_all(root);
         TestWorld::TearDown();
     }
     void Touch(const std::string& rel) { std::ofstream(root / rel) << "x"; }
+    test::TempDir temp{"sushi-assets"};
     fs::path root;
 };
 

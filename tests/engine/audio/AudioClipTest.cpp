@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "tests/engine/audio/AudioTestFiles.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -33,7 +34,12 @@ TEST_P(WavInfo, LengthRateAndChannelsFromTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Clip, WavInfo,
                          ::testing::Values(WavCase{0.5, 8000, 1}, WavCase{1.25, 44100, 2},
-                                           WavCase{0.1, 22050, 2}));
+                                           WavCase{0.1, 22050, 2}),
+                         [](const auto& i) {
+                             const WavCase& c = i.param;
+                             return test::CaseName(test::Num(c.seconds) + " s at " + std::to_string(c.rate) +
+                                                   " Hz " + std::to_string(c.channels) + " channels");
+                         });
 
 void Put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioMixer.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Mixer, DbToGain,
                                            DbCase{0.0f, 1.0f, 0.0f},        //
                                            DbCase{-6.0f, 0.5f, 0.002f},     //
                                            DbCase{-20.0f, 0.1f, 1e-6f},     //
-                                           DbCase{6.0f, 1.995f, 0.001f}));
+                                           DbCase{6.0f, 1.995f, 0.001f}),
+                         [](const auto& i) { return test::CaseName(test::Num(i.param.db) + " dB"); });
 
 TEST(Mixer, TwoMixersFoundByName) {
     AudioMixer* music = AudioMixer::Get("Music");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "tests/support/TempDir.h"
 
 namespace test {
 
@@ -50,22 +51,14 @@ inline void WriteWav(const std::filesystem::path& path, double seconds, int rate
 class TempAssets {
   public:
     TempAssets() {
-        static int counter = 0;
-        _dir = std::filesystem::temp_directory_path() /
-               ("sushi_audio_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(_dir);
         _saved = eng::Assets::roots();
-        eng::Assets::SetRoots({_dir.string()});
+        eng::Assets::SetRoots({_dir.path().string()});
     }
-    ~TempAssets() {
-        eng::Assets::SetRoots(_saved);
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
-    }
+    ~TempAssets() { eng::Assets::SetRoots(_saved); }
     std::filesystem::path File(const std::string& rel) const { return _dir / rel; }
 
   private:
-    std::filesystem::path _dir;
+    TempDir _dir{"sushi-audio"};
     std::vector<std::string> _saved;
 };
 

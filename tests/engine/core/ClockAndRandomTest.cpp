@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -18,6 +19,51 @@ TEST_F(ClockTest, GameDeltaIsClampedAndScaledRealDeltaIsNot) {
     Step(1, 0.1f);
     EXPECT_FLOAT_EQ(eng::Time::deltaTime, 0.0f);
     EXPECT_NEAR(eng::Time::unscaledTime, 1.1, 1e-6);
+}
+
+// Every hold stops game and real time; only being away stops the app's own time too.
+struct HoldCase {
+    const char* name;
+    eng::Time::Hold hold;
+    bool appTimeRuns;
+};
+
+class ClockHolds : public ClockTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(ClockHolds, HeldClocksStandStillUntilTheHoldIsLifted) {
+    const HoldCase c = GetParam();
+    eng::Time::SetHeld(c.hold, true);
+    Step(3, 0.1f);
+    EXPECT_EQ(eng::Time::time, 0.0);
+    EXPECT_EQ(eng::Time::unscaledTime, 0.0);
+    EXPECT_FLOAT_EQ(eng::Time::appDeltaTime, c.appTimeRuns ? 0.1f : 0.0f);
+    EXPECT_EQ(eng::Time::frameCount, 3);
+    eng::Time::SetHeld(c.hold, false);
+    Step(1, 0.1f);
+    EXPECT_NEAR(eng::Time::unscaledTime, 0.1, 1e-6);
+    EXPECT_NEAR(eng::Time::time, 0.1, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, ClockHolds,
+                         ::testing::Values(HoldCase{"Away", eng::Time::Hold::Away, false},
+                                           HoldCase{"Advert", eng::Time::Hold::Advert, true},
+                                           HoldCase{"AdvertReport", eng::Time::Hold::AdvertReport, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClockTest, AFrameLongerThanTheAwayLimitFeedsNothingOnceARunSetsIt) {
+    Step(1, 10.0f);  // a bare engine feeds any step
+    EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime, 10.0f);
+    eng::Time::SetAwayAfter(eng::Time::kAwayFrame);
+    Step(1, 10.0f);
+    EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(eng::Time::appDeltaTime, 0.0f);
+    Step(1, eng::Time::kAwayFrame);  // exactly the limit still counts
+    EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime, eng::Time::kAwayFrame);
+    eng::Time::StallNextFrame(3.0f);  // whatever the loop measured
+    Step(1, 0.01f);
+    EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime, 0.0f);
+    Step(1, 0.01f);
+    EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime, 0.01f);
 }
 
 TEST(RandomTest, IntegerDrawsAreHalfOpen) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,3 +202,49 @@ TEST_F(ObjectLifeTest, LoadingAnUnknownSceneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PhaseName(eng::Phase p) {
+    return "phase" + std::to_string(static_cast<int>(p));
+}
+
+// Notes each phase it runs in, between the behaviours' Update and LateUpdate lines.
+class PhaseRecorder : public eng::ISystem {
+  public:
+    explicit PhaseRecorder(eng::PhaseSet p) : _phases(p) {}
+    eng::PhaseSet phases() const override { return _phases; }
+    void Run(eng::Phase phase) override { g_log.push_back(PhaseName(phase)); }
+
+  private:
+    eng::PhaseSet _phases;
+};
+
+}  // namespace
+
+// Systems run in the frame's phase order, whatever order they were added in, and each only in
+// the phases it declares.
+TEST_F(ObjectLifeTest, SystemsRunInPhaseOrderNotInTheOrderTheyWereAdded) {
+    using eng::Phase;
+    using eng::PhaseBit;
+    PhaseRecorder late(PhaseBit(Phase::AudioOutput) | PhaseBit(Phase::Render));
+    PhaseRecorder ui(PhaseBit(Phase::RouteTouches));
+    PhaseRecorder early(PhaseBit(Phase::Physics) | PhaseBit(Phase::PollInput));
+    PhaseRecorder animation(PhaseBit(Phase::Particles) | PhaseBit(Phase::Animate));
+    eng::World& w = eng::World::Get();
+    for (PhaseRecorder* s : {&late, &ui, &early, &animation}) w.AddSystem(s);
+    Create("a")->AddComponent<Lifecycle>("a");
+    Step();
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log,
+              (Log{PhaseName(Phase::PollInput), PhaseName(Phase::Physics), PhaseName(Phase::RouteTouches),
+                   "a.Update", PhaseName(Phase::Animate), PhaseName(Phase::Particles), "a.LateUpdate",
+                   PhaseName(Phase::Render), PhaseName(Phase::AudioOutput)}));
+
+    w.RemoveSystem(&ui);
+    g_log.clear();
+    Step();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), PhaseName(Phase::RouteTouches)), 0);
+    for (PhaseRecorder* s : {&late, &early, &animation}) w.RemoveSystem(s);
+}

@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/Camera.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -172,6 +173,34 @@ TEST_F(ScriptedInput, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
     ExpectTouch(Frame().at(0), 0, TouchPhase::Ended, {7, 8});
 }
 
+TEST_F(ScriptedInput, AppLinesSayAwayBackAndStallAndAwayCancelsTheFingersDown) {
+    std::vector<std::string> warnings;
+    eng::Log::SetSink([&](eng::LogLevel, const std::string& m) { warnings.push_back(m); });
+    const int skipped = script.LoadText(R"({"frame": 1, "touch": 0, "phase": "began", "x": 5, "y": 6}
+{"frame": 2, "app": "away"}
+{"frame": 3, "app": "back"}
+{"frame": 3, "stall": 2.5}
+{"frame": 4, "app": "sideways"}
+{"frame": 4, "stall": -1}
+{"frame": 4, "stall": "long"})");
+    eng::Log::SetSink({});
+    EXPECT_EQ(skipped, 3);
+    EXPECT_EQ(warnings.size(), 3u);
+    Frame();
+    EXPECT_FALSE(Input::app().away);
+    const std::vector<Touch> away = Frame();
+    ASSERT_EQ(away.size(), 1u);
+    ExpectTouch(away[0], 0, TouchPhase::Canceled, {5, 6});
+    EXPECT_TRUE(Input::app().away);
+    EXPECT_EQ(script.fingersDown(), 0);
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(Input::app().back && !Input::app().away);
+    EXPECT_FLOAT_EQ(Input::app().stallSeconds, 2.5f);
+    Frame();
+    EXPECT_FALSE(Input::app().back);
+    EXPECT_LT(Input::app().stallSeconds, 0.0f);
+}
+
 TEST_F(ScriptedInput, PushedEventsFollowTheSamePath) {
     // A bot queues for the coming frame and, late, for one already gone: both arrive next poll.
     script.PushWorld(ScriptedInputBackend::CurrentFrame(), 2, TouchPhase::Began, {0.0f, 0.0f});
@@ -186,15 +215,40 @@ TEST_F(ScriptedInput, PushedEventsFollowTheSamePath) {
 }
 
 TEST_F(ScriptedInput, LoadsAScriptFile) {
-    const auto path = std::filesystem::temp_directory_path() / "sushi_script_test.jsonl";
+    const test::TempDir dir("sushi-script");
+    const auto path = dir / "touches.jsonl";
     std::ofstream(path) << "{\"frame\": 1, \"touch\": 0, \"phase\": \"began\", \"x\": 3, \"y\": 4}\r\n";
     EXPECT_TRUE(script.LoadFile(path.string()));
-    std::filesystem::remove(path);
     ExpectTouch(Frame().at(0), 0, TouchPhase::Began, {3, 4});
 
     eng::Log::SetSink([](eng::LogLevel, const std::string&) {});
     EXPECT_FALSE(script.LoadFile("/nonexistent/sushi/script.jsonl"));
     eng::Log::SetSink({});
+}
+
+// Lines out of frame order are sorted once at load (file order kept within a frame, behind what
+// was queued before); positions past a million would overflow on their way to the physics.
+TEST_F(ScriptedInput, OutOfOrderLinesAreSortedAndFarPositionsSkipped) {
+    eng::Log::SetSink([](eng::LogLevel, const std::string&) {});
+    script.Push(2, Touch{5, TouchPhase::Began, {1, 1}});
+    const int skipped = script.LoadText(R"({"frame": 3, "touch": 1, "phase": "began", "x": 30, "y": 0}
+{"frame": 2, "touch": 2, "phase": "began", "x": 20, "y": 0}
+{"frame": 2, "touch": 3, "phase": "began", "x": 21, "y": 0}
+{"frame": 1, "touch": 4, "phase": "began", "wx": 1e37, "wy": 0}
+{"frame": 1, "touch": 4, "phase": "began", "x": 1e6, "y": -1e6})");
+    eng::Log::SetSink({});
+    EXPECT_EQ(skipped, 1);
+    auto f1 = Frame();
+    ASSERT_EQ(f1.size(), 1u);
+    ExpectTouch(f1[0], 4, TouchPhase::Began, {1e6f, -1e6f});
+    auto f2 = Frame();
+    ASSERT_EQ(f2.size(), 4u);  // the three that began plus finger 4 held
+    EXPECT_EQ(f2[0].fingerId, 5);
+    EXPECT_EQ(f2[1].fingerId, 2);
+    EXPECT_EQ(f2[2].fingerId, 3);
+    auto f3 = Frame();
+    EXPECT_EQ(f3[0].fingerId, 1);
+    EXPECT_EQ(script.lastFrame(), 3);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ TEST_P(LayerMatrixTest, IgnoredLayersPassThroughEachOther) {
     EXPECT_EQ(a->position().x > b->position().x, !GetParam().collide);
 }
 INSTANTIATE_TEST_SUITE_P(Matrix, LayerMatrixTest,
-                         ::testing::Values(MatrixCase{true, false}, MatrixCase{false, true}));
+                         ::testing::Values(MatrixCase{true, false}, MatrixCase{false, true}),
+                         [](const auto& i) { return std::string(i.param.ignore ? "Ignored" : "Colliding"); });
 
 TEST_F(ContactTest, ChangingLayerOrMatrixLateStillFilters) {
     eng::Rigidbody2D* a = MakeBody("a", {0, 0}, 1.0f);

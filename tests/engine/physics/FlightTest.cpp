@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Swipes, PlateFlightTest,
                                            Throw{90, 260, 5.0f, 0.5f}, Throw{45, 260, 3.0f, 0.5f},
                                            Throw{135, 260, 3.0f, 0.5f},
                                            // a forced swipe: no force, just the spin, and it drops
-                                           Throw{0, 0, 0.0f, 1.2f}));
+                                           Throw{0, 0, 0.0f, 1.2f}),
+                         [](const auto& i) {
+                             return test::CaseName("at " + test::Num(i.param.angle) + " degrees with force " +
+                                                   test::Num(i.param.force));
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -34,7 +35,17 @@ TEST_P(RaycastCarrierTest, OriginInsideIsAHitAtDistanceZeroOnTheBodysObject) {
     EXPECT_FALSE(Physics2D::Raycast({1.4f, 1.0f}, {1.4f, 1.0f}, 0.5f)) << "just outside, ray going away";
 }
 INSTANTIATE_TEST_SUITE_P(Carriers, RaycastCarrierTest,
-                         ::testing::Values(Carrier::Own, Carrier::SameObject, Carrier::Parent));
+                         ::testing::Values(Carrier::Own, Carrier::SameObject, Carrier::Parent),
+                         [](const auto& i) {
+                             switch (i.param) {
+                                 case Carrier::Own:
+                                     return std::string("OwnStaticBody");
+                                 case Carrier::SameObject:
+                                     return std::string("BodyOnTheSameObject");
+                                 default:
+                                     return std::string("BodyOnTheParent");
+                             }
+                         });
 
 TEST_F(RaycastTest, RayFindsTheNearestColliderWithinItsLength) {
     MakeBox("far", {4, 0});

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TEST_P(GravityScaleTest, FallsAtScaledGravity) {
 }
 INSTANTIATE_TEST_SUITE_P(Scales, GravityScaleTest,
                          ::testing::Values(GravityCase{0.0f, 50}, GravityCase{1.0f, 25},
-                                           GravityCase{0.3f, 25}));
+                                           GravityCase{0.3f, 25}),
+                         [](const auto& i) { return test::CaseName("scale " + test::Num(i.param.scale)); });
 
 TEST_F(RigidbodyTest, TorqueImpulseSpinsByTorqueOverInertia) {
     // A 1 x 1 box of 1 kg has inertia 1/6.

@@ -1,27 +1,5 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/engine/physics/PhysicsFixture.h"
-
-// Counts heap allocations while a test asks for it; replaces the global allocator of this test
-// program only.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -58,11 +36,13 @@ TEST_F(SteadyStepTest, SteadyFramesDoNotAllocate) {
     };
     for (int i = 0; i < 100; ++i) frame(i);
     const int heardBefore = heard->contacts;
-    g_allocations = 0;
-    g_counting = true;
-    for (int i = 0; i < 300; ++i) frame(i);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocations = 0;
+    {
+        test::AllocationCounter counter;
+        for (int i = 0; i < 300; ++i) frame(i);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_GE(heard->contacts, heardBefore + 3) << "contacts kept happening while we counted";
 }
 

@@ -29,13 +29,10 @@ TEST_F(SpriteTest, SizeComesFromTheSvgAtOneHundredUnitsPerWorldUnit) {
     EXPECT_FLOAT_EQ(s->size.y, 0.62f);
     EXPECT_EQ(s->pivot, (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(s->name(), "Box71x62");
-    // Cached: the same address for the whole run, and a key written with an extension finds
-    // the same file.
+    // Cached once: the same address for the whole run, with or without an extension.
     EXPECT_EQ(Sprites::Load("Sprites/Test/Box71x62"), s);
-    const eng::Sprite* withExt = Sprites::Load("Sprites/Test/Box71x62.png");
-    ASSERT_NE(withExt, nullptr);
-    EXPECT_EQ(withExt->size, s->size);
-    EXPECT_EQ(withExt->name(), "Box71x62");
+    EXPECT_EQ(Sprites::Load("Sprites/Test/Box71x62.png"), s);
+    EXPECT_EQ(Sprites::Load("Sprites/Test/Box71x62.svg"), s);
 }
 
 TEST_F(SpriteTest, PivotAndViewBoxAreRead) {

@@ -27,21 +27,27 @@ TEST_F(TextTest, TextureIsKeptUntilTheTextOrItsSizeChanges) {
     EXPECT_EQ(t->rebuildCount(), 1);
     // Colour, fading and moving are applied when drawing.
     t->color = {1.0f, 0.5f, 0.0f, 0.5f};
-    t->outlineWidth = 4.0f;
     t->transform().SetLocalPosition({10.0f, 20.0f});
     t->transform().SetLocalScale({0.7f, 0.7f});
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 1);
-    t->text = "Itadakimasu!";
+    // An outline is baked with the colours, once; fading the outlined text renders nothing again.
+    t->outlineWidth = 4.0f;
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 2);
-    t->fontSize = Text::kScoreSize;
+    t->color.a = 0.2f;
+    render.DrawFrame();
+    EXPECT_EQ(t->rebuildCount(), 2);
+    t->text = "Itadakimasu!";
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 3);
+    t->fontSize = Text::kScoreSize;
+    render.DrawFrame();
+    EXPECT_EQ(t->rebuildCount(), 4);
     // A bigger output renders at its own pixel size.
     ASSERT_TRUE(render.OpenHeadless(540, 960));
     render.DrawFrame();
-    EXPECT_EQ(t->rebuildCount(), 4);
+    EXPECT_EQ(t->rebuildCount(), 5);
     EXPECT_TRUE(warnings.empty());
 }
 

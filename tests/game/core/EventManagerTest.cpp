@@ -60,42 +60,42 @@ protected:
 TEST_F(EventBusTest, CallsListenersInSubscriptionOrderWithThePayload) {
     Ear* a = MakeEar("a");
     Ear* b = MakeEar("b");
-    EventManager::StartListening("SushiTapped", L(a));
-    EventManager::StartListening("SushiTapped", L(b));
-    EventManager::StartListening("SushiTapped", Listener::Of<&PayloadEar::Hear>(&payloadEar));
-    EventManager::TriggerEvent("SushiTapped", Payload(a));
+    EventManager::StartListening(game::events::SushiTapped, L(a));
+    EventManager::StartListening(game::events::SushiTapped, L(b));
+    EventManager::StartListening(game::events::SushiTapped, Listener::Of<&PayloadEar::Hear>(&payloadEar));
+    EventManager::TriggerEvent(game::events::SushiTapped, Payload(a));
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(payloadEar.last, a);
 }
 
 TEST_F(EventBusTest, RaisingAnUnknownNameCreatesNoChannel) {
     Ear* a = MakeEar("a");
-    EventManager::TriggerEvent("Nobody");
+    EventManager::TriggerEvent(game::EventName{"Nobody"});
     EXPECT_EQ(bus->channelCount(), 0u);
-    EventManager::StartListening("Nobody", L(a));
-    EventManager::TriggerEvent("Nobody");
+    EventManager::StartListening(game::EventName{"Nobody"}, L(a));
+    EventManager::TriggerEvent(game::EventName{"Nobody"});
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
 
 TEST_F(EventBusTest, NamesAreCaseSensitive) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening("SushiTapped", L(a));
-    EventManager::TriggerEvent("Sushitapped");
-    EventManager::TriggerEvent("sushiTapped");
+    EventManager::StartListening(game::events::SushiTapped, L(a));
+    EventManager::TriggerEvent(game::EventName{"Sushitapped"});
+    EventManager::TriggerEvent(game::EventName{"sushiTapped"});
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EventBusTest, DuplicateRegistrationRunsTwiceAndOneStopRemovesBoth) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening("E", L(a));
-    EventManager::StartListening("E", L(a));
-    EventManager::TriggerEvent("E");
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log.size(), 2u);
     // A freshly made listener for the same owner and handler is equal to the first.
-    EventManager::StopListening("E", Listener::Of<&Ear::Hear>(a));
-    EventManager::TriggerEvent("E");
+    EventManager::StopListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log.size(), 2u);
-    EXPECT_NE(bus->FindChannel("E"), nullptr);  // the channel stays, empty
+    EXPECT_NE(bus->FindChannel(game::EventName{"E"}), nullptr);  // the channel stays, empty
 }
 
 TEST_F(EventBusTest, ListenerIdentityIsOwnerAndHandler) {
@@ -104,10 +104,10 @@ TEST_F(EventBusTest, ListenerIdentityIsOwnerAndHandler) {
     EXPECT_EQ(Listener::Of<&Ear::Hear>(a), Listener::Of<&Ear::Hear>(a));
     EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::HearToo>(a));
     EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::Hear>(b));
-    EventManager::StartListening("E", Listener::Of<&Ear::Hear>(a));
-    EventManager::StartListening("E", Listener::Of<&Ear::HearToo>(a));
-    EventManager::StopListening("E", Listener::Of<&Ear::Hear>(a));
-    EventManager::TriggerEvent("E");
+    EventManager::StartListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::StartListening(game::EventName{"E"}, Listener::Of<&Ear::HearToo>(a));
+    EventManager::StopListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a'"}));
 }
 
@@ -116,16 +116,16 @@ TEST_F(EventBusTest, ChangesDuringADispatchTakeEffectFromTheNextRaise) {
     Ear* b = MakeEar("b");
     Ear* late = MakeEar("late");
     a->onHear = [&] {
-        EventManager::StopListening("E", L(b));   // b is still called by this raise
-        EventManager::StartListening("E", L(late));  // late is not
+        EventManager::StopListening(game::EventName{"E"}, L(b));      // b is still called by this raise
+        EventManager::StartListening(game::EventName{"E"}, L(late));  // late is not
     };
-    EventManager::StartListening("E", L(a));
-    EventManager::StartListening("E", L(b));
-    EventManager::TriggerEvent("E");
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(b));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     log.clear();
     a->onHear = nullptr;
-    EventManager::TriggerEvent("E");
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "late"}));
 }
 
@@ -136,13 +136,13 @@ TEST_F(EventBusTest, NestedRaisesAreDispatchedDepthFirst) {
     std::vector<int> depths;
     outer1->onHear = [&] {
         depths.push_back(EventManager::depth());
-        EventManager::TriggerEvent("Inner");
+        EventManager::TriggerEvent(game::EventName{"Inner"});
     };
     inner->onHear = [&] { depths.push_back(EventManager::depth()); };
-    EventManager::StartListening("Outer", L(outer1));
-    EventManager::StartListening("Outer", L(outer2));
-    EventManager::StartListening("Inner", L(inner));
-    EventManager::TriggerEvent("Outer");
+    EventManager::StartListening(game::EventName{"Outer"}, L(outer1));
+    EventManager::StartListening(game::EventName{"Outer"}, L(outer2));
+    EventManager::StartListening(game::EventName{"Inner"}, L(inner));
+    EventManager::TriggerEvent(game::EventName{"Outer"});
     EXPECT_EQ(log, (std::vector<std::string>{"outer1", "inner", "outer2"}));
     EXPECT_EQ(depths, (std::vector<int>{1, 2}));
     EXPECT_EQ(EventManager::depth(), 0);
@@ -153,11 +153,11 @@ TEST_F(EventBusTest, ReentrantRaiseOfTheSameNameKeepsBothSnapshots) {
     Ear* b = MakeEar("b");
     int n = 0;
     a->onHear = [&] {
-        if (n++ == 0) EventManager::TriggerEvent("E");
+        if (n++ == 0) EventManager::TriggerEvent(game::EventName{"E"});
     };
-    EventManager::StartListening("E", L(a));
-    EventManager::StartListening("E", L(b));
-    EventManager::TriggerEvent("E");
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(b));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b", "b"}));
 }
 
@@ -165,31 +165,93 @@ TEST_F(EventBusTest, DestroyedOwnersAreSkippedAndLaterListenersStillRun) {
     Ear* a = MakeEar("a");
     Ear* gone = MakeEar("gone");
     Ear* c = MakeEar("c");
-    EventManager::StartListening("E", L(a));
-    EventManager::StartListening("E", L(gone));
-    EventManager::StartListening("E", L(c));
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(gone));
+    EventManager::StartListening(game::EventName{"E"}, L(c));
     eng::Destroy(gone->gameObject());
     Step();  // destruction happens at the end of the frame
-    EventManager::TriggerEvent("E");
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(EventBusTest, RegistrationsOfDestroyedOwnersAreDropped) {
+    Ear* a = MakeEar("a");
+    EventManager::StartListening(game::EventName{"Raised"}, L(MakeEar("gone1")));
+    EventManager::StartListening(game::EventName{"Raised"}, L(a));
+    EventManager::StartListening(game::EventName{"Subscribed"}, L(MakeEar("gone2")));
+    EventManager::StartListening(game::EventName{"Untouched"}, L(MakeEar("gone3")));
+    for (const char* name : {"gone1", "gone2", "gone3"}) eng::Destroy(eng::World::Get().Find(name));
+    Step();
+    ASSERT_EQ(bus->registrationCount(), 4u);
+    EventManager::TriggerEvent(game::EventName{"Raised"});  // a raise drops what it skipped
+    EXPECT_EQ(bus->FindChannel(game::EventName{"Raised"})->listeners.size(), 1u);
+    EventManager::StartListening(game::EventName{"Subscribed"}, L(a));  // so does a subscription
+    EXPECT_EQ(bus->FindChannel(game::EventName{"Subscribed"})->listeners.size(), 1u);
+    bus->DropStale();  // and a sweep, for channels nobody touches
+    EXPECT_EQ(bus->FindChannel(game::EventName{"Untouched"})->listeners.size(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST_F(EventBusTest, AHandlerThatDestroysAndRaisesDoesNotDisturbTheOuterDispatch) {
+    Ear* a = MakeEar("a");
+    Ear* gone = MakeEar("gone");
+    Ear* c = MakeEar("c");
+    EventManager::StartListening(game::EventName{"E"}, L(gone));
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(c));
+    eng::Destroy(gone->gameObject());
+    Step();
+    int inner = 0;
+    // The nested raise of the same name prunes the channel while the outer one is mid-way.
+    a->onHear = [&] {
+        if (inner++ == 0) EventManager::TriggerEvent(game::EventName{"E"});
+    };
+    EventManager::TriggerEvent(game::EventName{"E"});
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "c", "c"}));
+}
+
+// Far deeper than the game ever goes (it nests three or four raises), with several listeners on
+// every level so the outer levels' registrations must survive the inner ones growing the store.
+TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
+    constexpr int kDepth = 64;
+    std::vector<std::string> names;
+    for (int d = 0; d < kDepth; ++d) names.push_back("Level" + std::to_string(d));
+    for (int d = 0; d < kDepth; ++d) {
+        Ear* first = MakeEar("first" + std::to_string(d));
+        if (d + 1 < kDepth)
+            first->onHear = [&names, d] { EventManager::TriggerEvent(game::EventName{names[d + 1]}); };
+        EventManager::StartListening(game::EventName{names[d]}, L(first));
+        for (int k = 0; k < 3; ++k)
+            EventManager::StartListening(game::EventName{names[d]}, L(MakeEar("after" + std::to_string(d))));
+    }
+    int deepest = 0;
+    eng::World::Get().Find("first63")->GetComponent<Ear>()->onHear = [&] { deepest = EventManager::depth(); };
+    EventManager::TriggerEvent(game::EventName{names[0]});
+    EXPECT_EQ(deepest, kDepth);
+    ASSERT_EQ(log.size(), static_cast<size_t>(kDepth * 4));
+    // Depth first: every level's first listener on the way down, then the others on the way up.
+    for (int d = 0; d < kDepth; ++d) EXPECT_EQ(log[d], "first" + std::to_string(d));
+    for (int d = kDepth - 1, at = kDepth; d >= 0; --d)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(log[at++], "after" + std::to_string(d));
+    EXPECT_EQ(EventManager::depth(), 0);
 }
 
 TEST_F(EventBusTest, PlainOwnersAreNeverStale) {
     PlainOwner owner;
-    EventManager::StartListening("LevelIncremented", Listener::Of<&PlainOwner::Hear>(&owner));
+    EventManager::StartListening(game::events::LevelIncremented, Listener::Of<&PlainOwner::Hear>(&owner));
     Step();
-    EventManager::TriggerEvent("LevelIncremented");
+    EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_EQ(owner.calls, 1);
 }
 
 TEST_F(EventBusTest, ClearEventsForgetsEveryRegistration) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening("E", L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(a));
     EventManager::ClearEvents();
-    EventManager::TriggerEvent("E");
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_TRUE(log.empty());
-    EventManager::StartListening("E", L(a));
-    EventManager::TriggerEvent("E");
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log.size(), 1u);
 }
 
@@ -197,11 +259,14 @@ TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheRaiser) {
     Ear* a = MakeEar("a");
     Ear* b = MakeEar("b");
     a->onHear = [] { throw std::runtime_error("boom"); };
-    EventManager::StartListening("E", L(a));
-    EventManager::StartListening("E", L(b));
-    EXPECT_THROW(EventManager::TriggerEvent("E"), std::runtime_error);
+    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::StartListening(game::EventName{"E"}, L(b));
+    EXPECT_THROW(EventManager::TriggerEvent(game::EventName{"E"}), std::runtime_error);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EXPECT_EQ(EventManager::depth(), 0);
+    a->onHear = nullptr;
+    EventManager::TriggerEvent(game::EventName{"E"});  // the failed raise left nothing behind
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b"}));
 }
 
 TEST_F(EventBusTest, StopListeningWithoutABusDoesNothing) {
@@ -209,13 +274,13 @@ TEST_F(EventBusTest, StopListeningWithoutABusDoesNothing) {
     eng::Destroy(bus->gameObject());
     Step();
     EXPECT_EQ(EventManager::Instance, nullptr);
-    EventManager::StopListening("E", L(a));  // program shutdown: harmless
+    EventManager::StopListening(game::EventName{"E"}, L(a));  // program shutdown: harmless
 }
 
 TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes) {
     Ear* keeper = MakeEar("keeper");
     eng::DontDestroyOnLoad(keeper->gameObject());
-    EventManager::StartListening("E", L(keeper));
+    EventManager::StartListening(game::EventName{"E"}, L(keeper));
     eng::Ref<eng::GameObject> duplicateHost;
     eng::SceneManager::RegisterScene("Next", [&] { duplicateHost = EventManager::CreateHost()->gameObject(); });
     eng::SceneManager::LoadScene("Next");
@@ -223,7 +288,7 @@ TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes
     EXPECT_EQ(EventManager::Instance, bus);
     Step();
     EXPECT_FALSE(duplicateHost);
-    EventManager::TriggerEvent("E");
+    EventManager::TriggerEvent(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"keeper"}));
 }
 
@@ -242,10 +307,10 @@ TEST_F(EventBusTest, TheObserverSeesEveryRaiseAndItsEnd) {
     RecordingObserver obs;
     EventManager::SetObserver(&obs);
     Ear* a = MakeEar("a");
-    a->onHear = [] { EventManager::TriggerEvent("Inner"); };
-    EventManager::StartListening("Outer", L(a));
-    EventManager::TriggerEvent("Outer");
-    EventManager::TriggerEvent("NoChannel");
+    a->onHear = [] { EventManager::TriggerEvent(game::EventName{"Inner"}); };
+    EventManager::StartListening(game::EventName{"Outer"}, L(a));
+    EventManager::TriggerEvent(game::EventName{"Outer"});
+    EventManager::TriggerEvent(game::EventName{"NoChannel"});
     EventManager::SetObserver(nullptr);
     EXPECT_EQ(obs.seen, (std::vector<std::string>{"+Outer0", "+Inner1", "-Inner1", "-Outer0", "+NoChannel0",
                                                   "-NoChannel0"}));

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/SceneManager.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -28,6 +29,10 @@ struct Counter {
 };
 
 TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
+    // Every line names the scene its event happened in.
+    eng::SceneManager::RegisterScene("TraceRoom", [] {});
+    eng::SceneManager::LoadScene("TraceRoom");
+    Step(1);
     game::EventManager::CreateHost();
     eng::GameObject* chef = Create("Chef");
     chef->transform().SetPosition({0.1f + 0.2f, 2.45f});
@@ -37,10 +42,10 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
         ASSERT_TRUE(tracer.Open(path));
         game::Tracer::SetSnapshot([](game::Tracer::Json& j) { j["scene"] = "Test"; });
         game::EventManager::SetObserver(&tracer);
-        Step(2);
-        game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
-        game::EventManager::TriggerEvent("WoodenTableSpawned");
-        game::EventManager::TriggerEvent("PaffeSpawned", chef);
+        Step(1);
+        game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
+        game::EventManager::TriggerEvent(game::events::WoodenTableSpawned);
+        game::EventManager::TriggerEvent(game::events::PaffeSpawned, chef);
         game::EventManager::SetObserver(nullptr);
     }
     std::istringstream lines(Read(path));
@@ -49,7 +54,7 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
     std::getline(lines, l2);
     std::getline(lines, l3);
     EXPECT_EQ(l1,
-              R"({"frame":2,"time":0.0333,"realTime":0.0333,"name":"ConveyorBeltMoved","depth":0,)"
+              R"({"frame":2,"time":0.0333,"realTime":0.0333,"scene":"TraceRoom","name":"ConveyorBeltMoved","depth":0,)"
               R"("payload":{"kind":"float","value":-0.0207},"before":{"scene":"Test"},"after":{"scene":"Test"}})");
     EXPECT_NE(l2.find(R"("payload":null)"), std::string::npos);
     EXPECT_NE(l3.find(R"("payload":{"kind":"object","name":"Chef","x":0.3,"y":2.45})"), std::string::npos);

@@ -4,12 +4,15 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
+#include "game/frontend/ScalableCamera.h"
 #include "tests/game/dishes/DishWorld.h"
 
 using eng::Vec2;
@@ -29,11 +32,11 @@ protected:
 };
 
 TEST_F(ChefTest, HeHurriesWhenOrdersPileUpAndSlowsDownWhenTheyAreServed) {
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.0f);
-    chef->MakeOrder({"dish", "Left", "LeftDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.7f);
-    chef->MakeOrder({"dish", "Right", "RightDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Right, "RightDish"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
     // Served strictly one after the other; 3.4 until the last one ends.
     std::vector<float> speeds;
@@ -49,14 +52,14 @@ TEST_F(ChefTest, HeHurriesWhenOrdersPileUpAndSlowsDownWhenTheyAreServed) {
 }
 
 TEST_F(ChefTest, TableOrdersRunAtFiveAndAirOrdersAtThreePointFour) {
-    chef->MakeOrder({"wooden_table", "Table", "TableSushi"});
+    chef->MakeOrder({"wooden_table", game::ServingSpot::Table, "TableSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 5.0f);
     chef->ClearOrders();
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 1.7f);  // the second order of a burst
-    chef->MakeOrder({"flying", "Air", "AirSushi"});
+    chef->MakeOrder({"flying", game::ServingSpot::Air, "AirSushi"});
     EXPECT_FLOAT_EQ(chef->speed(), 3.4f);
 }
 
@@ -65,26 +68,42 @@ TEST_F(ChefTest, RequestsCarryTheAnimationsStringAndTheChefsSpeed) {
         game::SushiRequestInfo last;
         void Hear(const game::Payload& p) { last = *p.AsRecord<game::SushiRequestInfo>(); }
     } ear;
-    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
-    chef->MakeOrder({"dish", "Left", "LeftDish"});
-    chef->MakeOrder({"dish", "Right", "RightDish"});
+    game::EventManager::StartListening(game::events::SpawnSushiRequest, game::Listener::Of<&Ear::Hear>(&ear));
+    chef->MakeOrder({"dish", game::ServingSpot::Left, "LeftDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Right, "RightDish"});
     for (int i = 0; i < 60 && Count("SpawnSushiRequest") == 0; ++i) Step();
     EXPECT_EQ(ear.last.type, "dish");
-    EXPECT_EQ(ear.last.servingSpot, "Left");
+    EXPECT_EQ(ear.last.servingSpot, game::ServingSpot::Left);
     EXPECT_EQ(ear.last.animationStateName, "LeftDish");
     EXPECT_FLOAT_EQ(ear.last.entranceSpeed, 1.7f);
 }
 
+// The request string is where a spot comes in as text: every spot's name reads back as that spot,
+// and one that names no spot is dropped, not served somewhere.
+TEST_F(ChefTest, ARequestIsReadByItsSpotsNameAndOneNamingNoSpotIsDropped) {
+    using game::ServingSpot;
+    for (ServingSpot spot : {ServingSpot::Center, ServingSpot::Left, ServingSpot::Right, ServingSpot::Table,
+                             ServingSpot::Air, ServingSpot::ConveyorBelt})
+        EXPECT_EQ(game::ParseServingSpot(game::SpotName(spot)), spot) << game::SpotName(spot);
+    EXPECT_EQ(game::ParseServingSpot("center"), std::nullopt);
+    EXPECT_EQ(game::ParseServingSpot(""), std::nullopt);
+    chef->SpawnSushiRequest("dish;Table;TableSushi");
+    EXPECT_EQ(Count("SpawnSushiRequest"), 1);
+    chef->SpawnSushiRequest("dish;Counter;CenterDish");
+    chef->SpawnSushiRequest("dish;;CenterDish");
+    EXPECT_EQ(Count("SpawnSushiRequest"), 1);
+}
+
 TEST_F(ChefTest, OrdersMadeWhileNotAcceptingAreLost) {
     chef->_isAcceptingOrders = false;
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     chef->_isAcceptingOrders = true;
     Step(120);
     EXPECT_EQ(Count("SpawnSushiRequest"), 0);
 }
 
 TEST_F(ChefTest, ClearingDuringAServingStillDeliversThatPlate) {
-    chef->MakeOrder({"dish", "Center", "CenterDish"});
+    chef->MakeOrder({"dish", game::ServingSpot::Center, "CenterDish"});
     Step(2);
     ASSERT_TRUE(chef->IsAnimating());
     chef->ClearOrders();
@@ -117,14 +136,14 @@ protected:
 TEST_F(BeltTest, NothingComesBeforeTheFirstNormalModeAndItemsComeAtLeastASecondApart) {
     StepSeconds(30.0f);
     EXPECT_EQ(Count("SpawnSushiRequest") + Count("PaffeSpawned"), 0);
-    game::EventManager::TriggerEvent("NormalMode");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
     std::vector<double> times;
     struct Ear {
         std::vector<double>* t;
         void Hear(const game::Payload&) { t->push_back(eng::Time::time); }
     } ear{&times};
-    game::EventManager::StartListening("SpawnSushiRequest", game::Listener::Of<&Ear::Hear>(&ear));
-    game::EventManager::StartListening("PaffeSpawned", game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::SpawnSushiRequest, game::Listener::Of<&Ear::Hear>(&ear));
+    game::EventManager::StartListening(game::events::PaffeSpawned, game::Listener::Of<&Ear::Hear>(&ear));
     StepSeconds(60.0f);
     ASSERT_GT(times.size(), 10u);
     for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-6);
@@ -140,20 +159,20 @@ TEST_F(BeltTest, AnItemCrossesTheScreenInEightToTenSeconds) {
 }
 
 TEST_F(BeltTest, ToggleStopsAndRestartsEverything) {
-    game::EventManager::TriggerEvent("ToggleBelt");
+    game::EventManager::TriggerEvent(game::events::ToggleBelt);
     const int before = Count("ConveyorBeltMoved");
     StepSeconds(1.0f);
     EXPECT_EQ(Count("ConveyorBeltMoved"), before);
     belt->Move();  // a stray tick does nothing either
     EXPECT_EQ(Count("ConveyorBeltMoved"), before);
-    game::EventManager::TriggerEvent("ToggleBelt");
+    game::EventManager::TriggerEvent(game::events::ToggleBelt);
     StepSeconds(1.0f);
     EXPECT_GT(Count("ConveyorBeltMoved"), before + 20);
 }
 
 TEST_F(BeltTest, ADeadPowerUpHasNoTouchAreaAndNoParticles) {
-    game::EventManager::TriggerEvent("NormalMode");
-    game::EventManager::TriggerEvent("LockPaffe");
+    game::EventManager::TriggerEvent(game::events::NormalMode);
+    game::EventManager::TriggerEvent(game::events::LockPaffe);
     // Many frames until the dice give a power-up.
     for (int i = 0; i < 200000 && Count("PaffeSpawned") == 0; ++i) Step();
     ASSERT_EQ(Count("PaffeSpawned"), 1);
@@ -189,7 +208,7 @@ TEST_F(PaffeTest, ADraggedPowerUpLeavesTheBeltAndStaysWhereDropped) {
     Press(start);
     MoveTo(start + Vec2{0.2f, 0.9f});
     ASSERT_TRUE(paffe->isDragged);
-    game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     EXPECT_NEAR(root->transform().position().x, start.x + 0.2f, 1e-3f);  // not riding any more
     // Disabling its touch area while held: the drag still moves it, the swipe does nothing.
     paffe->SetLive(false);
@@ -216,3 +235,28 @@ TEST_F(PaffeTest, ADeadPowerUpCannotBeTaken) {
 }
 
 }  // namespace
+
+// Belt items are put where no screen shape can see them arrive: the phone's x 5 up to 9:16, and
+// as far out as the view reaches on a wider window.
+struct EntryCase {
+    int width, height;
+    float x;
+};
+class BeltEntryPoint : public test::DishWorld, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(BeltEntryPoint, MovesOutWithTheViewAndStaysAtFiveUpToNineBySixteen) {
+    const EntryCase c = GetParam();
+    eng::Camera& cam = eng::Camera::main();
+    cam.pixelWidth = c.width;
+    cam.pixelHeight = c.height;
+    cam.orthographicSize = game::ScalableCamera::SizeFor(static_cast<float>(c.width) / c.height);
+    const Vec2 entry = game::ConveyorBelt::EntryPoint();
+    EXPECT_NEAR(entry.x, c.x, 1e-3f);
+    EXPECT_FLOAT_EQ(entry.y, -0.9f);
+    // A plate (0.8 wide) is wholly out of sight when it is put there.
+    EXPECT_GT(entry.x - 0.4f, cam.halfWidth() + 1.0f);
+}
+INSTANTIATE_TEST_SUITE_P(Shapes, BeltEntryPoint,
+                         ::testing::Values(EntryCase{540, 960, 5.0f}, EntryCase{1080, 1920, 5.0f},
+                                           EntryCase{540, 1200, 5.0f}, EntryCase{960, 540, 11.0764f},
+                                           EntryCase{1920, 1080, 11.0764f}, EntryCase{2400, 300, 42.1875f}));

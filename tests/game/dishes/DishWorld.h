@@ -22,10 +22,10 @@ protected:
     }
     // Builds a plate as the chef's request would, runs its entrance and makes it touchable as
     // the modes do when it is announced.
-    game::Sushi* Serve(const std::string& kind, const std::string& spot, int price, const std::string& name) {
+    game::Sushi* Serve(const std::string& kind, game::ServingSpot spot, int price, const std::string& name) {
         game::Sushi* s = factory->creator(kind)->CreateSushi(kind, spot, price, name, 1.0f);
         if (!s) return nullptr;
-        if (spot != "ConveyorBelt") {
+        if (spot != game::ServingSpot::ConveyorBelt) {
             for (int i = 0; i < 120 && s->root()->GetComponent<eng::Animator>()->enabled(); ++i) Step();
             s->SetTouchAreaEnabled(true);
         }

@@ -5,6 +5,7 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/dishes/SushiRequestInfo.h"
+#include "game/dishes/TripleTapHosomaki.h"
 #include "tests/game/dishes/DishWorld.h"
 
 using game::Sushi;
@@ -14,14 +15,14 @@ namespace {
 class FactoryTest : public test::DishWorld {
 protected:
     // Builds a plate through the factory's choice and gives its object back to the pool.
-    Sushi* Draw(const std::string& kind, const std::string& spot) {
-        eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
-        if (!piece) return nullptr;
-        Sushi* s = nullptr;
-        for (size_t i = 0; i < piece->componentCount(); ++i)
-            if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
-        return s;
-    }
+  Sushi* Draw(const std::string& kind, game::ServingSpot spot) {
+      eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
+      if (!piece) return nullptr;
+      Sushi* s = nullptr;
+      for (size_t i = 0; i < piece->componentCount(); ++i)
+          if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
+      return s;
+  }
     void Recycle(Sushi* s) {
         s->ResetSushi();
         Step();
@@ -44,7 +45,7 @@ TEST_F(FactoryTest, TheMenuHasEveryPriceAndUniqueDishes) {
 
 TEST_F(FactoryTest, AtTheStartEveryPlateCostsOneHundredFuguIncluded) {
     for (int i = 0; i < 60; ++i) {
-        Sushi* s = Draw("dish", "Center");
+        Sushi* s = Draw("dish", game::ServingSpot::Center);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->price, 100);
         Recycle(s);
@@ -54,10 +55,10 @@ TEST_F(FactoryTest, AtTheStartEveryPlateCostsOneHundredFuguIncluded) {
 TEST_F(FactoryTest, LevelsOpenThePricesOneByOneAndNeverPastSix) {
     std::map<int, int> seen;
     for (int level = 0; level < 10; ++level) {
-        if (level) game::EventManager::TriggerEvent("LevelIncremented");
+        if (level) game::EventManager::TriggerEvent(game::events::LevelIncremented);
         seen.clear();
         for (int i = 0; i < 400; ++i) {
-            Sushi* s = Draw("dish", "Center");
+            Sushi* s = Draw("dish", game::ServingSpot::Center);
             if (s->name != "Fugu") ++seen[s->price];
             Recycle(s);
         }
@@ -70,13 +71,15 @@ TEST_F(FactoryTest, LevelsOpenThePricesOneByOneAndNeverPastSix) {
 }
 
 TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
-    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     bool counterRoll = false;
-    for (const char* spot : {"Center", "Table", "ConveyorBelt", "Air"}) {
-        const std::string kind = std::string(spot) == "Center"         ? "dish"
-                                 : std::string(spot) == "Table"        ? "wooden_table"
-                                 : std::string(spot) == "ConveyorBelt" ? "conveyor_belt_sushi"
-                                                                       : "flying";
+    using game::ServingSpot;
+    for (ServingSpot spot :
+         {ServingSpot::Center, ServingSpot::Table, ServingSpot::ConveyorBelt, ServingSpot::Air}) {
+        const std::string kind = spot == ServingSpot::Center         ? "dish"
+                                 : spot == ServingSpot::Table        ? "wooden_table"
+                                 : spot == ServingSpot::ConveyorBelt ? "conveyor_belt_sushi"
+                                                                     : "flying";
         for (int i = 0; i < 300; ++i) {
             Sushi* s = Draw(kind, spot);
             const bool roll = s->name.rfind("Tekkamaki", 0) == 0;
@@ -84,7 +87,7 @@ TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
                 counterRoll |= roll;
                 EXPECT_EQ(dynamic_cast<game::TripleTapHosomaki*>(s) != nullptr, roll);
             } else {
-                EXPECT_FALSE(roll) << spot;
+                EXPECT_FALSE(roll) << game::SpotName(spot);
             }
             Recycle(s);
         }
@@ -93,13 +96,13 @@ TEST_F(FactoryTest, RollsNeverLeaveTheCounter) {
 }
 
 TEST_F(FactoryTest, ForcedFuguMakesEveryCounterPlateADeadlyFuguAtTheDrawnPrice) {
-    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent("LevelIncremented");
+    for (int i = 0; i < 5; ++i) game::EventManager::TriggerEvent(game::events::LevelIncremented);
     auto* dish = factory->creator("dish");
     dish->wasabiSushiSpawnPercentage = 0;
     dish->deadlyFuguSushiSpawnPercentage = game::SushiCreator::kForcedFugu;
     std::set<int> prices;
     for (int i = 0; i < 120; ++i) {
-        Sushi* s = Draw("dish", "Center");
+        Sushi* s = Draw("dish", game::ServingSpot::Center);
         EXPECT_EQ(s->name, "Fugu");
         EXPECT_TRUE(s->isDeadly);
         EXPECT_FALSE(s->hasWasabi);
@@ -108,7 +111,7 @@ TEST_F(FactoryTest, ForcedFuguMakesEveryCounterPlateADeadlyFuguAtTheDrawnPrice) 
         Recycle(s);
     }
     EXPECT_GT(prices.size(), 1u);  // not only 100
-    game::EventManager::TriggerEvent("LevelIncremented");
+    game::EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_EQ(dish->deadlyFuguSushiSpawnPercentage, 104);  // the forcing ends
 }
 
@@ -118,7 +121,7 @@ TEST_F(FactoryTest, OddsOfWasabiAndDeadlyFuguFollowThePercentages) {
     dish->deadlyFuguSushiSpawnPercentage = 100;
     int fugu = 0;
     for (int i = 0; i < 600; ++i) {
-        Sushi* s = Draw("dish", "Center");
+        Sushi* s = Draw("dish", game::ServingSpot::Center);
         EXPECT_FALSE(s->hasWasabi);
         if (s->name == "Fugu") {
             ++fugu;
@@ -139,23 +142,26 @@ TEST_F(FactoryTest, TableAndFlyingPlatesNeverCarryWasabiOrDeath) {
         c->wasabiSushiSpawnPercentage = 100;
         c->deadlyFuguSushiSpawnPercentage = 100;
         for (int i = 0; i < 60; ++i) {
-            Sushi* s = Draw(kind, std::string(kind) == "flying" ? "Air" : "Table");
+            Sushi* s =
+                Draw(kind, std::string(kind) == "flying" ? game::ServingSpot::Air : game::ServingSpot::Table);
             EXPECT_FALSE(s->hasWasabi);
             EXPECT_FALSE(s->isDeadly);
-            if (std::string(kind) == "wooden_table") EXPECT_FALSE(s->isSwipeEnabled);
+            if (std::string(kind) == "wooden_table") {
+                EXPECT_FALSE(s->isSwipeEnabled);
+            }
             Recycle(s);
         }
     }
 }
 
 TEST_F(FactoryTest, AnUnknownKindOrAnEmptyPoolDropsTheRequest) {
-    const game::SushiRequestInfo unknown{"sashimi_boat", "Center", "CenterDish", 1.0f};
-    game::EventManager::TriggerEvent("SpawnSushiRequest", game::Payload::Record(&unknown));
+    const game::SushiRequestInfo unknown{"sashimi_boat", game::ServingSpot::Center, "CenterDish", 1.0f};
+    game::EventManager::TriggerEvent(game::events::SpawnSushiRequest, game::Payload::Record(&unknown));
     for (auto& p : factory->pooledObjects) EXPECT_FALSE(p->activeSelf());
     std::vector<Sushi*> all;
-    for (int i = 0; i < 30; ++i) all.push_back(Draw("dish", "Center"));
+    for (int i = 0; i < 30; ++i) all.push_back(Draw("dish", game::ServingSpot::Center));
     for (Sushi* s : all) EXPECT_NE(s, nullptr);
-    EXPECT_EQ(Draw("dish", "Center"), nullptr);  // all 30 in play
+    EXPECT_EQ(Draw("dish", game::ServingSpot::Center), nullptr);  // all 30 in play
 }
 
 }  // namespace

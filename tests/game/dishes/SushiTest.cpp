@@ -7,6 +7,7 @@
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/PlateView.h"
 #include <algorithm>
 #include "tests/game/dishes/DishWorld.h"
 
@@ -30,7 +31,7 @@ protected:
 };
 
 TEST_F(SushiTest, ACounterPlateIsAnnouncedAtTheEndOfItsEntranceAndEatenByATap) {
-    Sushi* s = factory->creator("dish")->CreateSushi("dish", "Center", 100, "Tamago", 1.0f);
+    Sushi* s = factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, "Tamago", 1.0f);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Count("SushiSpawned"), 0);  // entering
     EXPECT_FALSE(s->touchAreaEnabled());
@@ -48,7 +49,7 @@ TEST_F(SushiTest, ACounterPlateIsAnnouncedAtTheEndOfItsEntranceAndEatenByATap) {
 }
 
 TEST_F(SushiTest, APlateDraggedOnceRefusesTapsButCanStillBeSwiped) {
-    Sushi* s = Serve("dish", "Left", 100, "Inari");
+    Sushi* s = Serve("dish", game::ServingSpot::Left, 100, "Inari");
     const Vec2 start = At(s);
     Press(start);
     MoveTo(start + Vec2{0.6f, 0});
@@ -62,7 +63,7 @@ TEST_F(SushiTest, APlateDraggedOnceRefusesTapsButCanStillBeSwiped) {
 }
 
 TEST_F(SushiTest, ASwipeThrowsThePlateOffOnceAndItIsResetOffScreen) {
-    Sushi* s = Serve("dish", "Right", 100, "Tamago");
+    Sushi* s = Serve("dish", game::ServingSpot::Right, 100, "Tamago");
     eng::GameObject* root = s->root();
     Swipe(At(s), At(s) + Vec2{0.4f, 1.2f});
     EXPECT_EQ(Count("SushiSwiped"), 1);
@@ -83,8 +84,8 @@ TEST_F(SushiTest, ATripleTapRollIsEatenInThreeBites) {
         std::vector<int>* out;
         void Hear(const game::Payload& p) { out->push_back(p.As<Sushi>()->tapCounter); }
     } ear{&counters};
-    game::EventManager::StartListening("SushiTapped", game::Listener::Of<&Ear::Hear>(&ear));
-    Sushi* s = Serve("dish", "Center", 200, "Tekkamaki");
+    game::EventManager::StartListening(game::events::SushiTapped, game::Listener::Of<&Ear::Hear>(&ear));
+    Sushi* s = Serve("dish", game::ServingSpot::Center, 200, "Tekkamaki");
     ASSERT_TRUE(s->isHosomaki);
     auto* sprite = s->piece()->GetComponent<eng::SpriteRenderer>();
     Tap(At(s));
@@ -109,36 +110,38 @@ TEST_F(SushiTest, VibrationFollowsTheSetting) {
         eng::PlayerPrefs::DeleteAll();
         if (c.set) eng::PlayerPrefs::SetInt("vibration", c.value);
         eng::Handheld::ResetCounters();
-        Sushi* s = Serve("dish", "Center", 100, "Tamago");
+        Sushi* s = Serve("dish", game::ServingSpot::Center, 100, "Tamago");
         Tap(At(s));
         EXPECT_EQ(eng::Handheld::vibrations(), c.buzzes) << c.value;
-        if (c.buzzes) EXPECT_EQ(eng::Handheld::lastMilliseconds(), 50);
+        if (c.buzzes) {
+            EXPECT_EQ(eng::Handheld::lastMilliseconds(), 50);
+        }
     }
 }
 
 TEST_F(SushiTest, ABeltPlateRidesTheBeltUntilDraggedOff) {
-    Sushi* s = Serve("conveyor_belt_sushi", "ConveyorBelt", 100, "Tamago");
+    Sushi* s = Serve("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Tamago");
     EXPECT_EQ(Count("SushiSpawned"), 1);  // announced as soon as built
     EXPECT_TRUE(s->touchAreaEnabled());
     EXPECT_EQ(At(s), (Vec2{5.0f, -0.9f}));
-    for (int i = 0; i < 60; ++i) game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    for (int i = 0; i < 60; ++i) game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     Step();
     EXPECT_NEAR(At(s).x, 5.0f - 60 * 0.0207f, 1e-3f);
     EXPECT_TRUE(s->root()->activeSelf());  // started off screen: not reset before it was seen
     // Bring it into view and drag it off the belt.
-    for (int i = 0; i < 120; ++i) game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    for (int i = 0; i < 120; ++i) game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     Step();
     const Vec2 onBelt = At(s);
     Press(onBelt);
     MoveTo(onBelt + Vec2{0, 0.8f});
     Release(onBelt + Vec2{0, 0.8f});  // dropped without a swipe? it was dragged: swiped
     const float x = s->root()->transform().position().x;
-    game::EventManager::TriggerEvent("ConveyorBeltMoved", -0.0207f);
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
     EXPECT_FLOAT_EQ(s->root()->transform().position().x, x);
 }
 
 TEST_F(SushiTest, AFlyingPlateRefusesTapsOnTheWayUpAndIsEatenByAPressOnTheWayDown) {
-    Sushi* s = factory->creator("flying")->CreateSushi("flying", "Air", 100, "Tamago", 1.0f);
+    Sushi* s = factory->creator("flying")->CreateSushi("flying", game::ServingSpot::Air, 100, "Tamago", 1.0f);
     auto* flying = dynamic_cast<game::FlyingSushi*>(s);
     ASSERT_NE(flying, nullptr);
     EXPECT_FALSE(s->isSwipeEnabled);
@@ -165,7 +168,7 @@ TEST_F(SushiTest, AFlyingPlateRefusesTapsOnTheWayUpAndIsEatenByAPressOnTheWayDow
 }
 
 TEST_F(SushiTest, AResetPlateRebuiltInTheSameFrameKeepsItsLayout) {
-    Sushi* first = Serve("dish", "Center", 100, "Tamago");
+    Sushi* first = Serve("dish", game::ServingSpot::Center, 100, "Tamago");
     first->hasWasabi = true;
     factory->creator("dish")->AddWasabi(first);
     ASSERT_EQ(first->root()->childCount(), 3u);
@@ -175,14 +178,19 @@ TEST_F(SushiTest, AResetPlateRebuiltInTheSameFrameKeepsItsLayout) {
     for (auto& ref : factory->pooledObjects)
         if (ref.Get() != root) ref->SetActive(true);
     factory->creator("dish")->wasabiSushiSpawnPercentage = 0;  // no smoke of its own from the dice
-    Sushi* second = factory->creator("dish")->CreateSushi("dish", "Center", 100, "Inari", 1.0f);
+    Sushi* second =
+        factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, "Inari", 1.0f);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->root(), root);
     EXPECT_NE(second, first);
     EXPECT_TRUE(first->destroyed);
     EXPECT_EQ(root->childCount(), 2u);  // the old smoke no longer stands at index 2
+    auto* view = game::PlateView::Of(root);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->smoke) << "the view forgets the old serving's smoke";
     factory->creator("dish")->AddWasabi(second);
     EXPECT_EQ(root->childCount(), 3u);
+    EXPECT_EQ(view->smoke.Get(), root->GetChild(2));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "game/dishes/SimpleSushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "tests/engine/audio/AudioTestFiles.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class AudioPlayerTest : public test::GameWorld {
   protected:
     void SetUp() override {
         GameWorld::SetUp();
-        _dir = fs::temp_directory_path() / ("sushi_player_" + std::to_string(getpid()));
+        _dir = _temp.path();
         for (const auto& [key, length] : kEffectLengths) test::WriteWav(_dir / (key + ".wav"), length);
         test::WriteWav(_dir / "OST/Intro.wav", kIntroLength);
         for (const char* key : {"OST/Main", "OST/Title", "OST/Tutorial", "OST/GameOverTheme"})
@@ -50,8 +52,6 @@ class AudioPlayerTest : public test::GameWorld {
     void TearDown() override {
         GameWorld::TearDown();
         eng::AudioClip::UnloadAll();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     eng::AudioSource& effects() const { return *player->effects; }
@@ -73,7 +73,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::Sushi* Plate(const char* spot, bool deadly) {
         auto* s = Create("plate")->AddComponent<game::SimpleSushi>();
         s->SetEnabled(false);  // just a payload here
-        s->servingSpot = spot;
+        s->servingSpot = *game::ParseServingSpot(spot);
         s->isDeadly = deadly;
         return s;
     }
@@ -81,6 +81,7 @@ class AudioPlayerTest : public test::GameWorld {
     game::AudioPlayer* player = nullptr;
 
   private:
+    test::TempDir _temp{"sushi-player"};
     fs::path _dir;
 };
 
@@ -101,7 +102,7 @@ TEST_P(AudioPlayerEffects, PlaysTheEventsClipOnTheEffectsSource) {
     const EffectCase& c = GetParam();
     game::Payload payload;
     if (c.spot) payload = game::Payload(Plate(c.spot, c.deadly));
-    game::EventManager::TriggerEvent(c.event, payload);
+    game::EventManager::TriggerEvent(game::EventName{c.event}, payload);
     EXPECT_EQ(EffectHeard(), c.clip);
     EXPECT_FALSE(music().isPlaying()) << "effects never touch the music";
 }
@@ -119,13 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Events, AudioPlayerEffects,
                                            EffectCase{"DoorOpen", nullptr, false, "SFX/ApriPorta"},
                                            EffectCase{"ButtonPressed", nullptr, false, "SFX/Press_buttons"},
                                            EffectCase{"DialogPressed", nullptr, false, "SFX/Press_buttons"},
-                                           EffectCase{"LevelIncremented", nullptr, false, ""}));
+                                           EffectCase{"LevelIncremented", nullptr, false, ""}),
+                         [](const auto& i) {
+                             const EffectCase& c = i.param;
+                             return test::CaseName(std::string(c.event) + " " + (c.spot ? c.spot : "") +
+                                                   (c.deadly ? " deadly" : ""));
+                         });
 
 TEST_F(AudioPlayerTest, OverlappingTapsPlayOverlappingSounds) {
     game::Sushi* plate = Plate("Center", false);
-    game::EventManager::TriggerEvent("SushiTapped", plate);
+    game::EventManager::TriggerEvent(game::events::SushiTapped, plate);
     Step(2);
-    game::EventManager::TriggerEvent("SushiTapped", plate);
+    game::EventManager::TriggerEvent(game::events::SushiTapped, plate);
     EXPECT_EQ(effects().oneShotCount(), 2);
     player->PlayHakaGround();
     EXPECT_EQ(effects().oneShotCount(), 3);
@@ -153,9 +159,9 @@ TEST_P(AudioPlayerTracks, DirectCallsPlayTheirTrackAtTheMusicVolume) {
     ASSERT_NE(music().clip, nullptr);
     EXPECT_EQ(music().clip->key(), c.clip);
     EXPECT_EQ(music().loop, c.loop);
-    EXPECT_FLOAT_EQ(music().volume, 0.35f);
+    EXPECT_FLOAT_EQ(music().volume, game::AudioPlayer::kMusicVolume);
     EXPECT_TRUE(music().isPlaying());
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     EXPECT_FALSE(music().isPlaying()) << "game over stops the music";
 }
 
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrackCase{&game::AudioPlayer::PlayIntro, "OST/Title", true},
                       TrackCase{&game::AudioPlayer::PlayGameOST, "OST/Intro", false},
                       TrackCase{&game::AudioPlayer::PlayTutorialOST, "OST/Tutorial", true},
-                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}));
+                      TrackCase{&game::AudioPlayer::PlayDeathOST, "OST/GameOverTheme", true}),
+    [](const auto& i) { return test::CaseName(i.param.clip); });
 
 TEST_F(AudioPlayerTest, OpeningTrackHandsOverToTheLoopingMainTrack) {
     player->PlayGameOST();
@@ -199,7 +206,7 @@ TEST_F(AudioPlayerTest, TrackSwitchWaitsWhilePaused) {
 TEST_F(AudioPlayerTest, GameOverDuringTheOpeningTrackKeepsTheBillQuiet) {
     player->PlayGameOST();
     StepSeconds(0.1f);
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     StepSeconds(1.0f);
     EXPECT_FALSE(music().isPlaying());
     EXPECT_EQ(music().clip->key(), "OST/Intro");

@@ -9,6 +9,7 @@
 #include "engine/render/Graphic.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -20,7 +21,7 @@ class WaitsForUncover : public eng::Behaviour {
   public:
     static inline int heard = 0;
     void Awake() override {
-        game::EventManager::StartListening("FadeOutFinished",
+        game::EventManager::StartListening(game::events::FadeOutFinished,
                                            game::Listener::Of<&WaitsForUncover::Hear>(this));
     }
     void Hear(const game::Payload&) { ++heard; }
@@ -106,7 +107,11 @@ TEST_P(SceneFadeSpeeds, CoversLoadsAndUncoversInRealTimeWithTheClockStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, SceneFadeSpeeds,
-                         ::testing::Values(Speeds{5.0f, 1.0f}, Speeds{3.0f, 1.0f}, Speeds{1.5f, 1.5f}));
+                         ::testing::Values(Speeds{5.0f, 1.0f}, Speeds{3.0f, 1.0f}, Speeds{1.5f, 1.5f}),
+                         [](const auto& i) {
+                             return test::CaseName("in " + test::Num(i.param.in) + " out " +
+                                                   test::Num(i.param.out));
+                         });
 
 // Restart from the bill: the scene is loaded again, and only the fresh copy hears the end.
 TEST_F(SceneFadeTest, ReloadingTheSameSceneAnnouncesTheEndToTheNewSceneOnly) {

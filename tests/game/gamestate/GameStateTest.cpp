@@ -34,19 +34,20 @@ protected:
         for (auto* c : {"dish", "conveyor_belt_sushi"}) factory->creator(c)->wasabiSushiSpawnPercentage = 0;
     }
     // A plate as listeners see it when it is eaten or swiped.
-    Sushi* Plate(const std::string& spot = "Center", int price = 100, bool wasabi = false, bool deadly = false,
-                 const std::string& name = "Tamago") {
-        const std::string kind = spot == "Table" ? "wooden_table" : spot == "Air" ? "flying"
-                                 : spot == "ConveyorBelt"                    ? "conveyor_belt_sushi"
-                                                                             : "dish";
+    Sushi* Plate(game::ServingSpot spot = game::ServingSpot::Center, int price = 100, bool wasabi = false,
+                 bool deadly = false, const std::string& name = "Tamago") {
+        const std::string kind = spot == game::ServingSpot::Table          ? "wooden_table"
+                                 : spot == game::ServingSpot::Air          ? "flying"
+                                 : spot == game::ServingSpot::ConveyorBelt ? "conveyor_belt_sushi"
+                                                                           : "dish";
         Sushi* s = factory->creator(kind)->CreateSushi(kind, spot, price, name, 1.0f);
         s->hasWasabi = wasabi;
         s->isDeadly = deadly;
         return s;
     }
-    void Eat(Sushi* s) { EventManager::TriggerEvent("SushiTapped", s); }
-    void Swiped(Sushi* s) { EventManager::TriggerEvent("SushiSwiped", s); }
-    void StartNormal() { EventManager::TriggerEvent("NormalMode"); }
+    void Eat(Sushi* s) { EventManager::TriggerEvent(game::events::SushiTapped, s); }
+    void Swiped(Sushi* s) { EventManager::TriggerEvent(game::events::SushiSwiped, s); }
+    void StartNormal() { EventManager::TriggerEvent(game::events::NormalMode); }
     float Value() const { return bar->value(); }
 
     game::SushiFactory* factory = nullptr;
@@ -58,8 +59,8 @@ protected:
 TEST_F(GameStateTest, TheBarStartsAtHalfAndStandsStillUntilNormalPlay) {
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     StepSeconds(2.0f);
-    EventManager::TriggerEvent("OptionsDown");
-    EventManager::TriggerEvent("OptionsUp");  // a menu going up does not start it
+    EventManager::TriggerEvent(game::events::OptionsDown);
+    EventManager::TriggerEvent(game::events::OptionsUp);  // a menu going up does not start it
     StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     StartNormal();
@@ -75,13 +76,14 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
     Eat(Plate());
     EXPECT_FLOAT_EQ(Value(), 10.0f);  // the 0.8 is lost at a full bar
     bar->SetValue(2.0f);
-    Swiped(Plate("Center", 100, true));
+    Swiped(Plate(game::ServingSpot::Center, 100, true));
     EXPECT_FLOAT_EQ(Value(), 2.4f);
     Swiped(Plate());
     EXPECT_FLOAT_EQ(Value(), 1.4f);
-    Eat(Plate("Table"));  // table plates feed nothing
+    Eat(Plate(game::ServingSpot::Table));  // table plates feed nothing
     EXPECT_FLOAT_EQ(Value(), 1.4f);
-    Eat(Plate("Center", 100, false, true));  // deadly without wasabi: the life pays, not the bar
+    Eat(Plate(game::ServingSpot::Center, 100, false,
+              true));  // deadly without wasabi: the life pays, not the bar
     EXPECT_FLOAT_EQ(Value(), 1.4f);
     bar->SetValue(0.3f);
     Swiped(Plate());
@@ -91,13 +93,13 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
 TEST_F(GameStateTest, WasabiAtPointSixAnnouncesAtOnceAndNotAgainNextFrame) {
     StartNormal();
     bar->SetValue(0.6f);
-    Eat(Plate("Center", 100, true));
+    Eat(Plate(game::ServingSpot::Center, 100, true));
     EXPECT_FLOAT_EQ(Value(), 0.0f);
     EXPECT_EQ(Count("BarExpired"), 1);
     Step();
     EXPECT_EQ(Count("BarExpired"), 1);
     // Eaten at 0 again: the tap check announces again even though one was announced.
-    Eat(Plate("Center", 100, false, true));
+    Eat(Plate(game::ServingSpot::Center, 100, false, true));
     EXPECT_EQ(Count("BarExpired"), 2);
 }
 
@@ -111,7 +113,7 @@ TEST_F(GameStateTest, ASwipeThatEmptiesTheBarIsAnnouncedByTheNextFrame) {
 }
 
 TEST_F(GameStateTest, ARollCountsOnlyItsThirdBiteButWasabiCostsEveryBite) {
-    Sushi* roll = Plate("Center", 200, false, false, "Tekkamaki");
+    Sushi* roll = Plate(game::ServingSpot::Center, 200, false, false, "Tekkamaki");
     Step();  // the roll's behaviour starts
     ASSERT_TRUE(roll->isHosomaki);
     StartNormal();
@@ -132,14 +134,14 @@ TEST_F(GameStateTest, ARollCountsOnlyItsThirdBiteButWasabiCostsEveryBite) {
 
 TEST_F(GameStateTest, TheWarningShowsAtOneFifthAndNeverDuringAFrenzy) {
     StartNormal();
-    EventManager::TriggerEvent("OptionsDown");  // hold the value still
+    EventManager::TriggerEvent(game::events::OptionsDown);  // hold the value still
     bar->SetValue(2.0f);
     Step();
     EXPECT_TRUE(bar->timeRunningOut->activeSelf());
     bar->SetValue(2.01f);
     Step();
     EXPECT_FALSE(bar->timeRunningOut->activeSelf());
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(game::events::FrenzyMode);
     bar->SetValue(0.5f);
     Step();
     EXPECT_FALSE(bar->timeRunningOut->activeSelf());
@@ -147,11 +149,11 @@ TEST_F(GameStateTest, TheWarningShowsAtOneFifthAndNeverDuringAFrenzy) {
 
 TEST_F(GameStateTest, TheFrenzyTimerLastsFourOverTheFactorAndTheBarComesBackAsItWas) {
     StartNormal();
-    EventManager::TriggerEvent("LevelIncremented");
-    EventManager::TriggerEvent("LevelIncremented");
+    EventManager::TriggerEvent(game::events::LevelIncremented);
+    EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_FLOAT_EQ(bar->_timeMultiplicativeFactor, 1.4f);
     bar->SetValue(3.3f);
-    EventManager::TriggerEvent("FrenzyMode");
+    EventManager::TriggerEvent(game::events::FrenzyMode);
     EXPECT_FLOAT_EQ(bar->maxValue(), 4.0f);
     EXPECT_FLOAT_EQ(Value(), 4.0f);
     StepSeconds(1.0f);
@@ -171,8 +173,8 @@ TEST_F(GameStateTest, TheFrenzyTimerLastsFourOverTheFactorAndTheBarComesBackAsIt
 TEST_F(GameStateTest, AFlyingPhaseKeepsTheValueItReached) {
     StartNormal();
     bar->SetValue(4.0f);
-    EventManager::TriggerEvent("FlyingSushiMode");
-    Eat(Plate("Air"));
+    EventManager::TriggerEvent(game::events::FlyingSushiMode);
+    Eat(Plate(game::ServingSpot::Air));
     EXPECT_FLOAT_EQ(Value(), 4.8f);
     StartNormal();
     EXPECT_FLOAT_EQ(Value(), 4.8f);
@@ -181,10 +183,10 @@ TEST_F(GameStateTest, AFlyingPhaseKeepsTheValueItReached) {
 TEST_F(GameStateTest, FreezeAndResumeToHalf) {
     StartNormal();
     bar->SetValue(0.0f);
-    EventManager::TriggerEvent("ContinueMenu");
+    EventManager::TriggerEvent(game::events::ContinueMenu);
     StepSeconds(1.0f);
     EXPECT_EQ(Count("BarExpired"), 0);  // frozen: no check
-    EventManager::TriggerEvent("Resume");
+    EventManager::TriggerEvent(game::events::Resume);
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     EXPECT_TRUE(bar->_decreaseTime);
     EXPECT_FALSE(bar->gameOver);
@@ -197,7 +199,7 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
         int order;
     };
     for (int i = 0; i < 20; ++i) {
-        Sushi* s = Plate(i % 2 ? "ConveyorBelt" : "Left");
+        Sushi* s = Plate(i % 2 ? game::ServingSpot::ConveyorBelt : game::ServingSpot::Left);
         Eat(s);
         const eng::GameObject* d = stack->dishes.back().Get();
         for (const Spot& c : {Spot{0, -2.8f, -2.75f, 70}, Spot{10, 2.8f, -2.75f, 80}, Spot{19, 2.8f, -0.95f, 89}})
@@ -208,8 +210,12 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
                 EXPECT_EQ(d->GetComponent<eng::SpriteRenderer>()->sprite,
                           s->plate()->GetComponent<eng::SpriteRenderer>()->sprite);
             }
-        if (i == 16) EXPECT_FALSE(stack->IsAlmostFull());
-        if (i == 17) EXPECT_TRUE(stack->IsAlmostFull());
+        if (i == 16) {
+            EXPECT_FALSE(stack->IsAlmostFull());
+        }
+        if (i == 17) {
+            EXPECT_TRUE(stack->IsAlmostFull());
+        }
         EXPECT_EQ(Count("StackFull"), i == 19 ? 1 : 0);
         s->ResetSushi();
         Step();
@@ -217,8 +223,8 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
     Eat(Plate());  // full and not emptied: nothing more
     EXPECT_EQ(stack->dishes.size(), 20u);
     EXPECT_EQ(Count("StackFull"), 1);
-    Eat(Plate("Table"));
-    Eat(Plate("Air"));
+    Eat(Plate(game::ServingSpot::Table));
+    Eat(Plate(game::ServingSpot::Air));
     EXPECT_EQ(stack->dishes.size(), 20u);
 }
 
@@ -235,25 +241,25 @@ TEST_F(GameStateTest, PushedStacksLeaveTheScreenAndTheExhaustedPoolDropsPlates) 
 }
 
 TEST_F(GameStateTest, TheScoreShowsYenAndTheLifeGoesOnlyAtTheCounterAndBelt) {
-    for (int price : {100, 380, 500}) Eat(Plate("Center", price));
+    for (int price : {100, 380, 500}) Eat(Plate(game::ServingSpot::Center, price));
     EXPECT_EQ(score->_scoreText->text, "980円");
-    Eat(Plate("Table", 100, false, true));
-    Eat(Plate("Air", 100, false, true));
+    Eat(Plate(game::ServingSpot::Table, 100, false, true));
+    Eat(Plate(game::ServingSpot::Air, 100, false, true));
     EXPECT_EQ(Count("LivesExhausted"), 0);
     EXPECT_EQ(score->_numericScore, 1180);
-    Eat(Plate("ConveyorBelt", 160, false, true));
+    Eat(Plate(game::ServingSpot::ConveyorBelt, 160, false, true));
     EXPECT_EQ(score->_numericScore, 1340);  // the fatal plate still counts
     EXPECT_EQ(Count("LivesExhausted"), 1);
-    Eat(Plate("Center", 100, false, true));
+    Eat(Plate(game::ServingSpot::Center, 100, false, true));
     EXPECT_EQ(Count("LivesExhausted"), 1);  // below zero: nothing more
 }
 
 TEST_F(GameStateTest, TheScoreGuardUndoesChangesThatDidNotComeFromEating) {
-    Eat(Plate("Center", 250));
+    Eat(Plate(game::ServingSpot::Center, 250));
     score->_numericScore = 999999;  // someone writes the score directly
     Step();
     EXPECT_EQ(score->_numericScore, 250);
-    Eat(Plate("Center", 100));
+    Eat(Plate(game::ServingSpot::Center, 100));
     EXPECT_EQ(score->_numericScore, 350);  // eating is never undone
     Step(3);
     EXPECT_EQ(score->_numericScore, 350);

@@ -1,12 +1,12 @@
-#include "game/input/TouchController.h"
-
 #include <string>
 #include <vector>
 
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
+#include "game/input/TouchController.h"
 #include "tests/support/GameWorld.h"
 
 using eng::Vec2;
@@ -123,24 +123,56 @@ TEST_F(TouchControllerTest, AFingerSlidingOntoAnObjectTakesItOnArrival) {
     EXPECT_EQ(p->dragStart, (Vec2{1, 1}));
 }
 
-TEST_F(TouchControllerTest, WhileOptionsAreDownTouchesAreIgnoredAndStaleRecordsContinueAfter) {
+TEST_F(TouchControllerTest, ATouchHeldAcrossTheOptionsIsForgottenAndTheNextOneIsNew) {
     Probe* p = MakeProbe({1, 1}, {2, 2});
     Press({1, 1});
-    game::EventManager::TriggerEvent("OptionsDown");
+    game::EventManager::TriggerEvent(game::events::OptionsDown);
     MoveTo({1.6f, 1});
-    Release({1.6f, 1});  // lifted while disabled: the record stays
-    EXPECT_EQ(p->calls, (std::vector<std::string>{"press"}));
-    EXPECT_EQ(controller->recordCount(), 1u);
-    game::EventManager::TriggerEvent("OptionsUp");
-    Press({1.8f, 1});  // same finger: its begin is ignored, the old record goes on
-    MoveTo({1.8f, 1});
+    Release({1.6f, 1});  // lifted while disabled
+    EXPECT_EQ(controller->recordCount(), 0u);
+    game::EventManager::TriggerEvent(game::events::OptionsUp);
+    Press({1.8f, 1});  // same finger, a new touch: pressed and tapped like any other
     Release({1.8f, 1});
-    EXPECT_EQ(p->calls, (std::vector<std::string>{"press", "drag", "swipe"}));
+    EXPECT_EQ(p->calls, (std::vector<std::string>{"press", "press", "tap"}));
 }
+
+// Whatever let the touch go, the old one never acts, even when it slides or lifts much later.
+class TouchForgotten : public TouchControllerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TouchForgotten, NeverActsAgain) {
+    Probe* held = MakeProbe({1, 1});
+    Probe* other = MakeProbe({-1, 1});
+    Press({1, 1});
+    Press({-2.5f, 1}, 1);  // a second finger on nothing
+    const std::string why = GetParam();
+    if (why == "cancelled") {
+        Finger(0, eng::TouchPhase::Canceled, {1, 1});
+        Finger(1, eng::TouchPhase::Canceled, {-2.5f, 1});
+    } else if (why == "away") {  // the script cancels every finger down, as a screen does
+        input.LoadText(R"({"frame": )" + std::to_string(eng::ScriptedInputBackend::CurrentFrame()) +
+                       R"(, "app": "away"})");
+        Step();
+    } else {
+        game::EventManager::TriggerEvent(game::EventName{why});
+        Step();
+    }
+    MoveTo({-1, 1}, 1);  // sliding onto a plate takes nothing
+    Release({-1, 1}, 1);
+    Release({1, 1});
+    EXPECT_EQ(held->calls, (std::vector<std::string>{"press"})) << why;
+    EXPECT_TRUE(other->calls.empty()) << why;
+    EXPECT_EQ(controller->recordCount(), 0u);
+    Tap({-1, 1});  // later touches act as ever
+    EXPECT_EQ(other->calls, (std::vector<std::string>{"press", "tap"})) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, TouchForgotten,
+                         ::testing::Values("OptionsUp", "ContinueMenu", "ContinueDown", "Resume", "cancelled",
+                                           "away"));
 
 TEST_F(TouchControllerTest, GameOverDisablesTheController) {
     Probe* p = MakeProbe({1, 1});
-    game::EventManager::TriggerEvent("GameOver");
+    game::EventManager::TriggerEvent(game::events::GameOver);
     Tap({1, 1});
     EXPECT_TRUE(p->calls.empty());
 }
@@ -166,5 +198,37 @@ TEST_F(TouchControllerTest, DisabledTouchAreasAndUntouchableObjectsAreNotTaken) 
     Tap({0, 0});  // a collider without a handler: no call, no crash
     EXPECT_EQ(controller->recordCount(), 0u);
 }
+
+}  // namespace
+
+namespace {
+
+// Two touch areas over one point: the one drawn on top takes the finger, however they were
+// enabled. {order of the first, order of the second, which one wins}.
+struct Overlap {
+    int first, second;
+    int winner;  // 0 or 1
+};
+
+class OverlappingAreas : public TouchControllerTest, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(OverlappingAreas, TheOneDrawnOnTopTakesTheTouch) {
+    const Overlap c = GetParam();
+    Probe* probes[2] = {MakeProbe({1, 1}), MakeProbe({1.2f, 1})};
+    probes[0]->gameObject()->AddComponent<eng::SpriteRenderer>()->sortingOrder = c.first;
+    probes[1]->gameObject()->AddComponent<eng::SpriteRenderer>()->sortingOrder = c.second;
+    // The lower one is enabled last, as a counter plate under a falling one may be.
+    auto* lower = probes[c.winner == 0 ? 1 : 0]->gameObject()->GetComponent<eng::BoxCollider2D>();
+    lower->SetEnabled(false);
+    Step();
+    lower->SetEnabled(true);
+    Tap({1.1f, 1});
+    EXPECT_EQ(probes[c.winner]->calls, (std::vector<std::string>{"press", "tap"}));
+    EXPECT_TRUE(probes[1 - c.winner]->calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OverlappingAreas,
+                         ::testing::Values(Overlap{60, 51, 0}, Overlap{51, 60, 1},
+                                           Overlap{51, 51, 1}));  // a tie: the one drawn later
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "content/Build.h"
 #include "engine/assets/Prefabs.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/modes/FlyingSushiMode.h"
 #include "game/modes/FrenzyGameMode.h"
@@ -17,16 +18,18 @@ class BonusScene : public GameScene {
   protected:
     // Where each announced plate was served, read while it is still alive.
     struct SpotEar {
-        std::vector<std::string> spots;
+        std::vector<game::ServingSpot> spots;
         void Hear(const game::Payload& p) {
             if (auto* s = p.As<game::Sushi>()) spots.push_back(s->servingSpot);
         }
     };
     void SetUp() override {
         GameScene::SetUp();
-        game::EventManager::StartListening("SushiSpawned", game::Listener::Of<&SpotEar::Hear>(&spawned));
+        game::EventManager::StartListening(game::events::SushiSpawned,
+                                           game::Listener::Of<&SpotEar::Hear>(&spawned));
         Tame();
-        for (const char* spot : {"Center", "Left", "Right"})
+        for (game::ServingSpot spot :
+             {game::ServingSpot::Center, game::ServingSpot::Left, game::ServingSpot::Right})
             if (game::Sushi* s = gm->Spot(spot)->Get(); s && (s->hasWasabi || s->isDeadly))
                 ServeOn(spot, false, false);
         Listen({"FrenzyMode", "FlyingSushiMode", "WoodenTableSpawned", "LockPaffe", "UnlockPaffe",
@@ -59,8 +62,8 @@ class BonusScene : public GameScene {
 
     // Stacks plates by hand up to one short of full, then eats the plate on `spot`, until a full
     // stack draws the frenzy (one time in four).
-    void DrawFrenzy(const std::string& spot = "Center") {
-        eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
+    void DrawFrenzy(game::ServingSpot spot = game::ServingSpot::Center) {
+        const eng::Ref<game::Sushi>& plate = *gm->Spot(spot);
         for (int attempt = 0; attempt < 40 && Mode() == "NormalGameMode" && !Normal()->goingFrenzy;
              ++attempt) {
             ASSERT_TRUE(StepUntil([&] { return PooledInUse() == 0 && Ready(plate); }));
@@ -78,7 +81,7 @@ class BonusScene : public GameScene {
     game::Paffe* PutPowerUpOnBelt(float x = 0.9f) {
         eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
         item->transform().SetPosition({x, content::layout::kBeltY});
-        game::EventManager::TriggerEvent("PaffeSpawned", item);
+        game::EventManager::TriggerEvent(game::events::PaffeSpawned, item);
         Step();
         return item->GetChild(0)->GetComponent<game::Paffe>();
     }
@@ -88,7 +91,7 @@ class BonusScene : public GameScene {
         ASSERT_TRUE(StepUntil([&] { return Mode() == "FlyingSushiMode"; }));
     }
     // Plates announced on a spot since the start of the test.
-    int Announced(const std::string& spot) const {
+    int Announced(game::ServingSpot spot) const {
         int n = 0;
         for (auto& s : spawned.spots) n += s == spot;
         return n;

@@ -1,3 +1,4 @@
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Application.h"
 #include "game/dishes/FlyingSushi.h"
@@ -33,26 +34,26 @@ TEST_P(FlyingThrow, APowerUpThrowsTenToFourteenPlatesAndThePhaseEndsWhenAllButOn
     eng::Random::InitState(GetParam());
     TapPowerUp();
     EXPECT_EQ(Count("FlyingSushiMode"), 1);
-    const int ordered = gm->sushiFallingNum;
+    const int ordered = gm->sushiFallingNum();
     EXPECT_GE(ordered, game::FlyingSushiMode::kMinPlates);
     EXPECT_LT(ordered, game::FlyingSushiMode::kMaxPlatesExcluded);
     EXPECT_EQ(static_cast<int>(gm->chef->_orders.size()), ordered);
-    const float restMass = gm->centerDish->piece()->GetComponent<eng::Rigidbody2D>()->mass();
+    const float restMass = gm->centerDish()->piece()->GetComponent<eng::Rigidbody2D>()->mass();
     // The chef winds up before the first throw.
     ASSERT_TRUE(StepUntil([&] { return gm->chef->IsAnimating(); }, 60));
     EXPECT_EQ(gm->chef->animator()->currentStateName(), "ServeAirStart");
 
     ASSERT_TRUE(StepUntil([&] { return Mode() != "FlyingSushiMode"; }, 1200));
     EXPECT_EQ(Mode(), "NormalGameMode");
-    EXPECT_TRUE(gm->returnFromAir);
-    EXPECT_EQ(Announced("Air"), ordered - 1);
-    EXPECT_EQ(static_cast<int>(gm->sushiFalling.size()), ordered - 1);
+    EXPECT_TRUE(gm->returnFromAir());
+    EXPECT_EQ(Announced(game::ServingSpot::Air), ordered - 1);
+    EXPECT_EQ(static_cast<int>(gm->sushiFalling().size()), ordered - 1);
     EXPECT_FLOAT_EQ(gm->chef->speed(), 1.0f);
 
     // Every plate thrown comes back down through the screen and is put away below it.
     ASSERT_TRUE(StepUntil([&] { return Count("FlyingSushiDestroy") == ordered - 1; }, 900));
     StepSeconds(1.0f);
-    EXPECT_EQ(Announced("Air"), ordered - 1);
+    EXPECT_EQ(Announced(game::ServingSpot::Air), ordered - 1);
     EXPECT_TRUE(InTheAir().empty());
     for (auto& g : gm->_sushiFactory->pooledObjects)
         EXPECT_FLOAT_EQ(g->GetChild(0)->GetComponent<eng::Rigidbody2D>()->mass(), restMass);
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, FlyingThrow, ::testing::Values(5u, 1u, 3u, 10u)
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST_F(FlyingMode, DuringTheTutorialThePhaseReturnsToTheTutorial) {
-    gm->isTutorial = true;
+    gm->SetTutorial(true);
     const int tutorials = Count("TutorialMode");
     TapPowerUp();
     ASSERT_TRUE(StepUntil([&] { return Mode() != "FlyingSushiMode"; }, 1200));
@@ -91,28 +92,64 @@ TEST_F(FlyingMode, AFallingPlateIsEatenTheMomentAFingerLandsOnIt) {
     EXPECT_EQ(static_cast<int>(gm->dishStack->dishes.size()), stacked);  // flying plates are not stacked
 }
 
-TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTime) {
-    ASSERT_NE(ServeOn("Center", true, false), nullptr);
+// A plate falling over a counter plate is what the finger lands on: it is drawn on top, even when
+// the counter plate's touch area was enabled after its own.
+TEST_F(FlyingMode, AFallingPlateOverACounterPlateIsTheOneTheTapTakes) {
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish); }, 60));
-    Tap(At(gm->centerDish));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish()); }, 60));
+    game::Sushi* counter = gm->centerDish().Get();
+    auto* counterArea = counter->piece()->GetComponent<eng::BoxCollider2D>();
+    game::FlyingSushi* plate = nullptr;
+    eng::Vec2 at;
+    // A point inside both touch areas, on the way from the falling plate to the counter plate.
+    const auto underBoth = [&] {
+        plate = Catchable();
+        if (!plate) return false;
+        const auto* area = plate->piece()->GetComponent<eng::BoxCollider2D>();
+        const eng::Vec2 from = plate->piece()->transform().position();
+        const eng::Vec2 to = counter->piece()->transform().position();
+        for (int i = 0; i <= 20; ++i) {
+            at = eng::Vec2::Lerp(from, to, static_cast<float>(i) / 20.0f);
+            if (area->OverlapPoint(at) && counterArea->OverlapPoint(at)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(StepUntil(underBoth, 900));
+    counter->SetTouchAreaEnabled(false);
+    counter->SetTouchAreaEnabled(true);
+    const eng::Ref<game::Sushi> flying = plate;
+    const int eaten = Count("SushiTapped");
+    Tap(at);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(Count("FlyingSushiDestroy"), 1);
+    EXPECT_EQ(Count("SushiTapped"), eaten + 1);
+    EXPECT_EQ(gm->centerDish().Get(), counter);
+    EXPECT_FALSE(counter->destroyed);
+    EXPECT_EQ(counter->tapCounter, 0);
+}
+
+TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTime) {
+    ASSERT_NE(ServeOn(game::ServingSpot::Center, true, false), nullptr);
+    TapPowerUp();
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->centerDish()); }, 60));
+    Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), game::FlyingSushiMode::kWasabiTimeScale);
-    EXPECT_TRUE(gm->wasabiStun->activeSelf());
-    for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, "Air");  // no replacement
+    EXPECT_TRUE(gm->wasabiStun()->activeSelf());
+    for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, game::ServingSpot::Air);  // no replacement
     const double t0 = eng::Time::time;
     ASSERT_TRUE(StepUntil([&] { return eng::Time::timeScale() == 1.0f; }, 900));
     EXPECT_NEAR(eng::Time::time - t0, game::FlyingSushiMode::kWasabiSeconds, 0.05);
-    EXPECT_FALSE(gm->wasabiStun->activeSelf());
+    EXPECT_FALSE(gm->wasabiStun()->activeSelf());
 }
 
 TEST_F(FlyingMode, AFullStackIsPushedAsideWithoutALevelOrAFrenzy) {
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish()); }, 60));
     game::DishStack* stack = gm->dishStack.Get();
     while (static_cast<int>(stack->dishes.size()) < 2 * stack->maxNumDishesPerStack - 1)
-        stack->OnSushiTap(gm->leftDish.Get());
+        stack->OnSushiTap(gm->leftDish().Get());
     const int levels = Count("LevelIncremented");
-    Tap(At(gm->leftDish));
+    Tap(At(gm->leftDish()));
     EXPECT_EQ(Count("StackFull"), 1);
     EXPECT_TRUE(stack->dishes.empty());
     EXPECT_EQ(Count("LevelIncremented"), levels);
@@ -123,11 +160,11 @@ TEST_F(FlyingMode, AFullStackIsPushedAsideWithoutALevelOrAFrenzy) {
 
 TEST_F(FlyingMode, TheBarEmptiedByWasabiEndsTheMealThroughNormalPlay) {
     eng::Application::SetOffline(true);  // no continue offer
-    ASSERT_NE(ServeOn("Right", true, false), nullptr);
+    ASSERT_NE(ServeOn(game::ServingSpot::Right, true, false), nullptr);
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->rightDish); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->rightDish()); }, 60));
     Bar()->SetValue(0.5f);
-    Tap(At(gm->rightDish));
+    Tap(At(gm->rightDish()));
     EXPECT_EQ(Count("BarExpired"), 1);
     ASSERT_TRUE(StepUntil([&] { return Mode() == "GameOver"; }, 10));
     EXPECT_GE(Count("GameOver"), 1);
@@ -140,10 +177,10 @@ TEST_F(FlyingMode, LosingTheLastLifeFadesToDeath) {
         deathLoaded = true;
         game::EventManager::CreateHost();
     });
-    ASSERT_NE(ServeOn("Left", false, true), nullptr);
+    ASSERT_NE(ServeOn(game::ServingSpot::Left, false, true), nullptr);
     TapPowerUp();
-    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish); }, 60));
-    Tap(At(gm->leftDish));
+    ASSERT_TRUE(StepUntil([&] { return Ready(gm->leftDish()); }, 60));
+    Tap(At(gm->leftDish()));
     EXPECT_EQ(Count("LivesExhausted"), 1);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_TRUE(StepUntil([&] { return deathLoaded; }, 600));

@@ -27,7 +27,7 @@ class FrenzyMode : public test::BonusScene {
     // A table plate served as the chef would, whatever the chef is doing.
     game::Sushi* ServeOnTable() {
         return gm->_sushiFactory->creator("wooden_table")
-            ->CreateSushi("wooden_table", "Table", 100, "Tamago", 5.0f);
+            ->CreateSushi("wooden_table", game::ServingSpot::Table, 100, "Tamago", 5.0f);
     }
 };
 
@@ -77,19 +77,33 @@ TEST_F(FrenzyMode, TablePlatesFollowOneAnotherForTheTimerThenNormalPlayResumesWi
     EXPECT_FLOAT_EQ(bar->maxValue(), savedMax);
     EXPECT_FLOAT_EQ(bar->_timeMultiplicativeFactor, factor);
     EXPECT_FALSE(bar->isFrenzy);
-    EXPECT_FALSE(gm->returnFromFrenzy);  // taken by normal play, which clears the spots
+    EXPECT_FALSE(gm->returnFromFrenzy());  // taken by normal play, which clears the spots
     for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
         EXPECT_FALSE(gm->flow()->IsTriggerSet(t)) << t;
-    EXPECT_TRUE(
-        StepUntil([&] { return Ready(gm->centerDish) && Ready(gm->leftDish) && Ready(gm->rightDish); }));
+    EXPECT_TRUE(StepUntil(
+        [&] { return Ready(gm->centerDish()) && Ready(gm->leftDish()) && Ready(gm->rightDish()); }));
+}
+
+TEST_F(FrenzyMode, TheContinueOffersClockRunsOnlyWhileNormalPlayIsInCharge) {
+    const eng::RoutineScheduler& routines = eng::World::Get().routines();
+    const eng::RoutineId first = Normal()->continueClock();
+    ASSERT_TRUE(routines.IsRunning(first));
+    DrawFrenzy();
+    Step();
+    EXPECT_FALSE(routines.IsRunning(first));
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    RunTheTimerOut();
+    ASSERT_TRUE(StepUntil([&] { return Mode() == "NormalGameMode"; }));
+    EXPECT_NE(Normal()->continueClock(), first);
+    EXPECT_TRUE(routines.IsRunning(Normal()->continueClock()));
 }
 
 TEST_F(FrenzyMode, TheTableKnocksOffTheCounterPlatesThatAreThereCollapsesTheStacksAndShakesTheCamera) {
-    DrawFrenzy("Left");  // the left plate eaten last leaves its spot empty: it is skipped
+    DrawFrenzy(game::ServingSpot::Left);  // the left plate eaten last leaves its spot empty: it is skipped
     ASSERT_EQ(gm->dishStack->dishes.size(), 20u);  // left full by the draw
     std::vector<eng::Ref<eng::GameObject>> stacked(gm->dishStack->dishes.begin(),
                                                    gm->dishStack->dishes.end());
-    const eng::Ref<game::Sushi> center = gm->centerDish, right = gm->rightDish;
+    const eng::Ref<game::Sushi> center = gm->centerDish(), right = gm->rightDish();
     ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
 
     for (const auto* s : {&center, &right}) {
@@ -126,11 +140,11 @@ TEST_F(FrenzyMode, ATablePlateAnnouncedAfterTheTimerRanOutIsResetAtOnceAndTheNex
         ASSERT_NE(late, nullptr);
         eng::Ref<game::Sushi> ref = late;
         eng::GameObject* root = late->root();  // pooled: outlives the plate behaviour
-        const int announced = Announced("Table");
+        const int announced = Announced(game::ServingSpot::Table);
         bool everTouchable = false;
         ASSERT_TRUE(StepUntil([&] {
             everTouchable |= Live(ref) && ref->touchAreaEnabled();
-            return Announced("Table") > announced;
+            return Announced(game::ServingSpot::Table) > announced;
         }));
         EXPECT_TRUE(!Live(ref)) << "after " << delay << " s";
         EXPECT_FALSE(everTouchable);
@@ -149,7 +163,7 @@ TEST_F(FrenzyMode, ATablePlateAnnouncedAfterTheTimerRanOutIsResetAtOnceAndTheNex
 
 TEST_F(FrenzyMode, DuringTheTutorialItReturnsToTheTutorial) {
     UntilTheTableLands();
-    gm->isTutorial = true;
+    gm->SetTutorial(true);
     const int tutorials = Count("TutorialMode");
     RunTheTimerOut();
     Step();
@@ -164,7 +178,7 @@ TEST_F(FrenzyMode, LosingTheLastLifeFadesToDeathWhileTheTimerRunsOnInRealTime) {
         game::EventManager::CreateHost();
     });
     UntilTheTableLands();
-    game::EventManager::TriggerEvent("LivesExhausted");
+    game::EventManager::TriggerEvent(game::events::LivesExhausted);
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     // The timer drains on the stopped clock: the table goes, the hand-back waits for game time.
     Bar()->SetValue(0.1f);

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include "tests/support/Screenshots.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,18 +16,23 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/gamestate/GameManager.h"
+#include "game/gamestate/HungerBar.h"
 #include "game/input/TouchController.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/Screenshots.h"
 
 using eng::Vec2;
 using game::TutorialGameMode;
@@ -55,12 +59,12 @@ class TutorialScene : public test::GameWorld {
         gm = game::GameManager::current;
         ASSERT_NE(gm, nullptr);
         heard.clear();
-        game::EventManager::TriggerEvent("FadeOutFinished");
+        game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         Step();
     }
     // Whether any of the tutorial's handlers is on the channel.
     bool TutorialListensTo(const char* name) const {
-        const game::Event* channel = game::EventManager::Instance->FindChannel(name);
+        const game::Event* channel = game::EventManager::Instance->FindChannel(game::EventName{name});
         if (!channel) return false;
         for (const game::Listener& l : channel->listeners)
             if (l.owner() == Tut()) return true;
@@ -184,7 +188,8 @@ class TutorialScene : public test::GameWorld {
                 for (auto& obj : gm->_sushiFactory->pooledObjects) {
                     if (!obj || !obj->activeSelf()) continue;
                     game::Sushi* s = obj->GetComponentInChildren<game::Sushi>();
-                    if (s && !s->destroyed && s->servingSpot == "Table" && s->touchAreaEnabled()) {
+                    if (s && !s->destroyed && s->servingSpot == game::ServingSpot::Table &&
+                        s->touchAreaEnabled()) {
                         Tap(At(s));
                         break;
                     }
@@ -204,6 +209,33 @@ class TutorialScene : public test::GameWorld {
 };
 
 // The whole tutorial, in one of the languages, played through the touch path.
+// A pause is the player's, not the lesson's: the bar stays as it was, and the lesson's frenzy,
+// paused while its timer runs, still runs out and hands back to the chef.
+TEST_F(TutorialScene, APauseNeitherStartsTheBarNorStopsTheLessonsFrenzyForGood) {
+    Listen({"WoodenTableSpawned"});
+    Enter("en");
+    game::HungerBar* bar = gm->hungerBar.Get();
+    auto pauseAndResume = [&] {
+        BackKey();
+        ASSERT_TRUE(gm->paused());
+        StepSeconds(1.0f);
+        BackKey();
+        ASSERT_FALSE(gm->paused());
+    };
+    const float still = bar->value();
+    pauseAndResume();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(bar->_decreaseTime);
+    EXPECT_FLOAT_EQ(bar->value(), still);
+
+    PlayCounterLessons();
+    Read(2);  // into the frenzy
+    ASSERT_TRUE(StepUntil([&] { return Count("WoodenTableSpawned") == 1; }));
+    pauseAndResume();
+    EXPECT_TRUE(bar->_decreaseTime);
+    EXPECT_TRUE(StepUntil([&] { return Mode() == "TutorialGameMode"; }, 900)) << "stuck in " << Mode();
+}
+
 class TutorialRun : public TutorialScene, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
@@ -211,7 +243,7 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     texts.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID");
     Enter(language);
     ASSERT_EQ(Mode(), "TutorialGameMode");
-    EXPECT_TRUE(gm->isTutorial);
+    EXPECT_TRUE(gm->isTutorial());
     EXPECT_EQ(Count("TutorialMode"), 1);
     EXPECT_EQ(gm->audioPlayer->ost->clip, gm->audioPlayer->tutorialOST);
 
@@ -247,11 +279,12 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_TRUE(PowerUp()->touchAreaEnabled());
 
     // Left alone it rides off the screen; a fresh one takes its place at the belt's entry.
-    eng::GameObject* first = Tut()->paffe.Get();
-    ASSERT_TRUE(StepUntil([&] { return Tut()->paffe.Get() != first && Tut()->paffe; }, 1800));
+    // (A new object may take the old one's memory: the first is known by its handle going dead.)
+    const eng::Ref<eng::GameObject> first = Tut()->paffe;
+    ASSERT_TRUE(StepUntil([&] { return !first && Tut()->paffe; }, 1800));
     const Vec2 entry = Tut()->paffe->transform().position();
-    EXPECT_NEAR(entry.x, TutorialGameMode::kPaffeEntry.x, 0.05f);
-    EXPECT_FLOAT_EQ(entry.y, TutorialGameMode::kPaffeEntry.y);
+    EXPECT_NEAR(entry.x, game::ConveyorBelt::kEntryPoint.x, 0.05f);
+    EXPECT_FLOAT_EQ(entry.y, game::ConveyorBelt::kEntryPoint.y);
     EXPECT_TRUE(PowerUp()->touchAreaEnabled());
     ASSERT_TRUE(StepUntil([&] { return Tut()->paffe->transform().position().x < 1.5f; }, 900));
     Tap(PowerUp()->gameObject()->transform().position());
@@ -263,16 +296,16 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     const int tappedBefore = Count("SushiTapped");
     const bool spoke = StepUntil(
         [&] {
-            for (size_t n = 0; n < gm->sushiFalling.size() && Count("SushiTapped") - tappedBefore < kCatches;
-                 ++n) {
-                eng::GameObject* root = gm->sushiFalling[n].Get();
+            for (size_t n = 0;
+                 n < gm->sushiFalling().size() && Count("SushiTapped") - tappedBefore < kCatches; ++n) {
+                eng::GameObject* root = gm->sushiFalling()[n].Get();
                 game::Sushi* s = root ? root->GetComponentInChildren<game::Sushi>() : nullptr;
                 if (!s || s->destroyed || !s->isTapEnabled || !s->touchAreaEnabled()) continue;
                 Tap(At(s));
                 break;
             }
             const bool plateLeft = [&] {
-                for (auto& ref : gm->sushiFalling)
+                for (auto& ref : gm->sushiFalling())
                     if (ref && ref->activeSelf()) return true;
                 return false;
             }();
@@ -282,12 +315,12 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
             return BoxReady();
         },
         3600);
-    ASSERT_TRUE(spoke) << "mode " << Mode() << " falling " << gm->sushiFallingNum << " thrown "
-                       << gm->sushiFalling.size() << " returnFromAir " << gm->returnFromAir;
+    ASSERT_TRUE(spoke) << "mode " << Mode() << " falling " << gm->sushiFallingNum() << " thrown "
+                       << gm->sushiFalling().size() << " returnFromAir " << gm->returnFromAir();
     EXPECT_EQ(Count("SushiTapped") - tappedBefore, kCatches);
-    EXPECT_GT(static_cast<int>(gm->sushiFalling.size()), kCatches) << "some plates fell off the screen";
-    EXPECT_EQ(gm->sushiFallingNum, 1);
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_GT(static_cast<int>(gm->sushiFalling().size()), kCatches) << "some plates fell off the screen";
+    EXPECT_EQ(gm->sushiFallingNum(), 1);
+    EXPECT_FALSE(gm->isTutorial());
     ExpectBoxFor("tut_end_0");
     Read();
 
@@ -296,7 +329,7 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_EQ(Dish()->wasabiSushiSpawnPercentage, 20);
     EXPECT_EQ(Dish()->deadlyFuguSushiSpawnPercentage, 50);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("tutorialDone", 0), 1);
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_FALSE(gm->isTutorial());
 
     std::vector<std::string> expected;
     for (const char* id : TutorialGameMode::kDialogueIds) expected.push_back(texts.Get(id, language));
@@ -311,7 +344,8 @@ TEST_P(TutorialRun, TeachesEveryLessonInOrderThenHandsOverToNormalPlay) {
     EXPECT_FALSE(Tut()->dialogBox);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialRun, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 // One box on its own: it takes a single tap, and only once it has come in.
 class DialogBox : public test::GameWorld {
@@ -374,7 +408,7 @@ TEST_P(TutorialSkip, OnlyAFinishedTutorialIsPassedThrough) {
     ASSERT_TRUE(Tut()->menuFader);
     EXPECT_EQ(Tut()->menuFader->GetComponentInChildren<eng::Image>()->color.a, 0.0f)
         << "not even a flash of dim";
-    EXPECT_FALSE(gm->isTutorial);
+    EXPECT_FALSE(gm->isTutorial());
     EXPECT_FALSE(Tut()->dialogBox);
     EXPECT_EQ(Tut()->i, 0);
     EXPECT_NE(gm->audioPlayer->ost->clip, gm->audioPlayer->tutorialOST);
@@ -384,7 +418,10 @@ TEST_P(TutorialSkip, OnlyAFinishedTutorialIsPassedThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TutorialSkip,
-                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}));
+                         ::testing::Values(SkipCase{1, true}, SkipCase{0, false}, SkipCase{2, false}),
+                         [](const auto& i) {
+                             return test::CaseName("stored " + std::to_string(i.param.stored));
+                         });
 
 // What the lessons look like: the chef speaking, and the finger showing the gesture.
 class TutorialScreens : public TutorialScene, public ::testing::WithParamInterface<const char*> {
@@ -429,6 +466,7 @@ TEST_P(TutorialScreens, TheChefExplainsAndTheFingerShows) {
     Save("tutorial_finger_swipe_" + language + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"));
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialScreens, ::testing::Values("en", "jp"),
+                         [](const auto& i) { return test::CaseName(i.param); });
 
 }  // namespace

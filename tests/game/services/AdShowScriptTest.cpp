@@ -14,6 +14,7 @@
 #include "platform/LocalAdOverlay.h"
 #include "platform/LocalRewardedVideo.h"
 #include "platform/Network.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -43,7 +44,8 @@ class AdShowScriptTest : public test::GameWorld {
         platform::Network::SetOffline(false);
         for (const char* n : {"RewardVideoSeen", "RewardVideoClosed"}) {
             _ears.push_back(std::make_unique<Ear>(Ear{&order, &threads, &frames, n}));
-            game::EventManager::StartListening(n, game::Listener::Of<&Ear::Hear>(_ears.back().get()));
+            game::EventManager::StartListening(game::EventName{n},
+                                               game::Listener::Of<&Ear::Hear>(_ears.back().get()));
         }
         ads = game::AdShowScript::CreateHost();
         Step();
@@ -131,7 +133,8 @@ TEST_P(AdShowScriptEarlyClose, ClosingEarlyAnnouncesOnlyTheClose) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, AdShowScriptEarlyClose,
                          ::testing::Values(EarlyClose{"close button", Mode::Reward, true},
-                                           EarlyClose{"close stand-in", Mode::Close, false}));
+                                           EarlyClose{"close stand-in", Mode::Close, false}),
+                         [](const auto& i) { return test::CaseName(i.param.how); });
 
 struct LoadFailure {
     const char* why;
@@ -176,7 +179,8 @@ TEST_P(AdShowScriptLoadFailure, FailedLoadsAreRetriedOnTheGameClockUntilOneSucce
 
 INSTANTIATE_TEST_SUITE_P(Causes, AdShowScriptLoadFailure,
                          ::testing::Values(LoadFailure{"no fill", Mode::Fail, false},
-                                           LoadFailure{"offline", Mode::Reward, true}));
+                                           LoadFailure{"offline", Mode::Reward, true}),
+                         [](const auto& i) { return test::CaseName(i.param.why); });
 
 // A second game in the same run asks for a video again without a second set of handlers.
 TEST_F(AdShowScriptTest, SecondGameRegistersNoSecondSetOfHandlers) {

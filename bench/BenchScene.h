@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+class ScriptedInputBackend;
+}
+
+namespace bench {
+
+constexpr uint64_t kSeed = 77;
+constexpr float kStep = 1.0f / 60.0f;
+
+// The game scene as a headless run has it (physics, animation, silent sound), past the fade-in
+// with the first plates served; with `bot` the good bot plays from there on, from kSeed.
+void StartGame(eng::ScriptedInputBackend& input, bool bot);
+void StopGame();
+
+// Percentiles of a set of samples (sorted in place).
+struct Stats {
+    double mean = 0.0, p50 = 0.0, p99 = 0.0, max = 0.0;
+};
+Stats Summarise(std::vector<double>& samples);
+
+}  // namespace bench

@@ -1,0 +1,290 @@
+#include "engine/audio/MixingAudioBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/OggVorbis.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+// Float frame steps add up to a hair under the clip length; don't keep a sound alive for that.
+constexpr double kEndSlack = 1e-6;
+// The longest frame a recording mixes in one go; longer ones are mixed in pieces.
+constexpr size_t kBlockFrames = 8192;
+
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A 16-bit stereo PCM header for `frames` frames.
+void WavHeader(uint8_t (&h)[44], uint64_t frames) {
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames * 4, 0xFFFFFFFFull - 36));
+    std::memcpy(h, "RIFF", 4);
+    Put32(h + 4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Put32(h + 16, 16);
+    Put16(h + 20, 1);
+    Put16(h + 22, 2);
+    Put32(h + 24, MixingAudioBackend::kFrequency);
+    Put32(h + 28, MixingAudioBackend::kFrequency * 4);
+    Put16(h + 32, 4);
+    Put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Put32(h + 40, data);
+}
+
+void ToLittleEndian16(int16_t* s, size_t n) {
+    if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN)
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<int16_t>(SDL_Swap16(static_cast<uint16_t>(s[i])));
+}
+}  // namespace
+
+bool MixingAudioBackend::WavOut::Open(const std::string& path) {
+    file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    uint8_t h[44];
+    WavHeader(h, 0);
+    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+}
+
+void MixingAudioBackend::WavOut::Write(const int16_t* stereo, size_t n) {
+    if (!file) return;
+    std::fwrite(stereo, 4, n, file);
+    frames += n;
+}
+
+void MixingAudioBackend::WavOut::Close() {
+    if (!file) return;
+    uint8_t h[44];
+    WavHeader(h, frames);
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file);
+    if (std::fclose(file) != 0) Log::Warning("audio: could not finish writing a recording");
+    file = nullptr;
+}
+
+MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
+    _decoded.reserve(32);
+}
+
+std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
+    bool owns = false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::WarningOnce("audio.device", "no audio device (%s); sound is off", SDL_GetError());
+            return nullptr;
+        }
+        owns = true;
+    }
+    std::unique_ptr<MixingAudioBackend> b(new MixingAudioBackend());
+    SDL_AudioSpec want{};
+    want.freq = kFrequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &MixingAudioBackend::Callback;
+    want.userdata = b.get();
+    // No format changes allowed: SDL converts to whatever the hardware wants, so the mix itself
+    // is always the one a recording holds.
+    SDL_AudioSpec have{};
+    b->_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (b->_device == 0) {
+        // The subsystem stays up: shutting it down again stalls for a tenth of a second, and a
+        // later open finds it ready.
+        Log::WarningOnce("audio.device", "cannot open the audio device (%s); sound is off", SDL_GetError());
+        return nullptr;
+    }
+    b->_ownsAudioSubsystem = owns;
+    SDL_PauseAudioDevice(b->_device, 0);
+    return b;
+}
+
+std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenRecorder(const std::string& path,
+                                                                     const std::string& stemsPrefix) {
+    std::unique_ptr<MixingAudioBackend> b(new MixingAudioBackend());
+    if (!b->_out.Open(path)) {
+        Log::Warning("cannot write the recording '%s'; sound is off", path.c_str());
+        return nullptr;
+    }
+    if (!stemsPrefix.empty()) {
+        if (!b->_musicOut.Open(stemsPrefix + ".music.wav") || !b->_effectsOut.Open(stemsPrefix + ".effects.wav"))
+            Log::Warning("cannot write the stems '%s.*.wav'; only the mix is recorded", stemsPrefix.c_str());
+        b->_musicStem.resize(2 * kBlockFrames);
+        b->_effectsStem.resize(2 * kBlockFrames);
+        b->_stemBlock.resize(2 * kBlockFrames);
+    }
+    b->_block.resize(2 * kBlockFrames);
+    return b;
+}
+
+MixingAudioBackend::~MixingAudioBackend() {
+    if (_device) {
+        SDL_CloseAudioDevice(_device);
+        _device = 0;
+        if (_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    _out.Close();
+    _musicOut.Close();
+    _effectsOut.Close();
+    ReleaseClips();
+}
+
+void MixingAudioBackend::Lock() const {
+    if (_device) SDL_LockAudioDevice(_device);
+}
+
+void MixingAudioBackend::Unlock() const {
+    if (_device) SDL_UnlockAudioDevice(_device);
+}
+
+void MixingAudioBackend::Callback(void* self, uint8_t* stream, int len) {
+    auto* b = static_cast<MixingAudioBackend*>(self);
+    b->_mixer.Mix(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+void MixingAudioBackend::ReleaseClips() {
+    Lock();
+    StopAll();
+    _mixer = SoftMixer(kFrequency);  // not even a fading voice may read freed samples
+    Unlock();
+    for (AudioClip* c : _decoded) {
+        c->_pcm.clear();
+        c->_pcm.shrink_to_fit();
+        c->_pcmFailed = false;
+    }
+    _decoded.clear();
+}
+
+namespace {
+// Converts `len` bytes of samples in `format` to the mixer's 16-bit stereo at its rate.
+bool ToMixerPcm(const uint8_t* buf, uint32_t len, SDL_AudioFormat format, int channels, int freq,
+                std::vector<int16_t>& pcm) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), freq, AUDIO_S16SYS, 2,
+                          MixingAudioBackend::kFrequency) < 0)
+        return false;
+    std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), buf, len);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
+    pcm.resize(bytes / 4 * 2);
+    std::memcpy(pcm.data(), work.data(), pcm.size() * 2);
+    return !pcm.empty();
+}
+}  // namespace
+
+const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
+    if (!clip._pcm.empty()) return &clip._pcm;
+    if (clip._pcmFailed) return nullptr;
+    SDL_AudioSpec spec{};
+    uint8_t* buf = nullptr;
+    uint32_t len = 0;
+    bool ok = false;
+    if (SDL_LoadWAV(clip.path().c_str(), &spec, &buf, &len)) {
+        ok = ToMixerPcm(buf, len, spec.format, spec.channels, spec.freq, clip._pcm);
+        SDL_FreeWAV(buf);
+    } else {
+        // The browser's download carries its sounds as Ogg Vorbis.
+        std::vector<int16_t> samples;
+        int channels = 0, rate = 0;
+        if (DecodeOggVorbis(clip.path(), samples, channels, rate))
+            ok = ToMixerPcm(reinterpret_cast<const uint8_t*>(samples.data()),
+                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels, rate,
+                            clip._pcm);
+    }
+    if (!ok) {
+        clip._pcm.clear();
+        clip._pcmFailed = true;
+        Log::WarningOnce("audio.decode." + clip.key(), "cannot decode audio clip '%s' (PCM WAV or Ogg Vorbis): %s",
+                         clip.key().c_str(), SDL_GetError());
+        return nullptr;
+    }
+    _decoded.push_back(&clip);
+    return &clip._pcm;
+}
+
+int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool music) {
+    int slot = -1;
+    for (size_t i = 0; i < _slots.size() && slot < 0; ++i)
+        if (!_slots[i].active) slot = static_cast<int>(i);
+    if (slot < 0) {
+        Log::WarningOnce("audio.voices", "all %d audio voices busy; a sound was dropped", kVoices);
+        return -1;
+    }
+    const std::vector<int16_t>* pcm = Pcm(clip);
+    Lock();
+    const int voice = pcm ? _mixer.Start(*pcm, loop, gain, music) : -1;
+    Unlock();
+    _voiceOf[static_cast<size_t>(slot)] = voice;
+    // On a device a sound that cannot sound does not start; a recording keeps the silent back
+    // end's bookkeeping whatever is heard.
+    if (voice < 0 && _device) return -1;
+    return slot;
+}
+
+void MixingAudioBackend::DeviceStop(int slot) {
+    Lock();
+    _mixer.Stop(_voiceOf[static_cast<size_t>(slot)]);
+    Unlock();
+}
+
+void MixingAudioBackend::DevicePause(int slot, bool paused) {
+    Lock();
+    _mixer.SetPaused(_voiceOf[static_cast<size_t>(slot)], paused);
+    Unlock();
+}
+
+void MixingAudioBackend::DeviceGain(int slot, float gain) {
+    Lock();
+    _mixer.SetGain(_voiceOf[static_cast<size_t>(slot)], gain);
+    Unlock();
+}
+
+bool MixingAudioBackend::DeviceFinished(int slot) const {
+    if (!_device) {
+        const Slot& s = _slots[static_cast<size_t>(slot)];
+        return !s.loop && s.position >= static_cast<double>(s.length) - kEndSlack;
+    }
+    Lock();
+    const bool done = _mixer.Finished(_voiceOf[static_cast<size_t>(slot)]);
+    Unlock();
+    return done;
+}
+
+void MixingAudioBackend::DeviceAdvance(double realDelta) {
+    if (_device || !_out.file) return;
+    // The device would play through held time too (silence or paused voices), so it is recorded.
+    _clock += realDelta;
+    const auto target = static_cast<uint64_t>(std::llround(_clock * kFrequency));
+    const bool stems = _musicOut.file && _effectsOut.file;
+    while (_rendered < target) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(target - _rendered, kBlockFrames));
+        _mixer.Mix(_block.data(), static_cast<int>(n), stems ? _musicStem.data() : nullptr,
+                   stems ? _effectsStem.data() : nullptr);
+        ToLittleEndian16(_block.data(), 2 * n);
+        _out.Write(_block.data(), n);
+        if (stems) {
+            for (auto [stem, out] : {std::pair{&_musicStem, &_musicOut}, std::pair{&_effectsStem, &_effectsOut}}) {
+                for (size_t i = 0; i < 2 * n; ++i)
+                    _stemBlock[i] = static_cast<int16_t>(std::lround(std::clamp((*stem)[i], -1.0f, 1.0f) * 32767.0f));
+                ToLittleEndian16(_stemBlock.data(), 2 * n);
+                out->Write(_stemBlock.data(), n);
+            }
+        }
+        _rendered += n;
+    }
+}
+
+}  // namespace eng

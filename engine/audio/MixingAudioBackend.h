@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/SoftMixer.h"
+
+namespace eng {
+
+// Sound mixed by SoftMixer, either pulled by the system's sound device (a window) or pushed
+// frame by frame into a WAV file (a headless run with --audio-out). A recording keeps the same
+// voice bookkeeping as the silent back end, so recording a run never changes what the game does.
+class MixingAudioBackend final : public AudioBackend {
+  public:
+    static constexpr int kVoices = 64;
+    static constexpr int kFrequency = 44100;
+    static constexpr int kBufferFrames = 1024;
+
+    // Null (and a logged warning) when the device cannot be opened.
+    static std::unique_ptr<MixingAudioBackend> OpenDevice();
+    // Null (and a logged warning) when the file cannot be written. With `stemsPrefix` set, the
+    // music and the effects, before the limiter, also go to PREFIX.music.wav and
+    // PREFIX.effects.wav.
+    static std::unique_ptr<MixingAudioBackend> OpenRecorder(const std::string& path,
+                                                            const std::string& stemsPrefix = {});
+    ~MixingAudioBackend() override;
+
+    bool silent() const override { return false; }
+    const char* name() const override { return _device ? "device" : "recorder"; }
+    void ReleaseClips() override;
+
+  protected:
+    int DeviceStart(AudioClip& clip, bool loop, float gain, bool music) override;
+    void DeviceStop(int slot) override;
+    void DevicePause(int slot, bool paused) override;
+    void DeviceGain(int slot, float gain) override;
+    bool DeviceFinished(int slot) const override;
+    void DeviceAdvance(double realDelta) override;
+
+  private:
+    struct WavOut {
+        std::FILE* file = nullptr;
+        uint64_t frames = 0;
+        bool Open(const std::string& path);
+        void Write(const int16_t* stereo, size_t frames);
+        void Close();
+    };
+    MixingAudioBackend();
+    static void Callback(void* self, uint8_t* stream, int len);
+    void Lock() const;
+    void Unlock() const;
+    const std::vector<int16_t>* Pcm(AudioClip& clip);
+
+    SoftMixer _mixer{kFrequency};
+    std::vector<int> _voiceOf;  // slot → mixer voice
+    uint32_t _device = 0;
+    bool _ownsAudioSubsystem = false;
+    // Recording: the time fed so far and the frames written for it.
+    double _clock = 0.0;
+    uint64_t _rendered = 0;
+    WavOut _out, _musicOut, _effectsOut;
+    std::vector<int16_t> _block;
+    std::vector<float> _musicStem, _effectsStem;
+    std::vector<int16_t> _stemBlock;
+    std::vector<AudioClip*> _decoded;
+};
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#include "game/dishes/EffectPool.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldDrawable.h"
+#include "game/dishes/PlateMark.h"
+
+namespace game {
+
+namespace {
+
+std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>>& FreeLists() {
+    static std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>> lists;
+    return lists;
+}
+
+// Back to the start, in the order a fresh build does it: particle seeds, then animations.
+void Restart(eng::GameObject* g) {
+    for (size_t i = 0; i < g->componentCount(); ++i) {
+        eng::Component* c = g->GetComponentAt(i);
+        if (auto* ps = dynamic_cast<eng::ParticleSystem*>(c)) {
+            ps->Clear();
+            ps->Stop();
+            ps->Reseed();
+        }
+        if (auto* a = dynamic_cast<eng::Animator*>(c)) a->Rebind();
+        if (auto* d = dynamic_cast<eng::WorldDrawable*>(c)) d->RenumberDrawable();
+        if (auto* m = dynamic_cast<PlateMark*>(c)) m->Recapture();
+    }
+    for (size_t i = 0; i < g->childCount(); ++i) Restart(g->GetChild(i));
+}
+
+}  // namespace
+
+eng::GameObject* EffectPool::Take(const std::string& key) {
+    auto& list = FreeLists()[key];
+    while (!list.empty()) {
+        eng::GameObject* g = list.back().Get();
+        list.pop_back();
+        if (!g || g->IsDestroying()) continue;  // gone with its scene
+        g->GetComponent<PooledEffect>()->free = false;
+        Restart(g);
+        g->SetActive(true);
+        return g;
+    }
+    eng::GameObject* g = eng::Prefabs::Instantiate(key);
+    if (g) g->AddComponent<PooledEffect>()->key = key;
+    return g;
+}
+
+void EffectPool::Give(eng::GameObject* root) {
+    if (!root || root->IsDestroying()) return;
+    auto* mark = root->GetComponent<PooledEffect>();
+    root->SetActive(false);
+    if (root->parent()) root->SetParent(nullptr);
+    if (!mark) {
+        eng::Destroy(root);
+        return;
+    }
+    if (mark->free) return;  // already given back
+    mark->free = true;
+    auto& list = FreeLists()[mark->key];
+    list.reserve(16);
+    list.emplace_back(root);
+}
+
+size_t EffectPool::freeCount(const std::string& key) {
+    auto it = FreeLists().find(key);
+    if (it == FreeLists().end()) return 0;
+    size_t n = 0;
+    for (const auto& r : it->second)
+        if (r) ++n;
+    return n;
+}
+
+}  // namespace game

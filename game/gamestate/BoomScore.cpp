@@ -1,0 +1,16 @@
+#include "game/gamestate/BoomScore.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void BoomScore::Awake() {
+    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+}
+
+void BoomScore::OnAnimationEnd() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("boom");
+}
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#include "game/modes/BillScript.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void BillScript::Awake() {
+    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+}
+
+void BillScript::OnAnimationEnd() {
+    _entered = true;
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetBool("Enter", false);
+}
+
+}  // namespace game

@@ -1,0 +1,319 @@
+#include "platform/CloudStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, created INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS saves(account TEXT NOT NULL, name TEXT NOT NULL, version INTEGER NOT NULL,"
+    " data BLOB NOT NULL, PRIMARY KEY(account, name));"
+    "CREATE TABLE IF NOT EXISTS conflicts(id INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,"
+    " name TEXT NOT NULL, base_version INTEGER NOT NULL, data BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, account TEXT NOT NULL, value INTEGER NOT NULL,"
+    " at INTEGER NOT NULL, PRIMARY KEY(board, account));"
+    "CREATE TABLE IF NOT EXISTS weekly(board TEXT NOT NULL, week INTEGER NOT NULL, account TEXT NOT NULL,"
+    " value INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(board, week, account));";
+
+// One prepared statement, finalised when it goes.
+class Stmt {
+  public:
+    Stmt(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &_s, nullptr) != SQLITE_OK) {
+            eng::Log::Error("cloud: cannot prepare a query: %s", sqlite3_errmsg(db));
+            _s = nullptr;
+        }
+    }
+    ~Stmt() { sqlite3_finalize(_s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    explicit operator bool() const { return _s != nullptr; }
+    Stmt& Bind(int i, const std::string& text) {
+        sqlite3_bind_text(_s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& Blob(int i, const std::string& bytes) {
+        sqlite3_bind_blob(_s, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& Bind(int i, int64_t v) {
+        sqlite3_bind_int64(_s, i, v);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return _s ? sqlite3_step(_s) : SQLITE_ERROR; }
+    int64_t Int(int col) { return sqlite3_column_int64(_s, col); }
+    std::string Text(int col) {
+        const void* p = sqlite3_column_blob(_s, col);
+        const int n = sqlite3_column_bytes(_s, col);
+        return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+    }
+
+  private:
+    sqlite3_stmt* _s = nullptr;
+};
+
+bool Damaged(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
+CloudStore::~CloudStore() {
+    Close();
+}
+
+void CloudStore::Close() {
+    if (_db) sqlite3_close(_db);
+    _db = nullptr;
+}
+
+int64_t CloudStore::Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t CloudStore::WeekStart(int64_t t) {
+    constexpr int64_t kDay = 86400;
+    int64_t day = t / kDay;
+    if (t < 0 && t % kDay) --day;
+    // 1 January 1970 was a Thursday: (day + 3) mod 7 counts the days since Monday.
+    const int64_t sinceMonday = ((day + 3) % 7 + 7) % 7;
+    return (day - sinceMonday) * kDay;
+}
+
+bool CloudStore::Exec(const char* sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(_db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        eng::Log::Error("cloud: %s (%s)", err ? err : sqlite3_errstr(rc), _path.c_str());
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool CloudStore::Begin() {
+    return _db && Exec("BEGIN IMMEDIATE");
+}
+
+bool CloudStore::End(bool ok) {
+    if (ok && Exec("COMMIT")) return true;
+    Exec("ROLLBACK");
+    return false;
+}
+
+bool CloudStore::Prepare() {
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    // The check reads every page, so a damaged file is found here and not halfway through a save.
+    {
+        Stmt check(_db, "PRAGMA quick_check");
+        if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") return false;
+    }
+    {
+        Stmt wal(_db, "PRAGMA journal_mode=WAL");
+        if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") return false;
+    }
+    return Exec("PRAGMA synchronous=FULL") && Exec(kSchema);
+}
+
+bool CloudStore::Open(const std::string& folder) {
+    Close();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    _path = (fs::path(folder) / kFileName).string();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK && Prepare()) return true;
+        rc = _db ? sqlite3_extended_errcode(_db) : rc;
+        const bool damaged = Damaged(rc) || (_db && rc == SQLITE_OK);  // opened but failed its check
+        eng::Log::Error("cloud: cannot use the database %s: %s", _path.c_str(), sqlite3_errstr(rc));
+        Close();
+        if (!damaged || attempt > 0) break;
+        // Kept beside, for whoever wants to look into it; the cloud starts afresh.
+        const std::string aside = _path + ".damaged-" + std::to_string(Now());
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::rename(_path + suffix, aside + suffix, ec);
+        eng::Log::Warning("cloud: the damaged database was moved to %s; starting a new one", aside.c_str());
+    }
+    return false;
+}
+
+bool CloudStore::EnsureAccount(const std::string& account) {
+    if (!Begin()) return false;
+    Stmt s(_db, "INSERT OR IGNORE INTO accounts(id, created) VALUES(?1, ?2)");
+    return End(s.Bind(1, account).Bind(2, Now()).Step() == SQLITE_DONE);
+}
+
+bool CloudStore::ReadSave(const std::string& account, const std::string& name, Save& out, bool& found) {
+    found = false;
+    if (!_db) return false;
+    Stmt s(_db, "SELECT version, data FROM saves WHERE account = ?1 AND name = ?2");
+    const int rc = s.Bind(1, account).Bind(2, name).Step();
+    if (rc == SQLITE_ROW) {
+        found = true;
+        out = Save{account, name, s.Int(0), s.Text(1)};
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+CloudStore::CommitResult CloudStore::Commit(const std::string& account, const std::string& name,
+                                            int64_t baseVersion, const std::string& data,
+                                            int64_t& newVersion) {
+    if (data.size() > kMaxSaveBytes) {
+        eng::Log::Warning("cloud: a saved game of %zu bytes was refused", data.size());
+        return CommitResult::Failed;
+    }
+    if (!Begin()) return CommitResult::Failed;
+    Save current;
+    bool found = false;
+    if (!ReadSave(account, name, current, found)) {
+        End(false);
+        return CommitResult::Failed;
+    }
+    const int64_t stored = found ? current.version : 0;
+    if (stored != baseVersion) {
+        // Someone else committed since this handle was opened: both versions wait for the game.
+        Stmt s(_db, "INSERT INTO conflicts(account, name, base_version, data) VALUES(?1, ?2, ?3, ?4)");
+        const bool ok =
+            s.Bind(1, account).Bind(2, name).Bind(3, baseVersion).Blob(4, data).Step() == SQLITE_DONE;
+        newVersion = stored;
+        return End(ok) ? CommitResult::Conflict : CommitResult::Failed;
+    }
+    Stmt s(_db, "INSERT OR REPLACE INTO saves(account, name, version, data) VALUES(?1, ?2, ?3, ?4)");
+    const bool ok = s.Bind(1, account).Bind(2, name).Bind(3, stored + 1).Blob(4, data).Step() == SQLITE_DONE;
+    if (!End(ok)) return CommitResult::Failed;
+    newVersion = stored + 1;
+    return CommitResult::Written;
+}
+
+bool CloudStore::OldestConflict(const std::string& account, const std::string& name, Conflict& out,
+                                bool& found) {
+    found = false;
+    if (!_db) return false;
+    Stmt s(
+        _db,
+        "SELECT id, base_version, data FROM conflicts WHERE account = ?1 AND name = ?2 ORDER BY id LIMIT 1");
+    const int rc = s.Bind(1, account).Bind(2, name).Step();
+    if (rc == SQLITE_ROW) {
+        found = true;
+        out = Conflict{s.Int(0), s.Int(1), s.Text(2)};
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool CloudStore::ResolveConflict(const std::string& account, const std::string& name, int64_t conflictId,
+                                 bool takeConflict, int64_t& version) {
+    if (!Begin()) return false;
+    Save current;
+    bool found = false;
+    bool ok = ReadSave(account, name, current, found);
+    version = found ? current.version : 0;
+    Stmt get(_db, "SELECT data FROM conflicts WHERE id = ?1");
+    const int rc = ok ? get.Bind(1, conflictId).Step() : SQLITE_ERROR;
+    // Another device may have settled it first: nothing left to do then.
+    if (rc == SQLITE_ROW && takeConflict) {
+        Stmt put(_db, "INSERT OR REPLACE INTO saves(account, name, version, data) VALUES(?1, ?2, ?3, ?4)");
+        ok = put.Bind(1, account).Bind(2, name).Bind(3, version + 1).Blob(4, get.Text(0)).Step() ==
+             SQLITE_DONE;
+        if (ok) ++version;
+    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        ok = false;
+    }
+    if (ok) {
+        Stmt del(_db, "DELETE FROM conflicts WHERE id = ?1");
+        ok = del.Bind(1, conflictId).Step() == SQLITE_DONE;
+    }
+    return End(ok);
+}
+
+bool CloudStore::ReportScore(const std::string& board, const std::string& account, int64_t value,
+                             int64_t at) {
+    if (value < 0) {
+        eng::Log::Warning("cloud: a negative score (%lld) for %s was refused", static_cast<long long>(value),
+                          board.c_str());
+        return false;
+    }
+    if (!Begin()) return false;
+    // A score only replaces a smaller best, which keeps the time it was first reached.
+    Stmt all(_db,
+             "INSERT INTO scores(board, account, value, at) VALUES(?1, ?2, ?3, ?4) "
+             "ON CONFLICT(board, account) DO UPDATE SET value = excluded.value, at = excluded.at "
+             "WHERE excluded.value > scores.value");
+    bool ok = all.Bind(1, board).Bind(2, account).Bind(3, value).Bind(4, at).Step() == SQLITE_DONE;
+    Stmt week(_db,
+              "INSERT INTO weekly(board, week, account, value, at) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(board, week, account) DO UPDATE SET value = excluded.value, at = excluded.at "
+              "WHERE excluded.value > weekly.value");
+    ok =
+        ok && week.Bind(1, board).Bind(2, WeekStart(at)).Bind(3, account).Bind(4, value).Bind(5, at).Step() ==
+                  SQLITE_DONE;
+    return End(ok);
+}
+
+bool CloudStore::Top(const std::string& board, int64_t weekOf, int limit, std::vector<Ranked>& out) {
+    out.clear();
+    if (!_db) return false;
+    Stmt s(_db, weekOf ? "SELECT account, value FROM weekly WHERE board = ?1 AND week = ?2 "
+                         "ORDER BY value DESC, at ASC, account ASC LIMIT ?3"
+                       : "SELECT account, value FROM scores WHERE board = ?1 AND ?2 = ?2 "
+                         "ORDER BY value DESC, at ASC, account ASC LIMIT ?3");
+    s.Bind(1, board).Bind(2, weekOf ? WeekStart(weekOf) : 0).Bind(3, static_cast<int64_t>(limit));
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW)
+        out.push_back(Ranked{static_cast<int>(out.size()) + 1, s.Text(0), s.Int(1)});
+    return rc == SQLITE_DONE;
+}
+
+bool CloudStore::RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
+                        bool& found) {
+    found = false;
+    if (!_db) return false;
+    // Rank in the same order as Top: the entries ahead of this one, plus one.
+    Stmt s(_db, weekOf
+                    ? "SELECT me.value, 1 + (SELECT COUNT(*) FROM weekly o WHERE o.board = me.board AND "
+                      "o.week = me.week AND (o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
+                      "(o.at = me.at AND o.account < me.account))))) FROM weekly me "
+                      "WHERE me.board = ?1 AND me.week = ?2 AND me.account = ?3"
+                    : "SELECT me.value, 1 + (SELECT COUNT(*) FROM scores o WHERE o.board = me.board AND "
+                      "(o.value > me.value OR (o.value = me.value AND (o.at < me.at OR "
+                      "(o.at = me.at AND o.account < me.account))))) FROM scores me "
+                      "WHERE me.board = ?1 AND ?2 = ?2 AND me.account = ?3");
+    const int rc = s.Bind(1, board).Bind(2, weekOf ? WeekStart(weekOf) : 0).Bind(3, account).Step();
+    if (rc == SQLITE_ROW) {
+        found = true;
+        out = Ranked{static_cast<int>(s.Int(1)), account, s.Int(0)};
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool CloudStore::AllSaves(std::vector<Save>& out) {
+    out.clear();
+    if (!_db) return false;
+    Stmt s(_db, "SELECT account, name, version, data FROM saves ORDER BY account, name");
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Save{s.Text(0), s.Text(1), s.Int(2), s.Text(3)});
+    return rc == SQLITE_DONE;
+}
+
+bool CloudStore::AllScores(std::vector<Score>& out) {
+    out.clear();
+    if (!_db) return false;
+    Stmt s(_db, "SELECT board, account, value, at FROM scores ORDER BY board, value DESC, at, account");
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Score{s.Text(0), s.Text(1), s.Int(2), s.Int(3)});
+    return rc == SQLITE_DONE;
+}
+
+}  // namespace platform

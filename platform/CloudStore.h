@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+// The local cloud's database: accounts, one saved game per account and name with a version
+// number, commits that lost a race (conflicts), and for each leaderboard every account's best
+// score with the time it was set, all time and per week. Several processes may share one
+// database file, as several devices share one account: WAL mode, a busy timeout, and every
+// change in its own immediate transaction.
+class CloudStore {
+  public:
+    static constexpr const char* kFileName = "cloud.sqlite";
+    static constexpr int kBusyTimeoutMs = 5000;
+    // A real service refuses larger saved games too.
+    static constexpr size_t kMaxSaveBytes = 3 * 1024 * 1024;
+
+    struct Save {
+        std::string account;
+        std::string name;
+        int64_t version = 0;
+        std::string data;
+    };
+    struct Score {
+        std::string board;
+        std::string account;
+        int64_t value = 0;
+        int64_t at = 0;  // seconds since 1970
+    };
+    struct Conflict {
+        int64_t id = 0;
+        int64_t baseVersion = 0;
+        std::string data;
+    };
+    struct Ranked {
+        int rank = 0;
+        std::string account;
+        int64_t value = 0;
+    };
+    enum class CommitResult { Written, Conflict, Failed };
+
+    CloudStore() = default;
+    ~CloudStore();
+    CloudStore(const CloudStore&) = delete;
+    CloudStore& operator=(const CloudStore&) = delete;
+
+    // Opens (and creates) the database in `folder`. A file that is not a sound database is moved
+    // aside, never deleted, and a fresh one started. False when no database could be opened.
+    bool Open(const std::string& folder);
+    void Close();
+    bool ok() const { return _db != nullptr; }
+    const std::string& path() const { return _path; }
+
+    bool EnsureAccount(const std::string& account);
+    // `found` false (and true returned) when the account has no game of that name.
+    bool ReadSave(const std::string& account, const std::string& name, Save& out, bool& found);
+    // Written as version base + 1 when the stored version is still `baseVersion`; otherwise kept
+    // as a conflict for the next open. `newVersion` is the stored version afterwards.
+    CommitResult Commit(const std::string& account, const std::string& name, int64_t baseVersion,
+                        const std::string& data, int64_t& newVersion);
+    bool OldestConflict(const std::string& account, const std::string& name, Conflict& out, bool& found);
+    // Keeps the stored game (takeConflict false) or replaces it by the conflict's data as a new
+    // version; the conflict is gone either way. `version` is the stored version afterwards.
+    bool ResolveConflict(const std::string& account, const std::string& name, int64_t conflictId,
+                         bool takeConflict, int64_t& version);
+    // Keeps the better of the stored best and `value` (negative values are refused).
+    bool ReportScore(const std::string& board, const std::string& account, int64_t value, int64_t at);
+    // Best first (then the earlier, then by account); `weekOf` non-zero: that week's bests only.
+    bool Top(const std::string& board, int64_t weekOf, int limit, std::vector<Ranked>& out);
+    bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
+                bool& found);
+
+    bool AllSaves(std::vector<Save>& out);
+    bool AllScores(std::vector<Score>& out);
+
+    // The Monday 00:00 UTC that starts the week of `t`.
+    static int64_t WeekStart(int64_t t);
+    static int64_t Now();
+
+  private:
+    bool Exec(const char* sql);
+    bool Begin();
+    bool End(bool ok);
+    bool Prepare();
+
+    sqlite3* _db = nullptr;
+    std::string _path;
+};
+
+}  // namespace platform

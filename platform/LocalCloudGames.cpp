@@ -1,0 +1,369 @@
+#include "platform/LocalCloudGames.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/World.h"
+#include "engine/routine/Routine.h"
+#include "platform/LeaderboardOverlay.h"
+#include "platform/Network.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Conflicts settled in one open before it gives up (each round settles one).
+constexpr int kMaxConflictRounds = 16;
+
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+std::vector<uint8_t> AsBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+eng::Routine AfterRealtime(float seconds, std::function<void()> fn) {
+    co_await eng::WaitForSecondsRealtime(seconds);
+    fn();
+}
+
+}  // namespace
+
+// Handed to the game's conflict handler; the open goes on once it has chosen.
+class LocalCloudGames::Resolver final : public IConflictResolver {
+  public:
+    Resolver(LocalCloudGames& cloud, SavedGameHandle original, SavedGameHandle unmerged, int64_t conflictId)
+        : _cloud(cloud),
+          _original(std::move(original)),
+          _unmerged(std::move(unmerged)),
+          _conflictId(conflictId) {}
+    void ChooseMetadata(const SavedGameHandle& chosen) override {
+        if (_chosen) return;
+        if (chosen != _original && chosen != _unmerged) {
+            eng::Log::Warning(
+                "cloud: the conflict was resolved with a version it did not offer; keeping the stored one");
+        }
+        _chosen = true;
+        _takeConflict = chosen == _unmerged;
+    }
+    bool chosen() const { return _chosen; }
+    bool Apply(const std::string& name) {
+        CloudStore* store = _cloud.store();
+        int64_t version = 0;
+        return store && store->ResolveConflict(_original->account, name, _conflictId, _takeConflict, version);
+    }
+
+  private:
+    LocalCloudGames& _cloud;
+    SavedGameHandle _original, _unmerged;
+    int64_t _conflictId;
+    bool _chosen = false;
+    bool _takeConflict = false;
+};
+
+bool LocalCloudGames::ParseFailList(std::string_view list, Options& out, std::string& bad) {
+    Options o = out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view word = list.substr(start, end - start);
+        if (word == "signin")
+            o.failSignIn = true;
+        else if (word == "open")
+            o.failOpen = true;
+        else if (word == "read")
+            o.failRead = true;
+        else if (word == "commit")
+            o.failCommit = true;
+        else if (word == "report")
+            o.failReport = true;
+        else if (!word.empty()) {
+            bad = std::string(word);
+            return false;
+        }
+        start = end + 1;
+    }
+    out = o;
+    return true;
+}
+
+bool LocalCloudGames::ValidAccountId(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-' || c == '@';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool LocalCloudGames::Dump(const std::string& cloudDir, std::string& out) {
+    CloudStore store;
+    if (!store.Open(cloudDir)) return false;
+    std::vector<CloudStore::Save> saves;
+    std::vector<CloudStore::Score> scores;
+    if (!store.AllSaves(saves) || !store.AllScores(scores)) return false;
+    std::ostringstream os;
+    constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+    for (const auto& s : saves) {
+        nlohmann::ordered_json j;
+        j["kind"] = "save";
+        j["account"] = s.account;
+        j["name"] = s.name;
+        j["version"] = s.version;
+        j["text"] = s.data;
+        os << j.dump(-1, ' ', false, kReplace) << '\n';
+    }
+    for (const auto& s : scores) {
+        nlohmann::ordered_json j;
+        j["kind"] = "score";
+        j["board"] = s.board;
+        j["account"] = s.account;
+        j["value"] = s.value;
+        j["at"] = s.at;
+        os << j.dump(-1, ' ', false, kReplace) << '\n';
+    }
+    out = os.str();
+    return true;
+}
+
+LocalCloudGames::LocalCloudGames() : _alive(std::make_shared<bool>(true)) {}
+
+LocalCloudGames::~LocalCloudGames() {
+    _alive.reset();
+    if (eng::GameObject* h = _host.Get()) eng::Destroy(h);
+}
+
+eng::GameObject* LocalCloudGames::Host() {
+    if (eng::GameObject* h = _host.Get()) return h;
+    eng::GameObject* h = eng::CreateGameObject("LocalCloudGames");
+    eng::DontDestroyOnLoad(h);
+    _host.Reset(h);
+    return h;
+}
+
+void LocalCloudGames::Later(std::function<void()> fn) {
+    auto guarded = [alive = std::weak_ptr<bool>(_alive), fn = std::move(fn)] {
+        if (alive.lock()) fn();
+    };
+    if (options.latencyMs <= 0) {
+        eng::MainThreadQueue::Post(std::move(guarded));
+        return;
+    }
+    // The wait keeps the answer for a later frame; the queue then hands it to the main thread.
+    Host()->StartRoutine(AfterRealtime(options.latencyMs / 1000.0f, [g = std::move(guarded)]() mutable {
+        eng::MainThreadQueue::Post(std::move(g));
+    }));
+}
+
+CloudStore* LocalCloudGames::store() {
+    if (!_storeTried) {
+        _storeTried = true;
+        if (options.cloudDir.empty())
+            eng::Log::Warning("cloud: no cloud folder; every cloud call fails");
+        else
+            _store.Open(options.cloudDir);
+    }
+    return _store.ok() ? &_store : nullptr;
+}
+
+bool LocalCloudGames::Reachable(bool failThisKind, const char* what) const {
+    if (!Network::IsReachable()) {
+        if (_config.debugLogging) eng::Log::Info("cloud: %s failed: offline", what);
+        return false;
+    }
+    if (failThisKind) {
+        if (_config.debugLogging) eng::Log::Info("cloud: %s failed, as asked", what);
+        return false;
+    }
+    return true;
+}
+
+void LocalCloudGames::Activate(const CloudGamesConfig& config) {
+    _config = config;
+    _activated = true;
+}
+
+std::string LocalCloudGames::StoredDeviceAccount() {
+    if (options.deviceDir.empty()) return "";
+    std::ifstream in(fs::path(options.deviceDir) / kDeviceAccountFile);
+    std::string id;
+    if (!in || !std::getline(in, id)) return "";
+    if (!ValidAccountId(id)) {
+        eng::Log::Warning("cloud: the stored account of this device is not a valid id; ignored");
+        return "";
+    }
+    return id;
+}
+
+void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
+    _signingIn = true;
+    Later([this, done = std::move(done)] {
+        _signingIn = false;
+        std::string id = options.account.empty() ? StoredDeviceAccount() : options.account;
+        bool ok = Reachable(options.failSignIn, "sign-in") && id != kNoAccount && ValidAccountId(id);
+        CloudStore* db = ok ? store() : nullptr;
+        ok = db && db->EnsureAccount(id);
+        if (ok) {
+            _account = id;
+            if (!options.deviceDir.empty()) {
+                // Written beside and renamed, so the device never keeps half an id.
+                const fs::path file = fs::path(options.deviceDir) / kDeviceAccountFile;
+                const fs::path tmp = file.string() + ".tmp";
+                std::error_code ec;
+                {
+                    std::ofstream out(tmp, std::ios::trunc);
+                    out << id << '\n';
+                }
+                fs::rename(tmp, file, ec);
+            }
+            if (_config.debugLogging) eng::Log::Info("cloud: signed in as %s", id.c_str());
+            if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(id);
+        } else if (_config.debugLogging) {
+            eng::Log::Info("cloud: sign-in failed");
+        }
+        if (done) done(ok);
+    });
+}
+
+void LocalCloudGames::ShowLeaderboardUI() {
+    LeaderboardOverlay::Open(Network::IsReachable() ? store() : nullptr, _account, CloudStore::Now());
+}
+
+void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardId,
+                                  std::function<void(bool)> done) {
+    Later([this, score, leaderboardId, done = std::move(done)] {
+        const std::string account = _account;
+        CloudStore* db = Reachable(options.failReport, "report") && !account.empty() ? store() : nullptr;
+        const bool ok = db && db->ReportScore(leaderboardId, account, score, CloudStore::Now());
+        if (done) done(ok);
+    });
+}
+
+void LocalCloudGames::OpenWithManualConflictResolution(const std::string& name, DataSource, bool,
+                                                       ConflictCallback onConflict, OpenCallback done) {
+    Later([this, name, onConflict = std::move(onConflict), done = std::move(done)]() mutable {
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), 0);
+    });
+}
+
+void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done,
+                                 int round) {
+    const std::string account = _account;
+    CloudStore* db = Reachable(options.failOpen, "open") && !account.empty() ? store() : nullptr;
+    if (!db) {
+        if (done)
+            done(account.empty() ? SavedGameRequestStatus::AuthenticationError
+                                 : SavedGameRequestStatus::InternalError,
+                 nullptr);
+        return;
+    }
+    CloudStore::Save current;
+    CloudStore::Conflict conflict;
+    bool haveSave = false, haveConflict = false;
+    if (!db->ReadSave(account, name, current, haveSave) ||
+        !db->OldestConflict(account, name, conflict, haveConflict)) {
+        if (done) done(SavedGameRequestStatus::InternalError, nullptr);
+        return;
+    }
+    const int64_t version = haveSave ? current.version : 0;
+    auto original = std::make_shared<const SavedGame>(SavedGame{name, account, version, false});
+    if (!haveConflict) {
+        if (done) done(SavedGameRequestStatus::Success, original);
+        return;
+    }
+    if (!onConflict || round >= kMaxConflictRounds) {
+        eng::Log::Warning("cloud: saved game '%s' has conflicts nobody resolved", name.c_str());
+        if (done) done(SavedGameRequestStatus::InternalError, nullptr);
+        return;
+    }
+    auto unmerged = std::make_shared<const SavedGame>(SavedGame{name, account, conflict.baseVersion, true});
+    Resolver resolver(*this, original, unmerged, conflict.id);
+    onConflict(resolver, original, AsBytes(current.data), unmerged, AsBytes(conflict.data));
+    if (!resolver.chosen()) {
+        eng::Log::Warning("cloud: the game chose no version of saved game '%s'; the open failed",
+                          name.c_str());
+        if (done) done(SavedGameRequestStatus::InternalError, nullptr);
+        return;
+    }
+    if (!resolver.Apply(name)) {
+        if (done) done(SavedGameRequestStatus::InternalError, nullptr);
+        return;
+    }
+    // More conflicts may wait: the next one in a later frame, as a real service would.
+    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done),
+           round]() mutable {
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1);
+    });
+}
+
+void LocalCloudGames::ReadBinaryData(const SavedGameHandle& game, ReadCallback done) {
+    Later([this, game, done = std::move(done)] {
+        CloudStore* db =
+            game && game->account == _account && Reachable(options.failRead, "read") ? store() : nullptr;
+        CloudStore::Save save;
+        bool found = false;
+        if (!db || !db->ReadSave(game->account, game->name, save, found)) {
+            if (done) done(SavedGameRequestStatus::InternalError, {});
+            return;
+        }
+        if (done) done(SavedGameRequestStatus::Success, found ? AsBytes(save.data) : std::vector<uint8_t>{});
+    });
+}
+
+void LocalCloudGames::CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate&,
+                                   std::vector<uint8_t> data, OpenCallback done) {
+    Later([this, game, data = std::move(data), done = std::move(done)] {
+        CloudStore* db =
+            game && !game->conflicting && game->account == _account && Reachable(options.failCommit, "commit")
+                ? store()
+                : nullptr;
+        int64_t version = 0;
+        const auto result = db ? db->Commit(game->account, game->name, game->version, AsText(data), version)
+                               : CloudStore::CommitResult::Failed;
+        if (result == CloudStore::CommitResult::Conflict && _config.debugLogging)
+            eng::Log::Info("cloud: saved game '%s' moved on since it was opened; kept as a conflict",
+                           game->name.c_str());
+        if (!done) return;
+        if (result == CloudStore::CommitResult::Failed) {
+            done(SavedGameRequestStatus::InternalError, nullptr);
+            return;
+        }
+        done(SavedGameRequestStatus::Success,
+             std::make_shared<const SavedGame>(SavedGame{game->name, game->account, version, false}));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<ICloudGames>& Current() {
+    static std::unique_ptr<ICloudGames> service;
+    return service;
+}
+}  // namespace
+
+ICloudGames& CloudGames::service() {
+    auto& s = Current();
+    if (!s) s = std::make_unique<LocalCloudGames>();
+    return *s;
+}
+
+void CloudGames::Install(std::unique_ptr<ICloudGames> service) {
+    Current() = std::move(service);
+}
+
+void CloudGames::Reset() {
+    Current() = std::make_unique<LocalCloudGames>();
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "platform/CloudGames.h"
+#include "platform/CloudStore.h"
+
+namespace eng {
+class GameObject;
+}
+
+namespace platform {
+
+// How the local stand-in behaves (the command line's cloud options).
+struct LocalCloudOptions {
+    std::string account;    // empty: the device's stored account; "none": nobody signs in
+    std::string cloudDir;   // empty: no cloud folder, every call fails
+    std::string deviceDir;  // where the device keeps its account; empty: nowhere
+    int latencyMs = 0;
+    bool failSignIn = false;
+    bool failOpen = false;
+    bool failRead = false;
+    bool failCommit = false;
+    bool failReport = false;
+};
+
+// Stands in for a real cloud game service on a desktop. Its cloud is a SQLite database in a
+// cloud folder that several game processes may share, as several devices share one account.
+// Each device (data folder) remembers the account that last signed in. Every call is answered
+// through the main-thread queue after the configured latency, so never inside the call; failures
+// can be asked for per kind of call, and an offline device fails them all.
+class LocalCloudGames final : public ICloudGames {
+  public:
+    static constexpr const char* kNoAccount = "none";
+    static constexpr const char* kDeviceAccountFile = "cloud-account.txt";
+    static constexpr int kTopEntries = 50;
+
+    using Options = LocalCloudOptions;
+    static inline Options options;
+
+    // "signin,open,read,commit,report" in any order and number; false (with the bad word) otherwise.
+    static bool ParseFailList(std::string_view list, Options& out, std::string& bad);
+    // Letters, digits and . _ - @, 1 to 64 of them: an id that can stand in a saved-game text.
+    static bool ValidAccountId(std::string_view id);
+    // Texts of the leaderboard screen in the player's language; the game supplies them.
+    static inline std::function<std::string(const std::string& textId)> localise;
+    // The cloud folder as JSON lines (saves, then leaderboard entries); false when unreadable.
+    static bool Dump(const std::string& cloudDir, std::string& out);
+
+    LocalCloudGames();
+    ~LocalCloudGames() override;
+    LocalCloudGames(const LocalCloudGames&) = delete;
+    LocalCloudGames& operator=(const LocalCloudGames&) = delete;
+
+    void Activate(const CloudGamesConfig& config) override;
+    bool IsAuthenticated() const override { return !_account.empty(); }
+    std::string LocalUserId() const override { return _account; }
+    void Authenticate(std::function<void(bool success)> done) override;
+    void ShowLeaderboardUI() override;
+    void ReportScore(int64_t score, const std::string& leaderboardId,
+                     std::function<void(bool)> done) override;
+    void OpenWithManualConflictResolution(const std::string& name, DataSource source,
+                                          bool prefetchDataOnConflict, ConflictCallback onConflict,
+                                          OpenCallback done) override;
+    void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) override;
+    void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
+                      std::vector<uint8_t> data, OpenCallback done) override;
+
+    bool activated() const { return _activated; }
+    const CloudGamesConfig& config() const { return _config; }
+    // The database, opened on first use; null when it cannot be.
+    CloudStore* store();
+    // The account signed-in players go back to on this device ("" when none).
+    static std::string StoredDeviceAccount();
+
+  private:
+    class Resolver;
+    // Runs `fn` on the main thread after the latency, unless this service is gone by then.
+    void Later(std::function<void()> fn);
+    bool Reachable(bool failThisKind, const char* what) const;
+    void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round);
+    eng::GameObject* Host();
+
+    std::shared_ptr<bool> _alive;
+    eng::Ref<eng::GameObject> _host;
+    CloudStore _store;
+    bool _storeTried = false;
+    std::string _account;
+    CloudGamesConfig _config;
+    bool _activated = false;
+    bool _signingIn = false;
+};
+
+}  // namespace platform

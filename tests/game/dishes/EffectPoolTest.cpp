@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/Prefabs.h"
+#include "engine/core/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/dishes/EffectPool.h"
+#include "tests/game/dishes/DishWorld.h"
+
+namespace {
+
+const std::string kBurst = "Prefabs/ParticleSushiEaten";
+
+class EffectPoolTest : public test::DishWorld {};
+
+TEST_F(EffectPoolTest, AnEndedEffectIsUsedAgainFromItsStart) {
+    eng::GameObject* burst = game::EffectPool::Take(kBurst);
+    ASSERT_NE(burst, nullptr);
+    auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>();
+    for (int i = 0; i < 120 && burst->activeSelf(); ++i) Step();
+    // It ended and went back to the pool instead of being destroyed.
+    ASSERT_FALSE(burst->activeSelf());
+    EXPECT_FALSE(burst->IsDestroying());
+    EXPECT_EQ(game::EffectPool::freeCount(kBurst), 1u);
+
+    auto* later = Create("later")->AddComponent<eng::SpriteRenderer>();
+    later->sortingOrder = ps->sortingOrder;
+    eng::GameObject* again = game::EffectPool::Take(kBurst);
+    EXPECT_EQ(again, burst);
+    EXPECT_TRUE(again->activeSelf());
+    EXPECT_EQ(game::EffectPool::freeCount(kBurst), 0u);
+    EXPECT_TRUE(ps->IsAlive());
+    Step();
+    EXPECT_GT(ps->particleCount(), 0);
+    // Drawn over what was made while it was put away, as a newly built one would be.
+    EXPECT_GT(ps->drawIndex(), later->drawIndex());
+}
+
+TEST_F(EffectPoolTest, AUsedAgainEffectTakesFromTheGameRandomAsANewOneDoes) {
+    eng::GameObject* burst = game::EffectPool::Take(kBurst);
+    game::EffectPool::Give(burst);
+    eng::Random::InitState(5);
+    ASSERT_EQ(game::EffectPool::Take(kBurst), burst);
+    const uint32_t afterReuse = eng::Random::NextU32();
+    eng::Random::InitState(5);
+    eng::Prefabs::Instantiate(kBurst);
+    EXPECT_EQ(eng::Random::NextU32(), afterReuse);
+}
+
+TEST_F(EffectPoolTest, AnObjectNotFromThePoolIsDestroyed) {
+    eng::GameObject* other = eng::Prefabs::Instantiate(kBurst);
+    game::EffectPool::Give(other);
+    EXPECT_TRUE(other->IsDestroying());
+    EXPECT_EQ(game::EffectPool::freeCount(kBurst), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/frontend/PortaScript.h"
+#include "game/modes/BillScript.h"
+#include "game/modes/BillView.h"
+#include "game/modes/GameOverMode.h"
+#include "game/persistence/CloudVariables.h"
+#include "game/persistence/PlayConsoleManager.h"
+#include "game/persistence/PrefsManager.h"
+#include "platform/CloudStore.h"
+#include "platform/LeaderboardOverlay.h"
+#include "platform/LocalCloudGames.h"
+#include "tests/scenarios/GameScene.h"
+#include "tests/support/LocalCloud.h"
+#include "tests/support/Screenshots.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::CloudVariables;
+using game::PlayConsoleManager;
+using platform::LocalCloudGames;
+
+// The real game scene with a local cloud of its own, signed in as alice unless told otherwise.
+class Bill : public test::GameScene {
+  protected:
+    void SetUp() override {
+        dir = test::UseLocalCloud("sushi-bill-", account);
+        platform::CloudGames::Reset();
+        CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
+        Seed();
+        test::GameScene::SetUp();
+        platform::LocalRewardedVideo::SetMode(platform::LocalRewardedVideo::Mode::Fail);
+        for (int i = 0;
+             i < 30 && !(PlayConsoleManager::Instance && PlayConsoleManager::Instance->isCloudDataLoaded);
+             ++i)
+            Step();
+    }
+    void TearDown() override {
+        if (render) {
+            eng::World::Get().RemoveSystem(render.get());
+            render->Close();
+        }
+        test::GameScene::TearDown();
+        platform::CloudGames::Reset();
+        test::RemoveLocalCloud(dir);
+    }
+    // What the cloud and the device hold before the game starts.
+    virtual void Seed() {}
+    void StoreCloud(const std::string& text) {
+        platform::CloudStore store;
+        ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+        int64_t v = 0;
+        store.Commit("alice", "SavedGame", 0, text, v);
+    }
+    // Ends the meal with these plates eaten and waits for the bill to land.
+    void EndWith(std::map<int, int> eaten) {
+        for (auto& [price, count] : gm->_dishesEatenColors) count = 0;
+        for (auto [price, count] : eaten) gm->_dishesEatenColors[price] = count;
+        gm->TakeFirstAction();
+        game::EventManager::TriggerEvent(game::events::NormalMode);
+        Bar()->SetValue(0.0f);
+        for (int i = 0;
+             i < 600 && !(View() && View()->gameObject()->GetComponent<game::BillScript>()->entered()); ++i)
+            Step();
+        ASSERT_NE(View(), nullptr);
+        Step(5);  // the cloud's answers
+    }
+    game::GameOverMode* Over() const { return gm->flow()->GetBehaviour<game::GameOverMode>(); }
+    game::BillView* View() const { return Over() ? Over()->view() : nullptr; }
+    std::string Text(const eng::Ref<eng::Text>& t) const { return t ? t->text : "?"; }
+    int64_t Board(const char* board) {
+        platform::CloudStore store;
+        store.Open(LocalCloudGames::options.cloudDir);
+        platform::CloudStore::Ranked r;
+        bool found = false;
+        store.RankOf(board, 0, "alice", r, found);
+        return found ? r.value : -1;
+    }
+    std::string CloudText() {
+        platform::CloudStore store;
+        store.Open(LocalCloudGames::options.cloudDir);
+        platform::CloudStore::Save s;
+        bool found = false;
+        store.ReadSave("alice", "SavedGame", s, found);
+        return s.data;
+    }
+    void Shot(const std::string& name) {
+        if (!render) {
+            render = std::make_unique<eng::RenderSystem>();
+            render->OpenHeadless(540, 960);
+            eng::World::Get().AddSystem(render.get());
+        }
+        render->DrawFrame();
+        EXPECT_TRUE(render->Screenshot(test::ScreenshotPath(name)));
+    }
+    fs::path dir;
+    std::string account = "alice";
+    std::unique_ptr<eng::RenderSystem> render;
+};
+
+TEST_F(Bill, ANewBestIsShownStoredAndReported) {
+    EndWith({{100, 3}, {250, 2}, {500, 1}});
+    EXPECT_EQ(Text(View()->plates), "6");
+    EXPECT_EQ(Text(View()->total), "1300");
+    EXPECT_EQ(Text(View()->best), "1300");
+    EXPECT_TRUE(View()->newBest->activeSelf());
+    EXPECT_EQ(Text(View()->lines[0].count), "3 × 100");
+    EXPECT_EQ(Text(View()->lines[1].sum), "500");
+    EXPECT_FALSE(View()->lines[3].root->activeSelf());
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
+    EXPECT_EQ(eng::PlayerPrefs::GetString("SavedGame"), "alice;1300;6");
+    EXPECT_EQ(CloudText(), "alice;1300;6");
+    EXPECT_EQ(Board("leaderboard_score"), 1300);
+    EXPECT_EQ(Board("leaderboard_sushi_eaten"), 6);
+    Shot("bill_new_best.png");
+}
+
+class BillWithBest : public Bill {
+    void Seed() override {
+        StoreCloud("alice;2000;10");
+        eng::PlayerPrefs::SetString("SavedGame", "alice;2000;10");
+        eng::PlayerPrefs::SetInt("IsFirstTime", 0);
+    }
+};
+
+TEST_F(BillWithBest, AnEqualTotalChangesNothing) {
+    ASSERT_EQ(CloudVariables::highscore, 2000);
+    EndWith({{500, 4}});
+    EXPECT_EQ(Text(View()->total), "2000");
+    EXPECT_EQ(Text(View()->best), "2000");
+    EXPECT_FALSE(View()->newBest->activeSelf());
+    EXPECT_EQ(Board("leaderboard_score"), 0);  // only what the start reported, before the merge
+    EXPECT_EQ(CloudText(), "alice;2000;10");
+    Shot("bill_no_best.png");
+}
+
+TEST_F(BillWithBest, MorePlatesAloneSavesAndReportsBoth) {
+    EndWith({{100, 11}});
+    EXPECT_EQ(Text(View()->best), "2000");
+    EXPECT_TRUE(View()->newBest->activeSelf());
+    EXPECT_EQ(CloudText(), "alice;2000;11");
+    EXPECT_EQ(Board("leaderboard_score"), 2000);
+    EXPECT_EQ(Board("leaderboard_sushi_eaten"), 11);
+}
+
+TEST_F(BillWithBest, RestartKeepsTheBestAndStartsAFreshGame) {
+    EndWith({{500, 5}});
+    View()->restart->Click();
+    EXPECT_EQ(Over()->buttonClicked, "restart");
+    View()->home->Click();  // too late: one way out
+    EXPECT_EQ(Over()->buttonClicked, "restart");
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
+    // A fresh game's manager may take the old one's memory: its life tells them apart.
+    const eng::Ref<game::GameManager> old(gm);
+    for (int i = 0; i < 600 && old; ++i) Step();
+    ASSERT_FALSE(old);
+    ASSERT_NE(game::GameManager::current, nullptr);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SampleScene");
+    EXPECT_EQ(CloudVariables::highscore, 2500);
+    EXPECT_EQ(eng::PlayerPrefs::GetString("SavedGame"), "alice;2500;10");
+}
+
+TEST_F(BillWithBest, HomeFadesToTheTitle) {
+    EndWith({{100, 1}});
+    View()->home->Click();
+    for (int i = 0; i < 600 && eng::SceneManager::activeSceneName() == "SampleScene"; ++i) Step();
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "TestConcurrentAnimations");
+    Step();
+    EXPECT_NE(game::PortaScript::current, nullptr) << "the title's door, ready to open again";
+    EXPECT_EQ(CloudVariables::highscore, 2000);
+}
+
+class BillSignedOut : public Bill {
+    void Seed() override {
+        account = "";
+        LocalCloudGames::options.account = "";
+    }
+};
+
+TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
+    ASSERT_FALSE(PlayConsoleManager::SignedIn());
+    EndWith({{380, 2}});
+    EXPECT_EQ(eng::PlayerPrefs::GetString("SavedGame"), ";760;2");
+    LocalCloudGames::options.account = "alice";
+    View()->share->Click();
+    auto* board = platform::LeaderboardOverlay::current();
+    ASSERT_NE(board, nullptr);
+    Step(3);
+    EXPECT_TRUE(PlayConsoleManager::SignedIn());
+    for (int i = 0; i < 10; ++i) Step();
+    // Signing in merged the values made signed out into alice's and reported them.
+    board->ShowBoard(0);
+    EXPECT_EQ(board->own().account, "alice");
+    EXPECT_EQ(Board("leaderboard_score"), 760);
+    {
+        // Other players on other devices, some better, so alice sits in the middle.
+        platform::CloudStore store;
+        ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+        const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto",
+                               "pablo", "yuki",  "ines", "tom",   "emi"};
+        int value = 2400;
+        for (const char* n : names)
+            store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
+    }
+    board->ShowBoard(0);
+    EXPECT_EQ(board->own().rank, 10);
+    Shot("leaderboards_en.png");
+    eng::PlayerPrefs::SetString("language", "jp");
+    board->Close();
+    Step();
+    PlayConsoleManager::ShowLeaderboards();
+    Step();
+    Shot("leaderboards_jp.png");
+    BackKey();
+    Step();
+    EXPECT_EQ(platform::LeaderboardOverlay::current(), nullptr);
+}
+
+TEST_F(Bill, OfflineTheBillWorksAndTheBestStaysOnTheDevice) {
+    eng::Application::SetOffline(true);
+    EndWith({{200, 5}});
+    EXPECT_EQ(Text(View()->best), "1000");
+    EXPECT_EQ(CloudVariables::highscore, 1000);
+    // Signed in before going offline: the write goes to the cloud, fails, and falls back here.
+    EXPECT_EQ(eng::PlayerPrefs::GetString("SavedGame"), "alice;1000;5");
+}
+
+class BillJapanese : public BillWithBest {};
+
+TEST_F(BillJapanese, TheBillInJapanese) {
+    eng::PlayerPrefs::SetString("language", "jp");
+    EndWith({{100, 2}, {160, 1}, {200, 1}, {250, 1}, {380, 1}, {500, 2}});
+    EXPECT_EQ(Text(View()->plates), "8");
+    Shot("bill_jp.png");
+}
+
+}  // namespace

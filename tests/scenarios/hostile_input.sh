@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Hostile and unlucky input at the command line: every mistake of the user is one line and a
+# non-zero exit; damaged files, full disks and signals lose nothing; replays give the same trace.
+set -uo pipefail
+game="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+run() { timeout 60 "$game" --headless --data-dir "$work/data" "$@"; }
+
+refused() {  # description, then the options
+  local what="$1"; shift
+  if run --frames 3 "$@" >"$work/out" 2>&1; then echo "$what: accepted"; fail=1; return; fi
+  if ! grep -q . "$work/out"; then echo "$what: refused without a message"; fail=1; fi
+}
+refused "nan step" --step nan
+refused "infinite step" --step inf
+refused "negative seed" --seed -1
+refused "seed past 64 bits" --seed 18446744073709551616
+refused "frames past 64 bits" --frames 18446744073709551616
+refused "empty data folder" --data-dir ""
+refused "unknown scene" --scene Nope
+refused "half a tutorial" --pref tutorialDone=1.5
+refused "nan volume" --pref volumeOST=nan
+refused "full disk trace" --frames 300 --trace /dev/full
+refused "full disk screenshot" --frames 30 --screenshot /dev/full
+
+# Typed by hand, stored with the type the game reads.
+run --frames 1 --pref tutorialDone=1.0 --pref volumeOST=-80 2>/dev/null
+grep -q "^i"$'\t'"tutorialDone"$'\t'"1$" "$work/data/prefs.txt" || { echo "tutorialDone=1.0 not an integer"; fail=1; }
+grep -q "^f"$'\t'"volumeOST"$'\t'"-80$" "$work/data/prefs.txt" || { echo "volumeOST=-80 not a float"; fail=1; }
+
+# A settings file that is a FIFO neither hangs the start nor stays in the way.
+mkdir -p "$work/fifo" && mkfifo "$work/fifo/prefs.txt"
+timeout 20 "$game" --headless --frames 5 --data-dir "$work/fifo" --pref vibration=1 2>/dev/null
+[[ $? -eq 0 && -f "$work/fifo/prefs.txt" ]] || { echo "FIFO settings file: hung or not replaced"; fail=1; }
+
+# Touch positions far off the screen are skipped, not fed to the physics.
+printf '{"frame": 5, "touch": 0, "phase": "began", "wx": 1e37, "wy": 1e37}\n{"frame": 6, "touch": 0, "phase": "ended"}\n' \
+  >"$work/far.jsonl"
+run --frames 60 --input "$work/far.jsonl" 2>/dev/null || { echo "far touches: exit $?"; fail=1; }
+
+# SIGTERM ends a headless run through the normal shutdown: the settings are saved.
+mkdir -p "$work/term"
+"$game" --headless --data-dir "$work/term" --pref tutorialDone=1 --frames 100000000 2>/dev/null &
+pid=$!
+sleep 1
+kill -TERM "$pid"
+wait "$pid"; rc=$?
+[[ $rc -eq 0 ]] || { echo "SIGTERM: exit $rc"; fail=1; }
+grep -q "tutorialDone" "$work/term/prefs.txt" 2>/dev/null || { echo "SIGTERM: settings not saved"; fail=1; }
+
+# A replay gives the recorded run's trace; a damaged one or one of another build is refused.
+run --frames 4000 --seed 11 --pref tutorialDone=1 --autoplay greedy --ads close --record "$work/r.jsonl" \
+    --trace "$work/t1.jsonl" 2>/dev/null
+"$game" --headless --replay "$work/r.jsonl" --trace "$work/t2.jsonl" 2>/dev/null || { echo "replay: exit $?"; fail=1; }
+cmp -s "$work/t1.jsonl" "$work/t2.jsonl" || { echo "replay: another trace"; fail=1; }
+[[ $(wc -l <"$work/t1.jsonl") -gt 50 ]] || { echo "replay: the recorded run did nothing"; fail=1; }
+sed '3s/.*/{"dt": "soon"}/' "$work/r.jsonl" >"$work/damaged.jsonl"
+sed '1s/"build":"[^"]*"/"build":"0.0+old"/' "$work/r.jsonl" >"$work/old.jsonl"
+for bad in damaged old; do
+  if "$game" --headless --replay "$work/$bad.jsonl" >"$work/out" 2>&1; then echo "replay: $bad one accepted"; fail=1; fi
+  grep -q "replay" "$work/out" || { echo "replay: $bad one refused without a message"; fail=1; }
+done
+exit $fail
