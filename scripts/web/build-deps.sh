@@ -50,21 +50,31 @@ build freetype "$(src_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON 
 build sdl2_image "$(src_dir libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
-# No text needs shaping, so no harfbuzz. The page ships its sounds as Ogg Vorbis (stb_vorbis, built in).
+# No text needs shaping, so no harfbuzz.
 build sdl2_ttf "$(src_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
-build sdl2_mixer "$(src_dir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVPACK=OFF
 build box2d "$(src_dir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 build pugixml "$(src_dir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
+# Debian's sqlite3 source has no amalgamation: a native configure generates sqlite3.c (with
+# tclsh), which is then compiled for the browser. A page is the database's only user, so locking
+# is exclusive, and WAL then needs no shared memory.
+echo "  sqlite3" >&2
+mkdir -p "$dir/build/sqlite3"
+(cd "$dir/build/sqlite3" && "$(src_dir sqlite3)/configure" --disable-tcl && make sqlite3.c) >>"$log" 2>&1
+emcc -O2 -c "$dir/build/sqlite3/sqlite3.c" -o "$dir/build/sqlite3/sqlite3.o" -DSQLITE_THREADSAFE=0 \
+  -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_DQS=0 >>"$log" 2>&1
+mkdir -p "$prefix/lib" "$prefix/include"
+emar rcs "$prefix/lib/libsqlite3.a" "$dir/build/sqlite3/sqlite3.o"
+cp "$dir/build/sqlite3/sqlite3.h" "$prefix/include/"
 trap - ERR
 
 # The static add-ons' package files still ask for the codec libraries that stb_image replaces.
 find "$prefix" -name 'SDL2_image*.cmake' -exec sed -i -E '/find_dependency\((JPEG|PNG)/d' {} +
 
-# Header-only libraries come from the same Debian packages the native build uses.
-mkdir -p "$prefix/include"
+# Header-only libraries come from the same Debian packages the native build uses (stb_vorbis.h
+# carries the Ogg decoder the sound mixer compiles once).
+mkdir -p "$prefix/include/stb"
 cp -r /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+cp /usr/include/stb/stb_vorbis.h "$prefix/include/stb/"
 
 rm -rf "$dir/src" "$dir/build"  # keep the cache small: only the installed prefix is used
 touch "$dir/done"

@@ -6,7 +6,7 @@ SUSHI_WEB_CACHE=${SUSHI_WEB_CACHE:-/var/cache/sushi-counter-web}
 SUSHI_WEB_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The source packages the browser build links, by their Debian names.
-SUSHI_WEB_SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d pugixml)
+SUSHI_WEB_SOURCES=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d pugixml sqlite3)
 
 # The cache key: the exact Debian source versions, the emscripten version and the recipe itself,
 # so a point release or a change of the recipe builds a new set beside the old one.
