@@ -21,7 +21,8 @@ endforeach()
 add_custom_target(sushi_web_sounds DEPENDS ${oggs})
 add_dependencies(sushi_web_sounds sushi_audio_assets)
 
-file(GLOB_RECURSE page_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Sprites/* ${CMAKE_SOURCE_DIR}/assets/Text/*)
+file(GLOB_RECURSE page_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Sprites/* ${CMAKE_SOURCE_DIR}/assets/Text/*
+     ${CMAKE_SOURCE_DIR}/assets/Config/*)
 set_target_properties(sushi-counter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUSHI_WEB_PAGE} SUFFIX .js
                                                LINK_DEPENDS "${page_assets};${oggs};${SUSHI_WEB_FONT_FILE}")
 add_dependencies(sushi-counter sushi_web_sounds sushi_web_font)
@@ -37,6 +38,7 @@ target_link_options(sushi-counter PRIVATE
   "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Sprites@/assets/Sprites"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Text@/assets/Text"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Config@/assets/Config"
   "SHELL:--preload-file ${SUSHI_WEB_SOUNDS}@/generated"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/generated/web/fonts@/fonts")
 

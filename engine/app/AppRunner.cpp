@@ -112,6 +112,32 @@ private:
     std::vector<Touch> _scratch;
 };
 
+#ifdef __EMSCRIPTEN__
+EM_JS(void, PageTouch, (int id, int phase, float x, float y), {
+    if (Module.sushiTouch) Module.sushiTouch(id, phase, x, y);
+});
+
+// In the browser the bot's (or a touch script's) touches are played as touch events on the
+// page's canvas, so they reach the game the way a finger does: through the browser and SDL.
+class PageTouchRelay final : public IInputBackend {
+public:
+    IInputBackend* inner = nullptr;
+    void Poll(std::vector<Touch>& /*out*/, bool& back) override {
+        _scratch.clear();
+        inner->Poll(_scratch, back);
+        for (const Touch& t : _scratch) {
+            if (t.phase == TouchPhase::Stationary) continue;
+            const int phase = t.phase == TouchPhase::Began ? 0 : t.phase == TouchPhase::Moved ? 1 : t.phase == TouchPhase::Ended ? 2 : 3;
+            PageTouch(t.fingerId, phase, t.position.x, t.position.y);
+        }
+    }
+    void PollApp(AppSignals& out) override { inner->PollApp(out); }
+
+private:
+    std::vector<Touch> _scratch;
+};
+#endif
+
 struct AppRunner::Parts {
     ScriptedInputBackend scripted;
     std::unique_ptr<ReplayInputBackend> replayInput;
@@ -121,6 +147,9 @@ struct AppRunner::Parts {
     RenderSystem render;
     bool renderRegistered = false;
     MergedInput merged;
+#ifdef __EMSCRIPTEN__
+    PageTouchRelay relay;
+#endif
     // The frame loop's state, kept here because in the browser the loop is a callback per frame.
     AppConfig config;
     std::function<void()> onFrame;
@@ -244,6 +273,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         merged.first = p.sdl.get();
     }
     merged.second = &p.scripted;
+#ifdef __EMSCRIPTEN__
+    p.relay.inner = &p.scripted;
+    merged.second = &p.relay;
+#endif
     Input::SetBackend(&merged);
     if (config.replay) {
         // Only the recorded input reaches the game; the window's events are still pumped.

@@ -220,6 +220,7 @@ void SdlInputBackend::EmitFrame(std::vector<Touch>& out, bool& backPressed) {
             if (idBusy) continue;
             f.begun = true;
             f.moved = !(f.pos == f.beganPos);
+            ++_touchesBegun;
             out.push_back({f.id, TouchPhase::Began, f.beganPos});
         } else if (f.released) {
             f.ended = true;
@@ -248,3 +249,11 @@ void SdlInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
 }
 
 }  // namespace eng
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's smoke test compares the touches it sent with the ones the game took.
+extern "C" EMSCRIPTEN_KEEPALIVE double sushi_touches_begun() {
+    return static_cast<double>(eng::SdlInputBackend::touchesBegun());
+}
+#endif
