@@ -120,20 +120,23 @@ EM_JS(void, PageTouch, (int id, int phase, float x, float y), {
 // In the browser the bot's (or a touch script's) touches are played as touch events on the
 // page's canvas, so they reach the game the way a finger does: through the browser and SDL.
 class PageTouchRelay final : public IInputBackend {
-public:
+  public:
     IInputBackend* inner = nullptr;
     void Poll(std::vector<Touch>& /*out*/, bool& back) override {
         _scratch.clear();
         inner->Poll(_scratch, back);
         for (const Touch& t : _scratch) {
             if (t.phase == TouchPhase::Stationary) continue;
-            const int phase = t.phase == TouchPhase::Began ? 0 : t.phase == TouchPhase::Moved ? 1 : t.phase == TouchPhase::Ended ? 2 : 3;
+            const int phase = t.phase == TouchPhase::Began   ? 0
+                              : t.phase == TouchPhase::Moved ? 1
+                              : t.phase == TouchPhase::Ended ? 2
+                                                             : 3;
             PageTouch(t.fingerId, phase, t.position.x, t.position.y);
         }
     }
     void PollApp(AppSignals& out) override { inner->PollApp(out); }
 
-private:
+  private:
     std::vector<Touch> _scratch;
 };
 #endif
@@ -408,12 +411,14 @@ bool AppRunner::Frame() {
     }
     p.recorder.Frame(rec);
     if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
-        Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented", MillisSinceStart());
+        Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented",
+                  MillisSinceStart());
     if (!p.startReported && p.render.framesWithContent() > 0) {
         p.startReported = true;
         if (config.verbose)
             Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
-                      config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
+                      config.headless ? "drawn" : "presented", MillisSinceStart(),
+                      static_cast<long long>(frame));
     }
     if (!config.headless && !p.audioOpened) {
         p.audioOpened = true;
@@ -428,7 +433,8 @@ bool AppRunner::Frame() {
         const double period = 1.0 / p.render.refreshRate();
         const double spent = std::chrono::duration<double>(Clock::now() - last).count();
         if (spent < period - 0.0005) {
-            const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+            const auto wake =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
             while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
         }
     }

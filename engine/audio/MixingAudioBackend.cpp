@@ -201,14 +201,15 @@ const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
         int channels = 0, rate = 0;
         if (DecodeOggVorbis(clip.path(), samples, channels, rate))
             ok = ToMixerPcm(reinterpret_cast<const uint8_t*>(samples.data()),
-                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels, rate,
-                            clip._pcm);
+                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels,
+                            rate, clip._pcm);
     }
     if (!ok) {
         clip._pcm.clear();
         clip._pcmFailed = true;
-        Log::WarningOnce("audio.decode." + clip.key(), "cannot decode audio clip '%s' (PCM WAV or Ogg Vorbis): %s",
-                         clip.key().c_str(), SDL_GetError());
+        Log::WarningOnce("audio.decode." + clip.key(),
+                         "cannot decode audio clip '%s' (PCM WAV or Ogg Vorbis): %s", clip.key().c_str(),
+                         SDL_GetError());
         return nullptr;
     }
     _decoded.push_back(&clip);

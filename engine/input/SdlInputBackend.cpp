@@ -127,6 +127,11 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                // A hidden window (a browser tab in the background) is away even where no focus
+                // event comes with it.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    _hidden = true;
+                    [[fallthrough]];
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     _app.focusLost = true;
@@ -137,15 +142,6 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _app.focusGained = true;
                     _signals.back = true;
-                    break;
-                // A hidden window (a browser tab in the background, a minimised window) is away
-                // even where no focus event comes with it.
-                case SDL_WINDOWEVENT_HIDDEN:
-                    _hidden = true;
-                    _app.focusLost = true;
-                    _signals.away = true;
-                    _signals.back = false;
-                    CancelAll();
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
                     if (_hidden) {
