@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebStorage.h"
 
 namespace platform {
 
@@ -110,7 +111,10 @@ bool CloudStore::Begin() {
 }
 
 bool CloudStore::End(bool ok) {
-    if (ok && Exec("COMMIT")) return true;
+    if (ok && Exec("COMMIT")) {
+        eng::WebStorage::Flush();  // in the browser, a committed write reaches its storage now
+        return true;
+    }
     Exec("ROLLBACK");
     return false;
 }

@@ -11,7 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <csignal>
+#include <optional>
 #include <random>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/AppLifecycle.h"
@@ -84,16 +89,6 @@ double MillisSinceStart() {
 }
 }  // namespace
 
-struct AppRunner::Parts {
-    ScriptedInputBackend scripted;
-    std::unique_ptr<ReplayInputBackend> replayInput;
-    RecordingInputBackend recording;
-    ReplayWriter recorder;
-    std::unique_ptr<SdlInputBackend> sdl;
-    RenderSystem render;
-    bool renderRegistered = false;
-};
-
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
 public:
@@ -116,6 +111,59 @@ public:
 
 private:
     std::vector<Touch> _scratch;
+};
+
+#ifdef __EMSCRIPTEN__
+EM_JS(void, PageTouch, (int id, int phase, float x, float y), {
+    if (Module.sushiTouch) Module.sushiTouch(id, phase, x, y);
+});
+
+// In the browser the bot's (or a touch script's) touches are played as touch events on the
+// page's canvas, so they reach the game the way a finger does: through the browser and SDL.
+class PageTouchRelay final : public IInputBackend {
+  public:
+    IInputBackend* inner = nullptr;
+    void Poll(std::vector<Touch>& /*out*/, bool& back) override {
+        _scratch.clear();
+        inner->Poll(_scratch, back);
+        for (const Touch& t : _scratch) {
+            if (t.phase == TouchPhase::Stationary) continue;
+            const int phase = t.phase == TouchPhase::Began   ? 0
+                              : t.phase == TouchPhase::Moved ? 1
+                              : t.phase == TouchPhase::Ended ? 2
+                                                             : 3;
+            PageTouch(t.fingerId, phase, t.position.x, t.position.y);
+        }
+    }
+    void PollApp(AppSignals& out) override { inner->PollApp(out); }
+
+  private:
+    std::vector<Touch> _scratch;
+};
+#endif
+
+struct AppRunner::Parts {
+    ScriptedInputBackend scripted;
+    std::unique_ptr<ReplayInputBackend> replayInput;
+    RecordingInputBackend recording;
+    ReplayWriter recorder;
+    std::unique_ptr<SdlInputBackend> sdl;
+    RenderSystem render;
+    bool renderRegistered = false;
+    MergedInput merged;
+#ifdef __EMSCRIPTEN__
+    PageTouchRelay relay;
+#endif
+    // The frame loop's state, kept here because in the browser the loop is a callback per frame.
+    AppConfig config;
+    std::function<void()> onFrame;
+    std::optional<StopSignals> stop;
+    const std::vector<ReplayFrame>* replay = nullptr;
+    int64_t frames = -1;
+    int64_t frame = 0;
+    std::chrono::steady_clock::time_point last;
+    bool startReported = false;
+    bool audioOpened = false;
 };
 
 bool AppRunner::StorePref(const std::string& key, const std::string& value) {
@@ -222,7 +270,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
-    MergedInput merged;
+    MergedInput& merged = p.merged;
+    merged.first = nullptr;
     if (!config.inputScript.empty() && !p.scripted.LoadFile(config.inputScript)) {
         std::fprintf(stderr, "cannot read the touch script '%s'\n", config.inputScript.c_str());
         _current = nullptr;
@@ -233,6 +282,10 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         merged.first = p.sdl.get();
     }
     merged.second = &p.scripted;
+#ifdef __EMSCRIPTEN__
+    p.relay.inner = &p.scripted;
+    merged.second = &p.relay;
+#endif
     Input::SetBackend(&merged);
     if (config.replay) {
         // Only the recorded input reaches the game; the window's events are still pumped.
@@ -259,14 +312,43 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
         Input::SetBackend(&p.recording);
     }
 
-    int code = 0;
-    {
-        StopSignals stop;
-        boot();
-        SceneManager::ApplyPendingLoad();
-        code = Loop(config, onFrame);
+    p.stop.emplace();
+    boot();
+    SceneManager::ApplyPendingLoad();
+    p.config = config;
+    p.onFrame = onFrame;
+    p.replay = config.replay ? &config.replay->frames() : nullptr;
+    p.frames = p.replay ? static_cast<int64_t>(p.replay->size()) : config.frames;
+    p.frame = 0;
+    p.last = std::chrono::steady_clock::now();
+    p.startReported = p.audioOpened = false;
+#ifdef __EMSCRIPTEN__
+    // The browser draws only when a frame hands control back, so the loop becomes its callback.
+    // This does not return: main's objects stay alive for the callbacks.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* r = static_cast<AppRunner*>(self);
+            if (!r->Frame()) {
+                emscripten_cancel_main_loop();
+                r->Finish();
+                return;
+            }
+            if (r->_parts->frame == 1) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
+        },
+        this, 0, 1);
+    return 0;
+#else
+    while (Frame()) {
     }
-    if (_exitCode != 0) code = _exitCode;
+    return Finish();
+#endif
+}
+
+int AppRunner::Finish() {
+    Parts& p = *_parts;
+    const AppConfig& config = p.config;
+    p.stop.reset();
+    int code = _exitCode;
 
     // Screenshot draws the last state once, itself.
     if (!config.screenshot.empty() && p.render.isOpen()) {
@@ -285,81 +367,85 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, c
     AppLifecycle::Reset();
     Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
+    p.onFrame = nullptr;
     _current = nullptr;
     return code;
 }
 
-int AppRunner::Loop(const AppConfig& config, const std::function<void()>& onFrame) {
+bool AppRunner::Frame() {
     Parts& p = *_parts;
-    int64_t frame = 0;
+    const AppConfig& config = p.config;
+    const std::vector<ReplayFrame>* replay = p.replay;
+    int64_t& frame = p.frame;
+    auto& last = p.last;
+    if (_quit || g_stopSignal || (p.frames >= 0 && frame >= p.frames)) return false;
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    const std::vector<ReplayFrame>* replay = config.replay ? &config.replay->frames() : nullptr;
-    const int64_t frames = replay ? static_cast<int64_t>(replay->size()) : config.frames;
-    bool startReported = false, audioOpened = false;
-    while (!_quit && !g_stopSignal && (frames < 0 || frame < frames)) {
-        float dt = config.step;
-        if (replay) {
-            const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
-            dt = f.dt;
-            if (!config.headless) {  // in a window, at the recorded pace
-                const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
-                if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
-                last = Clock::now();
-            }
-        } else if (!config.headless) {
-            const auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
+    float dt = config.step;
+    if (replay) {
+        const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
+        dt = f.dt;
+        if (!config.headless) {  // in a window, at the recorded pace
+            const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
+            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+            last = Clock::now();
         }
-        if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
-            _pumpScratch.clear();
-            bool ignored = false;
-            p.sdl->Poll(_pumpScratch, ignored);
-        }
-        p.recording.last = {};
-        Engine::Step(dt);
-        if (onFrame) onFrame();
-        if (Application::quitRequested()) _quit = true;
-        ++frame;
-        // Leaving and coming back were heard in the frame's input poll (AppLifecycle), and the
-        // recording back end kept them with the frame's touches.
-        ReplayFrame& rec = p.recording.last;
-        rec.dt = dt;
-        if (replay) {
-            if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
-            if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
-        } else if (p.sdl) {
-            rec.quit = p.sdl->appEvents().quitRequested;
-            if (rec.quit) _quit = true;
-        }
-        p.recorder.Frame(rec);
-        if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
-            Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented",
-                      MillisSinceStart());
-        if (!startReported && p.render.framesWithContent() > 0) {
-            startReported = true;
-            if (config.verbose)
-                Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
-                          config.headless ? "drawn" : "presented", MillisSinceStart(), static_cast<long long>(frame));
-        }
-        if (!config.headless && !audioOpened) {
-            audioOpened = true;
-            AudioSystem::OpenDevice();
-            last = Clock::now();  // the device's opening is not game time
-        }
-        if (p.sdl) {
-            // Never faster than the display shows: without vsync (or where it is not kept, as on a
-            // virtual display) the rest of the display's frame is slept away.
-            const double period = 1.0 / p.render.refreshRate();
-            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
-            if (spent < period - 0.0005) {
-                const auto wake = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
-                while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
-            }
+    } else if (!config.headless) {
+        const auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+    }
+    if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
+        _pumpScratch.clear();
+        bool ignored = false;
+        p.sdl->Poll(_pumpScratch, ignored);
+    }
+    p.recording.last = {};
+    Engine::Step(dt);
+    if (p.onFrame) p.onFrame();
+    if (Application::quitRequested()) _quit = true;
+    ++frame;
+    // Leaving and coming back were heard in the frame's input poll (AppLifecycle), and the
+    // recording back end kept them with the frame's touches.
+    ReplayFrame& rec = p.recording.last;
+    rec.dt = dt;
+    if (replay) {
+        if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
+        if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+    } else if (p.sdl) {
+        rec.quit = p.sdl->appEvents().quitRequested;
+        if (rec.quit) _quit = true;
+    }
+    p.recorder.Frame(rec);
+    if (config.verbose && frame == 1 && p.render.framesDrawn() > 0)
+        Log::Info("first frame %s %.1f ms after start", config.headless ? "drawn" : "presented",
+                  MillisSinceStart());
+    if (!p.startReported && p.render.framesWithContent() > 0) {
+        p.startReported = true;
+        if (config.verbose)
+            Log::Info("first frame with content (a sprite or a text) %s %.1f ms after start (frame %lld)",
+                      config.headless ? "drawn" : "presented", MillisSinceStart(),
+                      static_cast<long long>(frame));
+    }
+    if (!config.headless && !p.audioOpened) {
+        p.audioOpened = true;
+        AudioSystem::OpenDevice();
+        last = Clock::now();  // the device's opening is not game time
+    }
+#ifndef __EMSCRIPTEN__
+    // The browser paces its frame callbacks to the display itself.
+    if (p.sdl) {
+        // Never faster than the display shows: without vsync (or where it is not kept, as on a
+        // virtual display) the rest of the display's frame is slept away.
+        const double period = 1.0 / p.render.refreshRate();
+        const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+        if (spent < period - 0.0005) {
+            const auto wake =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+            while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
         }
     }
-    return 0;
+#endif
+    return true;
 }
 
 }  // namespace eng

@@ -40,7 +40,10 @@ public:
     static RenderSystem* renderer();
 
 private:
-    int Loop(const AppConfig& config, const std::function<void()>& onFrame);
+    // One turn of the frame loop; false once the run is over.
+    bool Frame();
+    // Saves and closes down after the last frame; the run's exit code.
+    int Finish();
     static inline bool _quit = false;
     static inline int _exitCode = 0;
     static inline std::string _dataDir;

@@ -127,6 +127,11 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                // A hidden window (a browser tab in the background) is away even where no focus
+                // event comes with it.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    _hidden = true;
+                    [[fallthrough]];
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     _app.focusLost = true;
@@ -137,6 +142,13 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _app.focusGained = true;
                     _signals.back = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (_hidden) {
+                        _app.focusGained = true;
+                        _signals.back = true;
+                    }
+                    _hidden = false;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     _app.resized = true;
@@ -204,6 +216,7 @@ void SdlInputBackend::EmitFrame(std::vector<Touch>& out, bool& backPressed) {
             if (idBusy) continue;
             f.begun = true;
             f.moved = !(f.pos == f.beganPos);
+            ++_touchesBegun;
             out.push_back({f.id, TouchPhase::Began, f.beganPos});
         } else if (f.released) {
             f.ended = true;
@@ -232,3 +245,11 @@ void SdlInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
 }
 
 }  // namespace eng
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's smoke test compares the touches it sent with the ones the game took.
+extern "C" EMSCRIPTEN_KEEPALIVE double sushi_touches_begun() {
+    return static_cast<double>(eng::SdlInputBackend::touchesBegun());
+}
+#endif

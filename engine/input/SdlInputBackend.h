@@ -56,6 +56,8 @@ class SdlInputBackend final : public IInputBackend {
     void EmitFrame(std::vector<Touch>& out, bool& backPressed);
 
     int fingersDown() const { return static_cast<int>(_fingers.size()); }
+    // Touches begun since the program started, over every back end of this kind.
+    static int64_t touchesBegun() { return _touchesBegun; }
 
   private:
     struct Finger {
@@ -84,6 +86,8 @@ class SdlInputBackend final : public IInputBackend {
     AppEvents _app;
     AppSignals _signals;
     bool _back = false;
+    bool _hidden = false;
+    static inline int64_t _touchesBegun = 0;
     int _outWidth = 0;
     int _outHeight = 0;
     std::function<void(int&, int&)> _provider;

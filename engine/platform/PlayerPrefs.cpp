@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebStorage.h"
 
 namespace eng {
 
@@ -391,6 +392,7 @@ bool PlayerPrefs::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    WebStorage::Flush();
     _dirty = false;
     return true;
 }

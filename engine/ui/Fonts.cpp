@@ -1,7 +1,9 @@
 #include "engine/ui/Fonts.h"
 
 #include <SDL_ttf.h>
+#ifndef SUSHI_BUNDLED_FONT
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <fstream>
 #include <map>
@@ -28,6 +30,10 @@ State& St() {
     return s;
 }
 
+#ifdef SUSHI_BUNDLED_FONT
+// The browser has no fontconfig: the page ships its own font.
+std::string AskFontconfig() { return SUSHI_BUNDLED_FONT; }
+#else
 bool HasJapanese(FcPattern* p) {
     FcCharSet* cs = nullptr;
     if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
@@ -57,6 +63,7 @@ std::string AskFontconfig() {
     FcFini();  // asked once a run; the library's caches would otherwise outlive it
     return found;
 }
+#endif
 
 void Resolve() {
     State& s = St();
