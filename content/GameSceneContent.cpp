@@ -101,12 +101,13 @@ std::shared_ptr<const eng::AnimatorController> CupController() {
     return controller;
 }
 
-// The request floats beside the cup and breathes.
+// The request floats over the cup, between the chef's shoulder and the screen's right edge, and
+// breathes.
 void BuildDrinkText(eng::GameObject* root) {
-    root->transform().SetPosition(layout::kTeaCup + Vec2{-1.0f, 0.72f});
+    root->transform().SetPosition(layout::kDrinkText);
     eng::GameObject* bubble = Child(root, "Bubble");
     eng::GameObject* label = Child(bubble, "Text");
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {260.0f, 120.0f};
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {layout::kDrinkTextSize.x * 100.0f, layout::kDrinkTextSize.y * 100.0f};
     auto* t = label->AddComponent<eng::Text>();
     t->fontSize = eng::Text::kCaptionSize;
     t->color = eng::Color::Hex("#fbf6ec");

@@ -126,7 +126,8 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineWidth = 5.0f;
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
-    text->sortingOrder = layout::kEffects + 2;
+    // Over the chef's speech box too, so a price earned while the chef talks still reads.
+    text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
     // One controller for every label: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {

@@ -15,6 +15,9 @@ constexpr eng::Vec2 kTableSpot{0.0f, 0.62f};
 constexpr eng::Vec2 kTableRest{0.0f, 0.55f};
 constexpr float kBeltY = -0.9f;
 constexpr eng::Vec2 kTeaCup{2.15f, 1.6f};
+// The tea request: its centre and its box (at the breath's full size it still misses the chef).
+constexpr eng::Vec2 kDrinkText{1.8f, 2.55f};
+constexpr eng::Vec2 kDrinkTextSize{1.6f, 0.95f};
 
 constexpr int kBackground = -10;
 constexpr int kChefBody = 10;
@@ -33,6 +36,8 @@ constexpr int kDishStack = 70;    // the lowest used dish; each one above draws 
 constexpr int kFlyingPlate = 90;  // a thrown or falling plate passes in front of everything
 constexpr int kFlyingPiece = 91;
 constexpr int kEffects = 95;
+constexpr int kSpeechBox = 110;  // the chef's speech box and its text above it
+constexpr int kPopUp = 115;      // price pop-ups and banners read over everything in the world
 }  // namespace layout
 
 }  // namespace game
