@@ -35,6 +35,7 @@
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -412,6 +413,7 @@ void BuildGameScene() {
     auto* stack = eng::CreateGameObject("DishStack")->AddComponent<game::DishStack>();
     auto* score = eng::CreateGameObject("ScoreTracker")->AddComponent<game::ScoreTracker>();
     eng::GameObject* cup = BuildTeaCup();
+    eng::CreateGameObject("LevelUpBanner")->AddComponent<game::LevelUpBanner>();
     eng::GameObject* audio = BuildAudioPlayer();
     eng::GameObject* tile = BuildPauseTile();
     eng::GameObject* pauseButton = BuildPauseButton();
