@@ -161,7 +161,10 @@ void WoodenTableSushiCreator::AttachScript(eng::GameObject* sushiObject, const s
     sushiObject->AddComponent<SimpleSushi>()->isSwipeEnabled = false;
 }
 
-void WoodenTableSushiCreator::Customize(Sushi* sushi) { PlayEntrance(sushi); }
+void WoodenTableSushiCreator::Customize(Sushi* sushi) {
+    PlayEntrance(sushi);
+    SetPlateSprite(sushi);  // the rim tells the price here as everywhere
+}
 
 void ConveyorBeltSushiCreator::AttachScript(eng::GameObject* sushiObject, const std::string&) {
     sushiObject->AddComponent<ConveyorBeltSushi>();
