@@ -117,6 +117,9 @@ void BuildDrinkText(eng::GameObject* root) {
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
     root->AddComponent<game::LabelView>()->text.Reset(t);
+    // While the cup asks, the counter's plates cannot be touched: frost over them says so.
+    eng::GameObject* frost = Child(root, "Frost", layout::kCenterSpot - layout::kDrinkText);
+    AddSprite(frost, "Sprites/Effects/Frost", layout::kFrost);
     // One controller for every request: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto breathe = Clip("DrinkBreathe", 0.7f, true);

@@ -33,6 +33,7 @@ constexpr int kWoodenTable = 45;
 constexpr int kPlate = 50;
 constexpr int kPiece = 51;
 constexpr int kPieceMark = 53;
+constexpr int kFrost = 55;  // over the counter's plates while the tea request freezes them
 constexpr int kDishStack = 70;    // the lowest used dish; each one above draws one higher
 constexpr int kFlyingPlate = 90;  // a thrown or falling plate passes in front of everything
 constexpr int kFlyingPiece = 91;

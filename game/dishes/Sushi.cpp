@@ -135,6 +135,7 @@ void Sushi::SwipeAway(float angle, float velocity) {
 namespace {
 const std::string kPriceLabel = "Prefabs/SushiPriceText";
 const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
+const char* const kPenaltyMark = "\u2212";  // the minus sign, wider than a hyphen
 }  // namespace
 
 eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax) {
@@ -158,7 +159,16 @@ void Sushi::RenderParticleAndPrice() {
         const eng::Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
         label->transform().SetPosition(PriceLabelAt(at, lo, hi));
         if (eng::Text* text = LabelView::TextOf(label)) {
-            text->text = std::to_string(price);
+            // A wasabi plate costs hunger: a red minus, not the price good food shows.
+            static const eng::Color kGood = eng::Color::Hex("#fbf6ec");
+            static const eng::Color kPenalty = eng::Color::Hex("#c0392b");
+            const float alpha = text->color.a;
+            text->color = hasWasabi ? kPenalty : kGood;
+            text->color.a = alpha;
+            if (hasWasabi)
+                text->text = kPenaltyMark;
+            else
+                text->text = std::to_string(price);
         }
     }
     if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
