@@ -136,6 +136,8 @@ namespace {
 const std::string kPriceLabel = "Prefabs/SushiPriceText";
 const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
 const char* const kPenaltyMark = "\u2212";  // the minus sign, wider than a hyphen
+constexpr float kPriceFontSize = 46.0f;       // as the label's template
+constexpr float kPenaltyFontSize = 96.0f;     // one short mark: large, to read at a glance
 }  // namespace
 
 eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax) {
@@ -165,6 +167,7 @@ void Sushi::RenderParticleAndPrice() {
             const float alpha = text->color.a;
             text->color = hasWasabi ? kPenalty : kGood;
             text->color.a = alpha;
+            text->fontSize = hasWasabi ? kPenaltyFontSize : kPriceFontSize;
             if (hasWasabi)
                 text->text = kPenaltyMark;
             else
