@@ -17,7 +17,7 @@ constexpr float kBeltY = -0.9f;
 constexpr eng::Vec2 kLevelUpBanner{0.0f, -2.1f};  // on the floor between the belt and the stacks
 constexpr eng::Vec2 kTeaCup{2.15f, 1.6f};
 // The tea request: its centre and its box (at the breath's full size it still misses the chef).
-constexpr eng::Vec2 kDrinkText{1.8f, 2.55f};
+constexpr eng::Vec2 kDrinkText{1.86f, 2.55f};
 constexpr eng::Vec2 kDrinkTextSize{1.6f, 0.95f};
 
 constexpr int kBackground = -10;
