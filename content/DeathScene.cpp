@@ -150,6 +150,16 @@ void RegisterDeathScene() {
     eng::SceneManager::RegisterScene("GameOver", BuildDeathScene);
 }
 
+// The plate that killed: a fugu on its 100-yen plate with the skull mark, left on the ground.
+void BuildFuguPlate() {
+    eng::GameObject* root = eng::CreateGameObject("FuguPlate");
+    root->transform().SetPosition(death::kFuguPlate);
+    root->transform().SetRotation(-6.0f);
+    AddSprite(Child(root, "Plate"), "Sprites/Dishes/100yen", death::kFuguPlateOrder);
+    AddSprite(Child(root, "Fugu", {0.0f, 0.04f}), "Sprites/Sushis/100/Fugu", death::kFuguPlateOrder + 1);
+    AddSprite(Child(root, "Skull", {0.22f, 0.21f}), "Sprites/Items/DeadlySkull", death::kFuguPlateOrder + 2);
+}
+
 void BuildDeathScene() {
     CreateSceneHosts();
     eng::CreateGameObject("Main Camera")->AddComponent<eng::CameraRig>();
@@ -166,6 +176,7 @@ void BuildDeathScene() {
     AddBox(backdrop, {0.0f, 0.0f}, kBackdropSize);
     backdrop->AddComponent<game::ReturnHomeFromDeath>();
     BuildGhost();
+    BuildFuguPlate();
 
     eng::GameObject* ground = eng::CreateGameObject("Ground");
     ground->tag = game::StartWritingsGameOver::kGroundTag;

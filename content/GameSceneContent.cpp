@@ -35,6 +35,7 @@
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -101,12 +102,13 @@ std::shared_ptr<const eng::AnimatorController> CupController() {
     return controller;
 }
 
-// The request floats beside the cup and breathes.
+// The request floats over the cup, between the chef's shoulder and the screen's right edge, and
+// breathes.
 void BuildDrinkText(eng::GameObject* root) {
-    root->transform().SetPosition(layout::kTeaCup + Vec2{-1.0f, 0.72f});
+    root->transform().SetPosition(layout::kDrinkText);
     eng::GameObject* bubble = Child(root, "Bubble");
     eng::GameObject* label = Child(bubble, "Text");
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {260.0f, 120.0f};
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {layout::kDrinkTextSize.x * 100.0f, layout::kDrinkTextSize.y * 100.0f};
     auto* t = label->AddComponent<eng::Text>();
     t->fontSize = eng::Text::kCaptionSize;
     t->color = eng::Color::Hex("#fbf6ec");
@@ -115,6 +117,9 @@ void BuildDrinkText(eng::GameObject* root) {
     t->shrinkToFit = true;
     t->sortingOrder = layout::kEffects;
     root->AddComponent<game::LabelView>()->text.Reset(t);
+    // While the cup asks, the counter's plates cannot be touched: frost over them says so.
+    eng::GameObject* frost = Child(root, "Frost", layout::kCenterSpot - layout::kDrinkText);
+    AddSprite(frost, "Sprites/Effects/Frost", layout::kFrost);
     // One controller for every request: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto breathe = Clip("DrinkBreathe", 0.7f, true);
@@ -411,6 +416,7 @@ void BuildGameScene() {
     auto* stack = eng::CreateGameObject("DishStack")->AddComponent<game::DishStack>();
     auto* score = eng::CreateGameObject("ScoreTracker")->AddComponent<game::ScoreTracker>();
     eng::GameObject* cup = BuildTeaCup();
+    eng::CreateGameObject("LevelUpBanner")->AddComponent<game::LevelUpBanner>();
     eng::GameObject* audio = BuildAudioPlayer();
     eng::GameObject* tile = BuildPauseTile();
     eng::GameObject* pauseButton = BuildPauseButton();

@@ -13,6 +13,7 @@
 #include "game/core/LabelView.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/ScoreTracker.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/gamestate/ScoreUpScript.h"
 
 namespace content {
@@ -126,7 +127,8 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineWidth = 5.0f;
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
-    text->sortingOrder = layout::kEffects + 2;
+    // Over the chef's speech box too, so a price earned while the chef talks still reads.
+    text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
     // One controller for every label: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
@@ -141,6 +143,40 @@ void BuildSushiPriceText(eng::GameObject* root) {
         rise->AddEvent(0.8f, "OnAnimationEnd");
         auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
         c->AddState("Rise", rise);
+        return c;
+    }();
+    root->AddComponent<eng::Animator>()->SetController(controller);
+    root->AddComponent<game::ScoreUpScript>();
+}
+
+// The level-up banner pops in over the floor between the belt and the stacks, holds, and fades.
+void BuildLevelUpBanner(eng::GameObject* root) {
+    root->transform().SetPosition(game::layout::kLevelUpBanner);
+    eng::GameObject* mover = Child(root, "Pop");
+    eng::GameObject* label = Child(mover, "Text");
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {420.0f, 110.0f};
+    auto* text = label->AddComponent<eng::Text>();
+    text->fontSize = 64.0f;
+    text->color = eng::Color::Hex("#fbf6ec");
+    text->outlineWidth = 7.0f;
+    text->outlineColor = eng::Color::Hex("#c0392b");
+    text->shrinkToFit = true;
+    text->wrap = false;
+    text->sortingOrder = layout::kPopUp;
+    root->AddComponent<game::LabelView>()->text.Reset(text);
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto pop = Clip("LevelUpPop", 1.4f);
+        pop->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{0.3f, 0.3f})
+            .Key(0.3f, Vec2{1.0f, 1.0f});
+        pop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{0.0f, 0.0f})
+            .Key(1.0f, Vec2{0.0f, 0.0f})
+            .Key(1.4f, Vec2{0.0f, 0.35f});
+        pop->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(1.0f, 1.0f).Key(1.4f, 0.0f);
+        pop->AddEvent(1.4f, "OnAnimationEnd");
+        auto c = std::make_shared<eng::AnimatorController>("LevelUpBanner");
+        c->AddState("Pop", pop);
         return c;
     }();
     root->AddComponent<eng::Animator>()->SetController(controller);
@@ -192,6 +228,7 @@ void RegisterGameStateContent() {
     eng::Prefabs::Register("Prefabs/TimeRunningOut", BuildTimeRunningOut);
     eng::Prefabs::Register("Prefabs/WasabiStun", BuildWasabiStun);
     eng::Prefabs::Register("Prefabs/SushiPriceText", BuildSushiPriceText);
+    eng::Prefabs::Register(game::LevelUpBanner::kTemplate, BuildLevelUpBanner);
 }
 
 }  // namespace content

@@ -39,12 +39,14 @@ constexpr eng::Vec2 kGround{0.0f, -3.05f};  // the mound's sprite; its top edge 
 constexpr eng::Vec2 kGroundSize{6.6f, 1.2f};
 constexpr eng::Vec2 kPrompt{0.0f, -3.9f};
 constexpr eng::Vec2 kGhost{1.55f, 3.2f};
+constexpr eng::Vec2 kFuguPlate{1.7f, -2.22f};  // the plate that killed, on the ground by the stone
 
 constexpr int kRoom = -10;
 constexpr int kGhostOrder = 4;
 constexpr int kGroundOrder = 6;
 constexpr int kWritingOrder = 8;
 constexpr int kWritingText = 9;
+constexpr int kFuguPlateOrder = 10;  // plate, fugu, skull mark
 constexpr int kPromptOrder = 20;
 constexpr int kPromptText = 21;
 

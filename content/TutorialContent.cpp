@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/Layout.h"
 #include "game/modes/ChefTalk.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/DialogManager.h"
@@ -25,12 +26,13 @@ namespace {
 // Above everything in the world (flying plates 90/91, effects 95); the HUD stays above on its canvas.
 constexpr int kDimOrder = 100;
 constexpr int kFingerOrder = 104;
-constexpr int kBoxOrder = 110;
-constexpr int kBoxTextOrder = 111;
+constexpr int kBoxOrder = game::layout::kSpeechBox;
+constexpr int kBoxTextOrder = game::layout::kSpeechBox + 1;
 
-// The box hangs under the chef with its tail at his chin, clear of the three plates below.
-constexpr float kBoxScale = 0.88f;
-constexpr Vec2 kBoxAt{0.0f, 2.03f};
+// The box hangs under the chef with its tail at his chin, clear of the three plates below and,
+// a little to the left, of the tea cup the tea lesson points at.
+constexpr float kBoxScale = 0.82f;
+constexpr Vec2 kBoxAt{-0.45f, 2.03f};
 constexpr Vec2 kBoxBody{5.16f, 1.9f};  // the paper, in the sprite's own units
 constexpr float kBoxSlide = 6.4f;      // off screen on either side
 constexpr float kBoxInLength = 0.38f;

@@ -14,7 +14,11 @@ constexpr eng::Vec2 kRightSpot{1.75f, 0.55f};
 constexpr eng::Vec2 kTableSpot{0.0f, 0.62f};
 constexpr eng::Vec2 kTableRest{0.0f, 0.55f};
 constexpr float kBeltY = -0.9f;
+constexpr eng::Vec2 kLevelUpBanner{0.0f, -2.1f};  // on the floor between the belt and the stacks
 constexpr eng::Vec2 kTeaCup{2.15f, 1.6f};
+// The tea request: its centre and its box (at the breath's full size it still misses the chef).
+constexpr eng::Vec2 kDrinkText{1.86f, 2.55f};
+constexpr eng::Vec2 kDrinkTextSize{1.6f, 0.95f};
 
 constexpr int kBackground = -10;
 constexpr int kChefBody = 10;
@@ -29,10 +33,13 @@ constexpr int kWoodenTable = 45;
 constexpr int kPlate = 50;
 constexpr int kPiece = 51;
 constexpr int kPieceMark = 53;
+constexpr int kFrost = 55;  // over the counter's plates while the tea request freezes them
 constexpr int kDishStack = 70;    // the lowest used dish; each one above draws one higher
 constexpr int kFlyingPlate = 90;  // a thrown or falling plate passes in front of everything
 constexpr int kFlyingPiece = 91;
 constexpr int kEffects = 95;
+constexpr int kSpeechBox = 110;  // the chef's speech box and its text above it
+constexpr int kPopUp = 115;      // price pop-ups and banners read over everything in the world
 }  // namespace layout
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/dishes/Sushi.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Handheld.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -181,13 +183,44 @@ void Sushi::SwipeAway(float angle, float velocity) {
 namespace {
 const std::string kPriceLabel = "Prefabs/SushiPriceText";
 const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
+const char* const kPenaltyMark = "\u2212";  // the minus sign, wider than a hyphen
+constexpr float kPriceFontSize = 46.0f;       // as the label's template
+constexpr float kPenaltyFontSize = 96.0f;     // one short mark: large, to read at a glance
 }  // namespace
+
+eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax) {
+    eng::Vec2 at = piece + eng::Vec2{0.08f, 0.5f};
+    const float left = viewMin.x + kPriceLabelHalfWidth;
+    const float right = viewMax.x - kPriceLabelHalfWidth;
+    at.x = left > right ? 0.5f * (viewMin.x + viewMax.x) : std::clamp(at.x, left, right);
+    // The whole rise stays under the score board and the hunger bar.
+    at.y = std::min(at.y, viewMax.y - kPriceLabelTopMargin - kPriceLabelRise);
+    return at;
+}
 
 void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
     if (eng::GameObject* label = EffectPool::Take(kPriceLabel)) {
-        label->transform().SetPosition(at + eng::Vec2{0.08f, 0.5f});
-        if (eng::Text* text = LabelView::TextOf(label)) text->text = std::to_string(price);
+        const eng::Camera& cam = eng::Camera::main();
+        const eng::Vec2 a = cam.ScreenToWorldPoint({0.0f, 0.0f, 0.0f}).xy();
+        const eng::Vec2 b =
+            cam.ScreenToWorldPoint({static_cast<float>(cam.pixelWidth), static_cast<float>(cam.pixelHeight), 0.0f}).xy();
+        const eng::Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+        const eng::Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+        label->transform().SetPosition(PriceLabelAt(at, lo, hi));
+        if (eng::Text* text = LabelView::TextOf(label)) {
+            // A wasabi plate costs hunger: a red minus, not the price good food shows.
+            static const eng::Color kGood = eng::Color::Hex("#fbf6ec");
+            static const eng::Color kPenalty = eng::Color::Hex("#c0392b");
+            const float alpha = text->color.a;
+            text->color = hasWasabi ? kPenalty : kGood;
+            text->color.a = alpha;
+            text->fontSize = hasWasabi ? kPenaltyFontSize : kPriceFontSize;
+            if (hasWasabi)
+                text->text = kPenaltyMark;
+            else
+                text->text = std::to_string(price);
+        }
     }
     if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
         if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);

@@ -70,6 +70,12 @@ public:
 
     void SwipeAway(float angle, float velocity);
     void RenderParticleAndPrice();
+    // Where a price label starts so that all of it, through its rise, stays in the view and
+    // under the bar at the top.
+    static constexpr float kPriceLabelHalfWidth = 0.55f;
+    static constexpr float kPriceLabelRise = 0.7f;
+    static constexpr float kPriceLabelTopMargin = 2.05f;
+    static eng::Vec2 PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax);
     void ResetSushi();
     bool isInvisible() const;
 

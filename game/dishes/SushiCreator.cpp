@@ -162,7 +162,10 @@ void WoodenTableSushiCreator::AttachScript(eng::GameObject* sushiObject, std::st
     sushiObject->AddComponent<SimpleSushi>()->isSwipeEnabled = false;
 }
 
-void WoodenTableSushiCreator::Customize(Sushi* sushi) { PlayEntrance(sushi); }
+void WoodenTableSushiCreator::Customize(Sushi* sushi) {
+    PlayEntrance(sushi);
+    SetPlateSprite(sushi);  // the rim tells the price here as everywhere
+}
 
 void ConveyorBeltSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view) {
     sushiObject->AddComponent<ConveyorBeltSushi>();

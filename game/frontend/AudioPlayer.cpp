@@ -29,6 +29,7 @@ void AudioPlayer::LoadClips() {
     deathOST = eng::AudioClip::Load("OST/GameOverTheme");
     hakaGround = eng::AudioClip::Load("SFX/HakaGround");
     tutorialOST = eng::AudioClip::Load("OST/Tutorial");
+    levelUp = eng::AudioClip::Load("SFX/LevelUp");
 }
 
 void AudioPlayer::Subscribe() {
@@ -38,6 +39,7 @@ void AudioPlayer::Subscribe() {
     EventManager::StartListening(events::TeaDrank, Listener::Of<&AudioPlayer::OnTeaDrink>(this));
     EventManager::StartListening(events::SushiSwiped, Listener::Of<&AudioPlayer::OnSushiSwiped>(this));
     EventManager::StartListening(events::PaffeTapped, Listener::Of<&AudioPlayer::OnPaffeTapped>(this));
+    EventManager::StartListening(events::LevelIncremented, Listener::Of<&AudioPlayer::OnLevelUp>(this));
     // Raised by the title screen's door when it is swiped open.
     EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
     EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
@@ -102,6 +104,7 @@ void AudioPlayer::OnSushiSwiped(const Payload&) {
 void AudioPlayer::OnPaffeTapped(const Payload&) {
     PlayEffect(paffeTapped, kPaffeVolume);
 }
+void AudioPlayer::OnLevelUp(const Payload&) { PlayEffect(levelUp, kLevelUpVolume); }
 void AudioPlayer::OnDoorOpen(const Payload&) {
     PlayEffect(doorOpen, kDoorVolume);
 }

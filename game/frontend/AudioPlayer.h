@@ -26,6 +26,7 @@ class AudioPlayer : public eng::Behaviour {
     static constexpr float kSwipeVolume = 0.2f;
     static constexpr float kPaffeVolume = 0.15f;
     static constexpr float kDoorVolume = 0.5f;
+    static constexpr float kLevelUpVolume = 0.6f;
     static constexpr float kButtonVolume = 0.5f;
     static constexpr float kHakaGroundVolume = 1.0f;
 
@@ -47,6 +48,7 @@ class AudioPlayer : public eng::Behaviour {
     eng::AudioClip* deathOST = nullptr;
     eng::AudioClip* hakaGround = nullptr;
     eng::AudioClip* tutorialOST = nullptr;
+    eng::AudioClip* levelUp = nullptr;
     bool paused = false;
 
     void Awake() override;
@@ -58,6 +60,7 @@ class AudioPlayer : public eng::Behaviour {
     void OnTeaDrink(const Payload&);
     void OnSushiSwiped(const Payload&);
     void OnPaffeTapped(const Payload&);
+    void OnLevelUp(const Payload&);
     void OnDoorOpen(const Payload&);
     void OnButtonPressed(const Payload&);
     void OnDialogPressed(const Payload&);

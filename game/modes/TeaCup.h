@@ -12,7 +12,7 @@ class TeaCup : public eng::Behaviour, public ITapHandler {
 public:
     static constexpr int _neededDishesInf = 20;
     static constexpr int _neededDishesSup = 40;
-    static constexpr float kJumpForce = 160.0f;
+    static constexpr float kJumpForce = 85.0f;  // a hop that stays under the hunger bar
 
     eng::Ref<eng::GameObject> drinkText;
     int _neededDishes = 0;

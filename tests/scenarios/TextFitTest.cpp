@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/LabelView.h"
 #include "game/frontend/OptionsMenuView.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/modes/BillView.h"
 #include "game/modes/ContinueView.h"
 #include "game/modes/DialogBoxView.h"
@@ -64,6 +65,8 @@ class TextFit : public test::GameWorld {
             boxes.push_back({caption.Get(), captions});
         boxes.push_back(
             {game::LabelView::TextOf(eng::Prefabs::Instantiate("Prefabs/DrinkText")), {"gp_drink"}});
+        boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::LevelUpBanner::kTemplate)),
+                         {"gp_level_up"}});
         eng::GameObject* offer = eng::Prefabs::Instantiate("Prefabs/Continue");
         offer->GetComponent<game::ContinueView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
         boxes.push_back({named("Question"), {"gp_continue"}});

@@ -29,7 +29,8 @@ constexpr Clip kClips[] = {
     {"SFX/EatSushi", Kind::Effect},    {"SFX/SwipeSushi", Kind::Effect},
     {"SFX/LanciSushi", Kind::Effect},  {"SFX/PowUpLanciapiatti", Kind::Effect},
     {"SFX/Teschio", Kind::Effect},     {"SFX/ApriPorta", Kind::Effect},
-    {"SFX/HakaGround", Kind::Effect},  {"OST/Intro", Kind::Once},
+    {"SFX/HakaGround", Kind::Effect},  {"SFX/LevelUp", Kind::Effect},
+    {"OST/Intro", Kind::Once},
     {"OST/Main", Kind::Loop},          {"OST/Title", Kind::Loop},
     {"OST/Tutorial", Kind::Loop},      {"OST/GameOverTheme", Kind::Loop},
 };

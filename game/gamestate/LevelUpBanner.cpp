@@ -1,0 +1,23 @@
+#include "game/gamestate/LevelUpBanner.h"
+
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "game/core/EventManager.h"
+#include "game/core/LabelView.h"
+#include "game/dishes/EffectPool.h"
+
+namespace game {
+
+void LevelUpBanner::Awake() {
+    _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
+    EventManager::StartListening(events::LevelIncremented, Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
+}
+
+void LevelUpBanner::OnLevelIncremented(const Payload&) {
+    static const std::string kKey = kTemplate;
+    eng::GameObject* banner = EffectPool::Take(kKey);
+    if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
+}
+
+}  // namespace game

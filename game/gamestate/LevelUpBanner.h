@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "game/core/Listener.h"
+#include "game/persistence/TextTable.h"
+
+namespace game {
+
+// Shows a short banner each time the level goes up; the banner takes itself away at its end.
+class LevelUpBanner : public eng::Behaviour {
+  public:
+    static constexpr const char* kTemplate = "Prefabs/LevelUpBanner";
+
+    void Awake() override;
+    void OnLevelIncremented(const Payload&);
+
+  private:
+    TextTable _uiText;
+};
+
+}  // namespace game
