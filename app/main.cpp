@@ -4,25 +4,26 @@
 
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
-#include "engine/core/Log.h"
 #include "engine/app/Replay.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/bot/AutoPlayer.h"
-#include "platform/LocalCloudGames.h"
-#include "platform/LocalRewardedVideo.h"
 #include "game/core/EventManager.h"
 #include "game/core/Tracer.h"
 #include "game/dishes/DishTrace.h"
 #include "game/modes/GameTrace.h"
 #include "game/persistence/PrefsManager.h"
+#include "platform/LocalCloudGames.h"
+#include "platform/LocalRewardedVideo.h"
 
 namespace {
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     uint64_t v = 0;
     for (char c : text) {
         const uint64_t d = static_cast<uint64_t>(c - '0');
@@ -42,20 +43,25 @@ int main(int argc, char** argv) {
     CLI::App cli{"Sushi Counter: tap to eat, swipe away the wasabi and the fugu."};
     cli.add_flag("--headless", config.headless, "Run without a window or sound device, at a fixed step");
     std::string framesText;
-    auto* frames = cli.add_option("--frames", framesText, "Stop after N frames")->check([](const std::string& t) {
-        uint64_t v = 0;
-        return ParseWhole(t, v) && v <= static_cast<uint64_t>(INT64_MAX)
-                   ? std::string()
-                   : "a number of frames is a whole number from 0 to 2^63-1, not '" + t + "'";
-    });
+    auto* frames =
+        cli.add_option("--frames", framesText, "Stop after N frames")->check([](const std::string& t) {
+            uint64_t v = 0;
+            return ParseWhole(t, v) && v <= static_cast<uint64_t>(INT64_MAX)
+                       ? std::string()
+                       : "a number of frames is a whole number from 0 to 2^63-1, not '" + t + "'";
+        });
     std::string seedText;
     auto* seed = cli.add_option("--seed", seedText, "Seed of the random numbers (same seed, same game)")
                      ->check([](const std::string& t) {
                          uint64_t v = 0;
-                         return ParseWhole(t, v) ? std::string() : "a seed is a whole number from 0 to 2^64-1, not '" + t + "'";
+                         return ParseWhole(t, v)
+                                    ? std::string()
+                                    : "a seed is a whole number from 0 to 2^64-1, not '" + t + "'";
                      });
     cli.add_option("--data-dir", config.dataDir, "Folder for settings and saved games")
-        ->check([](const std::string& t) { return t.empty() ? std::string("the data folder must not be empty") : std::string(); });
+        ->check([](const std::string& t) {
+            return t.empty() ? std::string("the data folder must not be empty") : std::string();
+        });
     cli.add_option("--step", config.step, "Fixed real step of a headless frame in seconds")
         ->check([](const std::string& t) {
             char* end = nullptr;
@@ -66,18 +72,23 @@ int main(int argc, char** argv) {
         });
     cli.add_option("--scene", scene, "Scene to open at start");
     cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
-    cli.add_flag("--draw-all", config.drawAll, "Headless: draw every frame with the software renderer (to time drawing)");
+    cli.add_flag("--draw-all", config.drawAll,
+                 "Headless: draw every frame with the software renderer (to time drawing)");
     cli.add_flag("--verbose", config.verbose,
-                 "Log more: the time to the first picture with content, every vibration, every scene step worth a line");
-    auto* audioOut = cli.add_option("--audio-out", config.audioOut,
-                                    "With --headless: write everything the mixer played, as a sound device would "
-                                    "have, to FILE (WAV, 16-bit stereo, 44100 Hz)");
+                 "Log more: the time to the first picture with content, every vibration, every scene step "
+                 "worth a line");
+    auto* audioOut =
+        cli.add_option("--audio-out", config.audioOut,
+                       "With --headless: write everything the mixer played, as a sound device would "
+                       "have, to FILE (WAV, 16-bit stereo, 44100 Hz)");
     cli.add_option("--audio-stems", config.audioStems,
                    "With --audio-out: also write the music and the effects before the limiter to "
                    "PREFIX.music.wav and PREFIX.effects.wav")
         ->needs(audioOut);
-    cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")->check(CLI::ExistingFile);
-    cli.add_option("--width", config.width, "Window or headless picture width in pixels")->check(CLI::Range(90, 4096));
+    cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--width", config.width, "Window or headless picture width in pixels")
+        ->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
         ->check(CLI::Range(160, 4096));
     std::vector<std::string> prefs;
@@ -90,40 +101,48 @@ int main(int argc, char** argv) {
     cli.add_option("--ads", ads, "How the stand-in rewarded video behaves: reward, close or fail")
         ->check(CLI::IsMember({"reward", "close", "fail"}));
     std::string autoplay;
-    cli.add_option("--autoplay", autoplay, "Let a bot play through the touch input: good, greedy, idle or monkey")
+    cli.add_option("--autoplay", autoplay,
+                   "Let a bot play through the touch input: good, greedy, idle or monkey")
         ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
     bool offline = false;
-    cli.add_flag("--offline", offline, "Behave as if the network cannot be reached (every cloud call fails too)");
+    cli.add_flag("--offline", offline,
+                 "Behave as if the network cannot be reached (every cloud call fails too)");
     platform::LocalCloudGames::Options cloud;
-    cli.add_option("--account", cloud.account,
-                   "Sign in to the local cloud as ID (created on first use); default: this device's last account; "
-                   "'none': nobody signs in")
+    cli.add_option(
+           "--account", cloud.account,
+           "Sign in to the local cloud as ID (created on first use); default: this device's last account; "
+           "'none': nobody signs in")
         ->check([](const std::string& id) {
             if (id == platform::LocalCloudGames::kNoAccount || platform::LocalCloudGames::ValidAccountId(id))
                 return std::string();
             return std::string("an account id is 1 to 64 letters, digits, '.', '_', '-' or '@'");
         });
-    cli.add_option("--cloud-dir", cloud.cloudDir,
-                   "Folder of the local cloud (saved games, leaderboards), shared by every process that uses it; "
-                   "default: 'cloud' in the data folder");
+    cli.add_option(
+        "--cloud-dir", cloud.cloudDir,
+        "Folder of the local cloud (saved games, leaderboards), shared by every process that uses it; "
+        "default: 'cloud' in the data folder");
     cli.add_option("--cloud-latency", cloud.latencyMs, "Milliseconds before each cloud call is answered")
         ->check(CLI::Range(0, 60000));
     std::string cloudFail;
-    cli.add_option("--cloud-fail", cloudFail, "Make these cloud calls fail: a comma list of signin,open,read,commit,report")
+    cli.add_option("--cloud-fail", cloudFail,
+                   "Make these cloud calls fail: a comma list of signin,open,read,commit,report")
         ->check([](const std::string& list) {
             platform::LocalCloudGames::Options probe;
             std::string bad;
-            return platform::LocalCloudGames::ParseFailList(list, probe, bad) ? std::string()
-                                                                            : "unknown cloud call '" + bad + "'";
+            return platform::LocalCloudGames::ParseFailList(list, probe, bad)
+                       ? std::string()
+                       : "unknown cloud call '" + bad + "'";
         });
     bool cloudDump = false;
     cli.add_flag("--cloud-dump", cloudDump,
                  "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
-    cli.add_option("--record", config.record, "Write a replay of this run to FILE (attach it to a bug report)");
+    cli.add_option("--record", config.record,
+                   "Write a replay of this run to FILE (attach it to a bug report)");
     std::string replayPath;
     cli.add_option("--replay", replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
-    cli.add_option("--trace", tracePath, "Write every raised event as a JSON line to FILE ('-' for standard output)");
+    cli.add_option("--trace", tracePath,
+                   "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -136,7 +155,9 @@ int main(int argc, char** argv) {
     eng::ReplayReader replay;
     if (!replayPath.empty()) {
         if (!autoplay.empty() || !config.inputScript.empty() || !prefs.empty()) {
-            std::fprintf(stderr, "--replay plays the recorded input and settings; leave out --autoplay, --input and --pref\n");
+            std::fprintf(
+                stderr,
+                "--replay plays the recorded input and settings; leave out --autoplay, --input and --pref\n");
             return 2;
         }
         std::string error;

@@ -23,8 +23,12 @@ void Count() {
 }  // namespace
 
 namespace bench {
-uint64_t Allocations() { return g_allocs.load(std::memory_order_relaxed); }
-void SetAllocationHook(void (*hook)()) { g_hook = hook; }
+uint64_t Allocations() {
+    return g_allocs.load(std::memory_order_relaxed);
+}
+void SetAllocationHook(void (*hook)()) {
+    g_hook = hook;
+}
 }  // namespace bench
 
 extern "C" {
@@ -40,7 +44,9 @@ void* realloc(void* p, std::size_t n) {
     Count();
     return __libc_realloc(p, n);
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+    __libc_free(p);
+}
 void* memalign(std::size_t alignment, std::size_t n) {
     Count();
     return __libc_memalign(alignment, n);

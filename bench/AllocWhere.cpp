@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         bench::SetAllocationHook(&OnAllocation);
         eng::Engine::Step(bench::kStep);
         bench::SetAllocationHook(nullptr);
-        if (eng::SceneManager::loadCount() != loads) std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
+        if (eng::SceneManager::loadCount() != loads)
+            std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
     }
     bench::StopGame();
     return 0;

@@ -50,7 +50,8 @@ Stats Summarise(std::vector<double>& samples) {
     if (samples.empty()) return s;
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) {
-        return samples[std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())))];
+        return samples[std::min(samples.size() - 1,
+                                static_cast<size_t>(q * static_cast<double>(samples.size())))];
     };
     s.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     s.p50 = at(0.5);

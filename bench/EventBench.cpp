@@ -11,7 +11,7 @@
 namespace {
 
 class Counter : public eng::Behaviour {
-public:
+  public:
     int hits = 0;
     void OnEvent(const game::Payload& p) { hits += p.isObject() ? 1 : 2; }
 };
@@ -36,7 +36,8 @@ void BM_RaiseWithListeners(benchmark::State& state) {
         ++raises;
     }
     const uint64_t allocs = bench::Allocations() - before;
-    state.counters["allocs_per_raise"] = raises ? static_cast<double>(allocs) / static_cast<double>(raises) : 0.0;
+    state.counters["allocs_per_raise"] =
+        raises ? static_cast<double>(allocs) / static_cast<double>(raises) : 0.0;
     state.SetItemsProcessed(raises);
     eng::Engine::Reset();
 }
@@ -45,7 +46,7 @@ BENCHMARK(BM_RaiseWithListeners)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 // A raise whose handlers raise again, deeper than the game ever goes (a tap raises three or four
 // deep), with a registration of a destroyed owner on every level as a game leaves them.
 class Chain : public eng::Behaviour {
-public:
+  public:
     std::string next;
     int hits = 0;
     void OnEvent(const game::Payload& p) {
@@ -72,7 +73,7 @@ void BM_RaiseNested(benchmark::State& state) {
                                            game::Listener::Of<&Chain::OnEvent>(gone));
         eng::Destroy(gone->gameObject());
     }
-    eng::Engine::Step(1.0f / 60.0f);             // the destroyed owners go at the end of the frame
+    eng::Engine::Step(1.0f / 60.0f);  // the destroyed owners go at the end of the frame
     game::EventManager::TriggerEvent(
         game::EventName{names[0]});  // warm-up: drops the stale ones, sizes the stack
     const uint64_t before = bench::Allocations();

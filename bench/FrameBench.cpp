@@ -36,7 +36,8 @@ void RunFrames(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     const double frames = static_cast<double>(micros.size());
-    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(bench::Allocations() - before) / frames : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames > 0 ? static_cast<double>(bench::Allocations() - before) / frames : 0.0;
     state.counters["allocs_max"] = static_cast<double>(worstAllocs);
     state.counters["play_allocs_per_frame"] =
         playFrames ? static_cast<double>(playAllocs) / static_cast<double>(playFrames) : 0.0;

@@ -67,9 +67,10 @@ void Run(int w, int h, int warmFrames, int frames) {
     const bench::Stats copy = r ? OpaqueCopy(r, w, h, 300) : bench::Stats{};
     if (r) SDL_DestroyRenderer(r);
     if (s) SDL_FreeSurface(s);
-    std::printf("%4dx%-4d  frame ms: p50 %6.3f  p99 %6.3f  max %6.3f  mean %6.3f | opaque copy p50 %6.3f"
-                "  | p99 / copy %5.2f | allocs/frame %.2f\n",
-                w, h, f.p50, f.p99, f.max, f.mean, copy.p50, copy.p50 > 0 ? f.p99 / copy.p50 : 0.0, allocs);
+    std::printf(
+        "%4dx%-4d  frame ms: p50 %6.3f  p99 %6.3f  max %6.3f  mean %6.3f | opaque copy p50 %6.3f"
+        "  | p99 / copy %5.2f | allocs/frame %.2f\n",
+        w, h, f.p50, f.p99, f.max, f.mean, copy.p50, copy.p50 > 0 ? f.p99 / copy.p50 : 0.0, allocs);
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return 2;
     }
-    SDL_Window* w = SDL_CreateWindow("baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SDL_Window* w =
+        SDL_CreateWindow("baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    SDL_Renderer* r =
+        w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
     if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
@@ -27,9 +29,11 @@ int main(int argc, char** argv) {
     std::vector<Uint32> pixels(static_cast<size_t>(width) * height, 0xff2a1a12u);
     SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4);
     SDL_DisplayMode mode;
-    const double period = 1.0 / (SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30 ? mode.refresh_rate : 60);
+    const double period =
+        1.0 / (SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30 ? mode.refresh_rate : 60);
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     int frames = 0;
     while (Clock::now() < end) {
         const auto start = Clock::now();
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
         SDL_RenderCopy(r, t, nullptr, nullptr);
         SDL_RenderPresent(r);
         ++frames;
-        const auto wake = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+        const auto wake =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
         while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
     }
     std::printf("%d frames in %.1f s\n", frames, seconds);

@@ -1,10 +1,10 @@
 #include "content/Content.h"
 
+#include "content/DeathScene.h"
 #include "content/DishContent.h"
 #include "content/FrontendContent.h"
 #include "content/GameSceneContent.h"
 #include "content/GameStateContent.h"
-#include "content/DeathScene.h"
 #include "content/TitleScene.h"
 #include "content/TutorialContent.h"
 #include "engine/assets/Prefabs.h"
@@ -20,7 +20,7 @@ namespace content {
 namespace {
 const std::string kFirstScene = "TestConcurrentAnimations";
 std::string g_bootTarget = kFirstScene;
-}
+}  // namespace
 
 void RegisterAll() {
     // The local cloud's own screens speak the player's language.
@@ -44,11 +44,16 @@ void RegisterAll() {
     });
 }
 
-const std::string& FirstScene() { return kFirstScene; }
-void SetBootTarget(const std::string& scene) { g_bootTarget = scene; }
+const std::string& FirstScene() {
+    return kFirstScene;
+}
+void SetBootTarget(const std::string& scene) {
+    g_bootTarget = scene;
+}
 
 void EnterThroughFader(const std::string& scene) {
-    game::SceneFadeTransition* fader = game::SceneFadeTransition::Create(scene, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f, 1.0f);
+    game::SceneFadeTransition* fader =
+        game::SceneFadeTransition::Create(scene, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f, 1.0f);
     if (!fader) {
         eng::SceneManager::LoadScene(scene);
         return;

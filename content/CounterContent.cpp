@@ -26,7 +26,7 @@ constexpr const char* kHeadPath = "Head";
 // A swing of one or both arms with a nod, and the plate asked for at the top of the gesture.
 struct Gesture {
     const char* state;
-    const char* request;  // nullptr: no plate
+    const char* request;   // nullptr: no plate
     const char* midEvent;  // another call at the top of the gesture, or nullptr
     float length;
     float leftAngle;
@@ -151,8 +151,11 @@ eng::GameObject* BuildBelt() {
     slat->tiling = eng::SpriteTiling::Repeat;
     slat->tileStep = kSlatSpacing;
     auto tick = Clip("BeltTick", 1.0f, true);
-    for (int i = 1; i <= kTicksPerSecond; ++i) tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
-    tick->AddCurve("Slats", AnimProperty::LocalPositionX, Interpolation::Linear).Key(0.0f, 0.0f).Key(1.0f, -kPeriod);
+    for (int i = 1; i <= kTicksPerSecond; ++i)
+        tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
+    tick->AddCurve("Slats", AnimProperty::LocalPositionX, Interpolation::Linear)
+        .Key(0.0f, 0.0f)
+        .Key(1.0f, -kPeriod);
     auto c = std::make_shared<eng::AnimatorController>("Belt");
     c->AddState("Run", tick);
     belt->AddComponent<eng::Animator>()->SetController(c);

@@ -8,15 +8,15 @@
 #include "engine/render/Sprite.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
+#include "game/dishes/PaffeView.h"
+#include "game/dishes/PlateMark.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiAnimationControllerScript.h"
 #include "game/dishes/UsedDish.h"
 #include "game/dishes/WoodenTableAnimationController.h"
 #include "game/frontend/AutoDestroyingParticleSystem.h"
-#include "game/dishes/PlateMark.h"
-#include "game/dishes/PaffeView.h"
-#include "game/dishes/PlateView.h"
 
 namespace content {
 

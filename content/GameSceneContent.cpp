@@ -27,6 +27,7 @@
 #include "game/gamestate/DishStack.h"
 #include "game/gamestate/GameManager.h"
 #include "game/gamestate/HungerBar.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/gamestate/ScoreTracker.h"
 #include "game/input/TouchController.h"
 #include "game/modes/BillScript.h"
@@ -35,7 +36,6 @@
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
-#include "game/gamestate/LevelUpBanner.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -108,7 +108,8 @@ void BuildDrinkText(eng::GameObject* root) {
     root->transform().SetPosition(layout::kDrinkText);
     eng::GameObject* bubble = Child(root, "Bubble");
     eng::GameObject* label = Child(bubble, "Text");
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {layout::kDrinkTextSize.x * 100.0f, layout::kDrinkTextSize.y * 100.0f};
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {layout::kDrinkTextSize.x * 100.0f,
+                                                            layout::kDrinkTextSize.y * 100.0f};
     auto* t = label->AddComponent<eng::Text>();
     t->fontSize = eng::Text::kCaptionSize;
     t->color = eng::Color::Hex("#fbf6ec");
@@ -165,9 +166,10 @@ void BuildContinue(eng::GameObject* root) {
 
     auto* view = root->AddComponent<game::ContinueView>();
     view->panel.Reset(panel);
-    view->decline.Reset(
-        AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed", {-250.0f, -40.0f}, {170, 170}));
-    eng::Button* watch = AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
+    view->decline.Reset(AddButton(panel, "Decline", "Sprites/Interface/MenuButtons/Close_NotPressed",
+                                  {-250.0f, -40.0f}, {170, 170}));
+    eng::Button* watch =
+        AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
     view->watch.Reset(watch);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
@@ -215,8 +217,8 @@ eng::Text* BillFigure(eng::GameObject* panel, const char* name, float y, float s
     return t;
 }
 
-eng::Text* BillLabel(eng::GameObject* panel, const char* name, const std::string& text, eng::Vec2 at, float width,
-                     float size, const char* colour) {
+eng::Text* BillLabel(eng::GameObject* panel, const char* name, const std::string& text, eng::Vec2 at,
+                     float width, float size, const char* colour) {
     eng::GameObject* g = UiChild(panel, name);
     g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, at, {width, 80.0f});
     eng::Text* t = UiText(g, size, colour);
@@ -248,10 +250,10 @@ void BuildBill(eng::GameObject* root) {
     view->panel.Reset(panel);
     view->restart.Reset(AddButton(panel, "Restart", "Sprites/Interface/MenuButtons/Restart_NotPressed",
                                   {0.0f, -505.0f}, {190, 190}));
-    view->home.Reset(
-        AddButton(panel, "Home", "Sprites/Interface/MenuButtons/Home_NotPressed", {-240.0f, -505.0f}, {160, 160}));
-    view->share.Reset(
-        AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed", {240.0f, -505.0f}, {160, 160}));
+    view->home.Reset(AddButton(panel, "Home", "Sprites/Interface/MenuButtons/Home_NotPressed",
+                               {-240.0f, -505.0f}, {160, 160}));
+    view->share.Reset(AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed",
+                                {240.0f, -505.0f}, {160, 160}));
     constexpr float kPlatesY = -175.0f, kTotalY = -268.0f, kBestY = -360.0f;
     view->plates.Reset(BillFigure(panel, "Plates", kPlatesY, eng::Text::kBillSize, kInk));
     view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed, 330.0f));
@@ -287,10 +289,12 @@ void BuildBill(eng::GameObject* root) {
     eng::GameObject* rule = UiChild(panel, "Rule");
     rule->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -112.0f}, {720.0f, 5.0f});
     rule->AddComponent<eng::Image>()->color = eng::Color::Hex("#2b2b2b");
-    BillLabel(panel, "PlatesLabel", texts.Get("bill_plates"), {-190.0f, kPlatesY}, 340.0f, eng::Text::kBillSize, kInk);
-    BillLabel(panel, "TotalLabel", texts.Get("bill_total"), {-190.0f, kTotalY}, 340.0f, eng::Text::kBillSize * 1.15f,
-              kRed);
-    BillLabel(panel, "BestLabel", texts.Get("bill_best"), {-190.0f, kBestY}, 340.0f, eng::Text::kBillSize * 0.9f, kInk);
+    BillLabel(panel, "PlatesLabel", texts.Get("bill_plates"), {-190.0f, kPlatesY}, 340.0f,
+              eng::Text::kBillSize, kInk);
+    BillLabel(panel, "TotalLabel", texts.Get("bill_total"), {-190.0f, kTotalY}, 340.0f,
+              eng::Text::kBillSize * 1.15f, kRed);
+    BillLabel(panel, "BestLabel", texts.Get("bill_best"), {-190.0f, kBestY}, 340.0f,
+              eng::Text::kBillSize * 0.9f, kInk);
     // The currency stands beside the total, never inside its figure.
     BillLabel(panel, "Currency", "円", {378.0f, kTotalY - 6.0f}, 70.0f, eng::Text::kBillSize * 0.9f, kRed);
 
@@ -437,7 +441,8 @@ void BuildGameScene() {
         // The mute buttons show the level they keep, from the scene's start on.
         auto showLevel = [](eng::Button* b, const eng::AudioMixer* mixer, const std::string& plain) {
             const bool muted = mixer && mixer->volumeDb() <= game::GameManager::kMutedDb;
-            b->sprite = eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
+            b->sprite =
+                eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
         };
         if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
         if (auto* b = PauseTileButton(tile, pause::kMusic)) {
@@ -454,7 +459,8 @@ void BuildGameScene() {
                 showLevel(b, gm->sfxMixer, "Audio_NotPressed");
             });
         }
-        if (auto* b = PauseTileButton(tile, pause::kResume)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
+        if (auto* b = PauseTileButton(tile, pause::kResume))
+            b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
     }
     if (auto* b = PauseButtonOf(pauseButton)) b->AddClickHandler([gm] { gm->TogglePauseMenu(); });
     auto* flow = flowObj->AddComponent<eng::Animator>();

@@ -9,11 +9,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/gamestate/BoomScore.h"
 #include "game/core/LabelView.h"
+#include "game/gamestate/BoomScore.h"
 #include "game/gamestate/HungerBar.h"
-#include "game/gamestate/ScoreTracker.h"
 #include "game/gamestate/LevelUpBanner.h"
+#include "game/gamestate/ScoreTracker.h"
 #include "game/gamestate/ScoreUpScript.h"
 
 namespace content {
@@ -82,7 +82,8 @@ void BuildGlobalScore(eng::GameObject* root) {
 void BuildTimeRunningOut(eng::GameObject* root) {
     CanvasRoot(root, kWarningCanvas)->GetComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* icon = UiChild(root, "Clock");
-    icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f}, {118.0f, 118.0f});
+    icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f},
+                                                    {118.0f, 118.0f});
     AddImage(icon, "Sprites/Interface/TimeRunningOut");
     // A nervous pulse, on real time like the bar itself.
     auto pulse = Clip("Hurry", 0.5f, true);
@@ -107,7 +108,10 @@ void BuildWasabiStun(eng::GameObject* root) {
     mist->GetComponent<eng::RectTransform>()->Stretch();
     AddImage(mist, "Sprites/Interface/WasabiStun");
     auto breathe = Clip("Stun", 0.6f, true);
-    breathe->AddCurve("0", AnimProperty::Alpha, Interpolation::EaseInOut).Key(0.0f, 0.75f).Key(0.3f, 1.0f).Key(0.6f, 0.75f);
+    breathe->AddCurve("0", AnimProperty::Alpha, Interpolation::EaseInOut)
+        .Key(0.0f, 0.75f)
+        .Key(0.3f, 1.0f)
+        .Key(0.6f, 0.75f);
     auto c = std::make_shared<eng::AnimatorController>("WasabiStun");
     c->AddState("Breathe", breathe);
     auto* anim = root->AddComponent<eng::Animator>();
@@ -139,7 +143,10 @@ void BuildSushiPriceText(eng::GameObject* root) {
         rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
             .Key(0.0f, Vec2{0.6f, 0.6f})
             .Key(0.18f, Vec2{1.0f, 1.0f});
-        rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(0.55f, 1.0f).Key(0.8f, 0.0f);
+        rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
+            .Key(0.0f, 1.0f)
+            .Key(0.55f, 1.0f)
+            .Key(0.8f, 0.0f);
         rise->AddEvent(0.8f, "OnAnimationEnd");
         auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
         c->AddState("Rise", rise);
@@ -173,7 +180,10 @@ void BuildLevelUpBanner(eng::GameObject* root) {
             .Key(0.0f, Vec2{0.0f, 0.0f})
             .Key(1.0f, Vec2{0.0f, 0.0f})
             .Key(1.4f, Vec2{0.0f, 0.35f});
-        pop->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear).Key(0.0f, 1.0f).Key(1.0f, 1.0f).Key(1.4f, 0.0f);
+        pop->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
+            .Key(0.0f, 1.0f)
+            .Key(1.0f, 1.0f)
+            .Key(1.4f, 0.0f);
         pop->AddEvent(1.4f, "OnAnimationEnd");
         auto c = std::make_shared<eng::AnimatorController>("LevelUpBanner");
         c->AddState("Pop", pop);

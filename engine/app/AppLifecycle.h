@@ -7,7 +7,7 @@ namespace eng {
 // The application's own life as the game hears it: one signal when the player leaves (focus
 // lost, sent to the background) and comes back. While away, both clocks are held.
 class AppLifecycle {
-public:
+  public:
     using Handler = std::function<void(bool away)>;
     // Returns a token for Remove.
     static int Add(Handler h);

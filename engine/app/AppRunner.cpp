@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <csignal>
 #include <optional>
 #include <random>
 
@@ -63,10 +63,13 @@ bool PngIsWhole(const std::string& path) {
 // SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
 // settings are saved and the trace is whole.
 volatile std::sig_atomic_t g_stopSignal = 0;
-extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+extern "C" void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+}
 
 struct StopSignals {
-    struct sigaction oldTerm {}, oldInt {};
+    struct sigaction oldTerm {
+    }, oldInt{};
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction sa {};
@@ -85,13 +88,14 @@ struct StopSignals {
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
+        .count();
 }
 }  // namespace
 
 // Real fingers and the script (or a bot) both reach the game in one frame.
 class MergedInput final : public IInputBackend {
-public:
+  public:
     IInputBackend* first = nullptr;
     IInputBackend* second = nullptr;
     void Poll(std::vector<Touch>& out, bool& back) override {
@@ -109,7 +113,7 @@ public:
         if (second) second->PollApp(out);
     }
 
-private:
+  private:
     std::vector<Touch> _scratch;
 };
 
@@ -180,8 +184,12 @@ bool AppRunner::StorePref(const std::string& key, const std::string& value) {
 AppRunner::AppRunner() : _parts(std::make_unique<Parts>()) {}
 AppRunner::~AppRunner() = default;
 
-ScriptedInputBackend* AppRunner::scriptedInput() { return _current ? &_current->_parts->scripted : nullptr; }
-RenderSystem* AppRunner::renderer() { return _current ? &_current->_parts->render : nullptr; }
+ScriptedInputBackend* AppRunner::scriptedInput() {
+    return _current ? &_current->_parts->scripted : nullptr;
+}
+RenderSystem* AppRunner::renderer() {
+    return _current ? &_current->_parts->render : nullptr;
+}
 
 std::string AppRunner::PrepareDataDir(const std::string& requested) {
     if (!requested.empty()) {
@@ -204,7 +212,8 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
     return dir;
 }
 
-int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame) {
+int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
+                   const std::function<void()>& onFrame) {
     _quit = false;
     _exitCode = 0;
     Application::ResetQuit();

@@ -15,12 +15,13 @@ class RenderSystem;
 // Owns the run: data folder and settings, random seed, engine systems, the window or the headless
 // renderer, and the frame loop.
 class AppRunner {
-public:
+  public:
     AppRunner();
     ~AppRunner();
     // `boot` registers the scenes and asks for the first one; it runs once the engine is up.
     // `onFrame` (optional) runs after each frame, e.g. for a trace. Returns the exit code.
-    int Run(const AppConfig& config, const std::function<void()>& boot, const std::function<void()>& onFrame = {});
+    int Run(const AppConfig& config, const std::function<void()>& boot,
+            const std::function<void()>& onFrame = {});
 
     // Resolves the data folder: the given one (created if needed) or SDL's per-user folder.
     static std::string PrepareDataDir(const std::string& requested);
@@ -39,7 +40,7 @@ public:
     static ScriptedInputBackend* scriptedInput();
     static RenderSystem* renderer();
 
-private:
+  private:
     // One turn of the frame loop; false once the run is over.
     bool Frame();
     // Saves and closes down after the last frame; the run's exit code.

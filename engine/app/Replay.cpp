@@ -54,9 +54,13 @@ bool FiniteIn(const Json& j, double lo, double hi, double& out) {
 }
 }  // namespace
 
-const char* ReplayBuildId() { return SUSHI_BUILD_ID; }
+const char* ReplayBuildId() {
+    return SUSHI_BUILD_ID;
+}
 
-ReplayWriter::~ReplayWriter() { Close(); }
+ReplayWriter::~ReplayWriter() {
+    Close();
+}
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h) {
     _path = path;
@@ -135,17 +139,21 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
     if (!std::getline(in, line)) return damaged("it is empty");
     ++lineNo;
     const Json h = Json::parse(line, nullptr, false);
-    if (h.is_discarded() || !h.is_object() || !h.contains("sushiReplay")) return damaged("not a Sushi Counter replay");
-    if (h["sushiReplay"] != kFormat || !h.value("build", Json()).is_string() || h["build"] != ReplayBuildId()) {
-        error = "the replay '" + path + "' was recorded by another build of Sushi Counter (" +
-                (h.value("build", Json()).is_string() ? h["build"].get<std::string>() : std::string("unknown")) +
-                "; this is " + ReplayBuildId() + "); play it with that build";
+    if (h.is_discarded() || !h.is_object() || !h.contains("sushiReplay"))
+        return damaged("not a Sushi Counter replay");
+    if (h["sushiReplay"] != kFormat || !h.value("build", Json()).is_string() ||
+        h["build"] != ReplayBuildId()) {
+        error =
+            "the replay '" + path + "' was recorded by another build of Sushi Counter (" +
+            (h.value("build", Json()).is_string() ? h["build"].get<std::string>() : std::string("unknown")) +
+            "; this is " + ReplayBuildId() + "); play it with that build";
         return false;
     }
     double step = 0, width = 0, height = 0;
     if (!h.value("seed", Json()).is_string() || !FiniteIn(h.value("step", Json()), 0.0001, 1.0, step) ||
-        !FiniteIn(h.value("width", Json()), 1, 16384, width) || !FiniteIn(h.value("height", Json()), 1, 16384, height) ||
-        !h.value("options", Json()).is_object() || !h.value("prefs", Json()).is_object())
+        !FiniteIn(h.value("width", Json()), 1, 16384, width) ||
+        !FiniteIn(h.value("height", Json()), 1, 16384, height) || !h.value("options", Json()).is_object() ||
+        !h.value("prefs", Json()).is_object())
         return damaged("the header is incomplete");
     const std::string seed = h["seed"];
     char* end = nullptr;
@@ -188,7 +196,8 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
                     !FiniteIn(one[2], -kMaxCoordinate, kMaxCoordinate, x) ||
                     !FiniteIn(one[3], -kMaxCoordinate, kMaxCoordinate, y))
                     return damaged("bad touch");
-                f.touches.push_back({static_cast<int>(id), static_cast<TouchPhase>(static_cast<int>(phase)),
+                f.touches.push_back({static_cast<int>(id),
+                                     static_cast<TouchPhase>(static_cast<int>(phase)),
                                      {static_cast<float>(x), static_cast<float>(y)}});
             }
         }
@@ -201,10 +210,14 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
         if (auto app = j.find("app"); app != j.end()) {
             if (!app->is_array()) return damaged("bad app events");
             for (const Json& e : *app) {
-                if (e == "away") f.away = true;
-                else if (e == "back") f.returned = true;
-                else if (e == "quit") f.quit = true;
-                else return damaged("unknown app event");
+                if (e == "away")
+                    f.away = true;
+                else if (e == "back")
+                    f.returned = true;
+                else if (e == "quit")
+                    f.quit = true;
+                else
+                    return damaged("unknown app event");
             }
         }
         _frames.push_back(std::move(f));

@@ -38,7 +38,7 @@ struct ReplayFrame {
 const char* ReplayBuildId();
 
 class ReplayWriter {
-public:
+  public:
     ~ReplayWriter();
     bool Open(const std::string& path, const ReplayHeader& header);
     void Frame(const ReplayFrame& frame);
@@ -46,40 +46,40 @@ public:
     bool Close();
     bool isOpen() const { return _out != nullptr; }
 
-private:
+  private:
     FILE* _out = nullptr;
     std::string _path;
     std::string _line;
 };
 
 class ReplayReader {
-public:
+  public:
     // Reads the whole replay; false and `error` (one line for the player) when it is damaged or
     // from another build.
     bool Load(const std::string& path, std::string& error);
     const ReplayHeader& header() const { return _header; }
     const std::vector<ReplayFrame>& frames() const { return _frames; }
 
-private:
+  private:
     ReplayHeader _header;
     std::vector<ReplayFrame> _frames;
 };
 
 // Delivers the recorded input of each frame (the frame being polled is Time::frameCount + 1).
 class ReplayInputBackend final : public IInputBackend {
-public:
+  public:
     explicit ReplayInputBackend(const std::vector<ReplayFrame>& frames) : _frames(frames) {}
     void Poll(std::vector<Touch>& out, bool& backPressed) override;
     void PollApp(AppSignals& out) override;
 
-private:
+  private:
     const ReplayFrame* Current() const;
     const std::vector<ReplayFrame>& _frames;
 };
 
 // Passes another back end through and keeps what it delivered for the recorder.
 class RecordingInputBackend final : public IInputBackend {
-public:
+  public:
     IInputBackend* inner = nullptr;
     ReplayFrame last;
     void Poll(std::vector<Touch>& out, bool& backPressed) override;

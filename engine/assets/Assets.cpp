@@ -23,8 +23,12 @@ bool SafeKey(const std::string& key) {
 }
 }  // namespace
 
-void Assets::SetRoots(std::vector<std::string> roots) { Roots() = std::move(roots); }
-const std::vector<std::string>& Assets::roots() { return Roots(); }
+void Assets::SetRoots(std::vector<std::string> roots) {
+    Roots() = std::move(roots);
+}
+const std::vector<std::string>& Assets::roots() {
+    return Roots();
+}
 
 std::string Assets::Resolve(const std::string& key, const std::vector<std::string>& extensions) {
     if (!SafeKey(key)) return {};
@@ -37,7 +41,8 @@ std::string Assets::Resolve(const std::string& key, const std::vector<std::strin
     return {};
 }
 
-std::vector<std::string> Assets::ListFolder(const std::string& folderKey, const std::vector<std::string>& extensions) {
+std::vector<std::string> Assets::ListFolder(const std::string& folderKey,
+                                            const std::vector<std::string>& extensions) {
     std::vector<std::string> names;
     if (!SafeKey(folderKey)) return names;
     std::error_code ec;
@@ -62,8 +67,8 @@ bool Assets::ReadText(const std::string& key, std::string& out) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (ec || size > kMaxTextBytes) {
-        Log::WarningOnce("text-size:" + key, "text asset '%s' is larger than %zu bytes; not read", path.c_str(),
-                         kMaxTextBytes);
+        Log::WarningOnce("text-size:" + key, "text asset '%s' is larger than %zu bytes; not read",
+                         path.c_str(), kMaxTextBytes);
         return false;
     }
     std::ifstream in(path, std::ios::binary);

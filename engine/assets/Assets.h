@@ -9,7 +9,7 @@ namespace eng {
 // resolved to files under the asset root. Generated assets (rendered sound) live under a second
 // root, searched after the first.
 class Assets {
-public:
+  public:
     static void SetRoots(std::vector<std::string> roots);
     static const std::vector<std::string>& roots();
     // First existing file for key + one of the extensions (".svg", ".png", ...); empty if none.

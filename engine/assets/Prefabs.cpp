@@ -14,8 +14,12 @@ std::map<std::string, Prefabs::Builder>& Registry() {
 }
 }  // namespace
 
-void Prefabs::Register(const std::string& key, Builder builder) { Registry()[key] = std::move(builder); }
-bool Prefabs::Has(const std::string& key) { return Registry().count(key) != 0; }
+void Prefabs::Register(const std::string& key, Builder builder) {
+    Registry()[key] = std::move(builder);
+}
+bool Prefabs::Has(const std::string& key) {
+    return Registry().count(key) != 0;
+}
 
 GameObject* Prefabs::Instantiate(const std::string& key, GameObject* parent) {
     auto it = Registry().find(key);
@@ -32,6 +36,8 @@ GameObject* Prefabs::Instantiate(const std::string& key, GameObject* parent) {
     return root;
 }
 
-void Prefabs::Clear() { Registry().clear(); }
+void Prefabs::Clear() {
+    Registry().clear();
+}
 
 }  // namespace eng

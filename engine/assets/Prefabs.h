@@ -9,7 +9,7 @@ class GameObject;
 // Object templates ("Prefabs/…") are C++ builders that fill a fresh root object. Instantiate
 // builds the whole tree before any of its scripts wakes, like loading a saved template.
 class Prefabs {
-public:
+  public:
     using Builder = std::function<void(GameObject* root)>;
     static void Register(const std::string& key, Builder builder);
     static bool Has(const std::string& key);

@@ -117,7 +117,8 @@ std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenRecorder(const std::
         return nullptr;
     }
     if (!stemsPrefix.empty()) {
-        if (!b->_musicOut.Open(stemsPrefix + ".music.wav") || !b->_effectsOut.Open(stemsPrefix + ".effects.wav"))
+        if (!b->_musicOut.Open(stemsPrefix + ".music.wav") ||
+            !b->_effectsOut.Open(stemsPrefix + ".effects.wav"))
             Log::Warning("cannot write the stems '%s.*.wav'; only the mix is recorded", stemsPrefix.c_str());
         b->_musicStem.resize(2 * kBlockFrames);
         b->_effectsStem.resize(2 * kBlockFrames);
@@ -277,9 +278,11 @@ void MixingAudioBackend::DeviceAdvance(double realDelta) {
         ToLittleEndian16(_block.data(), 2 * n);
         _out.Write(_block.data(), n);
         if (stems) {
-            for (auto [stem, out] : {std::pair{&_musicStem, &_musicOut}, std::pair{&_effectsStem, &_effectsOut}}) {
+            for (auto [stem, out] :
+                 {std::pair{&_musicStem, &_musicOut}, std::pair{&_effectsStem, &_effectsOut}}) {
                 for (size_t i = 0; i < 2 * n; ++i)
-                    _stemBlock[i] = static_cast<int16_t>(std::lround(std::clamp((*stem)[i], -1.0f, 1.0f) * 32767.0f));
+                    _stemBlock[i] =
+                        static_cast<int16_t>(std::lround(std::clamp((*stem)[i], -1.0f, 1.0f) * 32767.0f));
                 ToLittleEndian16(_stemBlock.data(), 2 * n);
                 out->Write(_stemBlock.data(), n);
             }

@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
 void Component::SetEnabled(bool e) {
     if (_enabled == e) return;
@@ -12,9 +14,13 @@ void Component::SetEnabled(bool e) {
     OnActivityChanged();
 }
 
-bool Component::isActiveAndEnabled() const { return _enabled && _gameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _gameObject->activeInHierarchy();
+}
 
-bool Component::IsDestroying() const { return _removing || _gameObject->IsDestroying(); }
+bool Component::IsDestroying() const {
+    return _removing || _gameObject->IsDestroying();
+}
 
 void Behaviour::OnActivityChanged() {
     GameObject* go = gameObject();

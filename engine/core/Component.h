@@ -14,7 +14,7 @@ class Transform;
 // Base of everything attached to a GameObject: engine parts (renderers, bodies, animators) and
 // game scripts (Behaviour).
 class Component : public Object {
-public:
+  public:
     GameObject* gameObject() const { return _gameObject; }
     Transform& transform() const;
 
@@ -24,7 +24,7 @@ public:
     // Destroy was called on this component or its object; it gets no more updates.
     bool IsDestroying() const;
 
-protected:
+  protected:
     friend class GameObject;
     friend class World;
     // Engine hooks: OnAttach right after AddComponent, OnDetach just before deletion. Systems
@@ -34,7 +34,7 @@ protected:
     // Called whenever isActiveAndEnabled may have changed.
     virtual void OnActivityChanged() {}
 
-private:
+  private:
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _removing = false;
@@ -46,7 +46,7 @@ struct Collision2D;
 // Base of game scripts, with the usual life cycle. "The first behaviour" of an object means the
 // first component of this type in attachment order.
 class Behaviour : public Component {
-public:
+  public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -64,10 +64,10 @@ public:
         _messages.push_back({std::move(message), std::move(handler)});
     }
 
-protected:
+  protected:
     void OnActivityChanged() override;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     struct Message {

@@ -7,7 +7,7 @@ namespace eng {
 // rendering, end-of-frame routines, deferred destruction, sound output, then a pending scene
 // load. The engine systems' phases (Phase) run here and nowhere else.
 class Engine {
-public:
+  public:
     static void Step(float realDelta);
     // Back to a blank run: no objects, no routines, clocks at zero (tests, and between runs).
     static void Reset();

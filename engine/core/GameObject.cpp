@@ -39,7 +39,9 @@ void GameObject::PropagateActivity() {
     }
 }
 
-void GameObject::AwakeTree() { PropagateActivity(); }
+void GameObject::AwakeTree() {
+    PropagateActivity();
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
@@ -49,8 +51,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     if (auto* b = dynamic_cast<Behaviour*>(raw)) _world->RegisterBehaviour(b);
     raw->OnAttach();
     if (_world->_buildDepth > 0) {
-        if (_world->_pendingAwake.empty() || !_world->_pendingAwake.back().Is(this))
-            _world->QueueAwake(this);
+        if (_world->_pendingAwake.empty() || !_world->_pendingAwake.back().Is(this)) _world->QueueAwake(this);
         return;
     }
     raw->OnActivityChanged();
@@ -94,9 +95,15 @@ Behaviour* GameObject::FirstBehaviour() const {
     return nullptr;
 }
 
-RoutineId GameObject::StartRoutine(Routine routine) { return _world->routines().Start(this, std::move(routine)); }
-void GameObject::StopRoutine(RoutineId id) { _world->routines().Stop(id); }
-void GameObject::StopAllRoutines() { _world->routines().StopAll(this); }
+RoutineId GameObject::StartRoutine(Routine routine) {
+    return _world->routines().Start(this, std::move(routine));
+}
+void GameObject::StopRoutine(RoutineId id) {
+    _world->routines().Stop(id);
+}
+void GameObject::StopAllRoutines() {
+    _world->routines().StopAll(this);
+}
 
 bool GameObject::SendMessage(std::string_view message, std::string_view arg) {
     bool any = false;

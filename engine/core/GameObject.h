@@ -18,7 +18,7 @@ namespace eng {
 class World;
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     std::string name;
@@ -80,7 +80,9 @@ public:
     }
     Behaviour* FirstBehaviour() const;
     size_t componentCount() const { return _components.size(); }
-    Component* GetComponentAt(size_t i) const { return i < _components.size() ? _components[i].get() : nullptr; }
+    Component* GetComponentAt(size_t i) const {
+        return i < _components.size() ? _components[i].get() : nullptr;
+    }
 
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
@@ -90,7 +92,7 @@ public:
     // events use this). Returns whether anyone listened.
     bool SendMessage(std::string_view message, std::string_view arg = {});
 
-private:
+  private:
     friend class World;
     friend class Component;
     GameObject(std::string name, World* world);

@@ -19,10 +19,14 @@ std::unordered_set<std::string>& OnceKeys() {
 }
 const char* LevelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -39,24 +43,38 @@ void Log::Write(LogLevel level, const char* fmt, va_list args) {
     std::fprintf(stderr, "[%ld %s] %s\n", static_cast<long>(Time::frameCount), LevelName(level), buf);
 }
 
-#define ENG_LOG_IMPL(level)      \
-    va_list args;                \
-    va_start(args, fmt);         \
-    Write(level, fmt, args);     \
+#define ENG_LOG_IMPL(level)  \
+    va_list args;            \
+    va_start(args, fmt);     \
+    Write(level, fmt, args); \
     va_end(args)
 
-void Log::Debug(const char* fmt, ...) { ENG_LOG_IMPL(LogLevel::Debug); }
-void Log::Info(const char* fmt, ...) { ENG_LOG_IMPL(LogLevel::Info); }
-void Log::Warning(const char* fmt, ...) { ENG_LOG_IMPL(LogLevel::Warning); }
-void Log::Error(const char* fmt, ...) { ENG_LOG_IMPL(LogLevel::Error); }
+void Log::Debug(const char* fmt, ...) {
+    ENG_LOG_IMPL(LogLevel::Debug);
+}
+void Log::Info(const char* fmt, ...) {
+    ENG_LOG_IMPL(LogLevel::Info);
+}
+void Log::Warning(const char* fmt, ...) {
+    ENG_LOG_IMPL(LogLevel::Warning);
+}
+void Log::Error(const char* fmt, ...) {
+    ENG_LOG_IMPL(LogLevel::Error);
+}
 
 void Log::WarningOnce(const std::string& key, const char* fmt, ...) {
     if (!OnceKeys().insert(key).second) return;
     ENG_LOG_IMPL(LogLevel::Warning);
 }
 
-void Log::SetSink(Sink sink) { SinkRef() = std::move(sink); }
-void Log::SetMinLevel(LogLevel level) { g_minLevel = level; }
-void Log::ResetOnce() { OnceKeys().clear(); }
+void Log::SetSink(Sink sink) {
+    SinkRef() = std::move(sink);
+}
+void Log::SetMinLevel(LogLevel level) {
+    g_minLevel = level;
+}
+void Log::ResetOnce() {
+    OnceKeys().clear();
+}
 
 }  // namespace eng

@@ -36,7 +36,7 @@ void* Take(std::size_t size) {
             return b;
         }
     }
-    return ::operator new(cls * kStep);
+    return ::operator new(cls* kStep);
 }
 
 void Give(void* p, std::size_t size) noexcept {
@@ -75,9 +75,15 @@ struct TokenAllocator {
 }  // namespace
 
 Object::Object() : _life(std::allocate_shared<LifeToken>(TokenAllocator<LifeToken>())) {}
-Object::~Object() { _life->alive = false; }
+Object::~Object() {
+    _life->alive = false;
+}
 
-void* Object::operator new(std::size_t size) { return Take(size); }
-void Object::operator delete(void* p, std::size_t size) noexcept { Give(p, size); }
+void* Object::operator new(std::size_t size) {
+    return Take(size);
+}
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    Give(p, size);
+}
 
 }  // namespace eng

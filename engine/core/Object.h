@@ -12,7 +12,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     // Scene objects and components come and go all through a game (plate behaviours, effects):
@@ -26,14 +26,14 @@ public:
     const std::shared_ptr<LifeToken>& lifeToken() const { return _life; }
     bool IsAlive() const { return _life->alive; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> _life;
 };
 
 // Non-owning handle to a scene object or component. False once the object has been destroyed.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
@@ -63,7 +63,7 @@ public:
     bool Is(const T* p) const { return _ptr == p && p != nullptr; }
     T* Raw() const { return _ptr; }
 
-private:
+  private:
     T* _ptr = nullptr;
     std::weak_ptr<LifeToken> _life;
 };

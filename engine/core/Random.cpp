@@ -2,7 +2,9 @@
 
 namespace eng {
 
-static uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+static uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 static uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -49,8 +51,12 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(m >> 32));
 }
 
-float Random::value() { return static_cast<float>(static_cast<double>(NextU32()) / 4294967295.0); }
+float Random::value() {
+    return static_cast<float>(static_cast<double>(NextU32()) / 4294967295.0);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 }  // namespace eng

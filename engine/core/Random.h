@@ -6,7 +6,7 @@ namespace eng {
 // Seedable generator shared by the whole game (xoshiro128** with its own draw rules, so a seed
 // gives the same sequence on every platform and standard library).
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     // Integers: uniform over [min, max); max <= min gives min.
     static int Range(int min, int max);
@@ -15,7 +15,7 @@ public:
     static float value();  // [0, 1]
     static uint32_t NextU32();
 
-private:
+  private:
     static inline uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x3243F6A8u};
 };
 

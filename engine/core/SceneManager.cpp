@@ -10,8 +10,12 @@ std::map<std::string, SceneManager::Builder>& SceneManager::Builders() {
     return b;
 }
 
-void SceneManager::RegisterScene(const std::string& name, Builder builder) { Builders()[name] = std::move(builder); }
-bool SceneManager::HasScene(const std::string& name) { return Builders().count(name) != 0; }
+void SceneManager::RegisterScene(const std::string& name, Builder builder) {
+    Builders()[name] = std::move(builder);
+}
+bool SceneManager::HasScene(const std::string& name) {
+    return Builders().count(name) != 0;
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
@@ -22,8 +26,12 @@ void SceneManager::LoadScene(const std::string& name) {
     _hasPending = true;
 }
 
-const std::string& SceneManager::activeSceneName() { return _active; }
-bool SceneManager::loadPending() { return _hasPending; }
+const std::string& SceneManager::activeSceneName() {
+    return _active;
+}
+bool SceneManager::loadPending() {
+    return _hasPending;
+}
 
 void SceneManager::ApplyPendingLoad() {
     if (!_hasPending) return;

@@ -8,7 +8,7 @@ namespace eng {
 
 // Scenes are built by registered builders; a load takes effect at the end of the frame.
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void()>;
     static void RegisterScene(const std::string& name, Builder builder);
     static bool HasScene(const std::string& name);
@@ -21,7 +21,7 @@ public:
     static void ApplyPendingLoad();
     static void Reset();  // forgets the active scene and any pending load, keeps the builders
 
-private:
+  private:
     static std::map<std::string, Builder>& Builders();
     static inline std::string _active;
     static inline std::string _pending;

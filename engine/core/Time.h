@@ -12,7 +12,7 @@ namespace eng {
 // too. appDeltaTime is the frame's real time as the app outside the game lives it: it runs
 // under an advert and stops only while the app is away.
 class Time {
-public:
+  public:
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
     static constexpr float fixedDeltaTime = 0.02f;
     // What a run treats as a stalled frame (a stopped process, a suspended laptop).
@@ -44,7 +44,7 @@ public:
     static void Advance(float realDelta);
     static void Reset();
 
-private:
+  private:
     static inline float _timeScale = 1.0f;
     static inline uint8_t _holds = 0;
     static inline float _awayAfter = std::numeric_limits<float>::infinity();

@@ -8,7 +8,7 @@ class GameObject;
 // 2D transform: position, rotation in degrees (counter-clockwise), scale. World values are
 // derived through the parent chain on demand; hierarchies here are shallow.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : _owner(owner) {}
 
     Vec2 localPosition() const { return _localPosition; }
@@ -31,7 +31,7 @@ public:
     Transform* parent() const;
     GameObject* gameObject() const { return _owner; }
 
-private:
+  private:
     GameObject* _owner;
     Vec2 _localPosition{};
     float _localRotation = 0.0f;

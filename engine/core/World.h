@@ -35,7 +35,7 @@ constexpr PhaseSet PhaseBit(Phase p) {
 
 // An engine part that takes its turn in the frame. It says once which phases it runs in.
 class ISystem {
-public:
+  public:
     virtual ~ISystem() = default;
     virtual PhaseSet phases() const = 0;
     // Called once per frame for each of its phases.
@@ -47,7 +47,7 @@ public:
 // Every live object of the run: the current scene's roots, the objects kept across loads, the
 // behaviours in creation order, and what is waiting to be destroyed.
 class World {
-public:
+  public:
     static World& Get();
     // Throws everything away (tests use this between cases).
     static void ResetAll();
@@ -118,8 +118,14 @@ public:
 inline GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr) {
     return World::Get().CreateObject(std::move(name), parent);
 }
-inline void Destroy(GameObject* obj) { World::Get().Destroy(obj); }
-inline void Destroy(Component* c) { World::Get().Destroy(c); }
-inline void DontDestroyOnLoad(GameObject* obj) { World::Get().DontDestroyOnLoad(obj); }
+inline void Destroy(GameObject* obj) {
+    World::Get().Destroy(obj);
+}
+inline void Destroy(Component* c) {
+    World::Get().Destroy(c);
+}
+inline void DontDestroyOnLoad(GameObject* obj) {
+    World::Get().DontDestroyOnLoad(obj);
+}
 
 }  // namespace eng

@@ -25,7 +25,7 @@ struct AppSignals {
 // Where touches and keys come from: the SDL back end (mouse as finger 0, real fingers) or a
 // scripted back end reading a touch script. The back end fills one frame's list in PollInput.
 class IInputBackend {
-public:
+  public:
     virtual ~IInputBackend() = default;
     // Fills `out` with this frame's touches and reports whether the back key went down.
     virtual void Poll(std::vector<Touch>& out, bool& backPressed) = 0;
@@ -36,7 +36,7 @@ public:
 // This frame's touches, read by the UI and the touch controller. UI widgets that take a touch
 // claim its finger, so the game's controller does not see it.
 class Input {
-public:
+  public:
     static const std::vector<Touch>& touches() { return _touches; }
     static int touchCount() { return static_cast<int>(_touches.size()); }
     static const Touch& GetTouch(int i) { return _touches[static_cast<size_t>(i)]; }
@@ -60,7 +60,7 @@ public:
     static void CancelAll();
     static void Clear();
 
-private:
+  private:
     static void ReleaseEndedClaims();
     static inline std::vector<Touch> _touches;
     static inline std::vector<Touch> _gameTouches;

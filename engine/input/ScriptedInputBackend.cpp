@@ -177,7 +177,8 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         if (line.size() > kMaxLineBytes) {
-            Log::Warning("%s:%d: longer than %zu bytes; line skipped", _source.c_str(), lineNo, kMaxLineBytes);
+            Log::Warning("%s:%d: longer than %zu bytes; line skipped", _source.c_str(), lineNo,
+                         kMaxLineBytes);
             ++skipped;
             continue;
         }
@@ -191,12 +192,13 @@ int ScriptedInputBackend::LoadText(std::string_view text, std::string_view sourc
         }
         parsed.push_back(e);
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     const auto middle = static_cast<std::ptrdiff_t>(_events.size());
     _events.insert(_events.end(), parsed.begin(), parsed.end());
     // Stable: what was queued before comes first within a frame, as Insert would put it.
-    std::inplace_merge(_events.begin() + static_cast<std::ptrdiff_t>(_next), _events.begin() + middle, _events.end(),
-                       [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::inplace_merge(_events.begin() + static_cast<std::ptrdiff_t>(_next), _events.begin() + middle,
+                       _events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     if (!parsed.empty()) _lastFrame = std::max(_lastFrame, parsed.back().frame);
     _malformed += skipped;
     return skipped;

@@ -15,7 +15,7 @@ class Rigidbody2D;
 // Shape changes take effect at the next physics sync (the next step or query). The shape as
 // Box2D has it is the PhysicsWorld's business; this holds only what a script sets.
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     bool isTrigger() const { return _isTrigger; }

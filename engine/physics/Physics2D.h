@@ -26,7 +26,7 @@ struct RaycastHit2D {
 
 // Queries and project settings of the one physics world.
 class Physics2D {
-public:
+  public:
     static constexpr uint32_t kAllLayers = 0xffffffffu;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 

@@ -15,14 +15,18 @@
 // system clock about twenty times a step: a fifth of a headless run. The library calls its timer
 // through the dynamic linker, so these definitions take its place; they never read a clock. Box2D
 // uses the timer for nothing else, so the simulation is unchanged.
-b2Timer::b2Timer() { Reset(); }
+b2Timer::b2Timer() {
+    Reset();
+}
 void b2Timer::Reset() {
 #if defined(__linux__) || defined(__APPLE__)
     m_start_sec = 0;
     m_start_usec = 0;
 #endif
 }
-float b2Timer::GetMilliseconds() const { return 0.0f; }
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}
 
 namespace eng {
 
@@ -73,21 +77,21 @@ struct PhysicsWorld::Impl {
         return reinterpret_cast<const ColliderState*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
     }
     class Filter : public b2ContactFilter {
-    public:
+      public:
         explicit Filter(PhysicsWorld* o) : owner(o) {}
         bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return owner->ShouldCollide(a, b); }
         PhysicsWorld* owner;
     };
     // Only records: game code must not run while Box2D is stepping.
     class Listener : public b2ContactListener {
-    public:
+      public:
         explicit Listener(PhysicsWorld* o) : owner(o) {}
         void BeginContact(b2Contact* c) override { owner->CollectContact(c); }
         PhysicsWorld* owner;
     };
     // Nearest hit along a ray; equal distances go to the collider enabled last.
     class RayCallback : public b2RayCastCallback {
-    public:
+      public:
         RayCallback(const PhysicsWorld* o, uint32_t m) : owner(o), mask(m) {}
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
@@ -109,7 +113,7 @@ struct PhysicsWorld::Impl {
         Vec2 bestPoint{}, bestNormal{};
     };
     class PointCallback : public b2QueryCallback {
-    public:
+      public:
         PointCallback(const PhysicsWorld* o, uint32_t m, b2Vec2 p) : owner(o), mask(m), point(p) {}
         bool ReportFixture(b2Fixture* f) override {
             if (!owner->Queryable(f, mask) || !f->TestPoint(point)) return true;

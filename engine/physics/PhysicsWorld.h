@@ -31,7 +31,7 @@ class Collider2D;
 // on the collider's object and on its body's object, if that is another one; objects being
 // destroyed or deactivated meanwhile hear nothing more.
 class PhysicsWorld : public ISystem {
-public:
+  public:
     static PhysicsWorld& Get();
     // Registers the world with the current World (call again after Engine::Reset) and starts a
     // blank run: default settings, empty accumulator, and a fresh Box2D world if nothing is left

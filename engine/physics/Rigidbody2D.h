@@ -17,7 +17,7 @@ enum class ForceMode2D { Force, Impulse };
 // (a pooled object comes back at rest). The body itself, its motion before it exists and the
 // forces queued for it are the PhysicsWorld's; this holds only what a script sets.
 class Rigidbody2D : public Component {
-public:
+  public:
     ~Rigidbody2D() override;
 
     RigidbodyType2D bodyType() const { return _type; }
@@ -62,7 +62,7 @@ public:
     // Taking part in the simulation right now.
     bool isSimulated() const;
 
-protected:
+  protected:
     void OnAttach() override;
     void OnDetach() override;
     void OnActivityChanged() override;

@@ -38,6 +38,8 @@ bool Application::OpenURL(const std::string& url) {
     return SDL_OpenURL(url.c_str()) == 0;
 }
 
-void Application::Quit() { _quit = true; }
+void Application::Quit() {
+    _quit = true;
+}
 
 }  // namespace eng

@@ -5,7 +5,7 @@ namespace eng {
 
 // What the game asks of the system it runs on.
 class Application {
-public:
+  public:
     // Two-letter ISO 639 code of the player's preferred language ("fr", "ja", …); "en" when the
     // system does not say. SUSHI_LANGUAGE overrides it (tests, screenshots).
     static std::string systemLanguage();
@@ -24,7 +24,7 @@ public:
     static bool quitRequested() { return _quit; }
     static void ResetQuit() { _quit = false; }
 
-private:
+  private:
     static inline bool _offline = false;
     static inline bool _quit = false;
     static inline bool _opensLinks = false;

@@ -6,7 +6,7 @@ namespace eng {
 // Device vibration. Desktops have none: the request is counted (tests and the trace read it) and,
 // where SDL offers a haptic device, played on it.
 class Handheld {
-public:
+  public:
     static void Vibrate(int milliseconds);
     static uint64_t vibrations() { return _count; }
     static int lastMilliseconds() { return _lastMs; }
@@ -15,7 +15,7 @@ public:
         _lastMs = 0;
     }
 
-private:
+  private:
     static inline uint64_t _count = 0;
     static inline int _lastMs = 0;
 };

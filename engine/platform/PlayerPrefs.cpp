@@ -1,17 +1,17 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cmath>
 #include <filesystem>
-#include <signal.h>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -27,11 +27,20 @@ std::string Escape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -46,11 +55,20 @@ bool Unescape(const std::string& s, std::string& out) {
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -143,11 +161,11 @@ void MoveAside(const std::string& path) {
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0) continue;
         if (std::rename(path.c_str(), target.c_str()) == 0) {
-            Log::Warning("settings file '%s' is damaged; kept it as '%s'", path.c_str(),
-                         target.c_str());
+            Log::Warning("settings file '%s' is damaged; kept it as '%s'", path.c_str(), target.c_str());
         } else {
-            Log::Warning("settings file '%s' is damaged and could not be moved aside (%s); starting with defaults",
-                         path.c_str(), std::strerror(errno));
+            Log::Warning(
+                "settings file '%s' is damaged and could not be moved aside (%s); starting with defaults",
+                path.c_str(), std::strerror(errno));
         }
         return;
     }
@@ -305,7 +323,9 @@ void PlayerPrefs::Close() {
     _dirty = false;
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return _values.count(key) != 0; }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return _values.count(key) != 0;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     if (_values.erase(key)) _dirty = true;
@@ -343,7 +363,8 @@ void PlayerPrefs::SetInt(const std::string& key, int v) {
 }
 void PlayerPrefs::SetFloat(const std::string& key, float v) {
     if (!std::isfinite(v)) {
-        Log::Warning("setting '%s' not stored: %f is not a finite number", key.c_str(), static_cast<double>(v));
+        Log::Warning("setting '%s' not stored: %f is not a finite number", key.c_str(),
+                     static_cast<double>(v));
         return;
     }
     _values[key] = v;
@@ -385,7 +406,8 @@ bool PlayerPrefs::Save() {
         return false;
     }
     // The rename itself is durable only once the directory is synced.
-    std::string dir = _path.substr(0, _path.find_last_of('/') == std::string::npos ? 0 : _path.find_last_of('/'));
+    std::string dir =
+        _path.substr(0, _path.find_last_of('/') == std::string::npos ? 0 : _path.find_last_of('/'));
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -397,7 +419,9 @@ bool PlayerPrefs::Save() {
     return true;
 }
 
-void PlayerPrefs::DeclareKind(const std::string& key, Kind kind) { _kinds[key] = kind; }
+void PlayerPrefs::DeclareKind(const std::string& key, Kind kind) {
+    _kinds[key] = kind;
+}
 
 bool PlayerPrefs::FromText(const std::string& key, const std::string& text, Value& out, std::string& why) {
     auto declared = _kinds.find(key);
@@ -439,7 +463,9 @@ bool PlayerPrefs::FromText(const std::string& key, const std::string& text, Valu
             why = "'" + key + "' takes a finite number, not '" + text + "'";
             return false;
         }
-        case Kind::String: out = text; return true;
+        case Kind::String:
+            out = text;
+            return true;
     }
     return false;
 }

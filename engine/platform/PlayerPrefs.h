@@ -10,7 +10,7 @@ namespace eng {
 // crash at any moment leaves either the old or the new contents, and any number of processes may
 // save into one folder: the file is always one writer's whole contents.
 class PlayerPrefs {
-public:
+  public:
     using Value = std::variant<int, float, std::string>;
     // Files the store reads are bounded: anything larger is damaged.
     static constexpr size_t kMaxFileBytes = 4u << 20;
@@ -53,7 +53,7 @@ public:
     // The value `text` gives for `key`; false and `why` when it does not fit the key's type.
     static bool FromText(const std::string& key, const std::string& text, Value& out, std::string& why);
 
-private:
+  private:
     static inline std::map<std::string, Kind> _kinds;
     static inline std::map<std::string, Value> _values;
     static inline std::string _path;

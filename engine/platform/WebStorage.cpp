@@ -17,14 +17,15 @@ void WebStorage::Flush() {
         }
         var run = function() {
             s.busy = true;
-            FS.syncfs(false, function(err) {
-                if (err) console.error('could not save to the browser storage: ' + err);
-                s.busy = false;
-                if (s.again) {
-                    s.again = false;
-                    run();
-                }
-            });
+            FS.syncfs(
+                false, function(err) {
+                    if (err) console.error('could not save to the browser storage: ' + err);
+                    s.busy = false;
+                    if (s.again) {
+                        s.again = false;
+                        run();
+                    }
+                });
         };
         run();
     });

@@ -129,7 +129,8 @@ bool InView(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0,
         minY = std::min(minY, q.y);
         maxY = std::max(maxY, q.y);
     }
-    return maxX > 0.0f && maxY > 0.0f && minX < static_cast<float>(ctx.width) && minY < static_cast<float>(ctx.height);
+    return maxX > 0.0f && maxY > 0.0f && minX < static_cast<float>(ctx.width) &&
+           minY < static_cast<float>(ctx.height);
 }
 
 SDL_Color ToColor(Color color) {
@@ -139,7 +140,8 @@ SDL_Color ToColor(Color color) {
 // Edges rounded each on its own: two quads that meet share their edge, with no gap.
 SDL_Rect WholePixels(const SDL_FRect& r) {
     const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));
-    return {left, top, static_cast<int>(std::lround(r.x + r.w)) - left, static_cast<int>(std::lround(r.y + r.h)) - top};
+    return {left, top, static_cast<int>(std::lround(r.x + r.w)) - left,
+            static_cast<int>(std::lround(r.y + r.h)) - top};
 }
 
 }  // namespace
@@ -204,7 +206,8 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
     if (!d.renderer || s.data.empty()) return {};
     const uint32_t w = s.vector ? static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)) : 0;
     const uint32_t h = s.vector ? static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)) : 0;
-    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
+    const uint64_t key =
+        (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
     if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
     SpriteTexture t = Rasterise(s, static_cast<int>(w), static_cast<int>(h), mirrored);
     d.sprites.emplace(key, t);
@@ -329,7 +332,8 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     const SDL_FRect dst{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     SDL_Rect whole = WholePixels(dst);
     // Within a pixel of its own size it is the raster made for this size: copied one to one.
-    if (std::fabs(dst.w - static_cast<float>(t.width)) < 1.0f && std::fabs(dst.h - static_cast<float>(t.height)) < 1.0f) {
+    if (std::fabs(dst.w - static_cast<float>(t.width)) < 1.0f &&
+        std::fabs(dst.h - static_cast<float>(t.height)) < 1.0f) {
         whole.w = t.width;
         whole.h = t.height;
     }
@@ -346,7 +350,8 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
     PixelFrame frame = frameIn;
     // A mirrored frame without a turn is the unmirrored frame over the mirrored raster.
     bool mirrored = false;
-    if (std::fabs(frame.ax.y) < 1e-4f && std::fabs(frame.ay.x) < 1e-4f && frame.ax.x < 0.0f && frame.ay.y < 0.0f) {
+    if (std::fabs(frame.ax.y) < 1e-4f && std::fabs(frame.ay.x) < 1e-4f && frame.ax.x < 0.0f &&
+        frame.ay.y < 0.0f) {
         mirrored = true;
         frame.ax = -frame.ax;
         const float t = x0;
@@ -360,8 +365,8 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
     SpriteTexture tex;
     if (objectScale < 1.0f + 1e-4f && objectScale > 1e-4f && AxisAligned(frame)) {
         const float w = (x1 - x0) * frame.ax.x / objectScale, h = (y1 - y0) * -frame.ay.y / objectScale;
-        tex = RenderDevice::GetSized(s, static_cast<int>(std::ceil(w - 1e-3f)), static_cast<int>(std::ceil(h - 1e-3f)),
-                                     mirrored);
+        tex = RenderDevice::GetSized(s, static_cast<int>(std::ceil(w - 1e-3f)),
+                                     static_cast<int>(std::ceil(h - 1e-3f)), mirrored);
     } else {
         tex = RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored,
                                 objectScale > 1.0f + 1e-4f);

@@ -27,12 +27,14 @@ Uint8 ToByte(float v) {
 // driver): SDL's own software renderer draws our frame in a fraction of its time.
 bool OnSoftwareOpenGl(SDL_Renderer* r) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned kGlRenderer = 0x1F01;
     const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software Rasterizer"));
+    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") ||
+                    SDL_strstr(name, "Software Rasterizer"));
 }
 
 // Without a GPU device node OpenGL can only be Mesa's CPU rasteriser. Knowing that before any
@@ -164,7 +166,8 @@ void RenderSystem::Close() {
 
 double RenderSystem::refreshRate() const {
     SDL_DisplayMode mode;
-    if (_window && SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30) return mode.refresh_rate;
+    if (_window && SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30)
+        return mode.refresh_rate;
     return 60.0;
 }
 

@@ -109,8 +109,9 @@ bool ReadPngSize(const std::string& bytes, Vec2& size) {
     };
     size = {static_cast<float>(be32(16)), static_cast<float>(be32(20))};
     if (size.x > Sprites::kMaxSourceSide || size.y > Sprites::kMaxSourceSide) {
-        Log::Warning("PNG of %g x %g pixels is larger than %g on a side; not drawn", static_cast<double>(size.x),
-                     static_cast<double>(size.y), static_cast<double>(Sprites::kMaxSourceSide));
+        Log::Warning("PNG of %g x %g pixels is larger than %g on a side; not drawn",
+                     static_cast<double>(size.x), static_cast<double>(size.y),
+                     static_cast<double>(Sprites::kMaxSourceSide));
         return false;
     }
     return size.x > 0 && size.y > 0;

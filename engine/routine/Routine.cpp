@@ -60,9 +60,15 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-detail::WaitAwaiter NextFrame() { return {Routine::WaitKind::NextFrame, 0.0}; }
-detail::WaitAwaiter EndOfFrame() { return {Routine::WaitKind::EndOfFrame, 0.0}; }
-detail::WaitAwaiter WaitForSeconds(float s) { return {Routine::WaitKind::GameSeconds, Time::time + s}; }
+detail::WaitAwaiter NextFrame() {
+    return {Routine::WaitKind::NextFrame, 0.0};
+}
+detail::WaitAwaiter EndOfFrame() {
+    return {Routine::WaitKind::EndOfFrame, 0.0};
+}
+detail::WaitAwaiter WaitForSeconds(float s) {
+    return {Routine::WaitKind::GameSeconds, Time::time + s};
+}
 detail::WaitAwaiter WaitForSecondsRealtime(float s) {
     return {Routine::WaitKind::RealSeconds, Time::unscaledTime + s};
 }

@@ -12,7 +12,7 @@ namespace eng {
 // frame when its wait is over. A routine may co_await another Routine, which then runs to its end
 // first.
 class Routine {
-public:
+  public:
     enum class WaitKind : uint8_t { NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame, Child };
 
     struct promise_type {
@@ -20,11 +20,13 @@ public:
         double until = 0.0;
         bool (*predicate)(void*) = nullptr;
         void* predicateState = nullptr;
-        std::coroutine_handle<promise_type> child;   // innermost-first chain while awaiting a child
+        std::coroutine_handle<promise_type> child;  // innermost-first chain while awaiting a child
         std::coroutine_handle<promise_type> parent;
         bool done = false;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -75,7 +77,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     void Destroy() {
         if (_h) _h.destroy();
         _h = {};

@@ -7,8 +7,12 @@
 
 namespace eng {
 
-RoutineScheduler::RoutineScheduler() { _entries.reserve(64); }
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::RoutineScheduler() {
+    _entries.reserve(64);
+}
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 static Routine::Handle Leaf(Routine::Handle h) {
     while (h.promise().child) h = h.promise().child;
@@ -19,8 +23,8 @@ RoutineId RoutineScheduler::Start(GameObject* host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
     RoutineId id = _nextId++;
-    _entries.push_back({h, host, host ? host->lifeToken() : std::weak_ptr<LifeToken>{}, id, Time::frameCount,
-                        false});
+    _entries.push_back(
+        {h, host, host ? host->lifeToken() : std::weak_ptr<LifeToken>{}, id, Time::frameCount, false});
     // Runs synchronously up to its first wait, like a call.
     ++_running;
     h.resume();
@@ -51,12 +55,18 @@ bool RoutineScheduler::Ready(Routine::Handle leaf, bool endOfFrame) const {
     auto& p = leaf.promise();
     if (endOfFrame) return p.wait == Routine::WaitKind::EndOfFrame;
     switch (p.wait) {
-        case Routine::WaitKind::NextFrame: return true;
-        case Routine::WaitKind::GameSeconds: return Time::time >= p.until;
-        case Routine::WaitKind::RealSeconds: return Time::unscaledTime >= p.until;
-        case Routine::WaitKind::Until: return p.predicate(p.predicateState);
-        case Routine::WaitKind::EndOfFrame: return false;
-        case Routine::WaitKind::Child: return false;
+        case Routine::WaitKind::NextFrame:
+            return true;
+        case Routine::WaitKind::GameSeconds:
+            return Time::time >= p.until;
+        case Routine::WaitKind::RealSeconds:
+            return Time::unscaledTime >= p.until;
+        case Routine::WaitKind::Until:
+            return p.predicate(p.predicateState);
+        case Routine::WaitKind::EndOfFrame:
+            return false;
+        case Routine::WaitKind::Child:
+            return false;
     }
     return false;
 }
@@ -82,8 +92,12 @@ void RoutineScheduler::Pass(bool endOfFrame) {
     Compact();
 }
 
-void RoutineScheduler::ResumeFrame() { Pass(false); }
-void RoutineScheduler::ResumeEndOfFrame() { Pass(true); }
+void RoutineScheduler::ResumeFrame() {
+    Pass(false);
+}
+void RoutineScheduler::ResumeEndOfFrame() {
+    Pass(true);
+}
 
 void RoutineScheduler::Compact() {
     if (_running) return;
@@ -105,6 +119,8 @@ void RoutineScheduler::Clear() {
     for (auto& e : entries) e.root.destroy();
 }
 
-size_t RoutineScheduler::count() const { return _entries.size(); }
+size_t RoutineScheduler::count() const {
+    return _entries.size();
+}
 
 }  // namespace eng

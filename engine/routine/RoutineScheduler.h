@@ -12,7 +12,7 @@ using RoutineId = uint64_t;
 
 // Keeps every running routine with its host; a routine dies with its host object.
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler();
     ~RoutineScheduler();
     RoutineId Start(GameObject* host, Routine routine);
@@ -27,7 +27,7 @@ public:
     void Clear();
     size_t count() const;
 
-private:
+  private:
     struct Entry {
         Routine::Handle root;
         GameObject* host;

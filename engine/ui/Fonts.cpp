@@ -32,7 +32,9 @@ State& St() {
 
 #ifdef SUSHI_BUNDLED_FONT
 // The browser has no fontconfig: the page ships its own font.
-std::string AskFontconfig() { return SUSHI_BUNDLED_FONT; }
+std::string AskFontconfig() {
+    return SUSHI_BUNDLED_FONT;
+}
 #else
 bool HasJapanese(FcPattern* p) {
     FcCharSet* cs = nullptr;

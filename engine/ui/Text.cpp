@@ -84,7 +84,8 @@ SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color out
         return nullptr;
     }
     auto alphaAt = [&](int x, int y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
         return static_cast<float>(row[x] >> 24) / 255.0f;
     };
     // What shows through all outline copies: the product of (1 - their alpha).
@@ -114,8 +115,8 @@ SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color out
             auto mix = [&](float tc, float oc) {
                 return static_cast<Uint32>(std::lround(Clamp01((tc * t + oc * o) / A) * 255.0f));
             };
-            row[x] = (static_cast<Uint32>(std::lround(Clamp01(A) * 255.0f)) << 24) | (mix(text.r, outline.r) << 16) |
-                     (mix(text.g, outline.g) << 8) | mix(text.b, outline.b);
+            row[x] = (static_cast<Uint32>(std::lround(Clamp01(A) * 255.0f)) << 24) |
+                     (mix(text.r, outline.r) << 16) | (mix(text.g, outline.g) << 8) | mix(text.b, outline.b);
         }
     }
     if (src != glyphs) SDL_FreeSurface(src);
@@ -188,7 +189,8 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     // A word wider than the box is drawn smaller rather than cut, whether or not the text
     // shrinks to fit otherwise.
     while (surface && size > minSize &&
-           (wordSplit || (shrinkToFit && ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))))) {
+           (wordSplit ||
+            (shrinkToFit && ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))))) {
         SDL_FreeSurface(surface);
         size = std::max(minSize, static_cast<int>(size * kShrinkStep));
         font = Fonts::Get(size);

@@ -14,9 +14,9 @@
 #include "engine/ui/RectTransform.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/Paffe.h"
-#include "game/dishes/PowerUp.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
+#include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/PortaScript.h"
 #include "game/frontend/StartWritingsGameOver.h"
@@ -42,11 +42,16 @@ ContinueView* ContinueOffer() {
 }  // namespace
 
 bool AutoPlayer::ParsePolicy(const std::string& name, Policy& out) {
-    if (name == "good") out = Policy::Good;
-    else if (name == "greedy") out = Policy::Greedy;
-    else if (name == "idle") out = Policy::Idle;
-    else if (name == "monkey") out = Policy::Monkey;
-    else return false;
+    if (name == "good")
+        out = Policy::Good;
+    else if (name == "greedy")
+        out = Policy::Greedy;
+    else if (name == "idle")
+        out = Policy::Idle;
+    else if (name == "monkey")
+        out = Policy::Monkey;
+    else
+        return false;
     return true;
 }
 
@@ -90,7 +95,9 @@ void AutoPlayer::TapPixels(eng::Vec2 px) {
     ++_actions;
 }
 
-void AutoPlayer::Press(eng::Vec2 world) { Tap(world); }
+void AutoPlayer::Press(eng::Vec2 world) {
+    Tap(world);
+}
 
 void AutoPlayer::Swipe(eng::Vec2 from, eng::Vec2 to) {
     const int64_t f = eng::ScriptedInputBackend::CurrentFrame();
@@ -288,10 +295,17 @@ void AutoPlayer::PlayMonkey() {
 void AutoPlayer::Update() {
     if (!input || policy == Policy::Idle || Busy()) return;
     switch (policy) {
-        case Policy::Good: PlayGood(false); break;
-        case Policy::Greedy: PlayGood(true); break;
-        case Policy::Monkey: PlayMonkey(); break;
-        case Policy::Idle: break;
+        case Policy::Good:
+            PlayGood(false);
+            break;
+        case Policy::Greedy:
+            PlayGood(true);
+            break;
+        case Policy::Monkey:
+            PlayMonkey();
+            break;
+        case Policy::Idle:
+            break;
     }
 }
 

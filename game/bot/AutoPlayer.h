@@ -21,7 +21,7 @@ class Sushi;
 // power-ups, catches flying plates, accepts the continue), greedy (eats everything), idle (does
 // nothing), monkey (random taps, drags, swipes and back presses).
 class AutoPlayer : public eng::Behaviour {
-public:
+  public:
     enum class Policy { Good, Greedy, Idle, Monkey };
     static constexpr int kFinger = 7;  // clear of the mouse (0) and of real fingers
     static constexpr int kTapFrames = 2;
@@ -47,7 +47,7 @@ public:
     void Update() override;
     int actions() const { return _actions; }
 
-private:
+  private:
     // One gesture at a time: the frames it still needs, then a pause.
     bool Busy() const;
     void Tap(eng::Vec2 world);

@@ -53,8 +53,8 @@ void EventManager::DropStale() {
 void EventManager::StartListening(EventName event, const Listener& listener) {
     const std::string_view name = event.view();
     if (!Instance) {
-        eng::Log::Error("StartListening('%.*s') before the event bus exists; ignored", static_cast<int>(name.size()),
-                        name.data());
+        eng::Log::Error("StartListening('%.*s') before the event bus exists; ignored",
+                        static_cast<int>(name.size()), name.data());
         return;
     }
     auto& dict = Instance->_eventDictionary;

@@ -13,13 +13,13 @@ namespace game {
 
 // One channel: the registrations of one event name, in subscription order.
 class Event {
-public:
+  public:
     std::vector<Listener> listeners;
 };
 
 // Sees every raise; the trace uses it, the game never does.
 class IEventObserver {
-public:
+  public:
     virtual ~IEventObserver() = default;
     virtual void OnRaise(std::string_view name, const Payload& payload, int depth) = 0;
     virtual void OnRaiseEnd(std::string_view name, const Payload& payload, int depth) = 0;
@@ -28,7 +28,7 @@ public:
 // The game's publish/subscribe hub. Lives on an object of its own that survives scene loads; a
 // second bus object set up later removes its whole host.
 class EventManager : public eng::Behaviour {
-public:
+  public:
     static inline EventManager* Instance = nullptr;
     // Room for the registrations of the raises under way at once before the stack must grow.
     static constexpr size_t kDispatchReserve = 128;
@@ -54,7 +54,7 @@ public:
     // Forgets every registration whose owner is gone.
     void DropStale();
 
-private:
+  private:
     static void DropStale(Event& channel);
 
     std::map<std::string, Event, std::less<>> _eventDictionary;

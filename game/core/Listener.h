@@ -11,7 +11,7 @@ namespace game {
 // they were made, so `Listener::Of<&HungerBar::OnSushiTapped>(this)` made twice compares equal.
 // When the owner is a scene object, the listener knows when it has been destroyed.
 class Listener {
-public:
+  public:
     Listener() = default;
 
     template <auto Method, typename C>
@@ -51,7 +51,7 @@ public:
     }
     const void* owner() const { return _owner; }
 
-private:
+  private:
     template <auto Method, typename C>
     static void Thunk(void* owner, const Payload& p) {
         (static_cast<C*>(owner)->*Method)(p);

@@ -8,7 +8,7 @@ namespace game {
 
 // Geometry and screen helpers shared by the touch controller and the off-screen tests.
 class MyUtils {
-public:
+  public:
     static constexpr float Rad2Deg = 57.29578f;
 
     // Direction from start to end in degrees with the y axis pointing down: right 0, up -90,

@@ -7,7 +7,7 @@ namespace game {
 // a plain record (a serving request), or a single float. Listeners know from the event name which
 // it is; nothing checks it.
 class Payload {
-public:
+  public:
     Payload() = default;
     Payload(eng::Object* object) : _kind(object ? Kind::Object : Kind::None), _object(object) {}
     Payload(float value) : _kind(Kind::Float), _float(value) {}
@@ -31,10 +31,11 @@ public:
     float AsFloat() const { return _kind == Kind::Float ? _float : 0.0f; }
     template <typename T>
     const T* AsRecord() const {
-        return (_kind == Kind::Record && _recordType == TypeTag<T>()) ? static_cast<const T*>(_record) : nullptr;
+        return (_kind == Kind::Record && _recordType == TypeTag<T>()) ? static_cast<const T*>(_record)
+                                                                      : nullptr;
     }
 
-private:
+  private:
     enum class Kind { None, Object, Float, Record };
     template <typename T>
     static const void* TypeTag() {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,8 +23,12 @@ Tracer::Snapshot& Tracer::SnapshotFn() {
     return s;
 }
 
-void Tracer::AddSummarizer(Summarizer s) { Summarizers().push_back(std::move(s)); }
-void Tracer::SetSnapshot(Snapshot s) { SnapshotFn() = std::move(s); }
+void Tracer::AddSummarizer(Summarizer s) {
+    Summarizers().push_back(std::move(s));
+}
+void Tracer::SetSnapshot(Snapshot s) {
+    SnapshotFn() = std::move(s);
+}
 void Tracer::ClearHooks() {
     Summarizers().clear();
     SnapshotFn() = nullptr;
@@ -58,11 +62,15 @@ bool Tracer::Close() {
     const int err = errno;
     if (_ownsFile) ok = std::fclose(_out) == 0 && ok;
     _out = nullptr;
-    if (!ok) eng::Log::Error("could not write the trace to '%s': %s", _path.c_str(), std::strerror(err ? err : errno));
+    if (!ok)
+        eng::Log::Error("could not write the trace to '%s': %s", _path.c_str(),
+                        std::strerror(err ? err : errno));
     return ok;
 }
 
-Tracer::~Tracer() { Close(); }
+Tracer::~Tracer() {
+    Close();
+}
 
 TraceJson& TraceJson::Key(std::string_view key) {
     if (_depth > 0) {
@@ -80,13 +88,27 @@ void TraceJson::Str(std::string_view v) {
     for (const char c : v) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': _out.append("\\\""); break;
-            case '\\': _out.append("\\\\"); break;
-            case '\b': _out.append("\\b"); break;
-            case '\f': _out.append("\\f"); break;
-            case '\n': _out.append("\\n"); break;
-            case '\r': _out.append("\\r"); break;
-            case '\t': _out.append("\\t"); break;
+            case '"':
+                _out.append("\\\"");
+                break;
+            case '\\':
+                _out.append("\\\\");
+                break;
+            case '\b':
+                _out.append("\\b");
+                break;
+            case '\f':
+                _out.append("\\f");
+                break;
+            case '\n':
+                _out.append("\\n");
+                break;
+            case '\r':
+                _out.append("\\r");
+                break;
+            case '\t':
+                _out.append("\\t");
+                break;
             default:
                 if (u < 0x20) {
                     const char esc[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
@@ -165,7 +187,8 @@ void Tracer::OnRaiseEnd(std::string_view name, const Payload& payload, int depth
         .Int("depth", depth);
     Summarize(payload, j.Key("payload"));
     if (SnapshotFn()) {
-        j.Key("before").Raw(static_cast<size_t>(depth) < _before.size() ? std::string_view(_before[depth]) : "{}");
+        j.Key("before").Raw(static_cast<size_t>(depth) < _before.size() ? std::string_view(_before[depth])
+                                                                        : "{}");
         j.Key("after").BeginObject();
         SnapshotFn()(j);
         j.EndObject();

@@ -14,7 +14,7 @@ namespace game {
 // shortest form (doubles with at most ten significant digits), strings escaped. No tree is built,
 // so a trace line costs no allocation once its buffer has grown.
 class TraceJson {
-public:
+  public:
     explicit TraceJson(std::string& out) : _out(out) {}
 
     TraceJson& Key(std::string_view key);
@@ -45,7 +45,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     static constexpr int kMaxDepth = 16;
     std::string& _out;
     int _depth = 0;
@@ -53,10 +53,10 @@ private:
 };
 
 // Writes one JSON line for every raised event when its dispatch returns: frame, game and real
-// time, the scene it happened in, name, depth, a payload summary, and the game state before and after the dispatch.
-// Numbers are rounded so the same run gives the same bytes.
+// time, the scene it happened in, name, depth, a payload summary, and the game state before and after the
+// dispatch. Numbers are rounded so the same run gives the same bytes.
 class Tracer : public IEventObserver {
-public:
+  public:
     // Returns true when it recognised the payload and wrote its fields (into an open object);
     // writes nothing otherwise.
     using Summarizer = std::function<bool(const Payload&, TraceJson&)>;
@@ -79,7 +79,7 @@ public:
     void OnRaise(std::string_view name, const Payload& payload, int depth) override;
     void OnRaiseEnd(std::string_view name, const Payload& payload, int depth) override;
 
-private:
+  private:
     FILE* _out = nullptr;
     std::string _path;
     bool _ownsFile = false;

@@ -13,7 +13,9 @@ void ChefServeAnimationScript::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
 }
 
-eng::Animator* ChefServeAnimationScript::animator() const { return gameObject()->GetComponent<eng::Animator>(); }
+eng::Animator* ChefServeAnimationScript::animator() const {
+    return gameObject()->GetComponent<eng::Animator>();
+}
 
 float ChefServeAnimationScript::speed() const {
     auto* a = animator();
@@ -91,7 +93,9 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
 }
 
-void ChefServeAnimationScript::SpawnWoodenTable() { _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable"); }
+void ChefServeAnimationScript::SpawnWoodenTable() {
+    _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable");
+}
 
 void ChefServeAnimationScript::OnAnimationEnd(std::string_view animationName) {
     if (auto* a = animator()) a->SetTrigger(animationName);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -16,7 +16,7 @@ namespace game {
 // First in, first out, in one vector that is used again: queuing orders all game long
 // allocates nothing once it has held the most ever waiting.
 class OrderQueue {
-public:
+  public:
     bool empty() const { return _head == _items.size(); }
     size_t size() const { return _items.size() - _head; }
     const OrderInfo& front() const { return _items[_head]; }
@@ -34,14 +34,14 @@ public:
     auto begin() const { return _items.begin() + static_cast<std::ptrdiff_t>(_head); }
     auto end() const { return _items.end(); }
 
-private:
+  private:
     std::vector<OrderInfo> _items;
     size_t _head = 0;
 };
 
 // The chef: serves orders one at a time with an animation each, and hurries when they pile up.
 class ChefServeAnimationScript : public eng::Behaviour {
-public:
+  public:
     static constexpr float _normalChefSpeed = 1.0f;
     static constexpr float _doubleChefSpeed = 1.7f;
     static constexpr float _tripleChefSpeed = 3.4f;
@@ -68,7 +68,7 @@ public:
     eng::Animator* animator() const;
     float speed() const;
 
-private:
+  private:
     void SetSpeed(float s);
 };
 

@@ -2,14 +2,14 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/Paffe.h"
-#include "game/dishes/PowerUp.h"
 #include "game/dishes/PaffeView.h"
+#include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace game {
@@ -48,7 +48,8 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        static const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
+        static const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt,
+                                              "ConveyorBelt", 1.0f};
         EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
         Rest();
         return;

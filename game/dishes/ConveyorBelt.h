@@ -7,13 +7,13 @@ namespace game {
 
 // Puts plates and now and then a power-up on the belt, and announces each step of the belt.
 class ConveyorBelt : public eng::Behaviour {
-public:
+  public:
     static constexpr int spawnPaffeProb = 2500;
     static constexpr int spawnSushiProb = 100;
     static constexpr float kStep = -0.0207f;
     static constexpr float kRestSeconds = 1.0f;
-    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};  // for a 9:16 screen and narrower
-    static constexpr float kReferenceHalfWidth = 2.8125f;   // half the width a 9:16 screen sees
+    static constexpr eng::Vec2 kEntryPoint{5.0f, -0.9f};   // for a 9:16 screen and narrower
+    static constexpr float kReferenceHalfWidth = 2.8125f;  // half the width a 9:16 screen sees
     // Where belt items are put: the entry end of the belt, out of sight. A window wider than 9:16
     // sees further to the right, so the entry end moves out as far as the view does.
     static eng::Vec2 EntryPoint();
@@ -50,7 +50,7 @@ public:
     }
     void OnLevelIncremented(const Payload&) {}
 
-private:
+  private:
     void Rest();
 };
 

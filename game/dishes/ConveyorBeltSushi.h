@@ -6,13 +6,13 @@ namespace game {
 
 // A plate riding the belt: moves with its steps until taken by a finger.
 class ConveyorBeltSushi : public Sushi {
-public:
+  public:
     bool initialized = false;
     Listener conveyorBeltMovedAction;
 
     void OnConveyorBeltMoved(const Payload& step);
 
-protected:
+  protected:
     void OnSushiDrag() override;
     void AfterTap() override;
     void OnStart() override;

@@ -35,7 +35,10 @@ void RegisterDishTraceSummaries() {
         if (!paffe) return false;
         const eng::GameObject* root = paffe->root();
         const eng::Vec2 pos = root ? root->transform().position() : eng::Vec2{};
-        j.Str("kind", "paffe").Int("id", paffe->id).Num("x", Tracer::Round(pos.x)).Num("y", Tracer::Round(pos.y));
+        j.Str("kind", "paffe")
+            .Int("id", paffe->id)
+            .Num("x", Tracer::Round(pos.x))
+            .Num("y", Tracer::Round(pos.y));
         return true;
     });
     Tracer::AddSummarizer([](const Payload& p, TraceJson& j) {

@@ -6,11 +6,11 @@ namespace game {
 // A plate thrown up out of the screen; it comes back down from above and is eaten the moment a
 // finger lands on it.
 class FlyingSushi : public Sushi {
-public:
+  public:
     static constexpr eng::Vec2 kReentryPoint{0.4f, 9.63f};
     bool wentOutOfScreen = false;
 
-protected:
+  protected:
     void OnSushiDrag() override {}
     void AfterTap() override {}
     void OnStart() override {

@@ -9,7 +9,7 @@ namespace game {
 // whatever order the piece has (counter, belt, flying off), and, when `follow` is set, kept where
 // it was put relative to the piece so it leaves with the piece when the plate is thrown.
 class PlateMark : public eng::Behaviour {
-public:
+  public:
     static constexpr int kAbovePiece = 2;
     bool follow = false;
     void Start() override;
@@ -20,7 +20,7 @@ public:
         _capturePending = true;
     }
 
-private:
+  private:
     eng::GameObject* Piece() const;
     eng::Vec2 _offset{};
     bool _captured = false;

@@ -10,7 +10,7 @@ namespace game {
 // Layout: root, child 0 touch area + body + this behaviour, child 1 a drawn part with a body,
 // child 2 the particles that run while it is live.
 class PowerUp : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
-public:
+  public:
     static inline int number = 0;
     static constexpr float kSpinImpulse = 3.0f;
     bool destroyIfInvisible = false;
@@ -26,7 +26,7 @@ public:
     bool touchAreaEnabled() const;
     void SetLive(bool live);  // touch area and particles together
 
-protected:
+  protected:
     virtual void OnStart() = 0;
     virtual void OnUpdate() = 0;
 };

@@ -5,7 +5,7 @@ namespace game {
 
 // Counter and table plates: eaten with one tap.
 class SimpleSushi : public Sushi {
-protected:
+  protected:
     void OnSushiDrag() override {}
     void AfterTap() override;
     void OnStart() override {}

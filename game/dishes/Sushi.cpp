@@ -18,8 +18,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
-#include "game/core/Layout.h"
 #include "game/core/LabelView.h"
+#include "game/core/Layout.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
@@ -74,13 +74,20 @@ void Sushi::operator delete(void* p, size_t size) {
 
 eng::Color Sushi::DishColor(int p) {
     switch (p) {
-        case 100: return {1.0f, 1.0f, 1.0f, 1.0f};
-        case 160: return {1.0f, 0.89f, 0.42f, 1.0f};
-        case 200: return {0.46f, 0.65f, 1.0f, 1.0f};
-        case 250: return {1.0f, 0.46f, 0.467f, 1.0f};
-        case 380: return {0.5725f, 0.5843f, 0.5254f, 1.0f};
-        case 500: return {1.0f, 0.6754f, 0.3607f, 1.0f};
-        default: return {1.0f, 1.0f, 1.0f, 1.0f};
+        case 100:
+            return {1.0f, 1.0f, 1.0f, 1.0f};
+        case 160:
+            return {1.0f, 0.89f, 0.42f, 1.0f};
+        case 200:
+            return {0.46f, 0.65f, 1.0f, 1.0f};
+        case 250:
+            return {1.0f, 0.46f, 0.467f, 1.0f};
+        case 380:
+            return {0.5725f, 0.5843f, 0.5254f, 1.0f};
+        case 500:
+            return {1.0f, 0.6754f, 0.3607f, 1.0f};
+        default:
+            return {1.0f, 1.0f, 1.0f, 1.0f};
     }
 }
 
@@ -96,7 +103,9 @@ eng::GameObject* Sushi::plate() const {
     return v ? v->plate.Get() : nullptr;
 }
 
-eng::BoxCollider2D* Sushi::touchArea() const { return gameObject()->GetComponent<eng::BoxCollider2D>(); }
+eng::BoxCollider2D* Sushi::touchArea() const {
+    return gameObject()->GetComponent<eng::BoxCollider2D>();
+}
 
 bool Sushi::touchAreaEnabled() const {
     auto* c = touchArea();
@@ -184,8 +193,8 @@ namespace {
 const std::string kPriceLabel = "Prefabs/SushiPriceText";
 const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
 const char* const kPenaltyMark = "\u2212";  // the minus sign, wider than a hyphen
-constexpr float kPriceFontSize = 46.0f;       // as the label's template
-constexpr float kPenaltyFontSize = 96.0f;     // one short mark: large, to read at a glance
+constexpr float kPriceFontSize = 46.0f;     // as the label's template
+constexpr float kPenaltyFontSize = 96.0f;   // one short mark: large, to read at a glance
 }  // namespace
 
 eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax) {
@@ -203,8 +212,9 @@ void Sushi::RenderParticleAndPrice() {
     if (eng::GameObject* label = EffectPool::Take(kPriceLabel)) {
         const eng::Camera& cam = eng::Camera::main();
         const eng::Vec2 a = cam.ScreenToWorldPoint({0.0f, 0.0f, 0.0f}).xy();
-        const eng::Vec2 b =
-            cam.ScreenToWorldPoint({static_cast<float>(cam.pixelWidth), static_cast<float>(cam.pixelHeight), 0.0f}).xy();
+        const eng::Vec2 b = cam.ScreenToWorldPoint({static_cast<float>(cam.pixelWidth),
+                                                    static_cast<float>(cam.pixelHeight), 0.0f})
+                                .xy();
         const eng::Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
         const eng::Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
         label->transform().SetPosition(PriceLabelAt(at, lo, hi));
@@ -223,7 +233,8 @@ void Sushi::RenderParticleAndPrice() {
         }
     }
     if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
-        if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>()) ps->startColor = DishColor(price);
+        if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>())
+            ps->startColor = DishColor(price);
         burst->transform().SetPosition(at);
     }
 }
@@ -274,7 +285,8 @@ void Sushi::ResetSushi() {
 bool Sushi::isInvisible() const {
     eng::GameObject* pl = plate();
     auto* plateRenderer = pl ? pl->GetComponent<eng::SpriteRenderer>() : nullptr;
-    const bool plateGone = !pl || !plateRenderer || !plateRenderer->enabled() || MyUtils::isObjectOutOfScreen(pl);
+    const bool plateGone =
+        !pl || !plateRenderer || !plateRenderer->enabled() || MyUtils::isObjectOutOfScreen(pl);
     return MyUtils::isObjectOutOfScreen(piece()) && plateGone;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -22,7 +22,7 @@ namespace game {
 // PlateView: the piece (sprite, touch area, body, this behaviour; the skull under it on deadly
 // plates), the plate (sprite, body) and the wasabi smoke.
 class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
-public:
+  public:
     static inline int _idGen = 0;
     static constexpr eng::Vec2 kTouchOffset{0.05f, -0.02f};
     static constexpr eng::Vec2 kTouchSize{0.71f, 0.62f};
@@ -87,7 +87,7 @@ public:
     bool touchAreaEnabled() const;
     void SetTouchAreaEnabled(bool enabled);
 
-protected:
+  protected:
     virtual void OnSushiDrag() = 0;
     virtual void AfterTap() = 0;
     virtual void OnStart() = 0;
@@ -96,7 +96,7 @@ protected:
     // Reads the "vibration" setting and buzzes when it is 1.
     static void VibrateIfWanted();
 
-private:
+  private:
     void StopWasabiSmoke();
 };
 

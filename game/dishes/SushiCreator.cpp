@@ -9,8 +9,8 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
-#include "game/dishes/ConveyorBelt.h"
 #include "game/core/Layout.h"
+#include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
@@ -43,8 +43,9 @@ Sushi* SushiCreator::CreateSushi(std::string_view type, ServingSpot servingSpot,
                                  std::string_view name, float speed) {
     eng::GameObject* obj = GetPooledObject();
     if (!obj) {
-        eng::Log::Warning("no free plate in the pool: %.*s for %.*s dropped", static_cast<int>(type.size()), type.data(),
-                          static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
+        eng::Log::Warning("no free plate in the pool: %.*s for %.*s dropped", static_cast<int>(type.size()),
+                          type.data(), static_cast<int>(SpotName(servingSpot).size()),
+                          SpotName(servingSpot).data());
         return nullptr;
     }
     PlateView* view = PlateView::Of(obj);
@@ -53,8 +54,8 @@ Sushi* SushiCreator::CreateSushi(std::string_view type, ServingSpot servingSpot,
     if (!piece || !plate) {
         const std::string_view spot = SpotName(servingSpot);
         eng::Log::Warning("a pooled plate has lost its parts: %.*s for %.*s dropped",
-                          static_cast<int>(type.size()), type.data(),
-                          static_cast<int>(spot.size()), spot.data());
+                          static_cast<int>(type.size()), type.data(), static_cast<int>(spot.size()),
+                          spot.data());
         return nullptr;
     }
     // Visible again, at the counter's drawing orders (a swipe or the belt may have changed them).
@@ -87,7 +88,8 @@ Sushi* SushiCreator::CreateSushi(std::string_view type, ServingSpot servingSpot,
 }
 
 void SushiCreator::Randomize(Sushi* sushi) {
-    if (sushi->name == "Fugu" && eng::Random::Range(0, 100) < deadlyFuguSushiSpawnPercentage) AddDeadliness(sushi);
+    if (sushi->name == "Fugu" && eng::Random::Range(0, 100) < deadlyFuguSushiSpawnPercentage)
+        AddDeadliness(sushi);
     if (!sushi->isDeadly && eng::Random::Range(0, 100) < wasabiSushiSpawnPercentage) AddWasabi(sushi);
 }
 
@@ -118,8 +120,7 @@ void SushiCreator::PlayEntrance(Sushi* sushi) {
 }
 
 void SushiCreator::SetPlateSprite(Sushi* sushi) {
-    if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>())
-    {
+    if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) {
         // One key kept and rewritten: no string is built per plate.
         static std::string key;
         key.assign("Sprites/Dishes/");

@@ -21,7 +21,7 @@ using PlatePool = std::vector<eng::Ref<eng::GameObject>>;
 // Builds one kind of plate from the factory's pool. Not a scene component: it lives inside the
 // factory and hears level increments through the bus.
 class SushiCreator {
-public:
+  public:
     static constexpr int kWasabiStart = 20;
     static constexpr int kDeadlyStart = 50;
     static constexpr int kForcedFugu = 101;
@@ -50,7 +50,7 @@ public:
 
     static constexpr float kEntranceSpeedFactor = 1.6f;
 
-protected:
+  protected:
     virtual void AttachScript(eng::GameObject* sushiObject, std::string_view name) = 0;
     virtual void Customize(Sushi* sushi) = 0;
     static void PlayEntrance(Sushi* sushi);
@@ -58,41 +58,41 @@ protected:
 };
 
 class DishSushiCreator : public SushiCreator {
-public:
+  public:
     using SushiCreator::SushiCreator;
 
-protected:
+  protected:
     void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
 class FlyingSushiCreator : public SushiCreator {
-public:
+  public:
     using SushiCreator::SushiCreator;
     static constexpr eng::Vec2 kTouchOffset{0.0f, 0.0f};
     static constexpr eng::Vec2 kTouchSize{1.1f, 1.6f};
 
-protected:
+  protected:
     void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
 class WoodenTableSushiCreator : public SushiCreator {
-public:
+  public:
     using SushiCreator::SushiCreator;
 
-protected:
+  protected:
     void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };
 
 class ConveyorBeltSushiCreator : public SushiCreator {
-public:
+  public:
     using SushiCreator::SushiCreator;
     static constexpr int kPieceOrder = 61;
     static constexpr int kPlateOrder = 60;
 
-protected:
+  protected:
     void AttachScript(eng::GameObject* sushiObject, std::string_view name) override;
     void Customize(Sushi* sushi) override;
 };

@@ -24,8 +24,10 @@ void SushiFactory::Start() {
     }
     RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects, this));
     RegisterCreator("flying", std::make_unique<FlyingSushiCreator>(&sushiSprites, &pooledObjects, this));
-    RegisterCreator("wooden_table", std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects, this));
-    RegisterCreator("conveyor_belt_sushi", std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects, this));
+    RegisterCreator("wooden_table",
+                    std::make_unique<WoodenTableSushiCreator>(&sushiSprites, &pooledObjects, this));
+    RegisterCreator("conveyor_belt_sushi",
+                    std::make_unique<ConveyorBeltSushiCreator>(&sushiSprites, &pooledObjects, this));
     EventManager::StartListening(events::SpawnSushiRequest, Listener::Of<&SushiFactory::SpawnSushi>(this));
     EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&SushiFactory::OnLevelIncremented>(this));
@@ -70,7 +72,8 @@ eng::GameObject* SushiFactory::CreateSushi(const std::string& sushiType, Serving
                               static_cast<int>(SpotName(servingSpot).size()), SpotName(servingSpot).data());
         return nullptr;
     }
-    std::string_view name = dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
+    std::string_view name =
+        dishes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dishes.size())))];
     if (eng::Random::Range(0, kFuguOdds) == 0) {
         name = "Fugu";
         price = 100;

@@ -16,7 +16,7 @@ class Sushi;
 // Owns the menu, the dish sprites, the pool of plates and one creator per dish kind; answers
 // every serving request.
 class SushiFactory : public eng::Behaviour {
-public:
+  public:
     static constexpr std::array<int, 6> kPrices{100, 160, 200, 250, 380, 500};
     static constexpr int kPoolSize = 30;
     static constexpr int kFuguOdds = 15;  // one plate in this many becomes a fugu

@@ -104,7 +104,9 @@ void AudioPlayer::OnSushiSwiped(const Payload&) {
 void AudioPlayer::OnPaffeTapped(const Payload&) {
     PlayEffect(paffeTapped, kPaffeVolume);
 }
-void AudioPlayer::OnLevelUp(const Payload&) { PlayEffect(levelUp, kLevelUpVolume); }
+void AudioPlayer::OnLevelUp(const Payload&) {
+    PlayEffect(levelUp, kLevelUpVolume);
+}
 void AudioPlayer::OnDoorOpen(const Payload&) {
     PlayEffect(doorOpen, kDoorVolume);
 }

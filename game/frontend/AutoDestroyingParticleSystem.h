@@ -8,7 +8,7 @@ namespace game {
 
 // Removes a one-shot effect once its particles are gone (back to its pool when it came from one).
 class AutoDestroyingParticleSystem : public eng::Behaviour {
-public:
+  public:
     void Update() override {
         auto* ps = gameObject()->GetComponentInChildren<eng::ParticleSystem>();
         if (!ps || !ps->IsAlive()) EffectPool::Give(gameObject());

@@ -11,8 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
-#include "game/frontend/PauseTileView.h"
 #include "game/frontend/OptionsMenuView.h"
+#include "game/frontend/PauseTileView.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 

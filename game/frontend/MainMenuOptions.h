@@ -35,7 +35,7 @@ class MainMenuOptions : public eng::Behaviour {
     eng::AudioMixer* ostMixer = nullptr;
     bool isUp = true;
     eng::Ref<eng::GameObject> menuFader;  // made when the tile is
-    bool inGame = false;  // the in-game tile: its template handed over a PauseTileView
+    bool inGame = false;                  // the in-game tile: its template handed over a PauseTileView
     std::map<std::string, std::string> languages;
     TextTable uiText;
 

@@ -1,8 +1,7 @@
 #include "game/frontend/SceneFadeTransition.h"
 
-#include "engine/assets/Prefabs.h"
-
 #include "engine/anim/Animator.h"
+#include "engine/assets/Prefabs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -11,8 +10,8 @@
 
 namespace game {
 
-SceneFadeTransition* SceneFadeTransition::Create(const std::string& targetScene, eng::Color color, float fadeIn,
-                                                 float fadeOut) {
+SceneFadeTransition* SceneFadeTransition::Create(const std::string& targetScene, eng::Color color,
+                                                 float fadeIn, float fadeOut) {
     eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (!fader) return nullptr;

@@ -44,10 +44,11 @@ void DishStack::OnSushiTap(const Payload& payload) {
         r->sprite = eaten ? eaten->sprite : nullptr;
         r->sortingOrder = n + layout::kDishStack;
     }
-    const eng::Vec2 pos = n < maxNumDishesPerStack
-                              ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}
-                              : eng::Vec2{secondStackInitialPos.x,
-                                          secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
+    const eng::Vec2 pos =
+        n < maxNumDishesPerStack
+            ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}
+            : eng::Vec2{secondStackInitialPos.x,
+                        secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
     if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)

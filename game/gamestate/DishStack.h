@@ -10,7 +10,7 @@ namespace game {
 
 // The empty plates of eaten dishes, piled in two stacks of ten in front of the player.
 class DishStack : public eng::Behaviour {
-public:
+  public:
     static constexpr int kPoolSize = 20;
     static constexpr float dishInterleavingSpace = 0.2f;
     static constexpr float kPushForce = 300.0f;

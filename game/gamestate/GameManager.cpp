@@ -11,14 +11,14 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
-#include "game/dishes/PowerUp.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
+#include "game/dishes/PowerUp.h"
 #include "game/dishes/Sushi.h"
-#include "game/input/TouchController.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/input/TouchController.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
 
@@ -56,7 +56,9 @@ void GameManager::Update() {
     }
 }
 
-eng::Animator* GameManager::flow() const { return gameObject()->GetComponent<eng::Animator>(); }
+eng::Animator* GameManager::flow() const {
+    return gameObject()->GetComponent<eng::Animator>();
+}
 
 bool GameManager::InFlowState(const char* name) const {
     eng::Animator* a = flow();
@@ -165,7 +167,9 @@ void GameManager::ForceSwipe() {
         Sushi* s = spot->Get();
         if (!s || s->destroyed || !s->alreadyDragged || s->isSwiped) continue;
         s->SwipeAway(0.0f, 0.0f);
-        if (chef) chef->MakeOrder({std::string(s->type), s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
+        if (chef)
+            chef->MakeOrder(
+                {std::string(s->type), s->servingSpot, std::string(SpotName(s->servingSpot)) + "Dish"});
         FirstActionFromForcedSwipe();
     }
 }
@@ -229,7 +233,9 @@ void GameManager::EnableConveyorBeltItems() {
     SwitchBeltItems(true, false);
 }
 
-bool GameManager::paused() const { return pauseTile && pauseTile->GetBool("Down"); }
+bool GameManager::paused() const {
+    return pauseTile && pauseTile->GetBool("Down");
+}
 
 void GameManager::TogglePauseMenu() {
     EventManager::TriggerEvent(events::ButtonPressed);

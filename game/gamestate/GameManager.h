@@ -26,7 +26,7 @@ class TeaCup;
 // The hub of one game at the counter: what the modes drive, the plates on the three spots, the
 // plates eaten per price, the items on the belt, the pause protocol.
 class GameManager : public eng::Behaviour {
-public:
+  public:
     static constexpr float kDragThreshold = 0.4f;
     // The game manager of the game scene while it is loaded (the trace reads it).
     static inline GameManager* current = nullptr;
@@ -113,7 +113,7 @@ public:
     // The plate an item of the belt list still is, or nullptr (a power-up, or gone).
     static Sushi* BeltPlate(eng::GameObject* root);
 
-private:
+  private:
     void FirstActionFromForcedSwipe();
     // Keeps only what is really on the belt now: plates go back to the pool and come out again
     // on the counter, where the belt's locks and forced swipes must not reach them.

@@ -12,8 +12,12 @@
 
 namespace game {
 
-float HungerBar::value() const { return _bar ? _bar->value() : 0.0f; }
-float HungerBar::maxValue() const { return _bar ? _bar->maxValue() : 0.0f; }
+float HungerBar::value() const {
+    return _bar ? _bar->value() : 0.0f;
+}
+float HungerBar::maxValue() const {
+    return _bar ? _bar->maxValue() : 0.0f;
+}
 void HungerBar::SetValue(float v) {
     if (_bar) _bar->SetValue(v);
 }

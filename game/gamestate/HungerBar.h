@@ -13,7 +13,7 @@ namespace game {
 // frenzy it becomes the frenzy timer. The on-screen widget is a slider whose clamp all the
 // arithmetic goes through.
 class HungerBar : public eng::Behaviour {
-public:
+  public:
     static constexpr float frenzyModeDuration = 4.0f;
     static constexpr float _tapReward = 0.8f;
     static constexpr float _tapPenalty = -1.0f;
@@ -60,7 +60,7 @@ public:
     void SetValue(float v);
     void SetMaxValue(float v);
 
-private:
+  private:
     // A menu is down; the bar drains again as it would have without it once the menu goes up.
     bool _menuDown = false;
     bool _drainAfterMenu = false;

@@ -11,7 +11,8 @@ namespace game {
 
 void LevelUpBanner::Awake() {
     _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
-    EventManager::StartListening(events::LevelIncremented, Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
+    EventManager::StartListening(events::LevelIncremented,
+                                 Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
 }
 
 void LevelUpBanner::OnLevelIncremented(const Payload&) {

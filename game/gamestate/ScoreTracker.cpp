@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
-#include "game/dishes/EffectPool.h"
 #include "game/core/LabelView.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -45,6 +45,8 @@ bool ScoreTracker::GuardScore() {
     return true;
 }
 
-void ScoreTracker::LateUpdate() { GuardScore(); }
+void ScoreTracker::LateUpdate() {
+    GuardScore();
+}
 
 }  // namespace game

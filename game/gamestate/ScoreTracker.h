@@ -13,7 +13,7 @@ namespace game {
 
 // The sum of the prices eaten, shown in yen, and the player's one life.
 class ScoreTracker : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::GameObject> _scoreProp;
     eng::Ref<eng::Text> _scoreText;
     int32_t _previousScore = 0;
@@ -28,7 +28,7 @@ public:
     // (and put back).
     bool GuardScore();
 
-private:
+  private:
     // A second copy of the score, kept scrambled, so that a write that did not come through
     // eating is noticed and undone.
     static constexpr uint32_t kGuardMask = 0x5A17C0DEu;

@@ -9,6 +9,8 @@ void ScoreUpScript::Awake() {
     OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
 }
 
-void ScoreUpScript::OnAnimationEnd() { EffectPool::Give(gameObject()); }
+void ScoreUpScript::OnAnimationEnd() {
+    EffectPool::Give(gameObject());
+}
 
 }  // namespace game

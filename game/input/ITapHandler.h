@@ -4,7 +4,7 @@ namespace game {
 
 // Something a finger can tap or press.
 class ITapHandler {
-public:
+  public:
     virtual ~ITapHandler() = default;
     virtual void OnTap() = 0;
     virtual void OnPress() = 0;

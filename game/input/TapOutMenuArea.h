@@ -6,7 +6,7 @@ namespace game {
 
 // Lies over the game while a menu is open so fingers land on nothing else.
 class TapOutMenuArea : public eng::Behaviour, public ITapHandler {
-public:
+  public:
     void OnTap() override {}
     void OnPress() override {}
 };

@@ -67,10 +67,17 @@ void TouchController::Update() {
         const int index = static_cast<int>(i);
         if (IsForgotten(t.fingerId)) continue;
         switch (t.phase) {
-            case eng::TouchPhase::Began: HandleTouchBegin(t.fingerId, index); break;
-            case eng::TouchPhase::Moved: HandleTouchMoved(t.fingerId, index); break;
-            case eng::TouchPhase::Ended: HandleTouchEnd(t.fingerId, index); break;
-            default: break;
+            case eng::TouchPhase::Began:
+                HandleTouchBegin(t.fingerId, index);
+                break;
+            case eng::TouchPhase::Moved:
+                HandleTouchMoved(t.fingerId, index);
+                break;
+            case eng::TouchPhase::Ended:
+                HandleTouchEnd(t.fingerId, index);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -150,7 +157,8 @@ eng::GameObject* TouchController::HitTest(eng::Vec2 p) const {
 void TouchController::HandleTouchBegin(int gestureID, int touchID) {
     if (FindRecord(gestureID)) return;  // a stale record from a touch lifted while disabled
     if (_touches.size() >= kMaxFingers) {
-        eng::Log::WarningOnce("touch-records", "more than %zu fingers at once; extra fingers are ignored", kMaxFingers);
+        eng::Log::WarningOnce("touch-records", "more than %zu fingers at once; extra fingers are ignored",
+                              kMaxFingers);
         return;
     }
     const eng::Vec2 p = WorldPointOf(touchID);
@@ -207,7 +215,8 @@ void TouchController::HandleTouchEnd(int gestureID, int /*touchID*/) {
     } else if (auto* tap = MyUtils::GetInterface<ITapHandler>(state.gObj.Get())) {
         tap->OnTap();
     }
-    auto it = std::find_if(_touches.begin(), _touches.end(), [&](const Record& r) { return r.finger == gestureID; });
+    auto it = std::find_if(_touches.begin(), _touches.end(),
+                           [&](const Record& r) { return r.finger == gestureID; });
     if (it != _touches.end()) {
         it->state.isEnded = true;
         _touches.erase(it);

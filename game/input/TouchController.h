@@ -17,7 +17,7 @@ namespace game {
 // finger, the one drawn on top takes it. A touch that was down when a menu came down or went up,
 // when the app went away, or that was cancelled, is forgotten: it never acts again.
 class TouchController : public eng::Behaviour {
-public:
+  public:
     struct TouchState {
         eng::Ref<eng::GameObject> gObj;
         eng::Vec2 startTouchPos{};
@@ -65,7 +65,7 @@ public:
     const TouchState* Find(int gestureID) const;
     size_t recordCount() const { return _touches.size(); }
 
-private:
+  private:
     struct Record {
         int finger;
         TouchState state;
@@ -77,8 +77,8 @@ private:
     void Unforget(int gestureID);
 
     bool _enabled = true;
-    std::vector<Record> _touches;  // one record per finger, kept small and never reallocated
-    std::vector<int> _forgotten;   // fingers still down that must not act again
+    std::vector<Record> _touches;                  // one record per finger, kept small and never reallocated
+    std::vector<int> _forgotten;                   // fingers still down that must not act again
     mutable std::vector<eng::Collider2D*> _under;  // scratch of the hit test
 };
 

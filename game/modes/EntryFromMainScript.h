@@ -5,7 +5,7 @@ namespace game {
 
 // The flow machine's first state: waits until the scene has faded in.
 class EntryFromMainScript : public ModeBehaviour {
-public:
+  public:
     Listener _fadeOutAction;
     eng::Animator* _animator = nullptr;
 

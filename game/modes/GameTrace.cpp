@@ -51,7 +51,9 @@ void RegisterGameStateTrace() {
             j.Int(std::string_view(key, static_cast<size_t>(end - key)), count);
         }
         j.EndObject();
-        j.Bool("firstTime", gm->firstTime()).Bool("showContinue", gm->showContinue()).Bool("teaPending", TeaPending(*gm));
+        j.Bool("firstTime", gm->firstTime())
+            .Bool("showContinue", gm->showContinue())
+            .Bool("teaPending", TeaPending(*gm));
     });
 }
 

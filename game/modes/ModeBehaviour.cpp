@@ -6,7 +6,8 @@
 namespace game {
 
 void ModeBehaviour::FadeToDeathScene() {
-    if (SceneFadeTransition* fader = SceneFadeTransition::Create("GameOver", {0.5f, 0.0f, 0.5f, 1.0f}, 3.0f, 1.0f))
+    if (SceneFadeTransition* fader =
+            SceneFadeTransition::Create("GameOver", {0.5f, 0.0f, 0.5f, 1.0f}, 3.0f, 1.0f))
         fader->StartTransition();
 }
 

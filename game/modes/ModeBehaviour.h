@@ -12,7 +12,7 @@ class GameManager;
 // machine's object on every entry; an empty one marks the first visit of the game. Its listeners
 // die with the machine, so a scene change leaves none of them live on the bus.
 class ModeBehaviour : public eng::StateMachineBehaviour {
-protected:
+  protected:
     GameManager* _gm = nullptr;
     // Takes the game manager; true on the first visit.
     bool TakeGameManager(eng::Animator& machine);

@@ -26,7 +26,9 @@
 namespace game {
 
 namespace {
-TeaCup* Cup(GameManager* gm) { return gm ? dynamic_cast<TeaCup*>(gm->teaCup.Get()) : nullptr; }
+TeaCup* Cup(GameManager* gm) {
+    return gm ? dynamic_cast<TeaCup*>(gm->teaCup.Get()) : nullptr;
+}
 }  // namespace
 
 void NormalGameMode::SetTrigger(const char* name) {
@@ -134,7 +136,8 @@ void NormalGameMode::OnSushiTapped(const Payload& payload) {
     Sushi* s = payload.As<Sushi>();
     if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
-    const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left || s->servingSpot == ServingSpot::Right;
+    const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left ||
+                         s->servingSpot == ServingSpot::Right;
     if (s->hasWasabi && !(_gm->showContinue() && counter && !unfinishedRoll)) {
         if (eng::Time::timeScale() != 0.0f) eng::Time::SetTimeScale(kStunScale);
         if (wasabiStunCoroutine) gameObject()->StopRoutine(wasabiStunCoroutine);
@@ -234,7 +237,9 @@ void NormalGameMode::TransitionScene() {
 
 // --- The continue offer ---
 
-ContinueView* NormalGameMode::continueView() const { return ContinueView::Of(continueMenu.Get()); }
+ContinueView* NormalGameMode::continueView() const {
+    return ContinueView::Of(continueMenu.Get());
+}
 
 void NormalGameMode::OnBarExpired(const Payload&) {
     if (goingFrenzy || !_gm) return;
@@ -269,7 +274,9 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     _gm->SetShowContinue(true);
 }
 
-void NormalGameMode::OnContinueMenuDown(const Payload&) { decrement = true; }
+void NormalGameMode::OnContinueMenuDown(const Payload&) {
+    decrement = true;
+}
 
 void NormalGameMode::NoContinueGame() {
     EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
@@ -350,7 +357,8 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         countdown -= step;
         if (countdown <= 1.0f) countdown = 1.0f;
         if (ContinueView* view = continueView())
-            if (eng::Text* t = view->countdownText.Get()) t->text = std::to_string(static_cast<int>(countdown));
+            if (eng::Text* t = view->countdownText.Get())
+                t->text = std::to_string(static_cast<int>(countdown));
         if (countdown != 1.0f) continue;
         EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())

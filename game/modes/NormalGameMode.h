@@ -13,7 +13,7 @@ class Sushi;
 
 // Normal play at the counter, and the continue offer when the hunger bar runs out.
 class NormalGameMode : public ModeBehaviour {
-public:
+  public:
     static constexpr float kStunScale = 0.5f;
     static constexpr float kStunSeconds = 1.5f;
     static constexpr int kFrenzyOdds = 4;  // one full stack in four starts a frenzy
@@ -70,7 +70,7 @@ public:
     bool offerOpen() const { return continueMenu && !_offerEnded && !continueMenuShown; }
     eng::RoutineId continueClock() const { return _continueClock; }
 
-private:
+  private:
     void FirstAction();
     void OrderReplacement(const Sushi& s);
     void Subscribe();

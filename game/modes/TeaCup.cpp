@@ -7,8 +7,8 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
-#include "game/dishes/EffectPool.h"
 #include "game/core/LabelView.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -23,7 +23,9 @@ void TeaCup::Awake() {
     OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });
 }
 
-void TeaCup::ParseDialogues() { uiText.ParseDialogues("Text/UI_Text", "UI_ID"); }
+void TeaCup::ParseDialogues() {
+    uiText.ParseDialogues("Text/UI_Text", "UI_ID");
+}
 
 void TeaCup::OnSushiTapped(const Payload& payload) {
     const Sushi* s = payload.As<Sushi>();

@@ -9,7 +9,7 @@ namespace game {
 
 // The cup on the counter: counts the plates eaten and, every 20 to 39 of them, asks to be drunk.
 class TeaCup : public eng::Behaviour, public ITapHandler {
-public:
+  public:
     static constexpr int _neededDishesInf = 20;
     static constexpr int _neededDishesSup = 40;
     static constexpr float kJumpForce = 85.0f;  // a hop that stays under the hunger bar

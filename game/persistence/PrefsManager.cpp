@@ -25,7 +25,8 @@ void PrefsManager::Awake() {
     else if (instance != this)
         eng::Destroy(gameObject());
     eng::DontDestroyOnLoad(gameObject());
-    if (!PlayerPrefs::HasKey("language")) PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
+    if (!PlayerPrefs::HasKey("language"))
+        PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
     LoadStaticCopies();
     ApplyStoredVolumes();
 }

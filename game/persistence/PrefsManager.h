@@ -8,7 +8,7 @@ namespace game {
 // The player's settings: fills in the language on first start and keeps static copies of the
 // stored volumes and the tutorial flag. Lives for the whole run; a later copy removes itself.
 class PrefsManager : public eng::Behaviour {
-public:
+  public:
     static inline PrefsManager* instance = nullptr;
     static inline float volumeOST = 0.0f;
     static inline float volumeSFX = 0.0f;

@@ -83,15 +83,16 @@ bool TextTable::ParseFile(const std::string& assetKey, const std::string& entryE
     return ParseText(xml, entryElement, assetKey);
 }
 
-bool TextTable::ParseText(const std::string& xml, const std::string& entryElement, const std::string& source) {
+bool TextTable::ParseText(const std::string& xml, const std::string& entryElement,
+                          const std::string& source) {
     pugi::xml_document doc;
     // White space between elements is dropped; text inside an element is kept as written, with
     // its references resolved; comments are not nodes.
     const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!result) {
-        eng::Log::WarningOnce("text-damaged:" + source,
-                              "text asset '%s' is damaged (%s at byte %td); ids are shown instead", source.c_str(),
-                              result.description(), static_cast<std::ptrdiff_t>(result.offset));
+        eng::Log::WarningOnce(
+            "text-damaged:" + source, "text asset '%s' is damaged (%s at byte %td); ids are shown instead",
+            source.c_str(), result.description(), static_cast<std::ptrdiff_t>(result.offset));
         return false;
     }
     std::vector<pugi::xml_node> entries;
@@ -113,21 +114,26 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
             // The first one written wins; a repeat is a fault of the file.
             std::string text;
             InnerText(lang.first_child(), 0, tooDeep, text);
-            if (!Writable().emplace(std::make_pair(std::string(id.value()), std::string(code.value())), std::move(text))
+            if (!Writable()
+                     .emplace(std::make_pair(std::string(id.value()), std::string(code.value())),
+                              std::move(text))
                      .second)
                 clean = false;
         }
     }
     if (tooDeep)
-        eng::Log::WarningOnce("text-deep:" + source, "text asset '%s' nests deeper than %d elements; the rest is ignored",
+        eng::Log::WarningOnce("text-deep:" + source,
+                              "text asset '%s' nests deeper than %d elements; the rest is ignored",
                               source.c_str(), kMaxNesting);
     if (!clean)
-        eng::Log::WarningOnce("text-faults:" + source, "text asset '%s' has entries without an id, empty or repeated",
-                              source.c_str());
+        eng::Log::WarningOnce("text-faults:" + source,
+                              "text asset '%s' has entries without an id, empty or repeated", source.c_str());
     return true;
 }
 
-std::string TextTable::StoredLanguage() { return eng::PlayerPrefs::GetString("language", "en"); }
+std::string TextTable::StoredLanguage() {
+    return eng::PlayerPrefs::GetString("language", "en");
+}
 
 bool TextTable::IsLanguage(const std::string& code) {
     for (const char* l : kLanguages)
@@ -143,7 +149,9 @@ std::string TextTable::CurrentLanguage() {
     return "en";
 }
 
-std::string TextTable::Get(const std::string& textId) const { return Get(textId, CurrentLanguage()); }
+std::string TextTable::Get(const std::string& textId) const {
+    return Get(textId, CurrentLanguage());
+}
 
 std::string TextTable::Get(const std::string& textId, const std::string& language) const {
     if (_table)

@@ -1,16 +1,16 @@
 #pragma once
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-#include <iterator>
 
 namespace game {
 
 // Localised texts: (text id, language code) → text, read from one of the two XML text assets.
 class TextTable {
-public:
+  public:
     // Elements nested deeper than this are ignored (the walk is recursive).
     static constexpr int kMaxNesting = 256;
     // Adds every entry of the asset; false (one log line) when the asset is missing or damaged.
@@ -30,7 +30,8 @@ public:
     std::vector<std::string> Ids() const;
 
     static constexpr const char* kLanguages[] = {"de", "en", "fr", "it", "es", "jp"};
-    static constexpr const char* kStems[] = {"Deutsch", "English", "French", "Italian", "Spanish", "Japanese"};
+    static constexpr const char* kStems[] = {"Deutsch", "English", "French",
+                                             "Italian", "Spanish", "Japanese"};
     // The next code of the language button's cycle; unknown codes go to "de".
     static std::string NextLanguage(const std::string& code);
     // The stored "language"; a code outside the six reads as "en" (logged once per code).
@@ -39,7 +40,7 @@ public:
     static std::string StoredLanguage();
     static bool IsLanguage(const std::string& code);
 
-private:
+  private:
     using Table = std::map<std::pair<std::string, std::string>, std::string>;
     // Written to only when this table is its sole owner (copied first otherwise).
     Table& Writable();

@@ -32,24 +32,37 @@ std::vector<std::string> ReadCorpus(const std::filesystem::path& dir) {
 std::string Mutate(const std::vector<std::string>& corpus, std::mt19937_64& rng) {
     std::string s = corpus[rng() % corpus.size()];
     const int edits = 1 + static_cast<int>(rng() % 8);
-    static const char* kTokens[] = {"\n", "\t", "\r\n", "{", "}", "[", "\"", "<", ">", "</", "=", "nan", "1e999",
-                                    "-1", "99999999999999999999", "1e38", "\\", "\xEF\xBB\xBF", "&#0;", "<![CDATA["};
+    static const char* kTokens[] = {"\n",    "\t",       "\r\n",
+                                    "{",     "}",        "[",
+                                    "\"",    "<",        ">",
+                                    "</",    "=",        "nan",
+                                    "1e999", "-1",       "99999999999999999999",
+                                    "1e38",  "\\",       "\xEF\xBB\xBF",
+                                    "&#0;",  "<![CDATA["};
     for (int i = 0; i < edits; ++i) {
         const size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
         switch (rng() % 6) {
             case 0:
                 if (!s.empty()) s[at % s.size()] = static_cast<char>(rng());
                 break;
-            case 1: s.insert(at, kTokens[rng() % std::size(kTokens)]); break;
-            case 2: s.erase(at, rng() % 16); break;
-            case 3: s.resize(at); break;
+            case 1:
+                s.insert(at, kTokens[rng() % std::size(kTokens)]);
+                break;
+            case 2:
+                s.erase(at, rng() % 16);
+                break;
+            case 3:
+                s.resize(at);
+                break;
             case 4: {
                 const std::string& other = corpus[rng() % corpus.size()];
                 const size_t from = other.empty() ? 0 : rng() % other.size();
                 s.insert(at, other.substr(from, rng() % 64));
                 break;
             }
-            case 5: s.insert(at, std::string(rng() % 64, static_cast<char>(rng()))); break;
+            case 5:
+                s.insert(at, std::string(rng() % 64, static_cast<char>(rng())));
+                break;
         }
     }
     return s;
@@ -68,7 +81,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long n = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 1000;
-    for (const std::string& s : corpus) LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    for (const std::string& s : corpus)
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     std::mt19937_64 rng(20240601);
     for (long i = 0; i < n; ++i) {
         const std::string s = Mutate(corpus, rng);

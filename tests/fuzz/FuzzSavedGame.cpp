@@ -13,8 +13,8 @@ using game::PlayConsoleManager;
 
 void CheckRoundTrip(const PlayConsoleManager::GameData& d) {
     if (!d.readable) return;
-    const PlayConsoleManager::GameData back =
-        PlayConsoleManager::Read(PlayConsoleManager::Write(d.account, d.highscore, d.highEatenDishes), "fuzz");
+    const PlayConsoleManager::GameData back = PlayConsoleManager::Read(
+        PlayConsoleManager::Write(d.account, d.highscore, d.highEatenDishes), "fuzz");
     if (!back.readable || back.account != d.account || back.highscore != d.highscore ||
         back.highEatenDishes != d.highEatenDishes)
         std::abort();

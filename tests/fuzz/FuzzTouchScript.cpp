@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Polls at frame 1 (Time::frameCount is 0): the events of the first frame and any stray ones.
     script.Poll(touches, back);
     for (const eng::Touch& t : touches)
-        if (!std::isfinite(t.position.x) || !std::isfinite(t.position.y) || std::fabs(t.position.x) > 1e7f) std::abort();
+        if (!std::isfinite(t.position.x) || !std::isfinite(t.position.y) || std::fabs(t.position.x) > 1e7f)
+            std::abort();
     return 0;
 }

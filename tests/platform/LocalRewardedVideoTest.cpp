@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include "tests/support/Screenshots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/LocalRewardedVideo.h"
 #include "platform/Network.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include "tests/support/Screenshots.h"
 #include <filesystem>
 
 #include "content/CounterContent.h"
@@ -13,6 +12,7 @@
 #include "game/dishes/SushiFactory.h"
 #include "game/input/TouchController.h"
 #include "tests/game/dishes/DishWorld.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using test::ScreenshotPath;
 
 // The counter as the player sees it, with the dishes in every state a screenshot should show.
 class DishShowcase : public test::GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         render.OpenHeadless(540, 960);

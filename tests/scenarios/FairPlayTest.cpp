@@ -11,10 +11,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/frontend/MainMenuOptions.h"
 #include "game/dishes/ConveyorBelt.h"
-#include "tests/scenarios/GameScene.h"
+#include "game/frontend/MainMenuOptions.h"
 #include "game/modes/ContinueView.h"
+#include "tests/scenarios/GameScene.h"
 
 namespace {
 
@@ -43,16 +43,12 @@ class FairPlay : public test::GameScene {
         StepSeconds(1.0f);  // the panel comes down
         ASSERT_TRUE(Normal()->decrement);
     }
-    eng::Slider* TimeBar() const {
-        return Normal()->continueView()->timeBar.Get();
-    }
+    eng::Slider* TimeBar() const { return Normal()->continueView()->timeBar.Get(); }
     std::string CountdownText() const {
         eng::Text* t = Normal()->continueView()->countdownText.Get();
         return t && t->gameObject()->activeInHierarchy() ? t->text : "";
     }
-    void Watch() {
-        Normal()->continueView()->watch->Click();
-    }
+    void Watch() { Normal()->continueView()->watch->Click(); }
     static bool AdvertOnScreen() { return eng::World::Get().Find("RewardedVideoOverlay") != nullptr; }
 
     // Everything that runs on one of the two clocks, to see that nothing moved.

@@ -24,7 +24,7 @@ namespace test {
 
 // The real game scene, headless, entered with the tutorial already done.
 class GameScene : public GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         platform::LocalRewardedVideo::SetMode(platform::LocalRewardedVideo::Mode::Reward);
@@ -36,8 +36,8 @@ protected:
         Step(2);  // loaded at the end of the first frame, awake in the second
         gm = game::GameManager::current;
         ASSERT_NE(gm, nullptr);
-        Listen({"NormalMode", "LevelIncremented", "DrinkTea", "TeaDrank", "ContinueMenu", "GameOver", "Resume",
-                "BarExpired", "SushiSpawned", "StackFull"});
+        Listen({"NormalMode", "LevelIncremented", "DrinkTea", "TeaDrank", "ContinueMenu", "GameOver",
+                "Resume", "BarExpired", "SushiSpawned", "StackFull"});
         game::EventManager::TriggerEvent(game::events::FadeOutFinished);
         // Normal play, and the three counter plates in their spots.
         for (int i = 0; i < 600 && !(gm->centerDish() && gm->leftDish() && gm->rightDish()); ++i) Step();
@@ -62,7 +62,8 @@ protected:
         for (int i = 0; i < 300; ++i) {
             Step();
             game::Sushi* s = gm->Spot(spot)->Get();
-            if (s && !s->destroyed && s->touchAreaEnabled() && s->hasWasabi == wasabi && s->isDeadly == deadly) {
+            if (s && !s->destroyed && s->touchAreaEnabled() && s->hasWasabi == wasabi &&
+                s->isDeadly == deadly) {
                 dish->wasabiSushiSpawnPercentage = 0;
                 dish->deadlyFuguSushiSpawnPercentage = 0;
                 return s;

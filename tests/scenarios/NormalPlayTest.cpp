@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
-#include "tests/scenarios/GameScene.h"
 #include "game/modes/ContinueView.h"
+#include "tests/scenarios/GameScene.h"
 
 using eng::Vec2;
 
@@ -149,7 +149,8 @@ TEST_P(EndsWithoutContinue, TheMealEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndsWithoutContinue,
     ::testing::Values(EndCase{"Declined", platform::LocalRewardedVideo::Mode::Reward, false, true, false},
-                      EndCase{"TimeBarRunsOut", platform::LocalRewardedVideo::Mode::Reward, false, false, false},
+                      EndCase{"TimeBarRunsOut", platform::LocalRewardedVideo::Mode::Reward, false, false,
+                              false},
                       EndCase{"ClosedEarly", platform::LocalRewardedVideo::Mode::Close, false, false, true},
                       EndCase{"NoVideo", platform::LocalRewardedVideo::Mode::Fail, false, false, false},
                       EndCase{"Offline", platform::LocalRewardedVideo::Mode::Reward, true, false, false}),
@@ -160,7 +161,10 @@ TEST_F(NormalPlay, ADeadlyCounterPlateFadesToTheDeathSceneEvenWithAContinueReady
     game::Sushi* s = ServeOn(game::ServingSpot::Left, false, true);
     ASSERT_NE(s, nullptr);
     bool deathLoaded = false;
-    eng::SceneManager::RegisterScene("GameOver", [&] { deathLoaded = true; game::EventManager::CreateHost(); });
+    eng::SceneManager::RegisterScene("GameOver", [&] {
+        deathLoaded = true;
+        game::EventManager::CreateHost();
+    });
     Tap(At(gm->leftDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     for (int i = 0; i < 600 && !deathLoaded; ++i) Step();

@@ -4,7 +4,7 @@
 namespace {
 
 class Pause : public test::GameScene {
-protected:
+  protected:
     void SetUp() override {
         test::GameScene::SetUp();
         Listen({"OptionsDown", "OptionsUp", "ButtonPressed"});

@@ -13,12 +13,14 @@
 
 namespace {
 
-std::string Shot(const std::string& name) { return test::ScreenshotPath(name); }
+std::string Shot(const std::string& name) {
+    return test::ScreenshotPath(name);
+}
 
 // What a player sees in the game scene, as pictures: each is also a check that the scene can be
 // drawn in that state.
 class GameScreens : public test::GameScene {
-protected:
+  protected:
     void SetUp() override {
         render.OpenHeadless(540, 960);
         test::GameScene::SetUp();

@@ -11,14 +11,14 @@ namespace test {
 // A blank engine with physics, animation and scripted fingers, the 1080 × 1920 reference screen
 // and the game's assets: enough to run real templates and scenes without a window.
 class GameWorld : public TestWorld {
-public:
+  public:
     // Records every raise of the named events (name and payload object).
     struct Heard {
         std::string name;
         const void* object;
     };
 
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

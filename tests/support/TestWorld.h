@@ -12,7 +12,7 @@ namespace test {
 // A blank engine for one test: fixed step, seeded random numbers, nothing left over from the
 // test before. Step() runs whole frames in the engine's order.
 class TestWorld : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kStep = 1.0f / 60.0f;
     void SetUp() override {
         eng::Engine::Reset();

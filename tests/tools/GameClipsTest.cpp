@@ -30,9 +30,9 @@ constexpr Clip kClips[] = {
     {"SFX/LanciSushi", Kind::Effect},  {"SFX/PowUpLanciapiatti", Kind::Effect},
     {"SFX/Teschio", Kind::Effect},     {"SFX/ApriPorta", Kind::Effect},
     {"SFX/HakaGround", Kind::Effect},  {"SFX/LevelUp", Kind::Effect},
-    {"OST/Intro", Kind::Once},
-    {"OST/Main", Kind::Loop},          {"OST/Title", Kind::Loop},
-    {"OST/Tutorial", Kind::Loop},      {"OST/GameOverTheme", Kind::Loop},
+    {"OST/Intro", Kind::Once},         {"OST/Main", Kind::Loop},
+    {"OST/Title", Kind::Loop},         {"OST/Tutorial", Kind::Loop},
+    {"OST/GameOverTheme", Kind::Loop},
 };
 
 void PrintTo(const Clip& clip, std::ostream* os) {

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* kUsage = "usage: sushi-levels MIX.wav [MUSIC.wav EFFECTS.wav]\n";
-constexpr double kWindow = 0.05;         // seconds per loudness window
-constexpr double kSoundingDb = -50.0;    // a stem window under this is silence
+constexpr double kWindow = 0.05;       // seconds per loudness window
+constexpr double kSoundingDb = -50.0;  // a stem window under this is silence
 
 struct Wav {
     int rate = 0;
@@ -20,7 +20,9 @@ struct Wav {
 bool Load(const std::string& path, Wav& w) {
     std::ifstream f(path, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto le32 = [&](size_t p) { return uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 | uint32_t(b[p + 3]) << 24; };
+    auto le32 = [&](size_t p) {
+        return uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 | uint32_t(b[p + 3]) << 24;
+    };
     if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF") return false;
     // Only what --audio-out writes: 16-bit stereo PCM with a 44-byte header.
     if (b[22] != 2 || b[34] != 16) return false;
@@ -31,7 +33,9 @@ bool Load(const std::string& path, Wav& w) {
     return w.rate > 0;
 }
 
-double Db(double x) { return 20.0 * std::log10(std::max(x, 1e-9)); }
+double Db(double x) {
+    return 20.0 * std::log10(std::max(x, 1e-9));
+}
 
 // RMS of each window, full scale 1.
 std::vector<double> Windows(const Wav& w) {
@@ -65,7 +69,8 @@ int main(int argc, char** argv) {
     }
     int peak = 0;
     for (int16_t s : mix.samples) peak = std::max(peak, std::abs(int(s)));
-    std::printf("seconds %.2f\npeak_dbfs %.2f\n", double(mix.samples.size() / 2) / mix.rate, Db(peak / 32768.0));
+    std::printf("seconds %.2f\npeak_dbfs %.2f\n", double(mix.samples.size() / 2) / mix.rate,
+                Db(peak / 32768.0));
     if (argc == 2) return 0;
     Wav music, effects;
     if (!Load(argv[2], music) || !Load(argv[3], effects)) {

@@ -14,13 +14,14 @@ namespace fs = std::filesystem;
 namespace {
 
 class AssetsTest : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         root = temp.path();
         fs::create_directories(root / "one/Sprites/Sushis/100");
         fs::create_directories(root / "two/SFX");
-        for (const char* n : {"Tamago", "Fugu", "Inari"}) Touch("one/Sprites/Sushis/100/" + std::string(n) + ".svg");
+        for (const char* n : {"Tamago", "Fugu", "Inari"})
+            Touch("one/Sprites/Sushis/100/" + std::string(n) + ".svg");
         Touch("one/Sprites/Sushis/100/notes.txt");
         Touch("two/SFX/Eat.wav");
         fs::create_directories(root / "one/Text");

@@ -1,10 +1,10 @@
-#include "engine/audio/SoftMixer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "engine/audio/SoftMixer.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ std::vector<int16_t> Square(int frames, int period = 100) {
 }
 
 // A steady full-scale tone (constant value), so any step in the output is the mixer's own.
-std::vector<int16_t> Dc(int frames) { return std::vector<int16_t>(2 * static_cast<size_t>(frames), 20000); }
+std::vector<int16_t> Dc(int frames) {
+    return std::vector<int16_t>(2 * static_cast<size_t>(frames), 20000);
+}
 
 int MaxStep(const std::vector<int16_t>& out) {
     int step = 0;

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class Lifecycle : public eng::Behaviour {
-public:
+  public:
     std::string id;
     explicit Lifecycle(std::string i = "x") : id(std::move(i)) {}
     void Awake() override { g_log.push_back(id + ".Awake"); }
@@ -25,7 +25,7 @@ public:
 
 // Looks at its child when it wakes, as template scripts do.
 class ChildReader : public eng::Behaviour {
-public:
+  public:
     size_t childrenAtAwake = 99;
     void Awake() override { childrenAtAwake = gameObject()->childCount(); }
 };
@@ -33,7 +33,7 @@ public:
 using Log = std::vector<std::string>;
 
 class ObjectLifeTest : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         g_log.clear();
@@ -179,8 +179,14 @@ TEST_F(ObjectLifeTest, SetParentKeepsTheWorldPosition) {
 
 TEST_F(ObjectLifeTest, SceneLoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
     int built = 0;
-    eng::SceneManager::RegisterScene("A", [&] { Create("fromA"); ++built; });
-    eng::SceneManager::RegisterScene("B", [&] { Create("fromB"); ++built; });
+    eng::SceneManager::RegisterScene("A", [&] {
+        Create("fromA");
+        ++built;
+    });
+    eng::SceneManager::RegisterScene("B", [&] {
+        Create("fromB");
+        ++built;
+    });
     eng::SceneManager::LoadScene("A");
     EXPECT_EQ(built, 0);
     Step();

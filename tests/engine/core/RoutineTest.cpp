@@ -1,9 +1,8 @@
-#include "engine/routine/Routine.h"
-
 #include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/routine/Routine.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -8,7 +8,7 @@ using test::ContactLog;
 using test::PhysicsTest;
 
 class ContactTest : public PhysicsTest {
-protected:
+  protected:
     std::vector<std::string> log;
     // A falling body (the death screen's writing), a trigger zone on its way and the ground.
     eng::Rigidbody2D* Faller(Vec2 at = {0, 2}) {

@@ -14,7 +14,7 @@ namespace test {
 
 // A blank world with physics installed; frames of exactly one physics step each.
 class PhysicsTest : public TestWorld {
-protected:
+  protected:
     static constexpr float kDt = eng::Time::fixedDeltaTime;
 
     void SetUp() override {
@@ -42,7 +42,7 @@ protected:
 
 // Writes down every contact callback it receives as "kind:otherTag".
 class ContactLog : public eng::Behaviour {
-public:
+  public:
     std::vector<std::string>* out = nullptr;
     std::string me;
     ContactLog(std::vector<std::string>* o, std::string m) : out(o), me(std::move(m)) {}

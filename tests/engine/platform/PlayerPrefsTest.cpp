@@ -20,7 +20,7 @@ using eng::PlayerPrefs;
 namespace {
 
 class PlayerPrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = temp.path();
         path = (dir / "prefs.txt").string();
@@ -119,19 +119,20 @@ TEST_P(DamagedFileTest, IsMovedAsideAndEveryGoodLineIsKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFileTest,
-    ::testing::Values(
-        DamagedCase{"Garbage", "\x01\x02garbage", nullptr}, DamagedCase{"Empty", "", nullptr},
-        DamagedCase{"NoHeader", "s\ta\tx\nend\t1\n", nullptr},
-        DamagedCase{"Truncated", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\n", "x"},
-        DamagedCase{"CutMidLine", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\ni\tc\t", "x"},
-        DamagedCase{"WrongCount", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\nend\t3\n", "x"},
-        DamagedCase{"IntegerOutOfRange", "sushi-prefs 1\ns\ta\tx\ni\tbig\t2147483648\ni\tb\t2\nend\t3\n", "x"},
-        DamagedCase{"BadNumber", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\ni\tc\t1x\nend\t3\n", "x"},
-        DamagedCase{"NotANumber", "sushi-prefs 1\ns\ta\tx\nf\tv\tnan\ni\tb\t2\nend\t3\n", "x"},
-        DamagedCase{"Infinite", "sushi-prefs 1\ns\ta\tx\nf\tv\t1e999\ni\tb\t2\nf\tw\t-inf\nend\t4\n", "x"},
-        DamagedCase{"BadEscape", "sushi-prefs 1\ns\ta\tx\ns\td\t\\q\ni\tb\t2\nend\t3\n", "x"},
-        DamagedCase{"UnknownKind", "sushi-prefs 1\nz\td\t1\ns\ta\tx\ni\tb\t2\nend\t3\n", "x"},
-        DamagedCase{"TrailingJunk", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\nend\t2\nmore\n", "x"}),
+    ::testing::Values(DamagedCase{"Garbage", "\x01\x02garbage", nullptr}, DamagedCase{"Empty", "", nullptr},
+                      DamagedCase{"NoHeader", "s\ta\tx\nend\t1\n", nullptr},
+                      DamagedCase{"Truncated", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\n", "x"},
+                      DamagedCase{"CutMidLine", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\ni\tc\t", "x"},
+                      DamagedCase{"WrongCount", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\nend\t3\n", "x"},
+                      DamagedCase{"IntegerOutOfRange",
+                                  "sushi-prefs 1\ns\ta\tx\ni\tbig\t2147483648\ni\tb\t2\nend\t3\n", "x"},
+                      DamagedCase{"BadNumber", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\ni\tc\t1x\nend\t3\n", "x"},
+                      DamagedCase{"NotANumber", "sushi-prefs 1\ns\ta\tx\nf\tv\tnan\ni\tb\t2\nend\t3\n", "x"},
+                      DamagedCase{"Infinite",
+                                  "sushi-prefs 1\ns\ta\tx\nf\tv\t1e999\ni\tb\t2\nf\tw\t-inf\nend\t4\n", "x"},
+                      DamagedCase{"BadEscape", "sushi-prefs 1\ns\ta\tx\ns\td\t\\q\ni\tb\t2\nend\t3\n", "x"},
+                      DamagedCase{"UnknownKind", "sushi-prefs 1\nz\td\t1\ns\ta\tx\ni\tb\t2\nend\t3\n", "x"},
+                      DamagedCase{"TrailingJunk", "sushi-prefs 1\ns\ta\tx\ni\tb\t2\nend\t2\nmore\n", "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsTest, WindowsLineEndingsAndAByteOrderMarkAreFine) {
@@ -182,20 +183,28 @@ TEST(PlayerPrefsFromText, DeclaredKeysKeepTheirType) {
         PlayerPrefs::Value value;
     };
     const Case cases[] = {
-        {"tutorialDone", "1", true, 1},        {"tutorialDone", "1.0", true, 1},
-        {"tutorialDone", "1.5", false, 0},     {"tutorialDone", "yes", false, 0},
-        {"tutorialDone", "1e999", false, 0},   {"volumeOST", "-80", true, -80.0f},
-        {"volumeOST", "0.0", true, 0.0f},      {"volumeOST", "nan", false, 0},
-        {"volumeOST", "1e999", false, 0},      {"language", "1", true, std::string("1")},
-        {"undeclared", "7", true, 7},          {"undeclared", "0.5", true, 0.5f},
+        {"tutorialDone", "1", true, 1},
+        {"tutorialDone", "1.0", true, 1},
+        {"tutorialDone", "1.5", false, 0},
+        {"tutorialDone", "yes", false, 0},
+        {"tutorialDone", "1e999", false, 0},
+        {"volumeOST", "-80", true, -80.0f},
+        {"volumeOST", "0.0", true, 0.0f},
+        {"volumeOST", "nan", false, 0},
+        {"volumeOST", "1e999", false, 0},
+        {"language", "1", true, std::string("1")},
+        {"undeclared", "7", true, 7},
+        {"undeclared", "0.5", true, 0.5f},
         {"undeclared", "nan", true, std::string("nan")},
     };
     for (const Case& c : cases) {
         PlayerPrefs::Value v;
         std::string why;
         EXPECT_EQ(PlayerPrefs::FromText(c.key, c.text, v, why), c.ok) << c.key << "=" << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.key << "=" << c.text;
-        else EXPECT_NE(why.find(c.key), std::string::npos) << why;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.key << "=" << c.text;
+        else
+            EXPECT_NE(why.find(c.key), std::string::npos) << why;
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include "tests/support/Screenshots.h"
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestWorld.h"
 
 namespace test {
@@ -43,9 +43,7 @@ class RenderFixture : public TestWorld {
         eng::Camera::main().Reset();
         eng::Input::Clear();
     }
-    std::string OutputPath(const std::string& name) const {
-        return test::ScreenshotPath(name);
-    }
+    std::string OutputPath(const std::string& name) const { return test::ScreenshotPath(name); }
 
     eng::RenderSystem render;
     std::vector<std::string> warnings;

@@ -1,10 +1,9 @@
-#include "game/core/EventManager.h"
-
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/SceneManager.h"
+#include "game/core/EventManager.h"
 #include "tests/support/TestWorld.h"
 
 using game::EventManager;
@@ -15,7 +14,7 @@ namespace {
 
 // A scene object that records what it hears.
 class Ear : public eng::Behaviour {
-public:
+  public:
     std::vector<std::string>* log = nullptr;
     std::string tag;
     std::function<void()> onHear;
@@ -40,7 +39,7 @@ struct PayloadEar {
 };
 
 class EventBusTest : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         bus = EventManager::CreateHost();
@@ -282,7 +281,8 @@ TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes
     eng::DontDestroyOnLoad(keeper->gameObject());
     EventManager::StartListening(game::EventName{"E"}, L(keeper));
     eng::Ref<eng::GameObject> duplicateHost;
-    eng::SceneManager::RegisterScene("Next", [&] { duplicateHost = EventManager::CreateHost()->gameObject(); });
+    eng::SceneManager::RegisterScene("Next",
+                                     [&] { duplicateHost = EventManager::CreateHost()->gameObject(); });
     eng::SceneManager::LoadScene("Next");
     Step();  // loads the scene at the end of the frame
     EXPECT_EQ(EventManager::Instance, bus);
@@ -293,7 +293,7 @@ TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes
 }
 
 class RecordingObserver : public game::IEventObserver {
-public:
+  public:
     std::vector<std::string> seen;
     void OnRaise(std::string_view n, const Payload&, int d) override {
         seen.push_back("+" + std::string(n) + std::to_string(d));

@@ -1,7 +1,6 @@
-#include "game/core/MyUtils.h"
-
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/MyUtils.h"
 #include "game/input/ISwipeHandler.h"
 #include "game/input/ITapHandler.h"
 #include "tests/support/TestWorld.h"
@@ -11,7 +10,7 @@ using game::MyUtils;
 namespace {
 
 class MyUtilsTest : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         eng::Camera& cam = eng::Camera::main();
@@ -30,8 +29,10 @@ struct AngleCase {
 };
 
 TEST_F(MyUtilsTest, ComputeAngleMeasuresWithTheYAxisDown) {
-    const AngleCase cases[] = {{{1, 1}, -45}, {{1, -1}, 45}, {{-1, 0}, 180}, {{1, 0}, 0}, {{0, 1}, -90}, {{0, -1}, 90}};
-    for (const auto& c : cases) EXPECT_NEAR(MyUtils::ComputeAngle({0, 0}, c.end), c.degrees, 1e-4f) << c.end.x << "," << c.end.y;
+    const AngleCase cases[] = {{{1, 1}, -45}, {{1, -1}, 45}, {{-1, 0}, 180},
+                               {{1, 0}, 0},   {{0, 1}, -90}, {{0, -1}, 90}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(MyUtils::ComputeAngle({0, 0}, c.end), c.degrees, 1e-4f) << c.end.x << "," << c.end.y;
 }
 
 TEST_F(MyUtilsTest, TouchPointsTurnIntoWorldPoints) {

@@ -1,16 +1,15 @@
-#include "game/core/Tracer.h"
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/SceneManager.h"
+#include "game/core/Tracer.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
 class TracerTest : public test::TestWorld {
-protected:
+  protected:
     void TearDown() override {
         game::EventManager::SetObserver(nullptr);
         game::Tracer::ClearHooks();
@@ -53,9 +52,10 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
     std::getline(lines, l1);
     std::getline(lines, l2);
     std::getline(lines, l3);
-    EXPECT_EQ(l1,
-              R"({"frame":2,"time":0.0333,"realTime":0.0333,"scene":"TraceRoom","name":"ConveyorBeltMoved","depth":0,)"
-              R"("payload":{"kind":"float","value":-0.0207},"before":{"scene":"Test"},"after":{"scene":"Test"}})");
+    EXPECT_EQ(
+        l1,
+        R"({"frame":2,"time":0.0333,"realTime":0.0333,"scene":"TraceRoom","name":"ConveyorBeltMoved","depth":0,)"
+        R"("payload":{"kind":"float","value":-0.0207},"before":{"scene":"Test"},"after":{"scene":"Test"}})");
     EXPECT_NE(l2.find(R"("payload":null)"), std::string::npos);
     EXPECT_NE(l3.find(R"("payload":{"kind":"object","name":"Chef","x":0.3,"y":2.45})"), std::string::npos);
 }

@@ -22,7 +22,7 @@ using game::OrderInfo;
 namespace {
 
 class ChefTest : public test::DishWorld {
-protected:
+  protected:
     void SetUp() override {
         DishWorld::SetUp();
         chef = content::BuildChef()->GetComponent<ChefServeAnimationScript>();
@@ -123,7 +123,7 @@ TEST_F(ChefTest, TheTableSequencePutsTheTableAndItAnnouncesItsArrival) {
 }
 
 class BeltTest : public test::DishWorld {
-protected:
+  protected:
     void SetUp() override {
         DishWorld::SetUp();
         belt = content::BuildBelt()->GetComponent<game::ConveyorBelt>();
@@ -182,7 +182,7 @@ TEST_F(BeltTest, ADeadPowerUpHasNoTouchAreaAndNoParticles) {
 }
 
 class PaffeTest : public test::DishWorld {
-protected:
+  protected:
     void SetUp() override {
         DishWorld::SetUp();
         Listen({"PaffeTapped"});

@@ -11,7 +11,7 @@ namespace test {
 
 // The plate factory with its pool and the touch controller, on the reference screen.
 class DishWorld : public GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         content::RegisterDishContent();

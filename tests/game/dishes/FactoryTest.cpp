@@ -13,16 +13,16 @@ using game::Sushi;
 namespace {
 
 class FactoryTest : public test::DishWorld {
-protected:
+  protected:
     // Builds a plate through the factory's choice and gives its object back to the pool.
-  Sushi* Draw(const std::string& kind, game::ServingSpot spot) {
-      eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
-      if (!piece) return nullptr;
-      Sushi* s = nullptr;
-      for (size_t i = 0; i < piece->componentCount(); ++i)
-          if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
-      return s;
-  }
+    Sushi* Draw(const std::string& kind, game::ServingSpot spot) {
+        eng::GameObject* piece = factory->CreateSushi(kind, spot, factory->_maxSushiClass, 1.0f);
+        if (!piece) return nullptr;
+        Sushi* s = nullptr;
+        for (size_t i = 0; i < piece->componentCount(); ++i)
+            if (auto* c = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); c && !c->destroyed) s = c;
+        return s;
+    }
     void Recycle(Sushi* s) {
         s->ResetSushi();
         Step();

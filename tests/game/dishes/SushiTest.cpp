@@ -1,14 +1,15 @@
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Handheld.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/EventManager.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
-#include "game/dishes/SimpleSushi.h"
-#include "game/core/EventManager.h"
 #include "game/dishes/PlateView.h"
-#include <algorithm>
+#include "game/dishes/SimpleSushi.h"
 #include "tests/game/dishes/DishWorld.h"
 
 using eng::Vec2;
@@ -17,7 +18,7 @@ using game::Sushi;
 namespace {
 
 class SushiTest : public test::DishWorld {
-protected:
+  protected:
     void SetUp() override {
         DishWorld::SetUp();
         Listen({"SushiTapped", "SushiSwiped", "SushiSpawned", "FlyingSushiDestroy"});
@@ -163,8 +164,9 @@ TEST_F(SushiTest, AFlyingPlateRefusesTapsOnTheWayUpAndIsEatenByAPressOnTheWayDow
     EXPECT_EQ(Count("SushiTapped"), 1);
     ASSERT_EQ(Count("FlyingSushiDestroy"), 1);
     // Eaten before it is announced destroyed.
-    EXPECT_LT(std::find_if(heard.begin(), heard.end(), [](auto& h) { return h.name == "SushiTapped"; }),
-              std::find_if(heard.begin(), heard.end(), [](auto& h) { return h.name == "FlyingSushiDestroy"; }));
+    EXPECT_LT(
+        std::find_if(heard.begin(), heard.end(), [](auto& h) { return h.name == "SushiTapped"; }),
+        std::find_if(heard.begin(), heard.end(), [](auto& h) { return h.name == "FlyingSushiDestroy"; }));
 }
 
 TEST_F(SushiTest, AResetPlateRebuiltInTheSameFrameKeepsItsLayout) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include "tests/support/Screenshots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -34,9 +34,7 @@ class FrontendLookTest : public test::GameWorld {
         GameWorld::TearDown();  // textures go before the renderer
         render.Close();
     }
-    std::string Shot(const char* name) const {
-        return test::ScreenshotPath(name);
-    }
+    std::string Shot(const char* name) const { return test::ScreenshotPath(name); }
     eng::RenderSystem render;
 };
 

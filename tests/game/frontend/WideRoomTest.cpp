@@ -59,6 +59,7 @@ TEST_P(WideRoom, TheRoomAndTheBeltCoverEveryPixelWithoutSeams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WideRoom,
-                         ::testing::Values(Shape{540, 960}, Shape{960, 540}, Shape{1920, 1080}, Shape{2400, 300}));
+                         ::testing::Values(Shape{540, 960}, Shape{960, 540}, Shape{1920, 1080},
+                                           Shape{2400, 300}));
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 // The game state components on their own, fed with real plates raised by hand.
 class GameStateTest : public test::GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         content::RegisterDishContent();
@@ -202,7 +202,8 @@ TEST_F(GameStateTest, StackedPlatesFillLeftThenRightAndAnnounceTheTwentieth) {
         Sushi* s = Plate(i % 2 ? game::ServingSpot::ConveyorBelt : game::ServingSpot::Left);
         Eat(s);
         const eng::GameObject* d = stack->dishes.back().Get();
-        for (const Spot& c : {Spot{0, -2.8f, -2.75f, 70}, Spot{10, 2.8f, -2.75f, 80}, Spot{19, 2.8f, -0.95f, 89}})
+        for (const Spot& c :
+             {Spot{0, -2.8f, -2.75f, 70}, Spot{10, 2.8f, -2.75f, 80}, Spot{19, 2.8f, -0.95f, 89}})
             if (c.n == i) {
                 EXPECT_NEAR(d->transform().position().x, c.x, 1e-4f);
                 EXPECT_NEAR(d->transform().position().y, c.y, 1e-4f);

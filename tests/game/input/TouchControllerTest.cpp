@@ -16,7 +16,7 @@ namespace {
 
 // A touchable box that writes down every gesture it gets.
 class Probe : public eng::Behaviour, public game::ITapHandler, public game::ISwipeHandler {
-public:
+  public:
     std::vector<std::string> calls;
     float angle = 0, velocity = 0;
     Vec2 delta{}, dragStart{};
@@ -35,7 +35,7 @@ public:
 };
 
 class TouchControllerTest : public test::GameWorld {
-protected:
+  protected:
     void SetUp() override {
         GameWorld::SetUp();
         TouchController::dragThreshold = 0.4f;
@@ -86,8 +86,8 @@ struct SwipeCase {
 TEST_F(TouchControllerTest, SwipeAnglesAreFoldedIntoTheUpperHalf) {
     // A wide box around the start point so every end point is reached by a drag.
     const Vec2 start{0.5f, 0.5f};
-    const SwipeCase cases[] = {{{1, 1}, 45},         {{1, -1}, 45},  {{-1, 1}, 135},  {{-1, -0.5f}, 153.43f},
-                               {{1, 0}, 0},          {{-1, 0}, -180}, {{0, 1.5f}, 90}, {{0, -1.5f}, 90}};
+    const SwipeCase cases[] = {{{1, 1}, 45}, {{1, -1}, 45},   {{-1, 1}, 135},  {{-1, -0.5f}, 153.43f},
+                               {{1, 0}, 0},  {{-1, 0}, -180}, {{0, 1.5f}, 90}, {{0, -1.5f}, 90}};
     for (const auto& c : cases) {
         Probe* p = MakeProbe(start, {0.6f, 0.6f});
         Press(start);

@@ -1,5 +1,4 @@
 #include <cmath>
-#include "tests/support/Screenshots.h"
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,10 +6,13 @@
 #include "engine/render/RenderSystem.h"
 #include "game/dishes/FlyingSushi.h"
 #include "tests/game/modes/BonusScene.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
-std::string Shot(const std::string& name) { return test::ScreenshotPath(name); }
+std::string Shot(const std::string& name) {
+    return test::ScreenshotPath(name);
+}
 
 // The two bonus phases as a player sees them.
 class BonusScreens : public test::BonusScene {

@@ -135,7 +135,8 @@ TEST_F(FlyingMode, AWasabiCounterPlateSlowsTheClockToAThirdForTwoSecondsOfGameTi
     Tap(At(gm->centerDish()));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), game::FlyingSushiMode::kWasabiTimeScale);
     EXPECT_TRUE(gm->wasabiStun()->activeSelf());
-    for (const auto& order : gm->chef->_orders) EXPECT_EQ(order.servingSpot, game::ServingSpot::Air);  // no replacement
+    for (const auto& order : gm->chef->_orders)
+        EXPECT_EQ(order.servingSpot, game::ServingSpot::Air);  // no replacement
     const double t0 = eng::Time::time;
     ASSERT_TRUE(StepUntil([&] { return eng::Time::timeScale() == 1.0f; }, 900));
     EXPECT_NEAR(eng::Time::time - t0, game::FlyingSushiMode::kWasabiSeconds, 0.05);

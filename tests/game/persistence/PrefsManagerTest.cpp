@@ -1,17 +1,16 @@
-#include "game/persistence/PrefsManager.h"
-
 #include <cstdlib>
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/persistence/PrefsManager.h"
 #include "tests/support/TestWorld.h"
 
-using game::PrefsManager;
 using eng::PlayerPrefs;
+using game::PrefsManager;
 
 namespace {
 
 class PrefsManagerTest : public test::TestWorld {
-protected:
+  protected:
     void SetUp() override {
         TestWorld::SetUp();
         PlayerPrefs::Close();
@@ -33,7 +32,8 @@ TEST_F(PrefsManagerTest, TheFirstStartPicksTheLanguageFromTheSystem) {
     const struct {
         const char* system;
         const char* stored;
-    } cases[] = {{"fr_CA", "fr"}, {"de", "de"}, {"it", "it"}, {"ja", "jp"}, {"es", "es"}, {"pt_BR", "en"}, {"en_GB", "en"}};
+    } cases[] = {{"fr_CA", "fr"}, {"de", "de"},    {"it", "it"},   {"ja", "jp"},
+                 {"es", "es"},    {"pt_BR", "en"}, {"en_GB", "en"}};
     for (const auto& c : cases) {
         PlayerPrefs::DeleteAll();
         StartWithSystemLanguage(c.system);
