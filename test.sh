@@ -8,6 +8,9 @@ web=0
 [[ "${1:-}" == "--web" ]] && web=1
 [[ -f build/web/page/index.html ]] && web=1
 scripts/deps.sh test
+# A file that differs from .clang-format fails the run (scripts/check-format.sh --fix mends it);
+# a warning in our own code fails the build below.
+scripts/check-format.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$(nproc)"
 ctest --test-dir build/test -j"$(nproc)" --output-on-failure --timeout 600
