@@ -1,11 +1,20 @@
 #include "engine/core/Transform.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 
 namespace eng {
+
+namespace {
+// The bits of a float (std::bit_cast is missing from the browser build's library).
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}  // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = _owner->parent();
@@ -14,7 +23,7 @@ Transform* Transform::parent() const {
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
     Vec2 p{local.x * _localScale.x, local.y * _localScale.y};
-    if (std::bit_cast<uint32_t>(_sinCosOf) != std::bit_cast<uint32_t>(_localRotation)) {
+    if (Bits(_sinCosOf) != Bits(_localRotation)) {
         const float r = _localRotation * kDeg2Rad;
         _cos = std::cos(r);
         _sin = std::sin(r);

@@ -1,5 +1,6 @@
 #include "game/core/Tracer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -131,9 +132,11 @@ void TraceJson::Num(double v) {
     if (!std::isfinite(v)) return Null();
     // The values were rounded already: ten significant digits give them back exactly as meant,
     // without the 0.1 + 0.2 style tails of a shortest round trip.
+    // As printf's %.10g (what to_chars gives with that precision, which the browser build's
+    // library lacks for floating point); the program never leaves the C locale.
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
-    _out.append(buf, r.ptr);
+    const int n = std::snprintf(buf, sizeof buf, "%.10g", v);
+    if (n > 0) _out.append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
 void TraceJson::BeginObject() {
