@@ -48,11 +48,14 @@ set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${SUSHI_WEB_P
 set(SUSHI_WEB_FONT_FILE ${CMAKE_BINARY_DIR}/generated/web/fonts/Game.ttf)
 set(SUSHI_WEB_FONT /fonts/Game.ttf)
 file(GLOB SUSHI_TEXT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Text/*.xml)
+# Texts written in the code itself count too (the "円" after a score).
+file(GLOB_RECURSE SUSHI_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h
+     ${CMAKE_SOURCE_DIR}/content/*.cpp ${CMAKE_SOURCE_DIR}/content/*.h)
 add_custom_command(
   OUTPUT ${SUSHI_WEB_FONT_FILE}
   COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web/font-subset.py /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf
           ${SUSHI_WEB_FONT_FILE} ${SUSHI_TEXT_FILES}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/font-subset.py ${SUSHI_TEXT_FILES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/font-subset.py ${SUSHI_TEXT_FILES} ${SUSHI_TEXT_SOURCES}
   COMMENT "Cutting the font down to the game's characters"
   VERBATIM)
 add_custom_target(sushi_web_font ALL DEPENDS ${SUSHI_WEB_FONT_FILE})

@@ -16,6 +16,14 @@ def main() -> int:
         for node in ET.parse(path).iter():
             chars.update(node.text or "")
             chars.update(node.get("id") or "")
+    # Texts the code writes itself ("円" after a score, the bill's currency sign).
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    for folder in ("game", "content"):
+        for dirpath, _, names in os.walk(os.path.join(root, folder)):
+            for name in names:
+                if name.endswith((".cpp", ".h")):
+                    with open(os.path.join(dirpath, name), encoding="utf-8") as f:
+                        chars.update(c for c in f.read() if ord(c) > 0x7E)
     # Texts the code builds itself (scores, prices, counters) use these.
     ranges = [(0x20, 0x7E), (0xA0, 0x17F), (0x2010, 0x206F), (0x20A0, 0x20BF), (0x2190, 0x21FF),
               (0x3000, 0x30FF), (0xFF01, 0xFF9F)]
