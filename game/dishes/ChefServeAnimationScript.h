@@ -63,6 +63,8 @@ class ChefServeAnimationScript : public eng::Behaviour {
     bool IsAnimating() const;
     void SpawnSushiRequest(std::string_view requestInfo);
     void SpawnWoodenTable();
+    void PutAwayWoodenTable();
+
     void OnAnimationEnd(std::string_view animationName);
 
     eng::Animator* animator() const;
