@@ -10,6 +10,7 @@ namespace game {
 
 void ChefServeAnimationScript::Awake() {
     OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
+    _orders.reserve(kOrdersReserved);
     OnMessage("SpawnWoodenTable", [this](std::string_view) { SpawnWoodenTable(); });
     OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
 }
