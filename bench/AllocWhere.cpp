@@ -1,5 +1,6 @@
 // Where a busy frame still allocates: the bot plays past its first minute, and every heap
-// allocation in a play frame after that prints its frame number and call stack to stderr.
+// allocation in a play frame after that prints its frame number and call stack to stderr. The
+// frame that loads a scene and the one after it, which starts the new objects, are loading.
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -14,9 +15,10 @@
 
 namespace {
 int g_frame = 0;
+uint64_t g_loads = 0;
 bool g_inside = false;
 void OnAllocation() {
-    if (g_inside) return;
+    if (g_inside || eng::SceneManager::loadCount() != g_loads) return;
     g_inside = true;
     void* frames[24];
     const int n = backtrace(frames, 24);
@@ -36,13 +38,16 @@ int main(int argc, char** argv) {
     eng::ScriptedInputBackend input;
     bench::StartGame(input, true);
     for (int i = 0; i < 3600; ++i) eng::Engine::Step(bench::kStep);
+    bool loadedLastFrame = false;
     for (g_frame = 0; g_frame < frames; ++g_frame) {
-        const auto loads = eng::SceneManager::loadCount();
-        bench::SetAllocationHook(&OnAllocation);
+        const auto loads = g_loads = eng::SceneManager::loadCount();
+        if (!loadedLastFrame) bench::SetAllocationHook(&OnAllocation);
         eng::Engine::Step(bench::kStep);
         bench::SetAllocationHook(nullptr);
-        if (eng::SceneManager::loadCount() != loads)
-            std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
+        const bool loaded = eng::SceneManager::loadCount() != loads;
+        if (loaded) std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
+        if (loadedLastFrame) std::fprintf(stderr, "--- frame %d started the loaded scene\n", g_frame);
+        loadedLastFrame = loaded;
     }
     bench::StopGame();
     return 0;

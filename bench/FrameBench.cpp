@@ -14,13 +14,15 @@ namespace {
 
 // Logic and physics of one frame at a time: besides the mean that the library prints, the p50,
 // p99 and worst frame (µs) and the heap allocations per frame (mean and worst), of every frame
-// and of the play frames alone (a frame that loads a scene, a new game's, builds it anew).
+// and of the play frames alone: the frame that loads a scene (a new game's) builds it anew, and
+// the frame after starts its new objects, so both count as loading, not as play.
 void RunFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t before = bench::Allocations();
     uint64_t worstAllocs = 0, playAllocs = 0, worstPlayAllocs = 0, playFrames = 0;
+    bool loadedLastFrame = false;
     for (auto _ : state) {
         const uint64_t a0 = bench::Allocations(), loads0 = eng::SceneManager::loadCount();
         const auto t0 = Clock::now();
@@ -28,11 +30,13 @@ void RunFrames(benchmark::State& state) {
         const auto t1 = Clock::now();
         const uint64_t allocs = bench::Allocations() - a0;
         worstAllocs = std::max(worstAllocs, allocs);
-        if (eng::SceneManager::loadCount() == loads0) {
+        const bool loaded = eng::SceneManager::loadCount() != loads0;
+        if (!loaded && !loadedLastFrame) {
             ++playFrames;
             playAllocs += allocs;
             worstPlayAllocs = std::max(worstPlayAllocs, allocs);
         }
+        loadedLastFrame = loaded;
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     const double frames = static_cast<double>(micros.size());

@@ -4,11 +4,13 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
 
 namespace game {
 
 void ChefServeAnimationScript::Awake() {
     OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
+    _orders.reserve(kOrdersReserved);
     OnMessage("SpawnWoodenTable", [this](std::string_view) { SpawnWoodenTable(); });
     OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
 }
@@ -94,7 +96,19 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() {
-    _woodenTable = eng::Prefabs::Instantiate("Prefabs/WoodenTable");
+    // One table, built on the first frenzy and put away when a frenzy ends.
+    static const std::string kTable = "Prefabs/WoodenTable";
+    eng::GameObject* table = EffectPool::Take(kTable);
+    if (table) {
+        table->transform().SetPosition({0.0f, 3.2f});
+        table->transform().SetLocalScale({1.0f, 1.0f});
+    }
+    _woodenTable = table;
+}
+
+void ChefServeAnimationScript::PutAwayWoodenTable() {
+    if (_woodenTable) EffectPool::Give(_woodenTable.Get());
+    _woodenTable.Reset();
 }
 
 void ChefServeAnimationScript::OnAnimationEnd(std::string_view animationName) {

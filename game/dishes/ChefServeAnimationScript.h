@@ -27,6 +27,7 @@ class OrderQueue {
     void pop_front() {
         if (++_head == _items.size()) clear();
     }
+    void reserve(size_t n) { _items.reserve(n); }
     void clear() {
         _items.clear();
         _head = 0;
@@ -46,6 +47,7 @@ class ChefServeAnimationScript : public eng::Behaviour {
     static constexpr float _doubleChefSpeed = 1.7f;
     static constexpr float _tripleChefSpeed = 3.4f;
     static constexpr float _speedWoodenTable = 5.0f;
+    static constexpr size_t kOrdersReserved = 16;  // more than ever wait at once
 
     bool _isAcceptingOrders = true;
     eng::Ref<eng::GameObject> _woodenTable;
@@ -63,6 +65,8 @@ class ChefServeAnimationScript : public eng::Behaviour {
     bool IsAnimating() const;
     void SpawnSushiRequest(std::string_view requestInfo);
     void SpawnWoodenTable();
+    void PutAwayWoodenTable();
+
     void OnAnimationEnd(std::string_view animationName);
 
     eng::Animator* animator() const;

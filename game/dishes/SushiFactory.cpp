@@ -31,6 +31,17 @@ void SushiFactory::Start() {
     EventManager::StartListening(events::SpawnSushiRequest, Listener::Of<&SushiFactory::SpawnSushi>(this));
     EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&SushiFactory::OnLevelIncremented>(this));
+    Prepare();
+}
+
+// What serving a plate would otherwise look up for the first time mid-game: the names a plate
+// carries and the rims' price sprites.
+void SushiFactory::Prepare() {
+    Sushi::Intern("Fugu");
+    for (const auto& [type, creator] : _sushiIDToCreator) Sushi::Intern(type);
+    for (const auto& [price, names] : _menu)
+        for (const std::string& name : names) Sushi::Intern(name);
+    for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
 }
 
 void SushiFactory::InitializeMenu() {

@@ -31,6 +31,7 @@ class SushiFactory : public eng::Behaviour {
     void SpawnSushi(const Payload& request);
     void OnLevelIncremented(const Payload&) { ++_maxSushiClass; }
     void InitializeMenu();
+    void Prepare();
     void AddMenuDishes(int price);
     void RegisterCreator(const std::string& sushiType, std::unique_ptr<SushiCreator> creator);
     // The sushi piece of the new plate, or null when the request cannot be served.

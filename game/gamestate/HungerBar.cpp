@@ -166,7 +166,8 @@ void HungerBar::Freeze() {
 void HungerBar::NormalLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempo");
+        static const std::string kCalm = "Sprites/Interface/HungerBar/BarraTempo";  // built once
+        fill->sprite = eng::Sprites::Load(kCalm);
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(false);
         // No tint: the picture shows as drawn.
         fill->color = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -177,7 +178,8 @@ void HungerBar::NormalLook() {
 void HungerBar::FrenzyLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        fill->sprite = eng::Sprites::Load("Sprites/Interface/HungerBar/BarraTempoFrenzy");
+        static const std::string kFrenzy = "Sprites/Interface/HungerBar/BarraTempoFrenzy";
+        fill->sprite = eng::Sprites::Load(kFrenzy);
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(true);
     }
     if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(false);

@@ -98,7 +98,7 @@ eng::Routine FrenzyGameMode::Leave() {
     if (eng::Animator* a = chef ? chef->animator() : nullptr) a->speed = 1.0f;
     if (Sushi* s = _tableSushi.Get(); s && !s->destroyed) s->ResetSushi();
     _tableSushi.Reset();
-    if (chef && chef->_woodenTable) eng::Destroy(chef->_woodenTable.Get());
+    if (chef) chef->PutAwayWoodenTable();
     co_await eng::WaitForSeconds(kLeaveDelay);
     // "SushiSpawned" stays: a table plate still on its way in is reset when it lands.
     EventManager::StopListening(events::SushiTapped, sushiTappedAction);
