@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Sprite.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiRequestInfo.h"
 
@@ -20,6 +21,7 @@ void SushiFactory::Start() {
         eng::GameObject* plate = eng::Prefabs::Instantiate("Prefabs/Sushi");
         if (!plate) break;
         plate->SetActive(false);
+        ReserveServingRoom(plate);
         pooledObjects.emplace_back(plate);
     }
     RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects, this));
@@ -42,6 +44,17 @@ void SushiFactory::Prepare() {
     for (const auto& [price, names] : _menu)
         for (const std::string& name : names) Sushi::Intern(name);
     for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
+}
+
+// A serving adds its behaviour to the piece, its smoke to the root and its skull to the piece:
+// room for them is made once here, not on the first serving mid-game.
+void SushiFactory::ReserveServingRoom(eng::GameObject* plate) {
+    PlateView* view = PlateView::Of(plate);
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    if (!piece) return;
+    plate->ReserveChildren(plate->childCount() + 1);
+    piece->ReserveChildren(piece->childCount() + 1);
+    piece->ReserveComponents(piece->componentCount() + 1);
 }
 
 void SushiFactory::InitializeMenu() {

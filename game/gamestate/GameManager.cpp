@@ -31,6 +31,9 @@ void GameManager::Start() {
         ads->RequestRewardBasedVideo();
     }
     TouchController::dragThreshold = kDragThreshold;
+    EventManager::OpenChannels();
+    _sushiFalling.reserve(kListedPlates);
+    _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
     if (_wasabiStun) _wasabiStun->SetActive(false);
     EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
@@ -99,10 +102,13 @@ void GameManager::ShowWasabiStun(bool shown) {
 
 void GameManager::ExpectFallingPlates(int plates) {
     _sushiFallingNum = plates;
-    _sushiFalling.reserve(_sushiFalling.size() + static_cast<size_t>(plates));
 }
 
 void GameManager::AddFallingPlate(eng::GameObject* root) {
+    // Plates are pooled: a plate falling again is listed already, and the list stays as long as
+    // the pool, in the room made at start.
+    for (const auto& ref : _sushiFalling)
+        if (ref.Is(root)) return;
     _sushiFalling.emplace_back(root);
 }
 
