@@ -10,6 +10,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
@@ -32,6 +33,7 @@ void GameManager::Start() {
     }
     TouchController::dragThreshold = kDragThreshold;
     EventManager::OpenChannels();
+    PrewarmEffects();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
@@ -98,6 +100,16 @@ void GameManager::ClearSpots() {
 
 void GameManager::ShowWasabiStun(bool shown) {
     if (_wasabiStun) _wasabiStun->SetActive(shown);
+}
+
+// The effects play shows most, built once here rather than on the first plates eaten.
+void GameManager::PrewarmEffects() {
+    static const std::pair<std::string, size_t> kEffects[] = {{"Prefabs/SushiPriceText", 4},
+                                                              {"Prefabs/ParticleSushiEaten", 4},
+                                                              {"Prefabs/DeadlySkull", 3},
+                                                              {"Prefabs/WasabiSmokeParticles", 4},
+                                                              {"Prefabs/DrinkText", 1}};
+    for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
 }
 
 void GameManager::ExpectFallingPlates(int plates) {
