@@ -41,6 +41,9 @@ class GameObject : public Object {
     // worldPositionStays keeps the world position; otherwise the local values are kept.
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
     GameObject* FindChild(std::string_view childName) const;  // direct children only
+    // Room made ahead for the children and components a pooled object gains in play.
+    void ReserveChildren(size_t n) { _children.reserve(n); }
+    void ReserveComponents(size_t n) { _components.reserve(n); }
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {

@@ -75,6 +75,13 @@ struct TokenAllocator {
 }  // namespace
 
 Object::Object() : _life(std::allocate_shared<LifeToken>(TokenAllocator<LifeToken>())) {}
+void Object::ReserveLives(std::size_t n) {
+    std::vector<std::shared_ptr<LifeToken>> spare;
+    spare.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        spare.push_back(std::allocate_shared<LifeToken>(TokenAllocator<LifeToken>()));
+}
+
 Object::~Object() {
     _life->alive = false;
 }

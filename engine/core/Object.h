@@ -20,6 +20,9 @@ class Object {
     // makes them without allocating.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
+    // Keeps at least n life tokens' memory free, so objects made in play do not allocate theirs
+    // while the refs to gone objects still hold the old ones.
+    static void ReserveLives(std::size_t n);
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 

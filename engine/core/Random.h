@@ -15,6 +15,15 @@ class Random {
     static float value();  // [0, 1]
     static uint32_t NextU32();
 
+    // The whole state, so work done ahead (building pools) can leave the sequence untouched.
+    struct State {
+        uint32_t s[4];
+    };
+    static State state() { return {{s_[0], s_[1], s_[2], s_[3]}}; }
+    static void SetState(const State& st) {
+        for (int i = 0; i < 4; ++i) s_[i] = st.s[i];
+    }
+
   private:
     static inline uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x3243F6A8u};
 };

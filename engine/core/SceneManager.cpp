@@ -1,6 +1,7 @@
 #include "engine/core/SceneManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -45,6 +46,7 @@ void SceneManager::ApplyPendingLoad() {
     w.BeginBuild();
     Builders()[_active]();
     w.EndBuild();
+    Object::ReserveLives(kSpareLives);
     for (ISystem* s : w.systems()) s->AfterSceneLoad();
 }
 

@@ -10,6 +10,8 @@ namespace eng {
 class SceneManager {
   public:
     using Builder = std::function<void()>;
+    // Life tokens kept free after a load for the objects play makes.
+    static constexpr std::size_t kSpareLives = 1024;
     static void RegisterScene(const std::string& name, Builder builder);
     static bool HasScene(const std::string& name);
     static void LoadScene(const std::string& name);

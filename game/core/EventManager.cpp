@@ -59,10 +59,24 @@ void EventManager::StartListening(EventName event, const Listener& listener) {
     }
     auto& dict = Instance->_eventDictionary;
     auto it = dict.find(name);
-    if (it == dict.end()) it = dict.emplace(std::string(name), Event{}).first;
+    if (it == dict.end()) it = OpenChannel(dict, name);
     // Pooled plates subscribe on every serving: the ones gone since make room first.
     DropStale(it->second);
     it->second.listeners.push_back(listener);
+}
+
+std::map<std::string, Event, std::less<>>::iterator EventManager::OpenChannel(
+    std::map<std::string, Event, std::less<>>& dict, std::string_view name) {
+    auto it = dict.emplace(std::string(name), Event{}).first;
+    it->second.listeners.reserve(kListenerReserve);
+    return it;
+}
+
+void EventManager::OpenChannels() {
+    if (!Instance) return;
+    auto& dict = Instance->_eventDictionary;
+    for (EventName event : events::kAll)
+        if (!dict.contains(event.view())) OpenChannel(dict, event.view());
 }
 
 void EventManager::StopListening(EventName name, const Listener& listener) {

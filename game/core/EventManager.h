@@ -32,11 +32,15 @@ class EventManager : public eng::Behaviour {
     static inline EventManager* Instance = nullptr;
     // Room for the registrations of the raises under way at once before the stack must grow.
     static constexpr size_t kDispatchReserve = 128;
+    // Room for a channel's listeners, so subscribing in play does not grow the list.
+    static constexpr size_t kListenerReserve = 32;
 
     static void StartListening(EventName name, const Listener& listener);
     static void StopListening(EventName name, const Listener& listener);
     static void TriggerEvent(EventName name, const Payload& payload = {});
     static void ClearEvents();
+    // Makes a channel for every event of the game ahead, so none is made in play.
+    static void OpenChannels();
 
     static void SetObserver(IEventObserver* observer) { _observer = observer; }
     // Depth of the raise being dispatched (0 outside any raise).
@@ -56,6 +60,8 @@ class EventManager : public eng::Behaviour {
 
   private:
     static void DropStale(Event& channel);
+    static std::map<std::string, Event, std::less<>>::iterator OpenChannel(
+        std::map<std::string, Event, std::less<>>& dict, std::string_view name);
 
     std::map<std::string, Event, std::less<>> _eventDictionary;
     // The registrations of every raise under way, outermost first: each raise copies its channel

@@ -56,6 +56,16 @@ inline constexpr EventName TutorialMode{"TutorialMode"};
 inline constexpr EventName UnlockPaffe{"UnlockPaffe"};
 inline constexpr EventName WoodenTableSpawned{"WoodenTableSpawned"};
 
+// All of them, for making their channels ahead.
+inline constexpr std::array<EventName, 35> kAll{
+    BarExpired,      ButtonPressed, ContinueDown,      ContinueMenu,     ConveyorBeltMoved,
+    DialogPressed,   DoorOpen,      DrinkTea,          FadeOutFinished,  FlyingSushiDestroy,
+    FlyingSushiMode, FrenzyMode,    GameOver,          LevelIncremented, LivesExhausted,
+    LockPaffe,       NormalMode,    OptionsDown,       OptionsUp,        PaffeSpawned,
+    PaffeTapped,     Resume,        RewardVideoClosed, RewardVideoSeen,  SpawnSushiRequest,
+    StackFull,       SushiSpawned,  SushiSwiped,       SushiTapped,      TeaDrank,
+    TeaTapped,       ToggleBelt,    TutorialMode,      UnlockPaffe,      WoodenTableSpawned};
+
 // Heard, but nobody raises it yet.
 inline constexpr std::array<EventName, 0> kAwaitingRaiser{};
 // Raised, but nobody needs to hear it yet.

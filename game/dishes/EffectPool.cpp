@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldDrawable.h"
@@ -14,6 +15,8 @@
 namespace game {
 
 namespace {
+
+constexpr size_t kListReserve = 16;
 
 std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>>& FreeLists() {
     static std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>> lists;
@@ -54,6 +57,20 @@ eng::GameObject* EffectPool::Take(const std::string& key) {
     return g;
 }
 
+void EffectPool::Prewarm(const std::string& key, size_t n) {
+    const eng::Random::State saved = eng::Random::state();
+    std::vector<eng::GameObject*> built;
+    for (size_t have = freeCount(key); have < n; ++have) {
+        eng::GameObject* g = eng::Prefabs::Instantiate(key);
+        if (!g) break;
+        g->AddComponent<PooledEffect>()->key = key;
+        built.push_back(g);
+    }
+    for (eng::GameObject* g : built) Give(g);
+    FreeLists()[key].reserve(kListReserve);
+    eng::Random::SetState(saved);
+}
+
 void EffectPool::Give(eng::GameObject* root) {
     if (!root || root->IsDestroying()) return;
     auto* mark = root->GetComponent<PooledEffect>();
@@ -66,7 +83,7 @@ void EffectPool::Give(eng::GameObject* root) {
     if (mark->free) return;  // already given back
     mark->free = true;
     auto& list = FreeLists()[mark->key];
-    list.reserve(16);
+    list.reserve(kListReserve);
     list.emplace_back(root);
 }
 

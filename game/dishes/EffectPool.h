@@ -17,6 +17,8 @@ namespace game {
 class EffectPool {
   public:
     static eng::GameObject* Take(const std::string& key);
+    // Builds instances ahead until n are free, leaving Random's sequence as it was.
+    static void Prewarm(const std::string& key, size_t n);
     // Put away (inactive, without a parent) until the next Take of its template; an object not
     // taken from here is destroyed.
     static void Give(eng::GameObject* root);

@@ -46,9 +46,22 @@ struct FreeBlocks {
     size_t size;
     std::vector<void*> blocks;
 };
+constexpr size_t kKinds = 8;
+constexpr size_t kBlocksReserve = 64;
 std::vector<FreeBlocks>& FreeLists() {
-    static std::vector<FreeBlocks> lists;
+    static std::vector<FreeBlocks> lists = [] {
+        std::vector<FreeBlocks> l;
+        l.reserve(kKinds);
+        return l;
+    }();
     return lists;
+}
+FreeBlocks& FreeListOf(size_t size) {
+    for (FreeBlocks& f : FreeLists())
+        if (f.size == size) return f;
+    FreeBlocks& f = FreeLists().emplace_back(FreeBlocks{size, {}});
+    f.blocks.reserve(kBlocksReserve);
+    return f;
 }
 }  // namespace
 
@@ -64,12 +77,13 @@ void* Sushi::operator new(size_t size) {
 
 void Sushi::operator delete(void* p, size_t size) {
     if (!p) return;
-    for (FreeBlocks& f : FreeLists())
-        if (f.size == size) {
-            f.blocks.push_back(p);
-            return;
-        }
-    FreeLists().push_back({size, {p}});
+    FreeListOf(size).blocks.push_back(p);
+}
+
+void Sushi::ReserveBlocks(size_t size, size_t n) {
+    FreeBlocks& f = FreeListOf(size);
+    if (f.blocks.capacity() < n) f.blocks.reserve(n);
+    while (f.blocks.size() < n) f.blocks.push_back(::operator new(size));
 }
 
 eng::Color Sushi::DishColor(int p) {

@@ -8,8 +8,13 @@
 #include "engine/core/Random.h"
 #include "engine/render/Sprite.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/ConveyorBeltSushi.h"
+#include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
+#include "game/dishes/SimpleSushi.h"
 #include "game/dishes/Sushi.h"
 #include "game/dishes/SushiRequestInfo.h"
+#include "game/dishes/TripleTapHosomaki.h"
 
 namespace game {
 
@@ -20,6 +25,7 @@ void SushiFactory::Start() {
         eng::GameObject* plate = eng::Prefabs::Instantiate("Prefabs/Sushi");
         if (!plate) break;
         plate->SetActive(false);
+        ReserveServingRoom(plate);
         pooledObjects.emplace_back(plate);
     }
     RegisterCreator("dish", std::make_unique<DishSushiCreator>(&sushiSprites, &pooledObjects, this));
@@ -42,6 +48,21 @@ void SushiFactory::Prepare() {
     for (const auto& [price, names] : _menu)
         for (const std::string& name : names) Sushi::Intern(name);
     for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
+    for (size_t size :
+         {sizeof(SimpleSushi), sizeof(TripleTapHosomaki), sizeof(FlyingSushi), sizeof(ConveyorBeltSushi)})
+        Sushi::ReserveBlocks(size, static_cast<size_t>(kPoolSize));
+}
+
+// A serving adds its behaviour to the piece (two for a frame when the last one is still being
+// removed), its smoke to the root and its skull to the piece:
+// room for them is made once here, not on the first serving mid-game.
+void SushiFactory::ReserveServingRoom(eng::GameObject* plate) {
+    PlateView* view = PlateView::Of(plate);
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    if (!piece) return;
+    plate->ReserveChildren(plate->childCount() + 1);
+    piece->ReserveChildren(piece->childCount() + 1);
+    piece->ReserveComponents(piece->componentCount() + 2);
 }
 
 void SushiFactory::InitializeMenu() {

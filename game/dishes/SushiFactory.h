@@ -32,6 +32,7 @@ class SushiFactory : public eng::Behaviour {
     void OnLevelIncremented(const Payload&) { ++_maxSushiClass; }
     void InitializeMenu();
     void Prepare();
+    static void ReserveServingRoom(eng::GameObject* plate);
     void AddMenuDishes(int price);
     void RegisterCreator(const std::string& sushiType, std::unique_ptr<SushiCreator> creator);
     // The sushi piece of the new plate, or null when the request cannot be served.

@@ -10,6 +10,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
@@ -31,6 +32,10 @@ void GameManager::Start() {
         ads->RequestRewardBasedVideo();
     }
     TouchController::dragThreshold = kDragThreshold;
+    EventManager::OpenChannels();
+    PrewarmEffects();
+    _sushiFalling.reserve(kListedPlates);
+    _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
     if (_wasabiStun) _wasabiStun->SetActive(false);
     EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
@@ -97,12 +102,25 @@ void GameManager::ShowWasabiStun(bool shown) {
     if (_wasabiStun) _wasabiStun->SetActive(shown);
 }
 
+// The effects play shows most, built once here rather than on the first plates eaten.
+void GameManager::PrewarmEffects() {
+    static const std::pair<std::string, size_t> kEffects[] = {{"Prefabs/SushiPriceText", 4},
+                                                              {"Prefabs/ParticleSushiEaten", 4},
+                                                              {"Prefabs/DeadlySkull", 3},
+                                                              {"Prefabs/WasabiSmokeParticles", 4},
+                                                              {"Prefabs/DrinkText", 1}};
+    for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
+}
+
 void GameManager::ExpectFallingPlates(int plates) {
     _sushiFallingNum = plates;
-    _sushiFalling.reserve(_sushiFalling.size() + static_cast<size_t>(plates));
 }
 
 void GameManager::AddFallingPlate(eng::GameObject* root) {
+    // Plates are pooled: a plate falling again is listed already, and the list stays as long as
+    // the pool, in the room made at start.
+    for (const auto& ref : _sushiFalling)
+        if (ref.Is(root)) return;
     _sushiFalling.emplace_back(root);
 }
 

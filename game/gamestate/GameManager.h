@@ -28,6 +28,9 @@ class TeaCup;
 class GameManager : public eng::Behaviour {
   public:
     static constexpr float kDragThreshold = 0.4f;
+    // More than the plate pool holds, with the belt's power-ups besides.
+    static constexpr size_t kListedPlates = 64;
+    static void PrewarmEffects();
     // The game manager of the game scene while it is loaded (the trace reads it).
     static inline GameManager* current = nullptr;
     static constexpr float kMutedDb = -80.0f;
