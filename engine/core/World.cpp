@@ -44,6 +44,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     GameObject* raw = obj.get();
     if (parent) {
         raw->_parent = parent;
+        raw->RefreshActiveInHierarchy();
         parent->_children.push_back(std::move(obj));
     } else {
         _roots.push_back(std::move(obj));
@@ -140,6 +141,7 @@ std::unique_ptr<GameObject> World::Detach(GameObject* obj) {
     std::unique_ptr<GameObject> out = std::move(*it);
     list.erase(it);
     obj->_parent = nullptr;
+    obj->RefreshActiveInHierarchy();
     return out;
 }
 

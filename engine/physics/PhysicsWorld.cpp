@@ -547,6 +547,13 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     const Rigidbody2D& rb = *s.rb;
     GameObject* go = rb.gameObject();
     const bool live = IsLive(rb);
+    // Pooled objects wait switched off in great numbers: a disabled body needs no pose, and
+    // its depth only matters once it is live again.
+    if (s.body && !live) {
+        if (s.settingsDirty) ApplySettings(s);
+        if (s.body->IsEnabled()) s.body->SetEnabled(false);
+        return;
+    }
     const Transform& t = go->transform();
     const Vec2 pos = t.position();
     const float rot = t.rotation();
@@ -561,10 +568,6 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     }
     b2Body* b = s.body;
     if (s.settingsDirty) ApplySettings(s);
-    if (!live) {
-        if (b->IsEnabled()) b->SetEnabled(false);
-        return;
-    }
     if (pos != s.lastPos || rot != s.lastRot) {
         b->SetTransform(ToB2(pos), rot * kDeg2Rad);
         s.lastPos = pos;
