@@ -110,17 +110,23 @@ void World::EndBuild() {
     _pendingAwake.clear();
 }
 
+// isActiveAndEnabled() and not IsDestroying(), inlined: asked of every behaviour twice a frame.
+bool World::Runs(const Behaviour& b) {
+    const GameObject* g = b._gameObject;
+    return b._enabled && !b._removing && g->_activeInHierarchy && !g->_destroying;
+}
+
 void World::StartAndUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || b->_started || !b->_awoken || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || b->_started || !b->_awoken || !Runs(*b)) continue;
         b->_started = true;
         b->Start();
     }
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->_started || !Runs(*b)) continue;
         b->Update();
     }
 }
@@ -129,7 +135,7 @@ void World::LateUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->_started || !Runs(*b)) continue;
         b->LateUpdate();
     }
 }

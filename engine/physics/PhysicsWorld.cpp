@@ -515,11 +515,12 @@ void PhysicsWorld::Sync(bool beforeStep) {
     _maxDepth = 0;
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+    // A body's mass matters only to its own forces: one pass does both.
     for (size_t i = 0; i < _bodies.size(); ++i) {
         BodyState& s = *_bodies[i];
         if (s.body && s.massDirty) ApplyMass(s);
+        ApplyQueuedForces(s, beforeStep);
     }
-    for (size_t i = 0; i < _bodies.size(); ++i) ApplyQueuedForces(*_bodies[i], beforeStep);
 }
 
 void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
