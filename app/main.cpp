@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
     }
+    // A window skips the blank part of the boot fade; a replay boots as its recording did
+    // (recordings without the option were all made with the full fade).
+    std::string boot = config.headless ? "full" : "quick";
     eng::ReplayReader replay;
     if (!replayPath.empty()) {
         if (!autoplay.empty() || !config.inputScript.empty() || !prefs.empty()) {
@@ -177,8 +180,9 @@ int main(int argc, char** argv) {
         scene = option("scene", "");
         ads = option("ads", "reward");
         offline = option("offline", "0") == "1";
+        boot = option("boot", "full");
     }
-    config.recordOptions = {{"scene", scene}, {"ads", ads}, {"offline", offline ? "1" : "0"}};
+    config.recordOptions = {{"scene", scene}, {"ads", ads}, {"offline", offline ? "1" : "0"}, {"boot", boot}};
     config.seedGiven = seed->count() > 0;
     if (config.verbose) eng::Log::SetMinLevel(eng::LogLevel::Debug);
     if (config.seedGiven) ParseWhole(seedText, config.seed);
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
         }
         // Entered as the title would enter it, so the game starts when the scene is uncovered.
         content::SetBootTarget(first);
+        content::SetQuickBoot(boot == "quick");
         eng::SceneManager::LoadScene("Boot");
     });
     game::EventManager::SetObserver(nullptr);

@@ -20,6 +20,9 @@ namespace content {
 namespace {
 const std::string kFirstScene = "TestConcurrentAnimations";
 std::string g_bootTarget = kFirstScene;
+bool g_quickBoot = false;
+// Fast enough to end within the first frame at any rate.
+constexpr float kQuickBootFadeInSpeed = 1000.0f;
 }  // namespace
 
 void RegisterAll() {
@@ -40,7 +43,7 @@ void RegisterAll() {
     // A blank start that fades into the first scene, as leaving the title does.
     eng::SceneManager::RegisterScene("Boot", [] {
         game::EventManager::CreateHost();
-        EnterThroughFader(g_bootTarget);
+        EnterThroughFader(g_bootTarget, g_quickBoot ? kQuickBootFadeInSpeed : kSceneFadeInSpeed);
     });
 }
 
@@ -51,9 +54,13 @@ void SetBootTarget(const std::string& scene) {
     g_bootTarget = scene;
 }
 
-void EnterThroughFader(const std::string& scene) {
+void SetQuickBoot(bool quick) {
+    g_quickBoot = quick;
+}
+
+void EnterThroughFader(const std::string& scene, float fadeInSpeed) {
     game::SceneFadeTransition* fader =
-        game::SceneFadeTransition::Create(scene, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f, 1.0f);
+        game::SceneFadeTransition::Create(scene, {1.0f, 1.0f, 1.0f, 1.0f}, fadeInSpeed, 1.0f);
     if (!fader) {
         eng::SceneManager::LoadScene(scene);
         return;

@@ -11,10 +11,11 @@ GameObject::GameObject(std::string n, World* world) : name(std::move(n)), _world
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->_parent)
-        if (!g->_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
+    if (now == _activeInHierarchy) return;  // the subtree below agrees already
+    _activeInHierarchy = now;
+    for (auto& ch : _children) ch->RefreshActiveInHierarchy();
 }
 
 bool GameObject::IsPersistent() const {
@@ -26,6 +27,7 @@ bool GameObject::IsPersistent() const {
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    RefreshActiveInHierarchy();
     if (_parent && !_parent->activeInHierarchy()) return;  // nothing changes below an inactive parent
     PropagateActivity();
 }
@@ -76,6 +78,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         _parent = nullptr;
         _world->_roots.push_back(std::move(self));
     }
+    RefreshActiveInHierarchy();
     if (worldPositionStays) {
         _transform.SetPosition(worldPos);
         _transform.SetRotation(worldRot);

@@ -29,7 +29,8 @@ class GameObject : public Object {
     const Transform& transform() const { return _transform; }
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and SetParent: asked for far more often than it changes.
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
     bool IsDestroying() const { return _destroying; }
     bool IsPersistent() const;
@@ -102,6 +103,7 @@ class GameObject : public Object {
     void Attach(std::unique_ptr<Component> c);
     void PropagateActivity();
     void AwakeTree();
+    void RefreshActiveInHierarchy();
 
     World* _world;
     Transform _transform;
@@ -120,6 +122,7 @@ class GameObject : public Object {
     mutable std::array<Lookup, kLookups> _lookups{};
     mutable uint8_t _nextLookup = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     bool _destroying = false;
     bool _persistent = false;
 };

@@ -44,6 +44,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     GameObject* raw = obj.get();
     if (parent) {
         raw->_parent = parent;
+        raw->RefreshActiveInHierarchy();
         parent->_children.push_back(std::move(obj));
     } else {
         _roots.push_back(std::move(obj));
@@ -109,17 +110,23 @@ void World::EndBuild() {
     _pendingAwake.clear();
 }
 
+// isActiveAndEnabled() and not IsDestroying(), inlined: asked of every behaviour twice a frame.
+bool World::Runs(const Behaviour& b) {
+    const GameObject* g = b._gameObject;
+    return b._enabled && !b._removing && g->_activeInHierarchy && !g->_destroying;
+}
+
 void World::StartAndUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || b->_started || !b->_awoken || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || b->_started || !b->_awoken || !Runs(*b)) continue;
         b->_started = true;
         b->Start();
     }
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->_started || !Runs(*b)) continue;
         b->Update();
     }
 }
@@ -128,7 +135,7 @@ void World::LateUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->_started || !Runs(*b)) continue;
         b->LateUpdate();
     }
 }
@@ -140,6 +147,7 @@ std::unique_ptr<GameObject> World::Detach(GameObject* obj) {
     std::unique_ptr<GameObject> out = std::move(*it);
     list.erase(it);
     obj->_parent = nullptr;
+    obj->RefreshActiveInHierarchy();
     return out;
 }
 

@@ -88,6 +88,7 @@ class World {
     friend class GameObject;
     World();
     ~World();
+    static bool Runs(const Behaviour& b);
     void RegisterBehaviour(Behaviour* b) { _behaviours.push_back(b); }
     void QueueAwake(GameObject* obj) { _pendingAwake.push_back(obj); }
     void DestroyNow(std::unique_ptr<GameObject> obj);

@@ -515,11 +515,12 @@ void PhysicsWorld::Sync(bool beforeStep) {
     _maxDepth = 0;
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+    // A body's mass matters only to its own forces: one pass does both.
     for (size_t i = 0; i < _bodies.size(); ++i) {
         BodyState& s = *_bodies[i];
         if (s.body && s.massDirty) ApplyMass(s);
+        ApplyQueuedForces(s, beforeStep);
     }
-    for (size_t i = 0; i < _bodies.size(); ++i) ApplyQueuedForces(*_bodies[i], beforeStep);
 }
 
 void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
@@ -547,6 +548,13 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     const Rigidbody2D& rb = *s.rb;
     GameObject* go = rb.gameObject();
     const bool live = IsLive(rb);
+    // Pooled objects wait switched off in great numbers: a disabled body needs no pose, and
+    // its depth only matters once it is live again.
+    if (s.body && !live) {
+        if (s.settingsDirty) ApplySettings(s);
+        if (s.body->IsEnabled()) s.body->SetEnabled(false);
+        return;
+    }
     const Transform& t = go->transform();
     const Vec2 pos = t.position();
     const float rot = t.rotation();
@@ -561,10 +569,6 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     }
     b2Body* b = s.body;
     if (s.settingsDirty) ApplySettings(s);
-    if (!live) {
-        if (b->IsEnabled()) b->SetEnabled(false);
-        return;
-    }
     if (pos != s.lastPos || rot != s.lastRot) {
         b->SetTransform(ToB2(pos), rot * kDeg2Rad);
         s.lastPos = pos;

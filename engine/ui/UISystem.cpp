@@ -20,6 +20,7 @@ UISystem& UISystem::Get() {
         sys._targets.reserve(256);
         sys._presses.reserve(16);
         sys._clicks.reserve(16);
+        sys._roles.reserve(128);
         return &sys;
     }();
     return *s;
@@ -39,6 +40,20 @@ RectTransform* LayoutOf(GameObject* obj) {
 }
 }  // namespace
 
+UISystem::Role UISystem::RoleOf(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    if (auto it = _roles.find(type); it != _roles.end()) return it->second;
+    Role role = Role::None;
+    if (dynamic_cast<Button*>(c))
+        role = Role::Button;
+    else if (dynamic_cast<Slider*>(c))
+        role = Role::Slider;
+    else if (dynamic_cast<UIGraphic*>(c))
+        role = Role::Graphic;
+    _roles.emplace(type, role);
+    return role;
+}
+
 void UISystem::CollectFrom(GameObject* obj, const UINode& node, float scale) {
     if (RectTransform* rt = LayoutOf(obj)) rt->SetLastNode(node);
     Target t;
@@ -46,12 +61,18 @@ void UISystem::CollectFrom(GameObject* obj, const UINode& node, float scale) {
     for (size_t i = 0; i < obj->componentCount(); ++i) {
         Component* c = obj->GetComponentAt(i);
         if (!c->enabled() || c->IsDestroying()) continue;
-        if (auto* b = dynamic_cast<Button*>(c)) {
-            if (b->interactable) t.button = b;
-        } else if (auto* s = dynamic_cast<Slider*>(c)) {
-            if (s->interactable) t.slider = s;
-        } else if (auto* g = dynamic_cast<UIGraphic*>(c)) {
-            if (g->raycastTarget) blocks = true;
+        switch (RoleOf(c)) {
+            case Role::Button:
+                if (auto* b = static_cast<Button*>(c); b->interactable) t.button = b;
+                break;
+            case Role::Slider:
+                if (auto* s = static_cast<Slider*>(c); s->interactable) t.slider = s;
+                break;
+            case Role::Graphic:
+                if (static_cast<UIGraphic*>(c)->raycastTarget) blocks = true;
+                break;
+            case Role::None:
+                break;
         }
     }
     if (t.button || t.slider || blocks) {

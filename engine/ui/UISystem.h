@@ -1,4 +1,6 @@
 #pragma once
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -46,6 +48,10 @@ class UISystem : public ISystem, public IScreenPass {
         Ref<Button> button;
         Ref<Slider> slider;
     };
+    // What a component is to the touch router, looked up by its concrete type: three
+    // dynamic_casts for every component of every touched frame were dear.
+    enum class Role : uint8_t { None, Button, Slider, Graphic };
+    Role RoleOf(Component* c);
     void CollectTargets();
     void CollectFrom(GameObject* obj, const UINode& node, float scale);
     void DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale);
@@ -57,6 +63,7 @@ class UISystem : public ISystem, public IScreenPass {
     std::vector<Target> _targets;
     std::vector<Press> _presses;
     std::vector<Ref<Button>> _clicks;
+    std::unordered_map<const std::type_info*, Role> _roles;
 };
 
 }  // namespace eng

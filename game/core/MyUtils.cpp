@@ -25,14 +25,19 @@ eng::Rect MyUtils::BoundsToScreenRect(const eng::Bounds& bounds) {
 
 bool MyUtils::isObjectOutOfScreen(const eng::GameObject* gObj) {
     if (!gObj) return true;
+    const eng::Camera& cam = eng::Camera::main();
+    const eng::Vec3 s = cam.WorldToScreenPoint(gObj->transform().position());
+    // A centre on the screen keeps the object on it whatever its size (the size is never
+    // negative while the camera's scale is positive): no need for the sprite's bounds.
+    const bool centreInside = s.x >= 0 && s.y >= 0 && s.x <= static_cast<float>(cam.pixelWidth) &&
+                              s.y <= static_cast<float>(cam.pixelHeight);
+    if (centreInside && cam.pixelsPerUnit() > 0) return false;
     float w = 0, h = 0;
     if (auto* r = gObj->GetComponent<eng::SpriteRenderer>()) {
         const eng::Rect rect = BoundsToScreenRect(r->bounds());
         w = rect.width;
         h = rect.height;
     }
-    const eng::Camera& cam = eng::Camera::main();
-    const eng::Vec3 s = cam.WorldToScreenPoint(gObj->transform().position());
     return s.x + w < 0 || s.y + h < 0 || s.x - w > static_cast<float>(cam.pixelWidth) ||
            s.y - h > static_cast<float>(cam.pixelHeight);
 }

@@ -86,6 +86,15 @@ TraceJson& TraceJson::Key(std::string_view key) {
 void TraceJson::Str(std::string_view v) {
     static constexpr char kHex[] = "0123456789abcdef";
     _out.push_back('"');
+    // Names and keys almost never need escaping: copy the plain run in one go.
+    size_t plain = 0;
+    while (plain < v.size()) {
+        const auto u = static_cast<unsigned char>(v[plain]);
+        if (u < 0x20 || u == '"' || u == '\\') break;
+        ++plain;
+    }
+    _out.append(v.data(), plain);
+    v.remove_prefix(plain);
     for (const char c : v) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {

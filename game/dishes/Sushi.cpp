@@ -107,6 +107,8 @@ eng::Color Sushi::DishColor(int p) {
 
 Sushi* Sushi::LiveOn(eng::GameObject* piece) {
     if (!piece) return nullptr;
+    // The first Sushi comes from the object's lookup cache; only a destroyed one needs the walk.
+    if (auto* first = piece->GetComponent<Sushi>(); !first || !first->destroyed) return first;
     for (size_t i = 0; i < piece->componentCount(); ++i)
         if (auto* s = dynamic_cast<Sushi*>(piece->GetComponentAt(i)); s && !s->destroyed) return s;
     return nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,44 @@ TEST_F(ObjectLifeTest, SetParentKeepsTheWorldPosition) {
     EXPECT_NEAR(child->transform().position().y, 1.0f, 1e-5f);
     EXPECT_NEAR(child->transform().localPosition().x, 1.0f, 1e-5f);  // rotated into the parent's frame
     EXPECT_NEAR(child->transform().localPosition().y, 0.0f, 1e-5f);
+}
+
+// The kept activity must always be what the parent chain says, through every kind of move.
+TEST_F(ObjectLifeTest, ActiveInHierarchyFollowsEveryActivationAndMove) {
+    eng::GameObject* a = Create("a");
+    eng::GameObject* b = Create("b", a);
+    eng::GameObject* c = Create("c", b);
+    eng::GameObject* d = Create("d");
+    c->AddComponent<Lifecycle>("c");
+    const std::vector<eng::GameObject*> all{a, b, c, d};
+    auto agrees = [&] {
+        for (const eng::GameObject* g : all) {
+            bool walked = true;
+            for (const eng::GameObject* p = g; p; p = p->parent()) walked = walked && p->activeSelf();
+            if (g->activeInHierarchy() != walked) return false;
+        }
+        return true;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a off", [&] { a->SetActive(false); }},
+        {"c off under an inactive a", [&] { c->SetActive(false); }},
+        {"c on under an inactive a", [&] { c->SetActive(true); }},
+        {"b moved to the active d", [&] { b->SetParent(d); }},
+        {"d off", [&] { d->SetActive(false); }},
+        {"c moved to the root", [&] { c->SetParent(nullptr); }},
+        {"c moved under the inactive a", [&] { c->SetParent(a); }},
+        {"a on", [&] { a->SetActive(true); }},
+        {"b moved under c", [&] { b->SetParent(c); }},
+        {"d on", [&] { d->SetActive(true); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_TRUE(agrees()) << what;
+    }
+    // c went off with a, with d, and when moved under a; it is heard back each time.
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "c.OnDisable"), 3) << ::testing::PrintToString(g_log);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "c.OnEnable"), 4) << ::testing::PrintToString(g_log);
+    EXPECT_TRUE(c->activeInHierarchy());
 }
 
 TEST_F(ObjectLifeTest, SceneLoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
