@@ -119,18 +119,26 @@ bool CloudStore::End(bool ok) {
     return false;
 }
 
-bool CloudStore::Prepare() {
-    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+CloudStore::Readiness CloudStore::Prepare() {
+    sqlite3_busy_timeout(_db, busyTimeoutMs);
+    const auto failed = [this](int rc) {
+        return Damaged(rc) || Damaged(sqlite3_extended_errcode(_db)) ? Readiness::Damaged : Readiness::Failed;
+    };
     // The check reads every page, so a damaged file is found here and not halfway through a save.
     {
         Stmt check(_db, "PRAGMA quick_check");
-        if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") return false;
+        const int rc = check.Step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        if (check.Text(0) != "ok") return Readiness::Damaged;
     }
     {
         Stmt wal(_db, "PRAGMA journal_mode=WAL");
-        if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") return false;
+        const int rc = wal.Step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        if (wal.Text(0) != "wal") return Readiness::Failed;
     }
-    return Exec("PRAGMA synchronous=FULL") && Exec(kSchema);
+    if (!Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) return failed(sqlite3_extended_errcode(_db));
+    return Readiness::Ready;
 }
 
 bool CloudStore::Open(const std::string& folder) {
@@ -138,18 +146,25 @@ bool CloudStore::Open(const std::string& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     _path = (fs::path(folder) / kFileName).string();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc == SQLITE_OK && Prepare()) return true;
-        rc = _db ? sqlite3_extended_errcode(_db) : rc;
-        const bool damaged = Damaged(rc) || (_db && rc == SQLITE_OK);  // opened but failed its check
-        eng::Log::Error("cloud: cannot use the database %s: %s", _path.c_str(), sqlite3_errstr(rc));
+    bool movedAside = false;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        const int rc =
+            sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const Readiness r = rc == SQLITE_OK ? Prepare()
+                            : Damaged(rc)   ? Readiness::Damaged
+                                            : Readiness::Failed;
+        if (r == Readiness::Ready) return true;
+        const int code = _db ? sqlite3_extended_errcode(_db) : rc;
+        eng::Log::Error("cloud: cannot use the database %s: %s", _path.c_str(),
+                        r == Readiness::Damaged ? "it is damaged" : sqlite3_errstr(code));
         Close();
-        if (!damaged || attempt > 0) break;
+        if (r == Readiness::Failed) continue;  // busy or unreadable for now: try again, move nothing
+        if (movedAside) break;
         // Kept beside, for whoever wants to look into it; the cloud starts afresh.
         const std::string aside = _path + ".damaged-" + std::to_string(Now());
         for (const char* suffix : {"", "-wal", "-shm"}) fs::rename(_path + suffix, aside + suffix, ec);
         eng::Log::Warning("cloud: the damaged database was moved to %s; starting a new one", aside.c_str());
+        movedAside = true;
     }
     return false;
 }

@@ -16,6 +16,10 @@ class CloudStore {
   public:
     static constexpr const char* kFileName = "cloud.sqlite";
     static constexpr int kBusyTimeoutMs = 5000;
+    // Opening waits for other processes up to this many times the busy timeout.
+    static constexpr int kOpenAttempts = 3;
+    // How long a call waits for another process's lock (tests shorten it).
+    static inline int busyTimeoutMs = kBusyTimeoutMs;
     // A real service refuses larger saved games too.
     static constexpr size_t kMaxSaveBytes = 3 * 1024 * 1024;
 
@@ -85,7 +89,10 @@ class CloudStore {
     bool Exec(const char* sql);
     bool Begin();
     bool End(bool ok);
-    bool Prepare();
+    enum class Readiness { Ready, Damaged, Failed };
+    // Ready, Damaged (the file is not a sound database) or Failed for another reason (another
+    // process held it too long, an I/O error): only a damaged file may be put aside.
+    Readiness Prepare();
 
     sqlite3* _db = nullptr;
     std::string _path;

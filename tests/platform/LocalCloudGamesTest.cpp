@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -133,6 +136,38 @@ TEST_F(CloudFolder, ADamagedDatabaseIsMovedAsideAndANewOneStarted) {
         aside += e.path().filename().string().find(".damaged-") != std::string::npos &&
                  fs::file_size(e.path()) == 8192;
     EXPECT_EQ(aside, 1);
+}
+
+TEST_F(CloudFolder, ADatabaseHeldElsewhereIsWaitedForAndNeverMovedAside) {
+    {
+        CloudStore first;
+        ASSERT_TRUE(first.Open(LocalCloudGames::options.cloudDir));
+        int64_t v = 0;
+        ASSERT_EQ(first.Commit("a", "SavedGame", 0, "a;1;1", v), CloudStore::CommitResult::Written);
+    }
+    const fs::path db = fs::path(LocalCloudGames::options.cloudDir) / CloudStore::kFileName;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.string().c_str(), &holder), SQLITE_OK);
+    // Another device's older build holds it in rollback mode for a while: longer than one wait.
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    CloudStore::busyTimeoutMs = 40;
+    CloudStore store;
+    const bool opened = store.Open(LocalCloudGames::options.cloudDir);
+    release.join();
+    CloudStore::busyTimeoutMs = CloudStore::kBusyTimeoutMs;
+    EXPECT_TRUE(opened);
+    for (const auto& e : fs::directory_iterator(LocalCloudGames::options.cloudDir))
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+    CloudStore::Save save;
+    bool found = false;
+    ASSERT_TRUE(store.ReadSave("a", "SavedGame", save, found));
+    EXPECT_TRUE(found);
 }
 
 TEST_F(CloudFolder, AnswersComeInALaterFrameAndFailWhenAsked) {
