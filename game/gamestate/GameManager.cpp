@@ -5,7 +5,9 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
@@ -20,6 +22,7 @@
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/input/TouchController.h"
+#include "game/modes/GameOverMode.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
 
@@ -34,6 +37,7 @@ void GameManager::Start() {
     TouchController::dragThreshold = kDragThreshold;
     EventManager::OpenChannels();
     PrewarmEffects();
+    LoadLaterSprites();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
@@ -110,6 +114,22 @@ void GameManager::PrewarmEffects() {
                                                               {"Prefabs/WasabiSmokeParticles", 4},
                                                               {"Prefabs/DrinkText", 1}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
+}
+
+// The sprites of what opens late in a game (power-ups, the continue offer, the bill, the faders)
+// are loaded here, so opening them mid-game reads no files. Each template is built under an
+// inactive holder, so none of its scripts wakes, and thrown away; the sprite cache keeps the rest.
+void GameManager::LoadLaterSprites() {
+    static const char* const kTemplates[] = {"Prefabs/Paffe",     "Prefabs/TimeRunningOut",
+                                             "Prefabs/Continue",  GameOverMode::kBillTemplate,
+                                             "Prefabs/MenuFader", "Prefabs/SceneFader"};
+    const eng::Random::State saved = eng::Random::state();
+    eng::World& w = eng::World::Get();
+    eng::GameObject* holder = w.CreateObject("SpriteLoader");
+    holder->SetActive(false);
+    for (const char* key : kTemplates) eng::Prefabs::Instantiate(key, holder);
+    w.Destroy(holder);
+    eng::Random::SetState(saved);
 }
 
 void GameManager::ExpectFallingPlates(int plates) {
