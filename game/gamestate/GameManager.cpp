@@ -20,9 +20,9 @@
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/input/TouchController.h"
-#include "game/modes/GameOverMode.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
 
@@ -37,7 +37,7 @@ void GameManager::Start() {
     TouchController::dragThreshold = kDragThreshold;
     EventManager::OpenChannels();
     PrewarmEffects();
-    LoadLaterSprites();
+    PrepareLateMenus();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
@@ -116,13 +116,16 @@ void GameManager::PrewarmEffects() {
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
 }
 
-// The sprites of what opens late in a game (power-ups, the continue offer, the bill, the faders)
-// are loaded here, so opening them mid-game reads no files. Each template is built under an
-// inactive holder, so none of its scripts wakes, and thrown away; the sprite cache keeps the rest.
-void GameManager::LoadLaterSprites() {
-    static const char* const kTemplates[] = {"Prefabs/Paffe",     "Prefabs/TimeRunningOut",
-                                             "Prefabs/Continue",  GameOverMode::kBillTemplate,
-                                             "Prefabs/MenuFader", "Prefabs/SceneFader"};
+// What opens late in a game is made here, so opening it mid-game builds nothing and reads no
+// files: the bill, the continue offer and the faders of those menus wait hidden; the power-ups
+// and the faders between scenes are built under an inactive holder only for their sprites, which
+// the sprite cache keeps, and thrown away. Nothing built here wakes.
+void GameManager::PrepareLateMenus() {
+    ParkedTemplates::Park("Prefabs/Bill", 1);
+    ParkedTemplates::Park("Prefabs/Continue", 1);
+    // The continue offer's tile, the offer itself and the bill each dim the game with one.
+    ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
+    static const char* const kTemplates[] = {"Prefabs/Paffe", "Prefabs/TimeRunningOut", "Prefabs/SceneFader"};
     const eng::Random::State saved = eng::Random::state();
     eng::World& w = eng::World::Get();
     eng::GameObject* holder = w.CreateObject("SpriteLoader");
