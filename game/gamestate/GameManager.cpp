@@ -22,6 +22,7 @@
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/input/TouchController.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
@@ -108,11 +109,10 @@ void GameManager::ShowWasabiStun(bool shown) {
 
 // The effects play shows most, built once here rather than on the first plates eaten.
 void GameManager::PrewarmEffects() {
-    static const std::pair<std::string, size_t> kEffects[] = {{"Prefabs/SushiPriceText", 4},
-                                                              {"Prefabs/ParticleSushiEaten", 4},
-                                                              {"Prefabs/DeadlySkull", 3},
-                                                              {"Prefabs/WasabiSmokeParticles", 4},
-                                                              {"Prefabs/DrinkText", 1}};
+    static const std::pair<std::string, size_t> kEffects[] = {
+        {"Prefabs/SushiPriceText", 4},       {"Prefabs/ParticleSushiEaten", 4}, {"Prefabs/DeadlySkull", 3},
+        {"Prefabs/WasabiSmokeParticles", 4}, {"Prefabs/DrinkText", 1},          {LevelUpBanner::kTemplate, 1},
+        {"Prefabs/WoodenTable", 1}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
 }
 
