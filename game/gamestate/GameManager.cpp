@@ -117,15 +117,16 @@ void GameManager::PrewarmEffects() {
 }
 
 // What opens late in a game is made here, so opening it mid-game builds nothing and reads no
-// files: the bill, the continue offer, their faders and the fade to the next scene wait hidden;
-// the power-ups and the hurry clock are built under an inactive holder only for their sprites,
-// which the sprite cache keeps, and thrown away. Nothing built here wakes.
+// files: the bill, the continue offer, their faders, the tutorial's fader and the fade to the
+// next scene wait hidden; the power-ups and the hurry clock are built under an inactive holder
+// only for their sprites, which the sprite cache keeps, and thrown away. Nothing built here wakes.
 void GameManager::PrepareLateMenus() {
     ParkedTemplates::Park("Prefabs/Bill", 1);
     ParkedTemplates::Park("Prefabs/Continue", 1);
     // The continue offer's tile, the offer itself and the bill each dim the game with one.
     ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
     ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
+    ParkedTemplates::Park("Prefabs/TutorialFader", 1);
     static const char* const kTemplates[] = {"Prefabs/Paffe", "Prefabs/TimeRunningOut"};
     const eng::Random::State saved = eng::Random::state();
     eng::World& w = eng::World::Get();
