@@ -15,13 +15,16 @@ namespace {
 // Logic and physics of one frame at a time: besides the mean that the library prints, the p50,
 // p99 and worst frame (µs) and the heap allocations per frame (mean and worst), of every frame
 // and of the play frames alone: the frame that loads a scene (a new game's) builds it anew, and
-// the frame after starts its new objects, so both count as loading, not as play.
+// the frame after starts its new objects, so both count as loading, not as play. The worst play
+// frame is given with its index, to look it up in bench_alloc_where's list.
 void RunFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
     const uint64_t before = bench::Allocations();
     uint64_t worstAllocs = 0, playAllocs = 0, worstPlayAllocs = 0, playFrames = 0;
+    double worstPlayMicros = 0.0;
+    size_t worstPlayFrame = 0;
     bool loadedLastFrame = false;
     for (auto _ : state) {
         const uint64_t a0 = bench::Allocations(), loads0 = eng::SceneManager::loadCount();
@@ -31,13 +34,18 @@ void RunFrames(benchmark::State& state) {
         const uint64_t allocs = bench::Allocations() - a0;
         worstAllocs = std::max(worstAllocs, allocs);
         const bool loaded = eng::SceneManager::loadCount() != loads0;
+        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
         if (!loaded && !loadedLastFrame) {
             ++playFrames;
             playAllocs += allocs;
             worstPlayAllocs = std::max(worstPlayAllocs, allocs);
+            if (us > worstPlayMicros) {
+                worstPlayMicros = us;
+                worstPlayFrame = micros.size();
+            }
         }
         loadedLastFrame = loaded;
-        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        micros.push_back(us);
     }
     const double frames = static_cast<double>(micros.size());
     state.counters["allocs_per_frame"] =
@@ -50,6 +58,8 @@ void RunFrames(benchmark::State& state) {
     state.counters["p50_us"] = s.p50;
     state.counters["p99_us"] = s.p99;
     state.counters["max_us"] = s.max;
+    state.counters["play_max_us"] = worstPlayMicros;
+    state.counters["play_max_frame"] = static_cast<double>(worstPlayFrame);
     bench::StopGame();
 }
 

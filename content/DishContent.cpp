@@ -175,15 +175,37 @@ ClipPtr TableEntrance() {
     return clip;
 }
 
+std::shared_ptr<const eng::AnimatorController> WoodenTableController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto c = std::make_shared<eng::AnimatorController>("WoodenTable");
+        c->AddState("Arrive", TableEntrance());
+        c->AddState("Stay");
+        c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+        return c;
+    }();
+    return controller;
+}
+
 void BuildWoodenTable(eng::GameObject* root) {
     AddSprite(root, "Sprites/Scene/WoodenTable", layout::kWoodenTable);
-    auto c = std::make_shared<eng::AnimatorController>("WoodenTable");
-    c->AddState("Arrive", TableEntrance());
-    c->AddState("Stay");
-    c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
-    root->AddComponent<eng::Animator>()->SetController(c);
+    root->AddComponent<eng::Animator>()->SetController(WoodenTableController());
     root->AddComponent<game::WoodenTableAnimationController>();
     root->transform().SetPosition({0.0f, 3.2f});
+}
+
+// One for every power-up: animators only read their controller.
+std::shared_ptr<const eng::AnimatorController> PaffeGlowController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto bob = Clip("PaffeGlow", 1.2f, true);
+        bob->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{0.9f, 0.9f})
+            .Key(0.6f, Vec2{1.1f, 1.1f})
+            .Key(1.2f, Vec2{0.9f, 0.9f});
+        auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
+        c->AddState("Glow", bob);
+        return c;
+    }();
+    return controller;
 }
 
 void BuildPaffe(eng::GameObject* root) {
@@ -196,14 +218,7 @@ void BuildPaffe(eng::GameObject* root) {
     eng::GameObject* glow = Child(root, "Glow");
     AddSprite(glow, "Sprites/Items/PaffeGlow", 62);
     AddWeightlessBody(glow);
-    auto bob = Clip("PaffeGlow", 1.2f, true);
-    bob->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{0.9f, 0.9f})
-        .Key(0.6f, Vec2{1.1f, 1.1f})
-        .Key(1.2f, Vec2{0.9f, 0.9f});
-    auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
-    c->AddState("Glow", bob);
-    glow->AddComponent<eng::Animator>()->SetController(c);
+    glow->AddComponent<eng::Animator>()->SetController(PaffeGlowController());
     view->glow.Reset(glow);
     eng::GameObject* sparkle = Child(root, "Sparkles");
     auto* ps = sparkle->AddComponent<eng::ParticleSystem>(24);

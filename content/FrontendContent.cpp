@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/Build.h"
 #include "engine/anim/Animator.h"
@@ -194,9 +195,15 @@ void BuildAudioPlayerTemplate(eng::GameObject* root) {
     player->effects.Reset(sfx);
 }
 
-}  // namespace
-
-eng::Animator* AddMenuTileAnimator(eng::GameObject* tileRoot, float shownY, float hiddenY) {
+// Tiles at the same heights share one controller: animators only read it.
+std::shared_ptr<const eng::AnimatorController> MenuTileController(float shownY, float hiddenY) {
+    struct Made {
+        float shownY, hiddenY;
+        std::shared_ptr<const eng::AnimatorController> controller;
+    };
+    static std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.shownY == shownY && m.hiddenY == hiddenY) return m.controller;
     auto lower = Clip("TileDown", kLowerLength);
     lower->AddCurve("0", AnimProperty::LocalPositionY, Interpolation::EaseInOut)
         .Key(0.0f, hiddenY)
@@ -221,11 +228,17 @@ eng::Animator* AddMenuTileAnimator(eng::GameObject* tileRoot, float shownY, floa
     c->AddTransition("Raised", "GoingDown").WhenBool("Down", true);
     c->AddTransition("GoingDown", "GoingUp").WhenBool("Down", false);
     c->AddTransition("GoingUp", "GoingDown").WhenBool("Down", true);
+    made.push_back({shownY, hiddenY, c});
+    return c;
+}
 
+}  // namespace
+
+eng::Animator* AddMenuTileAnimator(eng::GameObject* tileRoot, float shownY, float hiddenY) {
     auto* anim = tileRoot->AddComponent<eng::Animator>();
     // Menus move while the game clock is stopped.
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
-    anim->SetController(c);
+    anim->SetController(MenuTileController(shownY, hiddenY));
     return anim;
 }
 

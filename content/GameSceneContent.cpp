@@ -228,6 +228,37 @@ eng::Text* BillLabel(eng::GameObject* panel, const char* name, const std::string
     return t;
 }
 
+// Handed over from above with a little bounce; taken away downwards.
+std::shared_ptr<const eng::AnimatorController> BillController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto enter = Clip("BillEnter", 0.55f);
+        enter->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{0.0f, kBillHidden})
+            .Key(0.55f, Vec2{0.0f, kBillRest});
+        enter->AddEvent(0.55f, "OnAnimationEnd");
+        auto shown = Clip("BillShown", 0.1f);
+        shown->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillRest});
+        auto exit = Clip("BillExit", 0.45f);
+        exit->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{0.0f, kBillRest})
+            .Key(0.45f, Vec2{0.0f, -kBillHidden});
+        auto hidden = Clip("BillHidden", 0.1f);
+        hidden->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillHidden});
+        auto c = std::make_shared<eng::AnimatorController>("Bill");
+        c->AddBool("Enter");
+        c->AddBool("Exit");
+        c->AddState("Hidden", hidden);
+        c->AddState("Enter", enter);
+        c->AddState("Shown", shown);
+        c->AddState("Exit", exit);
+        c->AddTransition("Hidden", "Enter").WhenBool("Enter", true);
+        c->AddTransition("Enter", "Shown").WithExitTime(1.0f);
+        c->AddAnyStateTransition("Exit").WhenBool("Exit", true);
+        return c;
+    }();
+    return controller;
+}
+
 // The bill: a paper slip that drops in from above and leaves downwards, in real time. The
 // panel's children by index: 0 restart, 1 home, 2 share, 3 plates, 4 total, 5 best score; then
 // the heading, the lines of the plate colours, the labels and the "new best" stamp.
@@ -311,32 +342,8 @@ void BuildBill(eng::GameObject* root) {
     view->newBestScoreY = kBestY;
     view->newBestPlatesY = kPlatesY;
 
-    // Handed over from above with a little bounce; taken away downwards.
-    auto enter = Clip("BillEnter", 0.55f);
-    enter->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
-        .Key(0.0f, Vec2{0.0f, kBillHidden})
-        .Key(0.55f, Vec2{0.0f, kBillRest});
-    enter->AddEvent(0.55f, "OnAnimationEnd");
-    auto shown = Clip("BillShown", 0.1f);
-    shown->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillRest});
-    auto exit = Clip("BillExit", 0.45f);
-    exit->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{0.0f, kBillRest})
-        .Key(0.45f, Vec2{0.0f, -kBillHidden});
-    auto hidden = Clip("BillHidden", 0.1f);
-    hidden->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillHidden});
-    auto c = std::make_shared<eng::AnimatorController>("Bill");
-    c->AddBool("Enter");
-    c->AddBool("Exit");
-    c->AddState("Hidden", hidden);
-    c->AddState("Enter", enter);
-    c->AddState("Shown", shown);
-    c->AddState("Exit", exit);
-    c->AddTransition("Hidden", "Enter").WhenBool("Enter", true);
-    c->AddTransition("Enter", "Shown").WithExitTime(1.0f);
-    c->AddAnyStateTransition("Exit").WhenBool("Exit", true);
     auto* a = root->AddComponent<eng::Animator>();
-    a->SetController(c);
+    a->SetController(BillController());
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     root->AddComponent<game::BillScript>();
 }

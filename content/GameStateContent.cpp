@@ -79,26 +79,33 @@ void BuildGlobalScore(eng::GameObject* root) {
     root->AddComponent<game::BoomScore>();
 }
 
+// A nervous pulse, on real time like the bar itself.
+std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
+    static std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto pulse = Clip("Hurry", 0.5f, true);
+        pulse->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{1.0f, 1.0f})
+            .Key(0.25f, Vec2{1.2f, 1.2f})
+            .Key(0.5f, Vec2{1.0f, 1.0f});
+        pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+            .Key(0.0f, -8.0f)
+            .Key(0.25f, 8.0f)
+            .Key(0.5f, -8.0f);
+        auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
+        c->AddState("Pulse", pulse);
+        return c;
+    }();
+    return controller;
+}
+
 void BuildTimeRunningOut(eng::GameObject* root) {
     CanvasRoot(root, kWarningCanvas)->GetComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* icon = UiChild(root, "Clock");
     icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f},
                                                     {118.0f, 118.0f});
     AddImage(icon, "Sprites/Interface/TimeRunningOut");
-    // A nervous pulse, on real time like the bar itself.
-    auto pulse = Clip("Hurry", 0.5f, true);
-    pulse->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{1.0f, 1.0f})
-        .Key(0.25f, Vec2{1.2f, 1.2f})
-        .Key(0.5f, Vec2{1.0f, 1.0f});
-    pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
-        .Key(0.0f, -8.0f)
-        .Key(0.25f, 8.0f)
-        .Key(0.5f, -8.0f);
-    auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
-    c->AddState("Pulse", pulse);
     auto* anim = root->AddComponent<eng::Animator>();
-    anim->SetController(c);
+    anim->SetController(TimeRunningOutController());
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
 }
 

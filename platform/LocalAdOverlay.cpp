@@ -1,6 +1,7 @@
 #include "platform/LocalAdOverlay.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -108,13 +109,49 @@ Vec2 SizeOf(const eng::Sprite* s, float scale, Vec2 fallback) {
     return s ? s->size * (kPx * scale) : fallback;
 }
 
+// Loaded once, so an advert opening mid-game builds no SVG text and reads no files. The sprite
+// cache may be emptied (tests do); a sprite's id is never reused, so the emblem's id tells.
+struct OverlaySprites {
+    const eng::Sprite* backdrop = nullptr;
+    const eng::Sprite* tag = nullptr;
+    const eng::Sprite* close = nullptr;
+    const eng::Sprite* emblem = nullptr;
+    const eng::Sprite* plate = nullptr;
+    const eng::Sprite* piece = nullptr;
+    const eng::Sprite* bar = nullptr;
+    const eng::Sprite* fill = nullptr;
+    uint32_t emblemId = 0;
+};
+
+const OverlaySprites& TheSprites() {
+    static const std::string kEmblem = "Sprites/Title/Emblem";
+    static OverlaySprites s;
+    const eng::Sprite* emblem = eng::Sprites::Load(kEmblem);
+    if (emblem && s.emblem && emblem->id == s.emblemId) return s;
+    s.backdrop = eng::Sprites::FromSvg("Sprites/Platform/AdBackdrop", SunburstSvg());
+    s.tag = eng::Sprites::FromSvg("Sprites/Platform/AdTag", kTagSvg);
+    s.close = eng::Sprites::FromSvg("Sprites/Platform/AdClose", kCloseSvg);
+    s.emblem = emblem;
+    s.emblemId = emblem ? emblem->id : 0;
+    s.plate = eng::Sprites::Load("Sprites/Dishes/500yen");
+    s.piece = eng::Sprites::Load("Sprites/Sushis/500/Otoro");
+    s.bar = eng::Sprites::Load("Sprites/Interface/TimeBar");
+    s.fill = eng::Sprites::Load("Sprites/Interface/TimeBarFill");
+    return s;
+}
+
 }  // namespace
+
+void LocalAdOverlay::LoadSprites() {
+    TheSprites();
+}
 
 LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
                                      LocalRewardedVideo::Mode mode) {
     eng::World& w = eng::World::Get();
     eng::GameObject* root = eng::CreateGameObject("RewardedVideoOverlay");
     eng::DontDestroyOnLoad(root);
+    const OverlaySprites& sprites = TheSprites();
     w.BeginBuild();
     root->AddComponent<eng::Canvas>()->sortingOrder = kSortingOrder;
 
@@ -122,25 +159,25 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
     eng::GameObject* back = eng::CreateGameObject("Backdrop", root);
     back->AddComponent<eng::RectTransform>()->Stretch();
     auto* backImg = back->AddComponent<eng::Image>();
-    backImg->sprite = eng::Sprites::FromSvg("Sprites/Platform/AdBackdrop", SunburstSvg());
+    backImg->sprite = sprites.backdrop;
     backImg->raycastTarget = true;
 
     const Vec2 mid{0.5f, 0.5f}, bottom{0.5f, 0.0f};
 
     eng::GameObject* tag = Element(root, "Tag", {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -48.0f}, {200.0f, 76.0f});
-    AddImage(tag, eng::Sprites::FromSvg("Sprites/Platform/AdTag", kTagSvg));
+    AddImage(tag, sprites.tag);
     eng::GameObject* tagText = eng::CreateGameObject("Caption", tag);
     tagText->AddComponent<eng::RectTransform>()->Stretch(0.0f, 4.0f, 0.0f, 0.0f);
     AddText(tagText, "ADVERT", 34.0f, kInk, 0.0f);
 
-    const eng::Sprite* closeSprite = eng::Sprites::FromSvg("Sprites/Platform/AdClose", kCloseSvg);
+    const eng::Sprite* closeSprite = sprites.close;
     eng::GameObject* close =
         Element(root, "Close", {1.0f, 1.0f}, {1.0f, 1.0f}, {-36.0f, -36.0f}, {140.0f, 140.0f});
     auto* closeButton = close->AddComponent<eng::Button>();
     closeButton->sprite = closeSprite;
     closeButton->preserveAspect = true;
 
-    const eng::Sprite* emblem = eng::Sprites::Load("Sprites/Title/Emblem");
+    const eng::Sprite* emblem = sprites.emblem;
     eng::GameObject* logo =
         Element(root, "Emblem", mid, mid, {0.0f, 470.0f}, SizeOf(emblem, 1.25f, {560, 560}));
     AddImage(logo, emblem);
@@ -150,8 +187,8 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
     eng::GameObject* line = Element(root, "Subtitle", mid, mid, {0.0f, -50.0f}, {920.0f, 80.0f});
     AddText(line, "Sushi Counter \xc2\xb7 new dishes every day", 48.0f, kPaper, 3.0f);
 
-    const eng::Sprite* plate = eng::Sprites::Load("Sprites/Dishes/500yen");
-    const eng::Sprite* piece = eng::Sprites::Load("Sprites/Sushis/500/Otoro");
+    const eng::Sprite* plate = sprites.plate;
+    const eng::Sprite* piece = sprites.piece;
     eng::GameObject* dish = Element(root, "Dish", mid, mid, {0.0f, -250.0f}, {420.0f, 320.0f});
     eng::GameObject* plateObj =
         Element(dish, "Plate", mid, mid, {0.0f, -30.0f}, SizeOf(plate, 2.0f, {370, 185}));
@@ -163,8 +200,8 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
     eng::GameObject* status = Element(root, "Status", bottom, bottom, {0.0f, 420.0f}, {940.0f, 80.0f});
     auto* statusText = AddText(status, "", 52.0f, kPaper, 3.0f);
 
-    const eng::Sprite* barSprite = eng::Sprites::Load("Sprites/Interface/TimeBar");
-    const eng::Sprite* fillSprite = eng::Sprites::Load("Sprites/Interface/TimeBarFill");
+    const eng::Sprite* barSprite = sprites.bar;
+    const eng::Sprite* fillSprite = sprites.fill;
     eng::GameObject* bar =
         Element(root, "Progress", bottom, bottom, {0.0f, 320.0f}, SizeOf(barSprite, 1.25f, {870, 70}));
     auto* barImg = bar->AddComponent<eng::Image>();

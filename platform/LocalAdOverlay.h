@@ -23,6 +23,8 @@ class LocalAdOverlay : public eng::Behaviour {
     static constexpr float kBobSpeed = 5.0f;    // radians per second
 
     // Builds the overlay (it survives scene loads) and starts playing.
+    // Loads the overlay's sprites ahead (once), so opening it reads and builds none.
+    static void LoadSprites();
     static LocalAdOverlay* Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
                                 LocalRewardedVideo::Mode mode);
 

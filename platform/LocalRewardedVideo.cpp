@@ -56,6 +56,7 @@ void LocalRewardedVideo::LoadAd(const AdRequest&, const std::string& adUnitId) {
         eng::Log::Warning("rewarded video: load asked for while one is showing; ignored");
         return;
     }
+    LocalAdOverlay::LoadSprites();
     _adUnitId = adUnitId;
     _state = State::Loading;
     ++_loadsStarted;

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/OptionsMenuView.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -34,7 +35,7 @@ void MainMenuOptions::Awake() {
     OnMessage("OnOptionsUp", [this](std::string_view) { OnOptionsUp(); });
     // Made as the tile is, so the first lowering, which may begin in the frame the tile was
     // created, already dims it; a fader made later would dim on the raising instead.
-    menuFader.Reset(eng::Prefabs::Instantiate(kMenuFaderTemplate));
+    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
 }
 
 OptionsMenuView* MainMenuOptions::view() const {

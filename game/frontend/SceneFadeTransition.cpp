@@ -7,12 +7,13 @@
 #include "engine/core/World.h"
 #include "engine/render/Graphic.h"
 #include "game/core/EventManager.h"
+#include "game/frontend/ParkedTemplates.h"
 
 namespace game {
 
 SceneFadeTransition* SceneFadeTransition::Create(const std::string& targetScene, eng::Color color,
                                                  float fadeIn, float fadeOut) {
-    eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+    eng::GameObject* f = ParkedTemplates::Take(kTemplate);
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (!fader) return nullptr;
     fader->_targetScene = targetScene;

@@ -17,6 +17,7 @@ namespace game {
 // Sits on the root of "Prefabs/SceneFader", whose animator has the bools "FadeIn" and "FadeOut".
 class SceneFadeTransition : public eng::Behaviour {
   public:
+    static constexpr const char* kTemplate = "Prefabs/SceneFader";
     std::string _targetScene;
     eng::Color _color{0.0f, 0.0f, 0.0f, 1.0f};
     float speedFadeIn = 1.0f;

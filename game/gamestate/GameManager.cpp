@@ -5,7 +5,9 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/core/EventManager.h"
@@ -18,7 +20,9 @@
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
+#include "game/gamestate/LevelUpBanner.h"
 #include "game/input/TouchController.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/services/AdShowScript.h"
@@ -34,6 +38,7 @@ void GameManager::Start() {
     TouchController::dragThreshold = kDragThreshold;
     EventManager::OpenChannels();
     PrewarmEffects();
+    PrepareLateMenus();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
@@ -104,12 +109,32 @@ void GameManager::ShowWasabiStun(bool shown) {
 
 // The effects play shows most, built once here rather than on the first plates eaten.
 void GameManager::PrewarmEffects() {
-    static const std::pair<std::string, size_t> kEffects[] = {{"Prefabs/SushiPriceText", 4},
-                                                              {"Prefabs/ParticleSushiEaten", 4},
-                                                              {"Prefabs/DeadlySkull", 3},
-                                                              {"Prefabs/WasabiSmokeParticles", 4},
-                                                              {"Prefabs/DrinkText", 1}};
+    static const std::pair<std::string, size_t> kEffects[] = {
+        {"Prefabs/SushiPriceText", 4},       {"Prefabs/ParticleSushiEaten", 4}, {"Prefabs/DeadlySkull", 3},
+        {"Prefabs/WasabiSmokeParticles", 4}, {"Prefabs/DrinkText", 1},          {LevelUpBanner::kTemplate, 1},
+        {"Prefabs/WoodenTable", 1}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
+}
+
+// What opens late in a game is made here, so opening it mid-game builds nothing and reads no
+// files: the bill, the continue offer, their faders, the tutorial's fader and the fade to the
+// next scene wait hidden; the power-ups and the hurry clock are built under an inactive holder
+// only for their sprites, which the sprite cache keeps, and thrown away. Nothing built here wakes.
+void GameManager::PrepareLateMenus() {
+    ParkedTemplates::Park("Prefabs/Bill", 1);
+    ParkedTemplates::Park("Prefabs/Continue", 1);
+    // The continue offer's tile, the offer itself and the bill each dim the game with one.
+    ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
+    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
+    ParkedTemplates::Park("Prefabs/TutorialFader", 1);
+    static const char* const kTemplates[] = {"Prefabs/Paffe", "Prefabs/TimeRunningOut"};
+    const eng::Random::State saved = eng::Random::state();
+    eng::World& w = eng::World::Get();
+    eng::GameObject* holder = w.CreateObject("SpriteLoader");
+    holder->SetActive(false);
+    for (const char* key : kTemplates) eng::Prefabs::Instantiate(key, holder);
+    w.Destroy(holder);
+    eng::Random::SetState(saved);
 }
 
 void GameManager::ExpectFallingPlates(int plates) {

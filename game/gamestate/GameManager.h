@@ -31,6 +31,7 @@ class GameManager : public eng::Behaviour {
     // More than the plate pool holds, with the belt's power-ups besides.
     static constexpr size_t kListedPlates = 64;
     static void PrewarmEffects();
+    static void PrepareLateMenus();
     // The game manager of the game scene while it is loaded (the trace reads it).
     static inline GameManager* current = nullptr;
     static constexpr float kMutedDb = -80.0f;

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/BillScript.h"
@@ -64,8 +65,8 @@ void GameOverMode::FillLines(BillView& v) const {
 }
 
 void GameOverMode::ShowBill() {
-    bill.Reset(eng::Prefabs::Instantiate(kBillTemplate));
-    menuFader.Reset(eng::Prefabs::Instantiate(kMenuFaderTemplate));
+    bill.Reset(ParkedTemplates::Take(kBillTemplate));
+    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
     BillView* v = view();

@@ -15,6 +15,8 @@
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
+#include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/DishStack.h"
 #include "game/gamestate/GameManager.h"
@@ -260,7 +262,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     EventManager::StartListening(events::RewardVideoClosed, onRewardVideoClosed);
     EventManager::StartListening(events::RewardVideoSeen, onRewardedVideoSeen);
     EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
-    continueMenu = eng::Prefabs::Instantiate("Prefabs/Continue");
+    continueMenu = ParkedTemplates::Take(kContinueTemplate);
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
     if (ContinueView* view = continueView()) {
@@ -268,7 +270,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
         if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
     }
     _gm->ShowWasabiStun(false);
-    menuFader = eng::Prefabs::Instantiate("Prefabs/MenuFader");
+    menuFader = ParkedTemplates::Take(MainMenuOptions::kMenuFaderTemplate);
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
     _gm->SetShowContinue(true);

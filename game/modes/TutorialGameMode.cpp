@@ -14,6 +14,7 @@
 #include "game/dishes/SushiCreator.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
@@ -43,7 +44,7 @@ const std::string& TutorialGameMode::nextDialog() const {
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     EventManager::TriggerEvent(events::TutorialMode);
-    if (!menuFader) menuFader = eng::Prefabs::Instantiate("Prefabs/TutorialFader");
+    if (!menuFader) menuFader = ParkedTemplates::Take(kFaderTemplate);
     TakeGameManager(animator);
     if (!_gm) return;
 
