@@ -285,6 +285,9 @@ void BuildBill(eng::GameObject* root) {
                                {-240.0f, -505.0f}, {160, 160}));
     view->share.Reset(AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed",
                                 {240.0f, -505.0f}, {160, 160}));
+    // The game-over mode gives each one its handler when the bill is shown.
+    for (eng::Button* b : {view->restart.Get(), view->home.Get(), view->share.Get()})
+        if (b) b->ReserveClickHandlers(1);
     constexpr float kPlatesY = -175.0f, kTotalY = -268.0f, kBestY = -360.0f;
     view->plates.Reset(BillFigure(panel, "Plates", kPlatesY, eng::Text::kBillSize, kInk));
     view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed, 330.0f));
