@@ -171,6 +171,9 @@ void BuildContinue(eng::GameObject* root) {
     eng::Button* watch =
         AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
     view->watch.Reset(watch);
+    // The normal mode gives each one its handler when the offer comes down.
+    for (eng::Button* b : {view->decline.Get(), watch})
+        if (b) b->ReserveClickHandlers(1);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});

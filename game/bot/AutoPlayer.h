@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -74,6 +75,7 @@ class AutoPlayer : public eng::Behaviour {
     double _restUntil = 0.0;
     int _actions = 0;
     int _bills = 0;
+    std::vector<eng::GameObject*> _chain;  // kept: a button's parents, asked for at every tap
     eng::Ref<eng::GameObject> _lastBill;
     eng::Ref<eng::Behaviour> _leftDeath;
     uint64_t _rng = 0x9E3779B97F4A7C15ull;
