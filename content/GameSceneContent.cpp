@@ -171,6 +171,9 @@ void BuildContinue(eng::GameObject* root) {
     eng::Button* watch =
         AddButton(panel, "Watch", "Sprites/Interface/VideoButton", {90.0f, -40.0f}, {426, 146});
     view->watch.Reset(watch);
+    // The normal mode gives each one its handler when the offer comes down.
+    for (eng::Button* b : {view->decline.Get(), watch})
+        if (b) b->ReserveClickHandlers(1);
     // The video's prize: a full bowl again.
     eng::GameObject* prize = UiChild(watch->gameObject(), "Prize");
     prize->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {70.0f, 4.0f}, {110.0f, 110.0f});
@@ -285,6 +288,9 @@ void BuildBill(eng::GameObject* root) {
                                {-240.0f, -505.0f}, {160, 160}));
     view->share.Reset(AddButton(panel, "Share", "Sprites/Interface/MenuButtons/Share_NotPressed",
                                 {240.0f, -505.0f}, {160, 160}));
+    // The game-over mode gives each one its handler when the bill is shown.
+    for (eng::Button* b : {view->restart.Get(), view->home.Get(), view->share.Get()})
+        if (b) b->ReserveClickHandlers(1);
     constexpr float kPlatesY = -175.0f, kTotalY = -268.0f, kBestY = -360.0f;
     view->plates.Reset(BillFigure(panel, "Plates", kPlatesY, eng::Text::kBillSize, kInk));
     view->total.Reset(BillFigure(panel, "Total", kTotalY, eng::Text::kBillSize * 1.3f, kRed, 330.0f));

@@ -146,11 +146,12 @@ void LocalAdOverlay::LoadSprites() {
     TheSprites();
 }
 
-LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
-                                     LocalRewardedVideo::Mode mode) {
+LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive) {
     eng::World& w = eng::World::Get();
     eng::GameObject* root = eng::CreateGameObject("RewardedVideoOverlay");
     eng::DontDestroyOnLoad(root);
+    // Waits hidden until shown, so showing builds nothing.
+    root->SetActive(false);
     const OverlaySprites& sprites = TheSprites();
     w.BeginBuild();
     root->AddComponent<eng::Canvas>()->sortingOrder = kSortingOrder;
@@ -221,7 +222,6 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
     auto* overlay = root->AddComponent<LocalAdOverlay>();
     overlay->_video = &video;
     overlay->_videoAlive = std::move(videoAlive);
-    overlay->_mode = mode;
     overlay->_bar.Reset(slider);
     overlay->_status.Reset(statusText);
     overlay->_close.Reset(closeButton);
@@ -231,11 +231,25 @@ LocalAdOverlay* LocalAdOverlay::Open(LocalRewardedVideo& video, std::weak_ptr<bo
     closeButton->AddClickHandler([self] {
         if (LocalAdOverlay* o = self.Get()) o->Close();
     });
-    overlay->ShowCountdown();
-    // A full-screen advert suspends the game under it, as a phone does.
-    eng::Time::SetHeld(eng::Time::Hold::Advert, true);
     w.EndBuild();
     return overlay;
+}
+
+void LocalAdOverlay::Open(LocalRewardedVideo::Mode mode) {
+    _mode = mode;
+    _elapsed = 0.0f;
+    _shownSeconds = -1;
+    _rewardEarned = false;
+    _closed = false;
+    if (eng::Slider* s = _bar.Get()) s->SetValue(0.0f);
+    if (eng::GameObject* d = _dish.Get()) {
+        const Vec2 p = d->transform().localPosition();
+        d->transform().SetLocalPosition({p.x, _dishY});
+    }
+    ShowCountdown();
+    // A full-screen advert suspends the game under it, as a phone does.
+    eng::Time::SetHeld(eng::Time::Hold::Advert, true);
+    gameObject()->SetActive(true);
 }
 
 void LocalAdOverlay::ShowCountdown() {
@@ -286,8 +300,9 @@ void LocalAdOverlay::Close() {
     if (_closed) return;
     _closed = true;
     eng::Time::SetHeld(eng::Time::Hold::Advert, false);
+    // Hidden, not destroyed: the next advert shows it again.
+    gameObject()->SetActive(false);
     if (LocalRewardedVideo* v = Video()) v->OverlayClosed();
-    eng::Destroy(gameObject());
 }
 
 }  // namespace platform

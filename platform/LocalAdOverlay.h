@@ -22,11 +22,12 @@ class LocalAdOverlay : public eng::Behaviour {
     static constexpr float kBobHeight = 18.0f;  // reference pixels
     static constexpr float kBobSpeed = 5.0f;    // radians per second
 
-    // Builds the overlay (it survives scene loads) and starts playing.
     // Loads the overlay's sprites ahead (once), so opening it reads and builds none.
     static void LoadSprites();
-    static LocalAdOverlay* Open(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive,
-                                LocalRewardedVideo::Mode mode);
+    // Builds the overlay hidden (it survives scene loads); Open shows it and starts playing,
+    // Close hides it again for the next advert.
+    static LocalAdOverlay* Build(LocalRewardedVideo& video, std::weak_ptr<bool> videoAlive);
+    void Open(LocalRewardedVideo::Mode mode);
 
     void Update() override;
     void OnDestroy() override;

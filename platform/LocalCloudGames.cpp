@@ -136,9 +136,15 @@ bool LocalCloudGames::Dump(const std::string& cloudDir, std::string& out) {
     return true;
 }
 
-LocalCloudGames::LocalCloudGames() : _alive(std::make_shared<bool>(true)) {}
+LocalCloudGames::LocalCloudGames() : _alive(std::make_shared<bool>(true)), _reports(kReportSlots) {
+    static uint64_t serials = 0;
+    _serial = ++serials;
+    Live().emplace_back(this, _serial);
+    for (PendingReport& r : _reports) r.leaderboardId.reserve(kIdRoom);
+}
 
 LocalCloudGames::~LocalCloudGames() {
+    std::erase(Live(), std::pair<const LocalCloudGames*, uint64_t>(this, _serial));
     _alive.reset();
     if (eng::GameObject* h = _host.Get()) eng::Destroy(h);
 }
@@ -239,8 +245,46 @@ void LocalCloudGames::ShowLeaderboardUI() {
     LeaderboardOverlay::Open(Network::IsReachable() ? store() : nullptr, _account, CloudStore::Now());
 }
 
+std::vector<std::pair<const LocalCloudGames*, uint64_t>>& LocalCloudGames::Live() {
+    static std::vector<std::pair<const LocalCloudGames*, uint64_t>> live;
+    return live;
+}
+
+bool LocalCloudGames::IsLive(const LocalCloudGames* c, uint64_t serial) {
+    for (const auto& [p, s] : Live())
+        if (p == c && s == serial) return true;
+    return false;
+}
+
+void LocalCloudGames::AnswerReport() {
+    if (_reportCount == 0) return;
+    PendingReport& r = _reports[_reportHead];
+    const std::string& account = _account;
+    CloudStore* db = Reachable(options.failReport, "report") && !account.empty() ? store() : nullptr;
+    const bool ok = db && db->ReportScore(r.leaderboardId, account, r.score, CloudStore::Now());
+    std::function<void(bool)> done = std::move(r.done);
+    r.done = nullptr;
+    // Freed before the answer: the answer may report again.
+    _reportHead = (_reportHead + 1) % _reports.size();
+    --_reportCount;
+    if (done) done(ok);
+}
+
 void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardId,
                                   std::function<void(bool)> done) {
+    // Without latency the answer only waits for the queue: a slot and a two-word call will do.
+    // Answers keep their order either way, as each queued call answers the oldest slot.
+    if (options.latencyMs <= 0 && _reportCount < _reports.size() && leaderboardId.size() <= kIdRoom) {
+        PendingReport& r = _reports[(_reportHead + _reportCount) % _reports.size()];
+        ++_reportCount;
+        r.score = score;
+        r.leaderboardId.assign(leaderboardId);
+        r.done = std::move(done);
+        eng::MainThreadQueue::Post([this, serial = _serial] {
+            if (IsLive(this, serial)) AnswerReport();
+        });
+        return;
+    }
     Later([this, score, leaderboardId, done = std::move(done)] {
         const std::string account = _account;
         CloudStore* db = Reachable(options.failReport, "report") && !account.empty() ? store() : nullptr;

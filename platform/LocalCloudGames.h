@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "platform/CloudGames.h"
@@ -83,8 +84,24 @@ class LocalCloudGames final : public ICloudGames {
     bool Reachable(bool failThisKind, const char* what) const;
     void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round);
     eng::GameObject* Host();
+    // Score reports wait in slots made once, so reporting at the end of a game builds nothing.
+    struct PendingReport {
+        int64_t score = 0;
+        std::string leaderboardId;
+        std::function<void(bool)> done;
+    };
+    static constexpr size_t kReportSlots = 8;
+    static constexpr size_t kIdRoom = 64;
+    void AnswerReport();
+    // Whether the service a queued answer was for is still there (an address may be reused).
+    static std::vector<std::pair<const LocalCloudGames*, uint64_t>>& Live();
+    static bool IsLive(const LocalCloudGames* c, uint64_t serial);
 
     std::shared_ptr<bool> _alive;
+    uint64_t _serial = 0;
+    std::vector<PendingReport> _reports;  // a ring of kReportSlots
+    size_t _reportHead = 0;
+    size_t _reportCount = 0;
     eng::Ref<eng::GameObject> _host;
     CloudStore _store;
     bool _storeTried = false;

@@ -27,6 +27,7 @@ LocalRewardedVideo::LocalRewardedVideo() : _alive(std::make_shared<bool>(true)) 
 LocalRewardedVideo::~LocalRewardedVideo() {
     _alive.reset();
     if (eng::GameObject* h = _host.Get()) eng::Destroy(h);
+    if (LocalAdOverlay* o = _overlay.Get()) eng::Destroy(o->gameObject());
 }
 
 template <typename F>
@@ -45,6 +46,14 @@ eng::GameObject* LocalRewardedVideo::Host() {
     return h;
 }
 
+// Built hidden with the first load and kept, so showing an advert mid-game builds nothing.
+LocalAdOverlay* LocalRewardedVideo::Overlay() {
+    if (LocalAdOverlay* o = _overlay.Get()) return o;
+    LocalAdOverlay* o = LocalAdOverlay::Build(*this, _alive);
+    _overlay.Reset(o);
+    return o;
+}
+
 eng::Routine LocalRewardedVideo::LoadAfterDelay(std::weak_ptr<bool> alive, LocalRewardedVideo* self,
                                                 uint64_t ticket) {
     co_await eng::WaitForSecondsRealtime(kLoadDelay);
@@ -57,6 +66,7 @@ void LocalRewardedVideo::LoadAd(const AdRequest&, const std::string& adUnitId) {
         return;
     }
     LocalAdOverlay::LoadSprites();
+    Overlay();
     _adUnitId = adUnitId;
     _state = State::Loading;
     ++_loadsStarted;
@@ -82,7 +92,7 @@ void LocalRewardedVideo::CompleteLoad(uint64_t ticket) {
 void LocalRewardedVideo::Show() {
     if (!IsLoaded()) return;
     _state = State::Showing;
-    LocalAdOverlay::Open(*this, _alive, _mode);
+    Overlay()->Open(_mode);
     Notify([this] { OnAdOpening.Raise(*this, AdEventArgs{}); });
     Notify([this] { OnAdStarted.Raise(*this, AdEventArgs{}); });
 }

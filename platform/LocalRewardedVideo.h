@@ -14,6 +14,8 @@ class GameObject;
 
 namespace platform {
 
+class LocalAdOverlay;
+
 // Stands in for a real rewarded video. A load completes after a short delay of real time, or
 // fails when the network is unreachable or the stand-in is told to fail; showing covers the
 // screen with a short advert of our own that pays only when it plays to its end. Notifications
@@ -59,6 +61,7 @@ class LocalRewardedVideo final : public IRewardedVideo {
   private:
     static eng::Routine LoadAfterDelay(std::weak_ptr<bool> alive, LocalRewardedVideo* self, uint64_t ticket);
     eng::GameObject* Host();
+    LocalAdOverlay* Overlay();
     void CompleteLoad(uint64_t ticket);
     // Queues a notification for the main thread; dropped if this video is gone by then.
     template <typename F>
@@ -66,6 +69,7 @@ class LocalRewardedVideo final : public IRewardedVideo {
 
     std::shared_ptr<bool> _alive;
     eng::Ref<eng::GameObject> _host;
+    eng::Ref<LocalAdOverlay> _overlay;
     State _state = State::Empty;
     uint64_t _ticket = 0;
     std::string _adUnitId;

@@ -61,7 +61,12 @@ class Behaviour : public Component {
 
     // Registers a named handler that SendMessage (and so animation events) can reach.
     void OnMessage(std::string message, std::function<void(std::string_view)> handler) {
-        _messages.push_back({std::move(message), std::move(handler)});
+        Keep(Message{nullptr, std::move(message), std::move(handler)});
+    }
+    // A name that lives as long as the program (a literal) is kept as it is: a template waking
+    // mid-game registers its handlers without building a string.
+    void OnMessage(const char* literal, std::function<void(std::string_view)> handler) {
+        Keep(Message{literal, {}, std::move(handler)});
     }
 
   protected:
@@ -71,9 +76,18 @@ class Behaviour : public Component {
     friend class GameObject;
     friend class World;
     struct Message {
-        std::string name;
+        const char* literal;
+        std::string owned;
         std::function<void(std::string_view)> fn;
+        std::string_view name() const {
+            return literal ? std::string_view(literal) : std::string_view(owned);
+        }
     };
+    static constexpr size_t kMessageRoom = 4;
+    void Keep(Message m) {
+        if (_messages.empty()) _messages.reserve(kMessageRoom);
+        _messages.push_back(std::move(m));
+    }
     std::vector<Message> _messages;
     bool _awoken = false;
     bool _started = false;

@@ -114,7 +114,7 @@ bool GameObject::SendMessage(std::string_view message, std::string_view arg) {
         auto* b = dynamic_cast<Behaviour*>(_components[i].get());
         if (!b || b->IsDestroying()) continue;
         for (size_t k = 0; k < b->_messages.size(); ++k)
-            if (b->_messages[k].name == message) {
+            if (b->_messages[k].name() == message) {
                 any = true;
                 b->_messages[k].fn(arg);
             }

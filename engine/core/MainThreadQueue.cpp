@@ -2,12 +2,23 @@
 
 namespace eng {
 
+namespace {
+// The two lists trade places at every drain; both have room for a busy frame's answers.
+constexpr size_t kRoom = 32;
+
+std::vector<std::function<void()>> WithRoom() {
+    std::vector<std::function<void()>> v;
+    v.reserve(kRoom);
+    return v;
+}
+}  // namespace
+
 std::mutex& MainThreadQueue::Mutex() {
     static std::mutex m;
     return m;
 }
 std::vector<std::function<void()>>& MainThreadQueue::Items() {
-    static std::vector<std::function<void()>> items;
+    static std::vector<std::function<void()>> items = WithRoom();
     return items;
 }
 
@@ -17,7 +28,7 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 void MainThreadQueue::Drain() {
-    static std::vector<std::function<void()>> running;
+    static std::vector<std::function<void()>> running = WithRoom();
     {
         std::lock_guard<std::mutex> lock(Mutex());
         if (Items().empty()) return;

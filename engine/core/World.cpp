@@ -131,6 +131,15 @@ void World::StartAndUpdate() {
     }
 }
 
+void World::RestartBehaviour(Behaviour* b) {
+    auto it = std::find(_behaviours.begin(), _behaviours.end(), b);
+    if (it == _behaviours.end()) return;
+    *it = nullptr;
+    _behavioursDirty = true;
+    _behaviours.push_back(b);
+    b->_started = false;
+}
+
 void World::LateUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {

@@ -83,6 +83,9 @@ class World {
     const std::vector<ISystem*>& systems() const { return _systems; }
     // Gives every system of the phase its turn (Engine::Step calls this, phase by phase).
     void RunPhase(Phase phase);
+    // A behaviour used again as if just added: started again in the next pass and updated after
+    // every behaviour there is now, as a newly built one would be.
+    void RestartBehaviour(Behaviour* b);
 
   private:
     friend class GameObject;

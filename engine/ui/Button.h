@@ -21,6 +21,8 @@ class Button : public Image {
 
     void AddClickHandler(std::function<void()> handler) { _handlers.push_back(std::move(handler)); }
     void ClearClickHandlers() { _handlers.clear(); }
+    // For a button built ahead whose handlers are added mid-game.
+    void ReserveClickHandlers(size_t n) { _handlers.reserve(n); }
     size_t clickHandlerCount() const { return _handlers.size(); }
     // A finished tap: runs the handlers when the button is interactable and shown.
     void Click();

@@ -128,7 +128,8 @@ bool AutoPlayer::TapButton(eng::GameObject* target) {
     if (!target || !target->activeInHierarchy()) return false;
     auto* button = target->GetComponent<eng::Button>();
     if (!button || !button->interactable) return false;
-    std::vector<eng::GameObject*> chain;
+    std::vector<eng::GameObject*>& chain = _chain;
+    chain.clear();
     eng::GameObject* g = target;
     eng::Canvas* canvas = nullptr;
     for (; g; g = g->parent()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -26,6 +27,7 @@ class AutoPlayer : public eng::Behaviour {
     static constexpr int kFinger = 7;  // clear of the mouse (0) and of real fingers
     static constexpr int kTapFrames = 2;
     static constexpr int kSwipeFrames = 4;
+    static constexpr size_t kChainRoom = 16;
     static constexpr float kReactionSeconds = 0.3f;  // between two actions, like a quick player
     static constexpr float kSwipeLength = 1.6f;
     static constexpr float kReadingSeconds = 0.8f;  // a glance at each of the chef's boxes
@@ -74,6 +76,8 @@ class AutoPlayer : public eng::Behaviour {
     double _restUntil = 0.0;
     int _actions = 0;
     int _bills = 0;
+    // Kept: a button's parents, asked for at every tap.
+    std::vector<eng::GameObject*> _chain = std::vector<eng::GameObject*>(kChainRoom);
     eng::Ref<eng::GameObject> _lastBill;
     eng::Ref<eng::Behaviour> _leftDeath;
     uint64_t _rng = 0x9E3779B97F4A7C15ull;

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PowerUp.h"
@@ -55,10 +56,12 @@ void ConveyorBelt::Update() {
         return;
     }
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
-    eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
+    static const std::string kPaffe = "Prefabs/Paffe";
+    eng::GameObject* item = EffectPool::Take(kPaffe);
     if (!item) return;
     item->transform().SetPosition(EntryPoint());
     if (Paffe* paffe = PaffeView::PaffeOf(item)) {
+        paffe->Renew();
         paffe->SetLive(_interactionEnabled);
         if (!paffeActiveOnSpawn) paffe->SetLive(false);
     }

@@ -29,7 +29,19 @@ void Paffe::OnTap() {
     if (!touchAreaEnabled()) return;
     EventManager::TriggerEvent(events::PaffeTapped, this);
     EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
-    eng::Destroy(root());
+    GiveBack();
+}
+
+void Paffe::Renew() {
+    isDragged = false;
+    isSwiped = false;
+    initialized = false;
+    PowerUp::Renew();
+}
+
+// Put away: the belt no longer carries it.
+void Paffe::OnDisable() {
+    EventManager::StopListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
 }
 
 void Paffe::OnDrag(eng::Vec2 newPos, eng::Vec2, eng::Vec2) {

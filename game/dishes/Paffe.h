@@ -15,6 +15,8 @@ class Paffe : public PowerUp {
     void OnTap() override;
     void OnDrag(eng::Vec2 newPos, eng::Vec2 offset, eng::Vec2 touchStartPosition) override;
     void OnSwipe(float angle, float velocity, eng::Vec2 deltaPos) override;
+    void Renew() override;
+    void OnDisable() override;
 
   protected:
     void OnStart() override;

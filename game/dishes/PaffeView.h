@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 
 namespace eng {
@@ -21,10 +22,12 @@ class PaffeView : public eng::Component {
     static PaffeView* Of(const eng::GameObject* root) {
         return root ? root->GetComponent<PaffeView>() : nullptr;
     }
-    // The item on a belt object; null for a plate.
+    // The item on a belt object; null for a plate, and for an item put back in the pool.
     static Paffe* PaffeOf(const eng::GameObject* root) {
         PaffeView* v = Of(root);
-        return v ? v->paffe.Get() : nullptr;
+        if (!v) return nullptr;
+        if (const auto* mark = root->GetComponent<PooledEffect>(); mark && mark->free) return nullptr;
+        return v->paffe.Get();
     }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/PaffeView.h"
 
 namespace game {
@@ -31,8 +32,30 @@ void PowerUp::Start() {
 }
 
 void PowerUp::Update() {
-    if (destroyIfInvisible && isInvisible()) eng::Destroy(root());
+    if (destroyIfInvisible && isInvisible()) {
+        GiveBack();
+        return;
+    }
     OnUpdate();
+}
+
+void PowerUp::Renew() {
+    destroyIfInvisible = false;
+    for (eng::GameObject* part : {gameObject(), GlowOf(root())}) {
+        if (!part) continue;
+        part->transform().SetLocalPosition({0, 0});
+        part->transform().SetRotation(0);
+        if (auto* body = part->GetComponent<eng::Rigidbody2D>()) {
+            body->SetGravityScale(0.0f);
+            body->SetAngularVelocity(0.0f);
+        }
+    }
+    if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(true);
+    eng::World::Get().RestartBehaviour(this);
+}
+
+void PowerUp::GiveBack() {
+    EffectPool::Give(root());
 }
 
 bool PowerUp::isInvisible() const {

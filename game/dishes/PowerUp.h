@@ -6,7 +6,8 @@
 
 namespace game {
 
-// An item riding the belt that the player may tap; not pooled: made fresh and destroyed.
+// An item riding the belt that the player may tap, taken from the effect pool and given back
+// when it is tapped or leaves the screen.
 // Layout: root, child 0 touch area + body + this behaviour, child 1 a drawn part with a body,
 // child 2 the particles that run while it is live.
 class PowerUp : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
@@ -25,6 +26,10 @@ class PowerUp : public eng::Behaviour, public ITapHandler, public ISwipeHandler 
     eng::GameObject* root() const { return gameObject()->parent(); }
     bool touchAreaEnabled() const;
     void SetLive(bool live);  // touch area and particles together
+    // Made ready to ride again as a new build would be; Start numbers it again next frame.
+    virtual void Renew();
+    // Off the belt: back to the pool (or destroyed when not from it).
+    void GiveBack();
 
   protected:
     virtual void OnStart() = 0;

@@ -119,16 +119,18 @@ void SushiCreator::PlayEntrance(Sushi* sushi) {
     if (auto* anim = sushi->root()->GetComponent<eng::Animator>()) anim->Play(SpotName(sushi->servingSpot));
 }
 
+const eng::Sprite* SushiCreator::PlateSprite(int price) {
+    // One key kept and rewritten: no string is built per plate.
+    static std::string key;
+    key.assign("Sprites/Dishes/");
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%dyen", price);
+    key.append(digits);
+    return eng::Sprites::Load(key);
+}
+
 void SushiCreator::SetPlateSprite(Sushi* sushi) {
-    if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) {
-        // One key kept and rewritten: no string is built per plate.
-        static std::string key;
-        key.assign("Sprites/Dishes/");
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%dyen", sushi->price);
-        key.append(digits);
-        r->sprite = eng::Sprites::Load(key);
-    }
+    if (auto* r = sushi->plate()->GetComponent<eng::SpriteRenderer>()) r->sprite = PlateSprite(sushi->price);
 }
 
 void DishSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_view name) {

@@ -49,6 +49,8 @@ class SushiCreator {
     void AddDeadliness(Sushi* sushi);
 
     static constexpr float kEntranceSpeedFactor = 1.6f;
+    // The plate of that price ("Sprites/Dishes/<price>yen"), found without building a string.
+    static const eng::Sprite* PlateSprite(int price);
 
   protected:
     virtual void AttachScript(eng::GameObject* sushiObject, std::string_view name) = 0;

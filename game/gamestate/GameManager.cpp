@@ -110,16 +110,17 @@ void GameManager::ShowWasabiStun(bool shown) {
 // The effects play shows most, built once here rather than on the first plates eaten.
 void GameManager::PrewarmEffects() {
     static const std::pair<std::string, size_t> kEffects[] = {
-        {"Prefabs/SushiPriceText", 4},       {"Prefabs/ParticleSushiEaten", 4}, {"Prefabs/DeadlySkull", 3},
-        {"Prefabs/WasabiSmokeParticles", 4}, {"Prefabs/DrinkText", 1},          {LevelUpBanner::kTemplate, 1},
-        {"Prefabs/WoodenTable", 1}};
+        {"Prefabs/SushiPriceText", 4}, {"Prefabs/ParticleSushiEaten", 4},
+        {"Prefabs/DeadlySkull", 3},    {"Prefabs/WasabiSmokeParticles", 4},
+        {"Prefabs/DrinkText", 1},      {LevelUpBanner::kTemplate, 1},
+        {"Prefabs/WoodenTable", 1},    {"Prefabs/Paffe", 3}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
 }
 
 // What opens late in a game is made here, so opening it mid-game builds nothing and reads no
 // files: the bill, the continue offer, their faders, the tutorial's fader and the fade to the
-// next scene wait hidden; the power-ups and the hurry clock are built under an inactive holder
-// only for their sprites, which the sprite cache keeps, and thrown away. Nothing built here wakes.
+// next scene wait hidden; the hurry clock is built under an inactive holder only for its sprites,
+// which the sprite cache keeps, and thrown away. Nothing built here wakes.
 void GameManager::PrepareLateMenus() {
     ParkedTemplates::Park("Prefabs/Bill", 1);
     ParkedTemplates::Park("Prefabs/Continue", 1);
@@ -127,7 +128,7 @@ void GameManager::PrepareLateMenus() {
     ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
     ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
     ParkedTemplates::Park("Prefabs/TutorialFader", 1);
-    static const char* const kTemplates[] = {"Prefabs/Paffe", "Prefabs/TimeRunningOut"};
+    static const char* const kTemplates[] = {"Prefabs/TimeRunningOut"};
     const eng::Random::State saved = eng::Random::state();
     eng::World& w = eng::World::Get();
     eng::GameObject* holder = w.CreateObject("SpriteLoader");

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/SushiCreator.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
@@ -53,8 +54,7 @@ void GameOverMode::FillLines(BillView& v) const {
             if (count <= 0 || row >= v.lines.size()) continue;
             BillView::Line& line = v.lines[row++];
             if (eng::GameObject* r = line.root.Get()) r->SetActive(true);
-            if (eng::Image* img = line.plate.Get())
-                img->sprite = eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
+            if (eng::Image* img = line.plate.Get()) img->sprite = SushiCreator::PlateSprite(price);
             if (eng::Text* t = line.count.Get())
                 t->text = std::to_string(count) + " × " + std::to_string(price);
             if (eng::Text* t = line.sum.Get()) t->text = std::to_string(price * count);

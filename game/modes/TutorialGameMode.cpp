@@ -38,8 +38,8 @@ void DestroyIfThere(eng::Ref<eng::GameObject>& obj) {
 
 const std::string& TutorialGameMode::nextDialog() const {
     static const std::string none;
-    return (i >= 0 && i < static_cast<int>(tuts_dialogues.size())) ? tuts_dialogues[static_cast<size_t>(i)]
-                                                                   : none;
+    if (!tuts_dialogues || i < 0 || i >= static_cast<int>(tuts_dialogues->size())) return none;
+    return (*tuts_dialogues)[static_cast<size_t>(i)];
 }
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
@@ -59,7 +59,8 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
 
     _gm->SetTutorial(true);
     ParseDialogues();
-    tuts_dialogues.assign(kDialogueIds.begin(), kDialogueIds.end());
+    static const std::vector<std::string> kIds(kDialogueIds.begin(), kDialogueIds.end());
+    tuts_dialogues = &kIds;
 
     if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1) {
         _gm->SetTutorial(false);
@@ -102,7 +103,8 @@ void TutorialGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
 }
 
 void TutorialGameMode::ParseDialogues() {
-    dialogues.ParseDialogues("Text/DialoguesChef", "DIALOGUE_ID");
+    static const std::string kAsset = "Text/DialoguesChef", kElement = "DIALOGUE_ID";
+    dialogues.ParseDialogues(kAsset, kElement);
 }
 
 void TutorialGameMode::SpawnDiag() {

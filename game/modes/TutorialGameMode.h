@@ -41,7 +41,8 @@ class TutorialGameMode : public ModeBehaviour {
     eng::Ref<eng::GameObject> swipeText;
     int i = 0;
     TextTable dialogues;
-    std::vector<std::string> tuts_dialogues;
+    // The lesson's lines in order, shared by every game; none until the lesson starts.
+    const std::vector<std::string>* tuts_dialogues = nullptr;
     eng::Ref<eng::GameObject> paffe;
     bool showPaffe = false;
     bool skippedTutorial = false;

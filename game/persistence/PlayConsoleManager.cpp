@@ -22,16 +22,18 @@ namespace {
 // An account id longer than any service hands out is not one.
 constexpr size_t kMaxAccountLength = 64;
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
+// Into `fields`, whose strings are written over: leaving a bill reads the local copy, and a
+// list kept from the last read builds nothing.
+void Split(const std::string& text, std::vector<std::string>& fields) {
+    size_t n = 0, start = 0;
     for (;;) {
         const size_t end = text.find(';', start);
-        fields.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (n == fields.size()) fields.emplace_back();
+        fields[n++].assign(text, start, end == std::string::npos ? std::string::npos : end - start);
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return fields;
+    fields.resize(n);
 }
 
 // Plain decimal digits, no sign or blanks, at most 2^31-1.
@@ -59,7 +61,7 @@ std::string InForm(const std::string& text, const std::string& account, bool* ch
     std::string formed = text;
     if (!hasSeparator)
         formed = account + ";" + text + ";0";
-    else if (Split(text).size() <= 2)
+    else if (std::count(text.begin(), text.end(), ';') <= 1)  // two fields at most
         formed = account + ";" + text;
     if (changed) *changed = formed != text;
     return formed;
@@ -81,7 +83,8 @@ std::string PlayConsoleManager::CloudInForm(const std::string& text, const std::
 
 PlayConsoleManager::GameData PlayConsoleManager::Read(const std::string& formed, const char* which) {
     GameData d;
-    const std::vector<std::string> f = Split(formed);
+    static std::vector<std::string> f;
+    Split(formed, f);
     if (f.size() == 3) {
         d.account = f[0];
         if (!PrintableAccount(d.account)) {

@@ -209,6 +209,31 @@ TEST_F(CloudFolder, AnswersComeInALaterFrameAndFailWhenAsked) {
     EXPECT_EQ(bad, "nope");
 }
 
+// More reports than the service keeps room for, one sent from within an answer, and some left
+// for a service that is gone: each is answered once, in the order sent, and none for the gone one.
+TEST_F(CloudFolder, ScoreReportsAreAnsweredInOrderAndNotAfterTheServiceIsGone) {
+    LocalCloudGames cloud;
+    cloud.Authenticate([](bool) {});
+    Step();
+    std::vector<int> order;
+    for (int i = 0; i < 12; ++i)
+        cloud.ReportScore(100 + i, "leaderboard_score", [&, i](bool ok) {
+            order.push_back(ok ? i : -1);
+            if (i == 3)
+                cloud.ReportScore(1, "leaderboard_score", [&](bool ok2) { order.push_back(ok2 ? 99 : -1); });
+        });
+    Step();
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}));
+    bool answered = false;
+    {
+        LocalCloudGames gone;
+        gone.ReportScore(5, "leaderboard_score", [&](bool) { answered = true; });
+    }
+    Step();
+    EXPECT_FALSE(answered);
+}
+
 TEST_F(CloudFolder, WithoutAnAccountNobodySignsIn) {
     for (const char* account : {"none", ""}) {
         fs::remove(dir / "device" / LocalCloudGames::kDeviceAccountFile);

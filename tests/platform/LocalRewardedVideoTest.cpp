@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "platform/LocalAdOverlay.h"
 #include "platform/LocalRewardedVideo.h"
@@ -47,8 +48,9 @@ class LocalRewardedVideoTest : public test::GameWorld {
     }
     void Load() { video.LoadAd(platform::AdRequest{}, "unit"); }
     platform::LocalAdOverlay* overlay() const {
+        // Kept hidden between adverts: only a shown one counts.
         eng::GameObject* g = eng::World::Get().Find("RewardedVideoOverlay");
-        return g ? g->GetComponent<platform::LocalAdOverlay>() : nullptr;
+        return g && g->activeSelf() ? g->GetComponent<platform::LocalAdOverlay>() : nullptr;
     }
 
     LocalRewardedVideo video;
@@ -94,6 +96,34 @@ TEST_F(LocalRewardedVideoTest, ShowingTellsOpeningStartedRewardedClosedInThatOrd
     StepSeconds(LocalRewardedVideo::kPlayLength + LocalRewardedVideo::kEndCardTime + 0.1f);
     EXPECT_EQ(heard, (std::vector<std::string>{"opening", "started", "rewarded", "closed"}));
     EXPECT_EQ(video.state(), State::Empty);
+}
+
+// The overlay is kept hidden between adverts; a second one plays from its start, pays again and
+// holds the game's clocks only while it shows. Closing early the first time leaves nothing behind.
+TEST_F(LocalRewardedVideoTest, ASecondAdvertPlaysAfreshOnTheKeptOverlay) {
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    video.Show();
+    Step();
+    ASSERT_NE(overlay(), nullptr);
+    StepSeconds(1.0f);
+    overlay()->closeButton()->Click();
+    Step();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(eng::Time::IsHeld(eng::Time::Hold::Advert));
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    heard.clear();
+    video.Show();
+    Step();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(eng::Time::IsHeld(eng::Time::Hold::Advert));
+    EXPECT_FALSE(overlay()->rewardEarned());
+    EXPECT_LT(overlay()->elapsed(), 0.1f) << "starts from the beginning";
+    StepSeconds(LocalRewardedVideo::kPlayLength + LocalRewardedVideo::kEndCardTime + 0.1f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"opening", "started", "rewarded", "closed"}));
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(eng::Time::IsHeld(eng::Time::Hold::Advert));
 }
 
 // The advert covers everything: a finger on it never reaches a button below.

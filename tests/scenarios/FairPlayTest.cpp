@@ -49,7 +49,10 @@ class FairPlay : public test::GameScene {
         return t && t->gameObject()->activeInHierarchy() ? t->text : "";
     }
     void Watch() { Normal()->continueView()->watch->Click(); }
-    static bool AdvertOnScreen() { return eng::World::Get().Find("RewardedVideoOverlay") != nullptr; }
+    static bool AdvertOnScreen() {
+        const eng::GameObject* g = eng::World::Get().Find("RewardedVideoOverlay");
+        return g && g->activeSelf();
+    }
 
     // Everything that runs on one of the two clocks, to see that nothing moved.
     struct Clocks {

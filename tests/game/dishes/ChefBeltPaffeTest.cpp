@@ -9,7 +9,9 @@
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
+#include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
+#include "game/dishes/PaffeView.h"
 #include "game/dishes/PowerUp.h"
 #include "game/dishes/SushiRequestInfo.h"
 #include "game/frontend/ScalableCamera.h"
@@ -232,6 +234,53 @@ TEST_F(PaffeTest, ADeadPowerUpCannotBeTaken) {
     Tap(At());
     EXPECT_EQ(Count("PaffeTapped"), 0);
     EXPECT_TRUE(root);
+}
+
+// A power-up swiped off screen goes back to the pool; taken again, it rides and answers a tap as
+// a new one does, with a new number, and the tap gives it back once more.
+TEST_F(BeltTest, APowerUpTakenAgainFromThePoolRidesAndTapsAsANewOne) {
+    const std::string key = "Prefabs/Paffe";
+    auto take = [&] {
+        eng::GameObject* g = game::EffectPool::Take(key);
+        g->transform().SetPosition({1.0f, -0.9f});
+        game::PaffeView::PaffeOf(g)->Renew();
+        Step();
+        return g;
+    };
+    eng::GameObject* first = take();
+    game::Paffe* p = game::PaffeView::PaffeOf(first);
+    ASSERT_NE(p, nullptr);
+    const int firstId = p->id;
+    const Vec2 at = p->gameObject()->transform().position();
+    Swipe(at, at + Vec2{0.3f, 1.2f});
+    ASSERT_TRUE(p->isSwiped);
+    for (int i = 0; i < 300 && first->activeSelf(); ++i) Step();
+    ASSERT_FALSE(first->activeSelf()) << "put away off screen";
+    EXPECT_EQ(game::PaffeView::PaffeOf(first), nullptr) << "the belt no longer counts it";
+    EXPECT_EQ(game::EffectPool::freeCount(key), 1u);
+
+    eng::GameObject* again = take();
+    ASSERT_EQ(again, first) << "the same object, used again";
+    ASSERT_EQ(game::PaffeView::PaffeOf(again), p);
+    EXPECT_GT(p->id, firstId);
+    EXPECT_FALSE(p->isSwiped);
+    EXPECT_FALSE(p->isDragged);
+    EXPECT_TRUE(p->touchAreaEnabled());
+    for (eng::GameObject* part : {p->gameObject(), again->GetChild(1)}) {
+        EXPECT_FLOAT_EQ(part->GetComponent<eng::Rigidbody2D>()->gravityScale(), 0.0f);
+        EXPECT_NEAR(part->transform().position().x, 1.0f, 1e-4f);
+        EXPECT_NEAR(part->transform().position().y, -0.9f, 1e-4f);
+    }
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
+    EXPECT_NEAR(again->transform().position().x, 1.0f - 0.0207f, 1e-4f) << "rides the belt again";
+    Listen({"PaffeTapped"});
+    Tap(p->gameObject()->transform().position());
+    EXPECT_EQ(Count("PaffeTapped"), 1);
+    EXPECT_FALSE(again->activeSelf());
+    EXPECT_EQ(game::EffectPool::freeCount(key), 1u);
+    const float awayX = again->transform().position().x;
+    game::EventManager::TriggerEvent(game::events::ConveyorBeltMoved, -0.0207f);
+    EXPECT_FLOAT_EQ(again->transform().position().x, awayX) << "put away, it rides no more";
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ class AdShowScriptTest : public test::GameWorld {
         return static_cast<platform::LocalAdService&>(platform::Ads::service()).video();
     }
     platform::LocalAdOverlay* overlay() const {
+        // Kept hidden between adverts: only a shown one counts.
         eng::GameObject* g = eng::World::Get().Find("RewardedVideoOverlay");
-        return g ? g->GetComponent<platform::LocalAdOverlay>() : nullptr;
+        return g && g->activeSelf() ? g->GetComponent<platform::LocalAdOverlay>() : nullptr;
     }
     // What the game manager does when the game scene starts.
     void GameStarts() {
