@@ -63,9 +63,11 @@ class Behaviour : public Component {
     void OnMessage(std::string message, std::function<void(std::string_view)> handler) {
         Keep(Message{nullptr, std::move(message), std::move(handler)});
     }
-    // A name that lives as long as the program (a literal) is kept as it is: a template waking
-    // mid-game registers its handlers without building a string.
-    void OnMessage(const char* literal, std::function<void(std::string_view)> handler) {
+    // A literal lives as long as the program and is kept as it is: a template waking mid-game
+    // registers its handlers without building a string. Only arrays bind here, so a pointer
+    // into a temporary string (c_str()) takes the copying form above.
+    template <size_t N>
+    void OnMessage(const char (&literal)[N], std::function<void(std::string_view)> handler) {
         Keep(Message{literal, {}, std::move(handler)});
     }
 
