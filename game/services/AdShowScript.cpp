@@ -1,5 +1,8 @@
 #include "game/services/AdShowScript.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -29,7 +32,24 @@ void AdShowScript::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+bool AdShowScript::ParseConfig(const std::string& json) {
+    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object() || !doc.contains("ads") || !doc["ads"].is_object()) return false;
+    const auto& ads = doc["ads"];
+    const auto str = [&](const char* key) {
+        return ads.contains(key) && ads[key].is_string() ? ads[key].get<std::string>() : std::string();
+    };
+    const std::string app = str("applicationId"), unit = str("rewardedAdUnitId");
+    if (app.empty() || unit.empty()) return false;
+    appId = app;
+    rewardedAdUnitId = unit;
+    return true;
+}
+
 void AdShowScript::Initialize() {
+    std::string text;
+    if (!eng::Assets::ReadText(kConfigAsset, text) || !ParseConfig(text))
+        eng::Log::Warning("ads: no usable \"ads\" values in %s; the build's own are used", kConfigAsset);
     platform::Ads::service().Initialize(appId);
 }
 

@@ -19,9 +19,14 @@ class AdShowScript : public eng::Behaviour {
     // A close reported before the reward waits this long (the app's real time, game suspended)
     // for a reward reported late, as some services do.
     static constexpr float kLateRewardWait = 2.0f;
-    // Account values supplied with the build.
+    // Account values supplied with the build ("ads" in the service configuration); these are
+    // the values the configuration ships with, kept for a build whose file is missing.
+    static constexpr const char* kConfigAsset = "Config/Services";
     static inline std::string appId = "sushi-counter-app";
     static inline std::string rewardedAdUnitId = "sushi-counter-rewarded-continue";
+    // Reads appId and rewardedAdUnitId from a configuration text; false (values kept) when it
+    // has none that can be used.
+    static bool ParseConfig(const std::string& json);
 
     platform::IRewardedVideo* rewardBasedVideo = nullptr;
     bool rewardedVideoLoaded = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -258,6 +260,34 @@ TEST_F(AdShowScriptTest, NotificationsFromAnotherThreadAreHandledOnTheMainThread
     Step();
     ASSERT_EQ(order, (std::vector<std::string>{"RewardVideoSeen", "RewardVideoClosed"}));
     for (std::thread::id t : threads) EXPECT_EQ(t, std::this_thread::get_id());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdConfig, TheAccountValuesComeFromTheServiceConfigurationAndStayWhenItHasNone) {
+    const std::string app = game::AdShowScript::appId, unit = game::AdShowScript::rewardedAdUnitId;
+    for (const char* bad : {"", "not json", R"({"cloud":{}})", R"({"ads":{"applicationId":"a"}})",
+                            R"({"ads":{"applicationId":7,"rewardedAdUnitId":"u"}})"}) {
+        EXPECT_FALSE(game::AdShowScript::ParseConfig(bad)) << bad;
+        EXPECT_EQ(game::AdShowScript::appId, app) << bad;
+        EXPECT_EQ(game::AdShowScript::rewardedAdUnitId, unit) << bad;
+    }
+    EXPECT_TRUE(game::AdShowScript::ParseConfig(R"({"ads":{"applicationId":"a1","rewardedAdUnitId":"u1"}})"));
+    EXPECT_EQ(game::AdShowScript::appId, "a1");
+    EXPECT_EQ(game::AdShowScript::rewardedAdUnitId, "u1");
+    game::AdShowScript::appId = app;
+    game::AdShowScript::rewardedAdUnitId = unit;
+}
+
+TEST(AdConfig, TheShippedConfigurationHoldsTheBuildsValues) {
+    std::ifstream in(std::string(SUSHI_SOURCE_DIR) + "/assets/Config/Services.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string app = game::AdShowScript::appId, unit = game::AdShowScript::rewardedAdUnitId;
+    ASSERT_TRUE(game::AdShowScript::ParseConfig(text));
+    EXPECT_EQ(game::AdShowScript::appId, app);
+    EXPECT_EQ(game::AdShowScript::rewardedAdUnitId, unit);
 }
 
 }  // namespace
