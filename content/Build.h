@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
@@ -42,6 +43,13 @@ using ClipPtr = std::shared_ptr<eng::AnimationClip>;
 using ControllerPtr = std::shared_ptr<eng::AnimatorController>;
 inline ClipPtr Clip(const std::string& name, float length, bool loop = false) {
     return std::make_shared<eng::AnimationClip>(name, length, loop);
+}
+// A breath of scale over the whole clip: `rest` at its start and end, `full` halfway.
+inline void AddScaleBreath(eng::AnimationClip& clip, std::string path, eng::Vec2 rest, eng::Vec2 full) {
+    clip.AddCurve(std::move(path), eng::AnimProperty::LocalScale, eng::Interpolation::EaseInOut)
+        .Key(0.0f, rest)
+        .Key(clip.length() * 0.5f, full)
+        .Key(clip.length(), rest);
 }
 
 }  // namespace content

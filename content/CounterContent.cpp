@@ -63,10 +63,7 @@ ClipPtr IdleClip() {
         .Key(0.0f, kHead)
         .Key(0.8f, kHead + Vec2{0.0f, 0.035f})
         .Key(1.6f, kHead);
-    clip->AddCurve("Body", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{1.0f, 1.0f})
-        .Key(0.8f, Vec2{1.012f, 0.99f})
-        .Key(1.6f, Vec2{1.0f, 1.0f});
+    AddScaleBreath(*clip, "Body", Vec2{1.0f, 1.0f}, Vec2{1.012f, 0.99f});
     return clip;
 }
 

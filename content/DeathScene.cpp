@@ -50,10 +50,7 @@ eng::Text* WorldText(eng::GameObject* g, Vec2 box, float size, eng::Color colour
 std::shared_ptr<const eng::AnimatorController> WritingController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto glow = Clip("WritingGlow", 1.6f, true);
-        glow->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(0.8f, Vec2{1.08f, 1.08f})
-            .Key(1.6f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*glow, "", Vec2{1.0f, 1.0f}, Vec2{1.08f, 1.08f});
         glow->AddCurve("", AnimProperty::Color, Interpolation::EaseInOut)
             .Key(0.0f, eng::Color::Hex("#2b2b2b"))
             .Key(0.8f, eng::Color::Hex("#7a2a8a"))
@@ -72,10 +69,7 @@ std::shared_ptr<const eng::AnimatorController> PromptController() {
         appear->AddCurve("", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(0.35f, 1.0f);
         appear->AddCurve("Text", AnimProperty::Alpha).Key(0.0f, 0.0f).Key(0.35f, 1.0f);
         auto breathe = Clip("PromptBreathe", 1.4f, true);
-        breathe->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(0.7f, Vec2{1.06f, 1.06f})
-            .Key(1.4f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*breathe, "", Vec2{1.0f, 1.0f}, Vec2{1.06f, 1.06f});
         breathe->AddCurve("", AnimProperty::Alpha).Key(0.0f, 1.0f);
         breathe->AddCurve("Text", AnimProperty::Alpha, Interpolation::EaseInOut)
             .Key(0.0f, 1.0f)

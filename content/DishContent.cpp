@@ -109,10 +109,7 @@ void BuildSkull(eng::GameObject* root) {
     AddSprite(mark, "Sprites/Items/DeadlySkull", layout::kPieceMark);
     // A slow pulse so the danger catches the eye.
     auto clip = Clip("SkullPulse", 0.8f, true);
-    clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-        .Key(0.0f, Vec2{1.0f, 1.0f})
-        .Key(0.4f, Vec2{1.18f, 1.18f})
-        .Key(0.8f, Vec2{1.0f, 1.0f});
+    AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.18f, 1.18f});
     auto c = std::make_shared<eng::AnimatorController>("Skull");
     c->AddState("Pulse", clip);
     mark->AddComponent<eng::Animator>()->SetController(c);
@@ -197,10 +194,7 @@ void BuildWoodenTable(eng::GameObject* root) {
 std::shared_ptr<const eng::AnimatorController> PaffeGlowController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto bob = Clip("PaffeGlow", 1.2f, true);
-        bob->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{0.9f, 0.9f})
-            .Key(0.6f, Vec2{1.1f, 1.1f})
-            .Key(1.2f, Vec2{0.9f, 0.9f});
+        AddScaleBreath(*bob, "", Vec2{0.9f, 0.9f}, Vec2{1.1f, 1.1f});
         auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
         c->AddState("Glow", bob);
         return c;

@@ -124,10 +124,7 @@ void BuildDrinkText(eng::GameObject* root) {
     // One controller for every request: it never changes.
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto breathe = Clip("DrinkBreathe", 0.7f, true);
-        breathe->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(0.35f, Vec2{1.1f, 1.1f})
-            .Key(0.7f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*breathe, "0", Vec2{1.0f, 1.0f}, Vec2{1.1f, 1.1f});
         auto c = std::make_shared<eng::AnimatorController>("DrinkText");
         c->AddState("Breathe", breathe);
         return c;

@@ -83,10 +83,7 @@ void BuildGlobalScore(eng::GameObject* root) {
 std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto pulse = Clip("Hurry", 0.5f, true);
-        pulse->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(0.25f, Vec2{1.2f, 1.2f})
-            .Key(0.5f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*pulse, "0", Vec2{1.0f, 1.0f}, Vec2{1.2f, 1.2f});
         pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
             .Key(0.0f, -8.0f)
             .Key(0.25f, 8.0f)

@@ -124,10 +124,7 @@ std::shared_ptr<const eng::AnimatorController> SignController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto bob = Clip("SignBob", 2.4f, true);
         bob->AddCurve("", AnimProperty::LocalPosition).Key(0.0f, title::kSign);
-        bob->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(1.2f, Vec2{1.06f, 1.06f})
-            .Key(2.4f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*bob, "", Vec2{1.0f, 1.0f}, Vec2{1.06f, 1.06f});
         auto rise = Clip("SignRise", 0.35f);
         rise->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseInOut)
             .Key(0.0f, title::kSign)

@@ -80,10 +80,7 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
 
         // While it is read it breathes a little, so it looks ready for a tap.
         auto shown = Clip("DialogueShown", 1.6f, true);
-        shown->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseInOut)
-            .Key(0.0f, Vec2{1.0f, 1.0f})
-            .Key(0.8f, Vec2{1.012f, 1.012f})
-            .Key(1.6f, Vec2{1.0f, 1.0f});
+        AddScaleBreath(*shown, "0", Vec2{1.0f, 1.0f}, Vec2{1.012f, 1.012f});
         shown->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, 0.0f);
         shown->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
         shown->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f);

@@ -189,12 +189,12 @@ bool ToMixerPcm(const uint8_t* buf, uint32_t len, SDL_AudioFormat format, int ch
 const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
     if (!clip._pcm.empty()) return &clip._pcm;
     if (clip._pcmFailed) return nullptr;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     uint8_t* buf = nullptr;
     uint32_t len = 0;
     bool ok = false;
-    if (SDL_LoadWAV(clip.path().c_str(), &spec, &buf, &len)) {
-        ok = ToMixerPcm(buf, len, spec.format, spec.channels, spec.freq, clip._pcm);
+    if (SDL_LoadWAV(clip.path().c_str(), &wav, &buf, &len)) {
+        ok = ToMixerPcm(buf, len, wav.format, wav.channels, wav.freq, clip._pcm);
         SDL_FreeWAV(buf);
     } else {
         // The browser's download carries its sounds as Ogg Vorbis.
