@@ -5,7 +5,6 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -119,8 +118,8 @@ void GameManager::PrewarmEffects() {
 
 // What opens late in a game is made here, so opening it mid-game builds nothing and reads no
 // files: the bill, the continue offer, their faders, the tutorial's fader and the fade to the
-// next scene wait hidden; the hurry clock is built under an inactive holder only for its sprites,
-// which the sprite cache keeps, and thrown away. Nothing built here wakes.
+// next scene wait hidden. Nothing built here wakes. (The hurry clock needs nothing: the hunger
+// bar builds its one when it starts.)
 void GameManager::PrepareLateMenus() {
     ParkedTemplates::Park("Prefabs/Bill", 1);
     ParkedTemplates::Park("Prefabs/Continue", 1);
@@ -128,14 +127,6 @@ void GameManager::PrepareLateMenus() {
     ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
     ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
     ParkedTemplates::Park("Prefabs/TutorialFader", 1);
-    static const char* const kTemplates[] = {"Prefabs/TimeRunningOut"};
-    const eng::Random::State saved = eng::Random::state();
-    eng::World& w = eng::World::Get();
-    eng::GameObject* holder = w.CreateObject("SpriteLoader");
-    holder->SetActive(false);
-    for (const char* key : kTemplates) eng::Prefabs::Instantiate(key, holder);
-    w.Destroy(holder);
-    eng::Random::SetState(saved);
 }
 
 void GameManager::ExpectFallingPlates(int plates) {
