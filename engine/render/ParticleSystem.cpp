@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/Sprite.h"
 
 namespace eng {
@@ -232,6 +233,7 @@ void ParticleSystem::DrawWorld(const DrawContext& ctx) {
     if (!tex) tex = RenderDevice::SoftDot();
     if (!tex) return;
     const Vec2 base = simulationSpace == Space::World ? Vec2{} : transform().position();
+    int drawn = 0;
     for (int i = 0; i < _live; ++i) {
         const Particle& p = _particles[static_cast<size_t>(i)];
         const float t = p.age / p.life;
@@ -247,7 +249,10 @@ void ParticleSystem::DrawWorld(const DrawContext& ctx) {
         const Vec2 corners[4] = {centre - ux - uy, centre + ux - uy, centre + ux + uy, centre - ux + uy};
         static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
         for (int k2 = 0; k2 < 4; ++k2) v[k2] = {corners[k2].x, corners[k2].y, r, g, b, a, kU[k2], kV[k2]};
+        // On a software canvas each particle is copied straight in.
+        if (RenderDevice::SoftQuad(tex, nullptr, {corners[0], ux * 2.0f, uy * 2.0f}, c)) ++drawn;
     }
+    if (drawn == _live) return;
     SDL_RenderGeometry(ctx.renderer, tex, reinterpret_cast<const SDL_Vertex*>(_vertices.data()), _live * 4,
                        _indices.data(), _live * 6);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/Sprite.h"
 
 namespace eng {
@@ -29,6 +31,12 @@ struct Device {
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
     uint64_t quadCount = 0;
+    // Drawing straight into the software renderer's output: its pixels, a header that shows a
+    // texture's pixels to SDL's stretcher, and the stretched copy (grown, never shrunk).
+    bool software = false;
+    soft::Canvas canvas;
+    SDL_Surface* view = nullptr;
+    SDL_Surface* stretched = nullptr;
 };
 Device& Dev() {
     static Device d;
@@ -162,8 +170,28 @@ uint32_t RenderDevice::generation() {
 
 void RenderDevice::Attach(SDL_Renderer* r) {
     Detach();
-    Dev().renderer = r;
-    ++Dev().generation;
+    Device& d = Dev();
+    d.renderer = r;
+    ++d.generation;
+    SDL_RendererInfo info;
+    d.software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+bool RenderDevice::software() {
+    return Dev().software;
+}
+
+void RenderDevice::SetCanvas(SDL_Surface* output) {
+    Device& d = Dev();
+    d.canvas = {};
+    if (!d.software || !output || SDL_MUSTLOCK(output)) return;
+    const SDL_PixelFormat* f = output->format;
+    // Our own copies write SDL's results for like formats only: 32 bits, red, green and blue
+    // where ARGB8888 has them.
+    if (f->BytesPerPixel != 4 || f->Rmask != 0x00ff0000u || f->Gmask != 0x0000ff00u ||
+        f->Bmask != 0x000000ffu || (output->pitch % 4) != 0)
+        return;
+    d.canvas = {static_cast<uint32_t*>(output->pixels), output->pitch / 4, output->w, output->h};
 }
 
 void RenderDevice::Detach() {
@@ -173,6 +201,11 @@ void RenderDevice::Detach() {
     if (d.softDot) SDL_DestroyTexture(d.softDot);
     d.softDot = nullptr;
     d.renderer = nullptr;
+    d.software = false;
+    d.canvas = {};
+    if (d.view) SDL_FreeSurface(d.view);
+    if (d.stretched) SDL_FreeSurface(d.stretched);
+    d.view = d.stretched = nullptr;
     ++d.generation;
 }
 
@@ -216,7 +249,18 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
 
 SDL_Texture* RenderDevice::MakeTexture(SDL_Surface* surface) {
     if (!surface) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(Dev().renderer, surface);
+    Device& d = Dev();
+    SDL_Texture* t = nullptr;
+    if (d.software && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // A software texture that can be locked is one whose pixels we can copy ourselves.
+        t = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface->w,
+                              surface->h);
+        if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(d.renderer, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -245,6 +289,84 @@ SDL_Texture* RenderDevice::SoftDot() {
     }
     d.softDot = MakeTexture(s);
     return d.softDot;
+}
+
+namespace {
+
+// The pixels of a texture we can copy ourselves (src cropped to it), after what SDL queued so
+// far has landed. A software texture's lock is its own pixels.
+bool LockImage(SDL_Texture* texture, const SDL_Rect* src, soft::Image& out, SDL_Rect& from) {
+    Device& d = Dev();
+    if (!d.canvas.pixels || !texture) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    from = src ? *src : SDL_Rect{0, 0, tw, th};
+    const SDL_Rect whole{0, 0, tw, th};
+    if (!SDL_IntersectRect(&whole, &from, &from)) from = {0, 0, 0, 0};
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_RenderFlush(d.renderer);
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_UnlockTexture(texture);
+    out = {static_cast<const uint32_t*>(pixels) + static_cast<ptrdiff_t>(from.y) * (pitch / 4) + from.x,
+           pitch / 4, from.w, from.h};
+    return true;
+}
+
+soft::Paint PaintOf(Color color, bool blend) {
+    const SDL_Color c = ToColor(color);
+    return {blend, c.r, c.g, c.b, c.a};
+}
+
+}  // namespace
+
+bool RenderDevice::SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Color color,
+                            bool blend) {
+    Device& d = Dev();
+    soft::Image image;
+    SDL_Rect from;
+    if (!LockImage(texture, src, image, from)) return false;
+    if (from.w <= 0 || from.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
+    const soft::Paint paint = PaintOf(color, blend);
+    if (from.w == dst.w && from.h == dst.h) {
+        soft::Blit(d.canvas, image, dst.x, dst.y, paint);
+        return true;
+    }
+    // Scaled as SDL scales a copy: stretched whole at the destination's size, then copied one
+    // to one with the copy's modes.
+    if (dst.w > SDL_MAX_UINT16 || dst.h > SDL_MAX_UINT16) return true;
+    if (!d.view)
+        d.view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels), 1, 1, 32, 4,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!d.stretched || d.stretched->w < dst.w || d.stretched->h < dst.h) {
+        const int w = std::max(dst.w, d.stretched ? d.stretched->w : 0);
+        const int h = std::max(dst.h, d.stretched ? d.stretched->h : 0);
+        if (d.stretched) SDL_FreeSurface(d.stretched);
+        d.stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (!d.view || !d.stretched) return false;
+    d.view->pixels = const_cast<uint32_t*>(image.pixels);
+    d.view->w = image.width;
+    d.view->h = image.height;
+    d.view->pitch = image.pitch * 4;
+    SDL_SetClipRect(d.view, nullptr);
+    const SDL_Rect to{0, 0, dst.w, dst.h};
+    if (SDL_SoftStretchLinear(d.view, nullptr, d.stretched, &to) != 0) return false;
+    soft::Blit(d.canvas,
+               {static_cast<const uint32_t*>(d.stretched->pixels), d.stretched->pitch / 4, dst.w, dst.h},
+               dst.x, dst.y, paint);
+    return true;
+}
+
+bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color) {
+    soft::Image image;
+    SDL_Rect from;
+    if (!LockImage(texture, src, image, from)) return false;
+    soft::BlitAffine(Dev().canvas, image, to, PaintOf(color, true));
+    return true;
 }
 
 void RenderDevice::FlushSpriteTextures() {
@@ -309,12 +431,22 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     if (std::fabs(angle) < 1e-3) {
         const SDL_Rect whole = WholePixels(dst);
         if (whole.w <= 0 || whole.h <= 0) return;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &mode);
+        if (flip == SDL_FLIP_NONE && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
+            RenderDevice::SoftCopy(texture, src, whole, color, mode == SDL_BLENDMODE_BLEND))
+            return;
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopy(ctx.renderer, texture, src, &whole);
         else
             SDL_RenderCopyEx(ctx.renderer, texture, src, &whole, 0.0, nullptr, flip);
         return;
     }
+    // Turned: the texture's top left lands where the rectangle's does, mirrored or not.
+    const Vec2 topLeft = frame.Map({x0, y1});
+    if (RenderDevice::SoftQuad(
+            texture, src, {topLeft, frame.Map({x1, y1}) - topLeft, frame.Map({x0, y0}) - topLeft}, color))
+        return;
     SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
 }
 
@@ -341,7 +473,9 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     const SDL_Color c = ToColor(color);
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
-    SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool blend = !(t.opaque && c.a == 255);
+    if (RenderDevice::SoftCopy(t.texture, nullptr, whole, color, blend)) return;
+    SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderCopy(ctx.renderer, t.texture, nullptr, &whole);
 }
 

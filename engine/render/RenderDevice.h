@@ -10,6 +10,9 @@ struct SDL_Surface;
 
 namespace eng {
 
+namespace soft {
+struct Affine;
+}
 struct Sprite;
 class Transform;
 
@@ -69,6 +72,18 @@ class RenderDevice {
     static float RasterScale(float baseScale, float objectScale) {
         return baseScale * (objectScale > 1.0f ? objectScale : 1.0f);
     }
+    // The software renderer's output for this frame, which copies may write straight into
+    // (null, or another back end: every copy goes through SDL).
+    static void SetCanvas(SDL_Surface* output);
+    static bool software();  // the open renderer draws on the CPU
+    // Copies the texture's `src` (all of it when null) onto `dst` of the canvas, tinted, blended
+    // or not, with the same pixels SDL's software renderer would give. False when it cannot,
+    // and the caller draws through SDL.
+    static bool SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Color color,
+                         bool blend);
+    // The texture (src of it, or all) over a turned or mirrored parallelogram of the canvas,
+    // tinted and blended. False when it cannot, and the caller draws through SDL.
+    static bool SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color);
     // A white round dot with a soft edge, for particles without a sprite.
     static SDL_Texture* SoftDot();
     static void FlushSpriteTextures();

@@ -206,6 +206,10 @@ void RenderSystem::DrawFrame() {
     ctx.ppu = cam.pixelsPerUnit();
     ctx.cameraPosition = cam.position;
 
+    // A window drawn in software draws on its surface, which SDL hands out only then.
+    RenderDevice::SetCanvas(_surface                              ? _surface
+                            : _window && RenderDevice::software() ? SDL_GetWindowSurface(_window)
+                                                                  : nullptr);
     SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b), 255);
     SDL_RenderClear(_renderer);
     const uint64_t quads = RenderDevice::quadCount();
@@ -213,6 +217,7 @@ void RenderSystem::DrawFrame() {
     for (WorldDrawable* d : _order) d->DrawWorld(ctx);
     for (IScreenPass* p : Passes()) p->DrawScreen(ctx);
     SDL_RenderFlush(_renderer);
+    RenderDevice::SetCanvas(nullptr);
     ++_framesDrawn;
     if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }

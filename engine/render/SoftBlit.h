@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace eng::soft {
+
+// 32-bit pixels with alpha in the top byte (ARGB8888, or XRGB8888 whose top byte is unused).
+struct Canvas {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;  // in pixels
+    int width = 0;
+    int height = 0;
+};
+
+struct Image {
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;  // in pixels
+    int width = 0;
+    int height = 0;
+};
+
+// How a copy lands, with the colour and alpha modulation of SDL's surface blits.
+struct Paint {
+    bool blend = true;  // false: the source replaces what is there
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool Plain() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+// Copies `src` one to one with its top left at (x, y), clipped to the canvas. The result is the
+// same, pixel for pixel, as SDL's software blit between these formats with the same modes, only
+// faster (whole runs of clear or solid pixels are skipped or copied four at a time).
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint);
+
+// Where an image lands when turned or skewed: its top left corner at `origin`, its top edge
+// along `ex` and its left edge along `ey`, in canvas pixels.
+struct Affine {
+    Vec2 origin;
+    Vec2 ex;
+    Vec2 ey;
+};
+
+// Draws `src` over the parallelogram, sampled between texels, with the same modes as Blit.
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint);
+
+}  // namespace eng::soft
