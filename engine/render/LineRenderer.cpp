@@ -43,6 +43,7 @@ void LineRenderer::DrawWorld(const DrawContext& ctx) {
                              {{b.x - nb.x, b.y - nb.y}, cb, {0, 0}},
                              {{a.x - na.x, a.y - na.y}, ca, {0, 0}}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    RenderDevice::FlushSoft();
     SDL_RenderGeometry(ctx.renderer, nullptr, v, 4, kIndices, 6);
 }
 

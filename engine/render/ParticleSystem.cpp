@@ -253,6 +253,7 @@ void ParticleSystem::DrawWorld(const DrawContext& ctx) {
         if (RenderDevice::SoftQuad(tex, nullptr, {corners[0], ux * 2.0f, uy * 2.0f}, c)) ++drawn;
     }
     if (drawn == _live) return;
+    RenderDevice::FlushSoft();
     SDL_RenderGeometry(ctx.renderer, tex, reinterpret_cast<const SDL_Vertex*>(_vertices.data()), _live * 4,
                        _indices.data(), _live * 6);
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SoftBlit.h"
+#include "engine/render/SoftFrame.h"
 #include "engine/render/Sprite.h"
 
 namespace eng {
@@ -31,12 +32,9 @@ struct Device {
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
     uint64_t quadCount = 0;
-    // Drawing straight into the software renderer's output: its pixels, a header that shows a
-    // texture's pixels to SDL's stretcher, and the stretched copy (grown, never shrunk).
+    // Drawing straight into the software renderer's output.
     bool software = false;
-    soft::Canvas canvas;
-    SDL_Surface* view = nullptr;
-    SDL_Surface* stretched = nullptr;
+    soft::Frame frame;
 };
 Device& Dev() {
     static Device d;
@@ -183,7 +181,10 @@ bool RenderDevice::software() {
 
 void RenderDevice::SetCanvas(SDL_Surface* output) {
     Device& d = Dev();
-    d.canvas = {};
+    if (d.frame.active()) {
+        FlushSoft();
+        d.frame.End();
+    }
     if (!d.software || !output || SDL_MUSTLOCK(output)) return;
     const SDL_PixelFormat* f = output->format;
     // Our own copies write SDL's results for like formats only: 32 bits, red, green and blue
@@ -191,21 +192,44 @@ void RenderDevice::SetCanvas(SDL_Surface* output) {
     if (f->BytesPerPixel != 4 || f->Rmask != 0x00ff0000u || f->Gmask != 0x0000ff00u ||
         f->Bmask != 0x000000ffu || (output->pitch % 4) != 0)
         return;
-    d.canvas = {static_cast<uint32_t*>(output->pixels), output->pitch / 4, output->w, output->h};
+    d.frame.Begin({static_cast<uint32_t*>(output->pixels), output->pitch / 4, output->w, output->h});
+}
+
+bool RenderDevice::SoftClear(Color color) {
+    Device& d = Dev();
+    if (!d.frame.active()) return false;
+    const SDL_Color c = ToColor({color.r, color.g, color.b, 1.0f});
+    d.frame.Clear(0xff000000u | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b);
+    return true;
+}
+
+void RenderDevice::FlushSoft() {
+    Device& d = Dev();
+    if (!d.frame.pending()) return;
+    // What SDL queued came before every pending copy.
+    SDL_RenderFlush(d.renderer);
+    d.frame.Flush();
+}
+
+void RenderDevice::DestroyTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    FlushSoft();  // pending copies may still read its pixels
+    SDL_DestroyTexture(texture);
+}
+
+const soft::Frame* RenderDevice::softFrame() {
+    return Dev().software ? &Dev().frame : nullptr;
 }
 
 void RenderDevice::Detach() {
     Device& d = Dev();
     if (!d.renderer) return;
     FlushSpriteTextures();
+    SetCanvas(nullptr);
     if (d.softDot) SDL_DestroyTexture(d.softDot);
     d.softDot = nullptr;
     d.renderer = nullptr;
     d.software = false;
-    d.canvas = {};
-    if (d.view) SDL_FreeSurface(d.view);
-    if (d.stretched) SDL_FreeSurface(d.stretched);
-    d.view = d.stretched = nullptr;
     ++d.generation;
 }
 
@@ -293,11 +317,11 @@ SDL_Texture* RenderDevice::SoftDot() {
 
 namespace {
 
-// The pixels of a texture we can copy ourselves (src cropped to it), after what SDL queued so
-// far has landed. A software texture's lock is its own pixels.
+// The pixels of a texture we can copy ourselves (src cropped to it): a software texture's lock
+// is its own pixels, which stay where they are while it lives.
 bool LockImage(SDL_Texture* texture, const SDL_Rect* src, soft::Image& out, SDL_Rect& from) {
     Device& d = Dev();
-    if (!d.canvas.pixels || !texture) return false;
+    if (!d.frame.active() || !texture) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
@@ -308,7 +332,6 @@ bool LockImage(SDL_Texture* texture, const SDL_Rect* src, soft::Image& out, SDL_
     if (!SDL_IntersectRect(&whole, &from, &from)) from = {0, 0, 0, 0};
     void* pixels = nullptr;
     int pitch = 0;
-    SDL_RenderFlush(d.renderer);
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
     SDL_UnlockTexture(texture);
     out = {static_cast<const uint32_t*>(pixels) + static_cast<ptrdiff_t>(from.y) * (pitch / 4) + from.x,
@@ -331,33 +354,10 @@ bool RenderDevice::SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL
     if (!LockImage(texture, src, image, from)) return false;
     if (from.w <= 0 || from.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
     const soft::Paint paint = PaintOf(color, blend);
-    if (from.w == dst.w && from.h == dst.h) {
-        soft::Blit(d.canvas, image, dst.x, dst.y, paint);
-        return true;
-    }
-    // Scaled as SDL scales a copy: stretched whole at the destination's size, then copied one
-    // to one with the copy's modes.
-    if (dst.w > SDL_MAX_UINT16 || dst.h > SDL_MAX_UINT16) return true;
-    if (!d.view)
-        d.view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels), 1, 1, 32, 4,
-                                                    SDL_PIXELFORMAT_ARGB8888);
-    if (!d.stretched || d.stretched->w < dst.w || d.stretched->h < dst.h) {
-        const int w = std::max(dst.w, d.stretched ? d.stretched->w : 0);
-        const int h = std::max(dst.h, d.stretched ? d.stretched->h : 0);
-        if (d.stretched) SDL_FreeSurface(d.stretched);
-        d.stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    }
-    if (!d.view || !d.stretched) return false;
-    d.view->pixels = const_cast<uint32_t*>(image.pixels);
-    d.view->w = image.width;
-    d.view->h = image.height;
-    d.view->pitch = image.pitch * 4;
-    SDL_SetClipRect(d.view, nullptr);
-    const SDL_Rect to{0, 0, dst.w, dst.h};
-    if (SDL_SoftStretchLinear(d.view, nullptr, d.stretched, &to) != 0) return false;
-    soft::Blit(d.canvas,
-               {static_cast<const uint32_t*>(d.stretched->pixels), d.stretched->pitch / 4, dst.w, dst.h},
-               dst.x, dst.y, paint);
+    if (from.w == dst.w && from.h == dst.h)
+        d.frame.Copy(image, dst.x, dst.y, paint);
+    else
+        d.frame.Stretch(image, dst.x, dst.y, dst.w, dst.h, paint);
     return true;
 }
 
@@ -365,11 +365,12 @@ bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const sof
     soft::Image image;
     SDL_Rect from;
     if (!LockImage(texture, src, image, from)) return false;
-    soft::BlitAffine(Dev().canvas, image, to, PaintOf(color, true));
+    Dev().frame.Quad(image, to, PaintOf(color, true));
     return true;
 }
 
 void RenderDevice::FlushSpriteTextures() {
+    FlushSoft();
     for (auto& [key, t] : Dev().sprites)
         if (t.texture) SDL_DestroyTexture(t.texture);
     Dev().sprites.clear();
@@ -397,6 +398,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
             const SDL_Rect r = WholePixels({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
             SDL_SetRenderDrawBlendMode(ctx.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ctx.renderer, c.r, c.g, c.b, c.a);
+            RenderDevice::FlushSoft();
             SDL_RenderFillRect(ctx.renderer, &r);
             SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
             return;
@@ -406,6 +408,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, {0.0f, 0.0f}};
         static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+        RenderDevice::FlushSoft();
         SDL_RenderGeometry(ctx.renderer, nullptr, v, 4, kIndices, 6);
         return;
     }
@@ -436,6 +439,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
         if (flip == SDL_FLIP_NONE && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
             RenderDevice::SoftCopy(texture, src, whole, color, mode == SDL_BLENDMODE_BLEND))
             return;
+        RenderDevice::FlushSoft();
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopy(ctx.renderer, texture, src, &whole);
         else
@@ -447,6 +451,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     if (RenderDevice::SoftQuad(
             texture, src, {topLeft, frame.Map({x1, y1}) - topLeft, frame.Map({x0, y0}) - topLeft}, color))
         return;
+    RenderDevice::FlushSoft();
     SDL_RenderCopyExF(ctx.renderer, texture, src, &dst, angle, &centre, flip);
 }
 
@@ -475,6 +480,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
     SDL_SetTextureAlphaMod(t.texture, c.a);
     const bool blend = !(t.opaque && c.a == 255);
     if (RenderDevice::SoftCopy(t.texture, nullptr, whole, color, blend)) return;
+    RenderDevice::FlushSoft();
     SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderCopy(ctx.renderer, t.texture, nullptr, &whole);
 }

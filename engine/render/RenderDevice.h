@@ -12,7 +12,8 @@ namespace eng {
 
 namespace soft {
 struct Affine;
-}
+class Frame;
+}  // namespace soft
 struct Sprite;
 class Transform;
 
@@ -76,6 +77,14 @@ class RenderDevice {
     // (null, or another back end: every copy goes through SDL).
     static void SetCanvas(SDL_Surface* output);
     static bool software();  // the open renderer draws on the CPU
+    // The canvas's background colour, as the first copy of the frame. False without a canvas.
+    static bool SoftClear(Color color);
+    // Runs the copies still pending; every draw through SDL calls it first, so order holds.
+    static void FlushSoft();
+    // Destroys a texture of ours once no pending copy reads it.
+    static void DestroyTexture(SDL_Texture* texture);
+    // The software frame's copies, for benchmarks (null unless drawing in software).
+    static const soft::Frame* softFrame();
     // Copies the texture's `src` (all of it when null) onto `dst` of the canvas, tinted, blended
     // or not, with the same pixels SDL's software renderer would give. False when it cannot,
     // and the caller draws through SDL.

@@ -210,8 +210,11 @@ void RenderSystem::DrawFrame() {
     RenderDevice::SetCanvas(_surface                              ? _surface
                             : _window && RenderDevice::software() ? SDL_GetWindowSurface(_window)
                                                                   : nullptr);
-    SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b), 255);
-    SDL_RenderClear(_renderer);
+    if (!RenderDevice::SoftClear(clearColor)) {
+        SDL_SetRenderDrawColor(_renderer, ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
+                               255);
+        SDL_RenderClear(_renderer);
+    }
     const uint64_t quads = RenderDevice::quadCount();
     WorldDrawable::CollectVisible(_order);
     for (WorldDrawable* d : _order) d->DrawWorld(ctx);

@@ -27,40 +27,97 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d) {
     return (da << 24) | (r << 16) | (g << 8) | b;
 }
 
+#if defined(__SSE2__)
+// Four pixels blended as BlendPixel does.
+inline __m128i Blend4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low8 = _mm_set1_epi16(0x00ff);
+    // The alpha lane of each pixel mixes with a factor of 255, not with the alpha itself.
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(a, zero);
+    const __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // A in both 16-bit halves
+    const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+    const __m128i fLo = _mm_or_si128(aLo, alphaLane), fHi = _mm_or_si128(aHi, alphaLane);
+    const __m128i iLo = _mm_xor_si128(aLo, low8), iHi = _mm_xor_si128(aHi, low8);
+    const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    const __m128i rLo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, fLo), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dLo, iLo), 8));
+    const __m128i rHi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, fHi), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dHi, iHi), 8));
+    __m128i out = _mm_packus_epi16(rLo, rHi);
+    out = _mm_or_si128(_mm_andnot_si128(full, out), _mm_and_si128(full, s));
+    return _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
+}
+
+// x / 255 for 16-bit lanes up to 255 * 255, exactly.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes (B, G, R, A each), tinted by `mod` and blended as ModulatePixel
+// does.
+inline __m128i ModulateBlend2(__m128i s, __m128i d, __m128i mod) {
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    s = Div255(_mm_mullo_epi16(s, mod));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);  // alpha in every lane
+    s = Div255(_mm_mullo_epi16(s, _mm_or_si128(a, alphaLane)));                 // colour times cover
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(s, Div255(_mm_mullo_epi16(inv, d)));
+}
+
+inline __m128i ModulateBlend4(__m128i s, __m128i d, __m128i mod) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = ModulateBlend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
+    const __m128i hi = ModulateBlend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Four samples between texels: the rows mixed by wu, then the two rows by wv (both 0..255,
+// one a 32-bit lane), as Mix does.
+inline __m128i Bilinear4(__m128i p00, __m128i p10, __m128i p01, __m128i p11, __m128i wu, __m128i wv) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const auto spread = [](__m128i w, bool high) {
+        const __m128i w2 = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        return high ? _mm_unpackhi_epi32(w2, w2) : _mm_unpacklo_epi32(w2, w2);
+    };
+    const auto lerp = [&](__m128i a, __m128i b, __m128i f) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(b, f)), 8);
+    };
+    const auto half = [&](bool high) {
+        const auto widen = [&](__m128i p) {
+            return high ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero);
+        };
+        const __m128i fu = spread(wu, high), fv = spread(wv, high);
+        return lerp(lerp(widen(p00), widen(p10), fu), lerp(widen(p01), widen(p11), fu), fv);
+    };
+    return _mm_packus_epi16(half(false), half(true));
+}
+
+inline __m128i ModOf(const Paint& p) {
+    return _mm_set_epi16(p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b);
+}
+#endif
+
 void BlendRow(uint32_t* dst, const uint32_t* src, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i solid = _mm_set1_epi32(255);
-    const __m128i low8 = _mm_set1_epi16(0x00ff);
-    // The alpha lane of each pixel mixes with a factor of 255, not with the alpha itself.
-    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i a = _mm_srli_epi32(s, 24);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
-        const int clearMask = _mm_movemask_epi8(clear);
-        if (clearMask == 0xffff) continue;
-        const __m128i full = _mm_cmpeq_epi32(a, solid);
-        if (_mm_movemask_epi8(full) == 0xffff) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, solid)) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
             continue;
         }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // A in both 16-bit halves
-        const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
-        const __m128i fLo = _mm_or_si128(aLo, alphaLane), fHi = _mm_or_si128(aHi, alphaLane);
-        const __m128i iLo = _mm_xor_si128(aLo, low8), iHi = _mm_xor_si128(aHi, low8);
-        const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-        const __m128i rLo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, fLo), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(dLo, iLo), 8));
-        const __m128i rHi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, fHi), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(dHi, iHi), 8));
-        __m128i out = _mm_packus_epi16(rLo, rHi);
-        out = _mm_or_si128(_mm_andnot_si128(full, out), _mm_and_si128(full, s));
-        if (clearMask != 0) out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4(s, d));
     }
 #endif
     for (; i < n; ++i) dst[i] = BlendPixel(src[i], dst[i]);
@@ -90,7 +147,20 @@ inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
 }
 
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
-    for (int i = 0; i < n; ++i) dst[i] = ModulatePixel(src[i], dst[i], p);
+    int i = 0;
+#if defined(__SSE2__)
+    if (p.blend) {
+        const __m128i mod = ModOf(p);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
+                continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), ModulateBlend4(s, d, mod));
+        }
+    }
+#endif
+    for (; i < n; ++i) dst[i] = ModulatePixel(src[i], dst[i], p);
 }
 
 // a and b mixed by f/256, two channels at a time.
@@ -103,10 +173,10 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
 
 }  // namespace
 
-void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint) {
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows) {
     if (!dst.pixels || !src.pixels) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + src.width, dst.width), y1 = std::min(y + src.height, dst.height);
+    const int x0 = std::max(x, 0), y0 = std::max({y, 0, rows.from});
+    const int x1 = std::min(x + src.width, dst.width), y1 = std::min({y + src.height, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
     const int n = x1 - x0;
     const bool plain = paint.Plain();
@@ -122,14 +192,15 @@ void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint)
     }
 }
 
-void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint) {
-    if (!dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0) return;
-    const float det = to.ex.x * to.ey.y - to.ex.y * to.ey.x;
-    if (std::fabs(det) < 1e-6f) return;
-    // From a canvas pixel's centre back to texel space: (s, t) in [0, 1] spans the image.
-    const float W = static_cast<float>(src.width), H = static_cast<float>(src.height);
-    const float sx = to.ey.y / det * W, sy = -to.ey.x / det * W;  // texel u per canvas x, y
-    const float tx = -to.ex.y / det * H, ty = to.ex.x / det * H;  // texel v per canvas x, y
+void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.width);
+    if (!dst.pixels || x1 <= x0) return;
+    for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y)
+        std::fill_n(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch + x0, x1 - x0, argb);
+}
+
+void AffineBounds(const Canvas& dst, const Affine& to, int box[4]) {
     float minX = to.origin.x, maxX = minX, minY = to.origin.y, maxY = minY;
     const Vec2 corners[3] = {to.origin + to.ex, to.origin + to.ey, to.origin + to.ex + to.ey};
     for (const Vec2& c : corners) {
@@ -138,10 +209,25 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX)) - 1);
-    const int x1 = std::min(dst.width, static_cast<int>(std::ceil(maxX)) + 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)) - 1);
-    const int y1 = std::min(dst.height, static_cast<int>(std::ceil(maxY)) + 1);
+    // A pixel of margin: samples fade out over a texel past each edge.
+    box[0] = std::max(0, static_cast<int>(std::floor(minX)) - 1);
+    box[1] = std::max(0, static_cast<int>(std::floor(minY)) - 1);
+    box[2] = std::min(dst.width, static_cast<int>(std::ceil(maxX)) + 1);
+    box[3] = std::min(dst.height, static_cast<int>(std::ceil(maxY)) + 1);
+}
+
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows) {
+    if (!dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0) return;
+    const float det = to.ex.x * to.ey.y - to.ex.y * to.ey.x;
+    if (std::fabs(det) < 1e-6f) return;
+    // From a canvas pixel's centre back to texel space: (s, t) in [0, 1] spans the image.
+    const float W = static_cast<float>(src.width), H = static_cast<float>(src.height);
+    const float sx = to.ey.y / det * W, sy = -to.ey.x / det * W;  // texel u per canvas x, y
+    const float tx = -to.ex.y / det * H, ty = to.ex.x / det * H;  // texel v per canvas x, y
+    int box[4];
+    AffineBounds(dst, to, box);
+    const int x0 = box[0], x1 = box[2];
+    const int y0 = std::max(box[1], rows.from), y1 = std::min(box[3], rows.to);
     const bool plain = paint.Plain() && paint.blend;
     constexpr float kOne = 256.0f;  // texel coordinates in 24.8 fixed point
     for (int y = y0; y < y1; ++y) {
@@ -166,14 +252,20 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         if (until <= from) continue;
         u += sx * static_cast<float>(from - x0);
         v += tx * static_cast<float>(from - x0);
-        int32_t fu = static_cast<int32_t>(std::floor(u * kOne)), fv = static_cast<int32_t>(std::floor(v * kOne));
-        const int32_t du = static_cast<int32_t>(std::lround(sx * kOne)), dv = static_cast<int32_t>(std::lround(tx * kOne));
+        int32_t fu = static_cast<int32_t>(std::floor(u * kOne)),
+                fv = static_cast<int32_t>(std::floor(v * kOne));
+        const int32_t du = static_cast<int32_t>(std::lround(sx * kOne)),
+                      dv = static_cast<int32_t>(std::lround(tx * kOne));
         uint32_t* out = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
         const int32_t lastU = src.width - 1, lastV = src.height - 1;
-        for (int x = from; x < until; ++x, fu += du, fv += dv) {
-            const int32_t iu = fu >> 8, iv = fv >> 8;
-            if (iu < -1 || iv < -1 || iu > lastU || iv > lastV) continue;
-            uint32_t p00, p10, p01, p11;
+        // The four texels around a sample; texels outside the image are its edge colour with
+        // no cover, so edges fade without darkening. False when none of them covers anything.
+        const auto fetch = [&](int32_t iu, int32_t iv, uint32_t& p00, uint32_t& p10, uint32_t& p01,
+                               uint32_t& p11) {
+            if (iu < -1 || iv < -1 || iu > lastU || iv > lastV) {
+                p00 = p10 = p01 = p11 = 0;
+                return false;
+            }
             if (iu >= 0 && iv >= 0 && iu < lastU && iv < lastV) {
                 const uint32_t* q = src.pixels + static_cast<ptrdiff_t>(iv) * src.pitch + iu;
                 p00 = q[0];
@@ -181,12 +273,11 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
                 p01 = q[src.pitch];
                 p11 = q[src.pitch + 1];
             } else {
-                // Texels outside the image are its edge colour with no cover, so edges fade
-                // without darkening.
                 const auto at = [&](int32_t cu, int32_t cv) {
                     const bool inside = cu >= 0 && cv >= 0 && cu <= lastU && cv <= lastV;
-                    const uint32_t p = src.pixels[static_cast<ptrdiff_t>(std::clamp(cv, 0, lastV)) * src.pitch +
-                                                  std::clamp(cu, 0, lastU)];
+                    const uint32_t p =
+                        src.pixels[static_cast<ptrdiff_t>(std::clamp(cv, 0, lastV)) * src.pitch +
+                                   std::clamp(cu, 0, lastU)];
                     return inside ? p : p & 0x00ffffffu;
                 };
                 p00 = at(iu, iv);
@@ -194,7 +285,32 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
                 p01 = at(iu, iv + 1);
                 p11 = at(iu + 1, iv + 1);
             }
-            if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+            return ((p00 | p10 | p01 | p11) >> 24) != 0;
+        };
+        int x = from;
+#if defined(__SSE2__)
+        const __m128i mod = ModOf(paint);
+        for (; x + 4 <= until; x += 4) {
+            alignas(16) uint32_t q[4][4];
+            alignas(16) int32_t w[2][4];
+            bool any = false;
+            for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
+                any |= fetch(fu >> 8, fv >> 8, q[0][k], q[1][k], q[2][k], q[3][k]);
+                w[0][k] = fu & 0xff;
+                w[1][k] = fv & 0xff;
+            }
+            if (!any) continue;
+            const auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
+            const __m128i texel =
+                Bilinear4(load(q[0]), load(q[1]), load(q[2]), load(q[3]), load(w[0]), load(w[1]));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             plain ? Blend4(texel, d) : ModulateBlend4(texel, d, mod));
+        }
+#endif
+        for (; x < until; ++x, fu += du, fv += dv) {
+            uint32_t p00, p10, p01, p11;
+            if (!fetch(fu >> 8, fv >> 8, p00, p10, p01, p11)) continue;
             const uint32_t wu = static_cast<uint32_t>(fu & 0xff), wv = static_cast<uint32_t>(fv & 0xff);
             const uint32_t texel = Mix(Mix(p00, p10, wu), Mix(p01, p11, wu), wv);
             out[x] = plain ? BlendPixel(texel, out[x]) : ModulatePixel(texel, out[x], paint);

@@ -27,10 +27,18 @@ struct Paint {
     bool Plain() const { return r == 255 && g == 255 && b == 255 && a == 255; }
 };
 
-// Copies `src` one to one with its top left at (x, y), clipped to the canvas. The result is the
+// Canvas rows [from, to) that a copy may touch; the rest are left alone.
+struct Rows {
+    int from = 0;
+    int to = 1 << 30;
+};
+
+// Copies `src` one to one with its top left at (x, y), clipped to the canvas and `rows`. The result is the
 // same, pixel for pixel, as SDL's software blit between these formats with the same modes, only
 // faster (whole runs of clear or solid pixels are skipped or copied four at a time).
-void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint);
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows = {});
+// Fills x0..x1 of `rows` with one colour, replacing what is there.
+void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
 
 // Where an image lands when turned or skewed: its top left corner at `origin`, its top edge
 // along `ex` and its left edge along `ey`, in canvas pixels.
@@ -41,6 +49,8 @@ struct Affine {
 };
 
 // Draws `src` over the parallelogram, sampled between texels, with the same modes as Blit.
-void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint);
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows = {});
+// The canvas pixels a BlitAffine may touch: x0, y0, x1, y1 (exclusive), clipped to the canvas.
+void AffineBounds(const Canvas& dst, const Affine& to, int box[4]);
 
 }  // namespace eng::soft

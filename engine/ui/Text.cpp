@@ -136,7 +136,8 @@ void Text::OnDetach() {
 
 void Text::Release() {
     // Textures of a renderer that has gone died with it.
-    if (_cache.texture && _cache.renderer == RenderDevice::generation()) SDL_DestroyTexture(_cache.texture);
+    if (_cache.texture && _cache.renderer == RenderDevice::generation())
+        RenderDevice::DestroyTexture(_cache.texture);
     _cache.texture = nullptr;
     _cache.renderer = 0;
 }

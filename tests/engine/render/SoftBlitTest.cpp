@@ -1,7 +1,5 @@
 // Our own copies into the software renderer's output must give SDL's pixels exactly, so that
 // drawing in software looks the same whichever of the two did a copy.
-#include "engine/render/SoftBlit.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SoftBlit.h"
 
 namespace {
 
@@ -114,10 +113,12 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
             SDL_Surface* copy = SDL_ConvertSurfaceFormat(pattern.s, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_Texture* mt = eng::RenderDevice::MakeTexture(copy);
             ASSERT_TRUE(eng::RenderDevice::SoftCopy(mt, nullptr, to, tint, true));
+            eng::RenderDevice::FlushSoft();
             SDL_DestroyTexture(mt);
             eng::RenderDevice::Detach();
             SDL_DestroyRenderer(mine);
-            EXPECT_EQ(Differences(ours, theirs), 0) << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
+            EXPECT_EQ(Differences(ours, theirs), 0)
+                << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
         }
     }
 }
