@@ -106,11 +106,13 @@ void GameManager::ShowWasabiStun(bool shown) {
     if (_wasabiStun) _wasabiStun->SetActive(shown);
 }
 
-// The effects play shows most, built once here rather than on the first plates eaten.
+// The effects play shows most, built once here rather than on the first plates eaten. Marks
+// stay on their plate while it waits: the bot's long games have up to five smoking plates and
+// four skulls out at once.
 void GameManager::PrewarmEffects() {
     static const std::pair<std::string, size_t> kEffects[] = {
         {"Prefabs/SushiPriceText", 4}, {"Prefabs/ParticleSushiEaten", 4},
-        {"Prefabs/DeadlySkull", 3},    {"Prefabs/WasabiSmokeParticles", 4},
+        {"Prefabs/DeadlySkull", 6},    {"Prefabs/WasabiSmokeParticles", 8},
         {"Prefabs/DrinkText", 1},      {LevelUpBanner::kTemplate, 1},
         {"Prefabs/WoodenTable", 1},    {"Prefabs/Paffe", 3}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
