@@ -7,6 +7,16 @@
 
 namespace game {
 
+namespace {
+// One key kept and rewritten, with its room made with the program: no string is built per bite.
+std::string WithRoom() {
+    std::string s;
+    s.reserve(96);
+    return s;
+}
+std::string g_biteKey = WithRoom();
+}  // namespace
+
 void TripleTapHosomaki::AfterTap() {
     ++tapCounter;
     EventManager::TriggerEvent(events::SushiTapped, this);
@@ -16,10 +26,8 @@ void TripleTapHosomaki::AfterTap() {
         return;
     }
     if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) {
-        // One key kept and rewritten: no string is built per bite.
-        static std::string key;
-        key.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(tapCounter));
-        r->sprite = eng::Sprites::Load(key);
+        g_biteKey.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(tapCounter));
+        r->sprite = eng::Sprites::Load(g_biteKey);
     }
 }
 

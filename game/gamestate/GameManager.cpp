@@ -9,6 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/platform/Handheld.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/EffectPool.h"
@@ -38,6 +40,8 @@ void GameManager::Start() {
     EventManager::OpenChannels();
     PrewarmEffects();
     PrepareLateMenus();
+    // Only the title can switch vibration on, so a game knows whether its plates will vibrate.
+    if (eng::PlayerPrefs::GetInt("vibration", 0) == 1) eng::Handheld::Prepare();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
