@@ -26,7 +26,11 @@ void TripleTapHosomaki::AfterTap() {
         return;
     }
     if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) {
-        g_biteKey.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(tapCounter));
+        g_biteKey.assign(tekkamaki_dir)
+            .append(name)
+            .append("/")
+            .append(name)
+            .append(std::to_string(tapCounter));
         r->sprite = eng::Sprites::Load(g_biteKey);
     }
 }

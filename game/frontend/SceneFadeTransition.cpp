@@ -11,8 +11,8 @@
 
 namespace game {
 
-SceneFadeTransition* SceneFadeTransition::Create(std::string_view targetScene, eng::Color color,
-                                                 float fadeIn, float fadeOut) {
+SceneFadeTransition* SceneFadeTransition::Create(std::string_view targetScene, eng::Color color, float fadeIn,
+                                                 float fadeOut) {
     eng::GameObject* f = ParkedTemplates::Take(kTemplate);
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (!fader) return nullptr;
