@@ -25,14 +25,12 @@ void TripleTapHosomaki::AfterTap() {
         ResetSushi();
         return;
     }
-    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) {
-        g_biteKey.assign(tekkamaki_dir)
-            .append(name)
-            .append("/")
-            .append(name)
-            .append(std::to_string(tapCounter));
-        r->sprite = eng::Sprites::Load(g_biteKey);
-    }
+    if (auto* r = piece()->GetComponent<eng::SpriteRenderer>()) r->sprite = BiteSprite(name, tapCounter);
+}
+
+const eng::Sprite* TripleTapHosomaki::BiteSprite(std::string_view name, int bite) {
+    g_biteKey.assign(tekkamaki_dir).append(name).append("/").append(name).append(std::to_string(bite));
+    return eng::Sprites::Load(g_biteKey);
 }
 
 }  // namespace game
