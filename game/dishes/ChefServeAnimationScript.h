@@ -32,6 +32,7 @@ class OrderQueue {
         if (++_head == _items.size()) clear();
     }
     void reserve(size_t n) { _items.reserve(n); }
+    size_t capacity() const { return _items.capacity(); }
     void clear() {
         _items.clear();
         _head = 0;
