@@ -38,7 +38,7 @@ float b2Timer::GetMilliseconds() const {
 // own definitions.)
 #ifndef __EMSCRIPTEN__
 namespace {
-constexpr size_t kBox2DRoom = size_t{1} << 20;
+constexpr size_t kBox2DRoom = size_t{1} << 20;  // a game uses about 140 KiB
 alignas(eng::BlockPool::kAlign) std::byte g_box2dRegion[kBox2DRoom];
 constinit eng::BlockPool g_box2dBlocks("physics", g_box2dRegion, kBox2DRoom);
 // Each block starts with its size: Box2D gives it back without one.

@@ -12,7 +12,7 @@ namespace eng {
 
 namespace {
 // Room for the frames of every routine a busy game has going at once, made with the program.
-constexpr std::size_t kFrameRoom = std::size_t{256} << 10;
+constexpr std::size_t kFrameRoom = std::size_t{64} << 10;  // a busy game uses about 1 KiB
 alignas(BlockPool::kAlign) std::byte g_frameRegion[kFrameRoom];
 constinit BlockPool g_frames("routine frames", g_frameRegion, kFrameRoom);
 }  // namespace
