@@ -1,6 +1,7 @@
 // Where a busy frame still allocates: the bot plays past its first minute, and every heap
 // allocation in a play frame after that prints its frame number and call stack to stderr. The
 // frame that loads a scene and the one after it, which starts the new objects, are loading.
+// Usage: bench_alloc_where [FRAMES [SEED]] (36000 frames, the benchmarks' seed unless told).
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -33,10 +34,11 @@ void OnAllocation() {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 36000;
+    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : bench::kSeed;
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder before anything is watched
     eng::ScriptedInputBackend input;
-    bench::StartGame(input, true);
+    bench::StartGame(input, true, seed);
     for (int i = 0; i < 3600; ++i) eng::Engine::Step(bench::kStep);
     bool loadedLastFrame = false;
     for (g_frame = 0; g_frame < frames; ++g_frame) {

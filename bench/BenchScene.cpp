@@ -20,9 +20,9 @@
 
 namespace bench {
 
-void StartGame(eng::ScriptedInputBackend& input, bool bot) {
+void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed) {
     eng::Engine::Reset();
-    eng::Random::InitState(kSeed);
+    eng::Random::InitState(seed);
     eng::PhysicsWorld::Install();
     eng::AnimationSystem::Install();
     eng::Input::SetBackend(&input);
@@ -37,7 +37,7 @@ void StartGame(eng::ScriptedInputBackend& input, bool bot) {
     for (int i = 0; i < 3; ++i) eng::Engine::Step(kStep);
     game::EventManager::TriggerEvent(game::events::FadeOutFinished);
     for (int i = 0; i < 240; ++i) eng::Engine::Step(kStep);  // plates served, pools warm
-    if (bot) game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, kSeed);
+    if (bot) game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, seed);
 }
 
 void StopGame() {

@@ -12,8 +12,8 @@ constexpr uint64_t kSeed = 77;
 constexpr float kStep = 1.0f / 60.0f;
 
 // The game scene as a headless run has it (physics, animation, silent sound), past the fade-in
-// with the first plates served; with `bot` the good bot plays from there on, from kSeed.
-void StartGame(eng::ScriptedInputBackend& input, bool bot);
+// with the first plates served; with `bot` the good bot plays from there on, from `seed`.
+void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed = kSeed);
 void StopGame();
 
 // Percentiles of a set of samples (sorted in place).

@@ -22,7 +22,9 @@ bool LocalRewardedVideo::ParseMode(std::string_view text, Mode& out) {
     return true;
 }
 
-LocalRewardedVideo::LocalRewardedVideo() : _alive(std::make_shared<bool>(true)) {}
+LocalRewardedVideo::LocalRewardedVideo() : _alive(std::make_shared<bool>(true)) {
+    _failure.message.reserve(kReasonRoom);
+}
 
 LocalRewardedVideo::~LocalRewardedVideo() {
     _alive.reset();
@@ -75,13 +77,14 @@ void LocalRewardedVideo::LoadAd(const AdRequest&, const std::string& adUnitId) {
 
 void LocalRewardedVideo::CompleteLoad(uint64_t ticket) {
     const bool fails = _mode == Mode::Fail || !Network::IsReachable();
-    const std::string reason = !Network::IsReachable() ? "network unreachable" : "no fill";
+    const char* reason = !Network::IsReachable() ? "network unreachable" : "no fill";
     Notify([this, ticket, fails, reason] {
         // A newer load (or a show) has taken over: this answer is for nobody.
         if (ticket != _ticket || _state != State::Loading) return;
         if (fails) {
             _state = State::Empty;
-            OnAdFailedToLoad.Raise(*this, AdFailedToLoadEventArgs{reason});
+            _failure.message.assign(reason);
+            OnAdFailedToLoad.Raise(*this, _failure);
         } else {
             _state = State::Loaded;
             OnAdLoaded.Raise(*this, AdEventArgs{});

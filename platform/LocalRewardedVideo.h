@@ -67,6 +67,9 @@ class LocalRewardedVideo final : public IRewardedVideo {
     template <typename F>
     void Notify(F fn);
 
+    // Failures are told with this one, so a failed load in a game builds no text.
+    static constexpr size_t kReasonRoom = 32;
+    AdFailedToLoadEventArgs _failure;
     std::shared_ptr<bool> _alive;
     eng::Ref<eng::GameObject> _host;
     eng::Ref<LocalAdOverlay> _overlay;

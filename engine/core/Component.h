@@ -71,6 +71,10 @@ class Behaviour : public Component {
         Keep(Message{literal, {}, std::move(handler)});
     }
 
+    // Room for the usual handful of handlers, made now: a template built ahead and woken
+    // mid-game then registers its handlers without allocating.
+    void ReserveMessages() { _messages.reserve(kMessageRoom); }
+
   protected:
     void OnActivityChanged() override;
 

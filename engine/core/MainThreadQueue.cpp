@@ -6,8 +6,8 @@ namespace {
 // The two lists trade places at every drain; both have room for a busy frame's answers.
 constexpr size_t kRoom = 32;
 
-std::vector<std::function<void()>> WithRoom() {
-    std::vector<std::function<void()>> v;
+std::vector<MainThreadQueue::Call> WithRoom() {
+    std::vector<MainThreadQueue::Call> v;
     v.reserve(kRoom);
     return v;
 }
@@ -17,18 +17,18 @@ std::mutex& MainThreadQueue::Mutex() {
     static std::mutex m;
     return m;
 }
-std::vector<std::function<void()>>& MainThreadQueue::Items() {
-    static std::vector<std::function<void()>> items = WithRoom();
+std::vector<MainThreadQueue::Call>& MainThreadQueue::Items() {
+    static std::vector<MainThreadQueue::Call> items = WithRoom();
     return items;
 }
 
-void MainThreadQueue::Post(std::function<void()> fn) {
+void MainThreadQueue::Post(Call fn) {
     std::lock_guard<std::mutex> lock(Mutex());
     Items().push_back(std::move(fn));
 }
 
 void MainThreadQueue::Drain() {
-    static std::vector<std::function<void()>> running = WithRoom();
+    static std::vector<MainThreadQueue::Call> running = WithRoom();
     {
         std::lock_guard<std::mutex> lock(Mutex());
         if (Items().empty()) return;

@@ -25,8 +25,15 @@ class SceneManager {
 
   private:
     static std::map<std::string, Builder>& Builders();
-    static inline std::string _active;
-    static inline std::string _pending;
+    // Room for any scene's name, so asking for a load mid-game allocates nothing.
+    static constexpr std::size_t kNameRoom = 32;
+    static std::string WithRoom() {
+        std::string s;
+        s.reserve(kNameRoom);
+        return s;
+    }
+    static inline std::string _active = WithRoom();
+    static inline std::string _pending = WithRoom();
     static inline bool _hasPending = false;
     static inline uint64_t _loads = 0;
 };

@@ -12,8 +12,11 @@ World* g_world = nullptr;
 
 World::World() {
     _behaviours.reserve(512);
+    // The queues trade buffers with their scratch lists at every flush: all four get the room.
     _destroyQueue.reserve(64);
     _removeQueue.reserve(64);
+    _scratchDestroy.reserve(64);
+    _scratchRemove.reserve(64);
 }
 
 World::~World() {

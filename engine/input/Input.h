@@ -61,10 +61,18 @@ class Input {
     static void Clear();
 
   private:
+    // More fingers than a hand has; the lists are made with this room, so a frame never grows them.
+    static constexpr size_t kFingerRoom = 16;
+    template <typename T>
+    static std::vector<T> WithRoom() {
+        std::vector<T> v;
+        v.reserve(kFingerRoom);
+        return v;
+    }
     static void ReleaseEndedClaims();
-    static inline std::vector<Touch> _touches;
-    static inline std::vector<Touch> _gameTouches;
-    static inline std::vector<int> _claimed;
+    static inline std::vector<Touch> _touches = WithRoom<Touch>();
+    static inline std::vector<Touch> _gameTouches = WithRoom<Touch>();
+    static inline std::vector<int> _claimed = WithRoom<int>();
     static inline bool _back = false;
     static inline AppSignals _app;
     static inline IInputBackend* _backend = nullptr;

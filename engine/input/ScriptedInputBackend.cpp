@@ -61,6 +61,7 @@ bool AsFloat(const nlohmann::json& o, const char* key, float& out) {
 }  // namespace
 
 ScriptedInputBackend::ScriptedInputBackend() {
+    _events.reserve(64);  // a bot's taps and swipes, queued a few at a time
     _held.reserve(16);
     _touchedThisFrame.reserve(16);
 }

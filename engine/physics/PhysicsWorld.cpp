@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -27,6 +30,41 @@ void b2Timer::Reset() {
 float b2Timer::GetMilliseconds() const {
     return 0.0f;
 }
+
+// Box2D grows its proxy tree, pair and move buffers and block chunks with b2Alloc whenever a game
+// reaches a new high of bodies or contacts, which may be minutes in. It reaches its allocator the
+// same way as its timer, so its blocks come from a pool made with the program instead. Where its
+// memory lies changes nothing it computes. (The browser build links Box2D statically, with its
+// own definitions.)
+#ifndef __EMSCRIPTEN__
+namespace {
+constexpr size_t kBox2DRoom = size_t{1} << 20;  // a game uses about 140 KiB
+alignas(eng::BlockPool::kAlign) std::byte g_box2dRegion[kBox2DRoom];
+constinit eng::BlockPool g_box2dBlocks("physics", g_box2dRegion, kBox2DRoom);
+// Each block starts with its size: Box2D gives it back without one.
+struct alignas(eng::BlockPool::kAlign) BlockHead {
+    size_t bytes;
+};
+}  // namespace
+
+void* b2Alloc_Default(int32 size) {
+    const size_t bytes = sizeof(BlockHead) + static_cast<size_t>(size > 0 ? size : 0);
+    void* p = bytes > eng::BlockPool::kMaxBlock ? std::malloc(bytes) : g_box2dBlocks.Take(bytes);
+    if (!p) return nullptr;
+    auto* head = static_cast<BlockHead*>(p);
+    head->bytes = bytes;
+    return head + 1;
+}
+
+void b2Free_Default(void* mem) {
+    if (!mem) return;
+    BlockHead* head = static_cast<BlockHead*>(mem) - 1;
+    if (head->bytes > eng::BlockPool::kMaxBlock)
+        std::free(head);
+    else
+        g_box2dBlocks.Give(head, head->bytes);
+}
+#endif
 
 namespace eng {
 

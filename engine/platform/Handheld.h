@@ -8,6 +8,9 @@ namespace eng {
 class Handheld {
   public:
     static void Vibrate(int milliseconds);
+    // Looks for the haptic device now (once a run), so the first vibration in a game does no
+    // set-up work; Vibrate does it itself otherwise.
+    static void Prepare();
     static uint64_t vibrations() { return _count; }
     static int lastMilliseconds() { return _lastMs; }
     static void ResetCounters() {
@@ -16,6 +19,8 @@ class Handheld {
     }
 
   private:
+    static inline void* _haptic = nullptr;  // SDL_Haptic*
+    static inline bool _prepared = false;
     static inline uint64_t _count = 0;
     static inline int _lastMs = 0;
 };

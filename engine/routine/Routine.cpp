@@ -1,53 +1,34 @@
 #include "engine/routine/Routine.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace eng {
 
 namespace {
-constexpr std::size_t kBucket = 64;
-constexpr std::size_t kBuckets = 64;  // frames up to 4 KiB are pooled
-struct FreeNode {
-    FreeNode* next;
-};
-std::array<FreeNode*, kBuckets>& FreeLists() {
-    static std::array<FreeNode*, kBuckets> lists{};
-    return lists;
-}
+// Room for the frames of every routine a busy game has going at once, made with the program.
+constexpr std::size_t kFrameRoom = std::size_t{64} << 10;  // a busy game uses about 1 KiB
+alignas(BlockPool::kAlign) std::byte g_frameRegion[kFrameRoom];
+constinit BlockPool g_frames("routine frames", g_frameRegion, kFrameRoom);
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    std::size_t b = (size + kBucket - 1) / kBucket;
-    if (b == 0 || b > kBuckets) {
-        void* p = std::malloc(size);
-        if (!p) throw std::bad_alloc();
-        return p;
-    }
-    auto& head = FreeLists()[b - 1];
-    if (head) {
-        FreeNode* n = head;
-        head = n->next;
-        return n;
-    }
-    void* p = std::malloc(b * kBucket);
+    void* p = g_frames.Take(size);
+    if (!p) p = std::malloc(size);  // larger than any pooled block
     if (!p) throw std::bad_alloc();
     return p;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    std::size_t b = (size + kBucket - 1) / kBucket;
-    if (b == 0 || b > kBuckets) {
+    if (size > BlockPool::kMaxBlock)
         std::free(p);
-        return;
-    }
-    auto* n = static_cast<FreeNode*>(p);
-    n->next = FreeLists()[b - 1];
-    FreeLists()[b - 1] = n;
+    else
+        g_frames.Give(p, size);
 }
 
 void Routine::promise_type::unhandled_exception() {

@@ -45,8 +45,8 @@ class Routine {
         void return_void() {}
         void unhandled_exception();
 
-        // Coroutine frames come from a size-bucketed free list so that a routine started in a
-        // steady game does not touch the heap once its bucket has warmed up.
+        // Coroutine frames come from a pool made with the program, so starting a routine in a
+        // game never touches the heap.
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size) noexcept;
     };

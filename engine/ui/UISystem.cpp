@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Button.h"
@@ -20,7 +21,6 @@ UISystem& UISystem::Get() {
         sys._targets.reserve(256);
         sys._presses.reserve(16);
         sys._clicks.reserve(16);
-        sys._roles.reserve(128);
         return &sys;
     }();
     return *s;
@@ -42,7 +42,17 @@ RectTransform* LayoutOf(GameObject* obj) {
 
 UISystem::Role UISystem::RoleOf(Component* c) {
     const std::type_info* type = &typeid(*c);
-    if (auto it = _roles.find(type); it != _roles.end()) return it->second;
+    // Open addressing on the type's address; the low bits are alignment and the same for all.
+    size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) & (kRoleSlots - 1);
+    RoleSlot* free = nullptr;
+    for (size_t probes = 0; probes < kRoleSlots; ++probes, i = (i + 1) & (kRoleSlots - 1)) {
+        RoleSlot& slot = _roles[i];
+        if (slot.type == type) return slot.role;
+        if (!slot.type) {
+            free = &slot;
+            break;
+        }
+    }
     Role role = Role::None;
     if (dynamic_cast<Button*>(c))
         role = Role::Button;
@@ -50,7 +60,12 @@ UISystem::Role UISystem::RoleOf(Component* c) {
         role = Role::Slider;
     else if (dynamic_cast<UIGraphic*>(c))
         role = Role::Graphic;
-    _roles.emplace(type, role);
+    if (free) {
+        *free = {type, role};
+    } else if (!_rolesFullLogged) {
+        _rolesFullLogged = true;
+        Log::Warning("ui: more than %zu component types; the others are looked at every time", kRoleSlots);
+    }
     return role;
 }
 

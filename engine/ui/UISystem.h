@@ -1,6 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -49,8 +50,14 @@ class UISystem : public ISystem, public IScreenPass {
         Ref<Slider> slider;
     };
     // What a component is to the touch router, looked up by its concrete type: three
-    // dynamic_casts for every component of every touched frame were dear.
+    // dynamic_casts for every component of every touched frame were dear. The table is a fixed
+    // one, so a type met for the first time mid-game costs no allocation.
     enum class Role : uint8_t { None, Button, Slider, Graphic };
+    struct RoleSlot {
+        const std::type_info* type = nullptr;
+        Role role = Role::None;
+    };
+    static constexpr size_t kRoleSlots = 512;  // a power of two, well over the component types
     Role RoleOf(Component* c);
     void CollectTargets();
     void CollectFrom(GameObject* obj, const UINode& node, float scale);
@@ -63,7 +70,8 @@ class UISystem : public ISystem, public IScreenPass {
     std::vector<Target> _targets;
     std::vector<Press> _presses;
     std::vector<Ref<Button>> _clicks;
-    std::unordered_map<const std::type_info*, Role> _roles;
+    std::array<RoleSlot, kRoleSlots> _roles{};
+    bool _rolesFullLogged = false;
 };
 
 }  // namespace eng

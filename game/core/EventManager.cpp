@@ -134,7 +134,9 @@ void EventManager::TriggerEvent(EventName event, const Payload& payload) {
 }
 
 void EventManager::ClearEvents() {
-    if (Instance) Instance->_eventDictionary.clear();
+    // The channels stay open, with their room: listening again later in the game allocates nothing.
+    if (!Instance) return;
+    for (auto& [name, channel] : Instance->_eventDictionary) channel.listeners.clear();
 }
 
 }  // namespace game

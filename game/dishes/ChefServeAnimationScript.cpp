@@ -8,6 +8,11 @@
 
 namespace game {
 
+namespace {
+// Templates are looked up by strings built with the program: one first made mid-game would allocate.
+const std::string kTable = "Prefabs/WoodenTable";
+}  // namespace
+
 void ChefServeAnimationScript::Awake() {
     OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
     _orders.reserve(kOrdersReserved);
@@ -97,7 +102,6 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
 
 void ChefServeAnimationScript::SpawnWoodenTable() {
     // One table, built on the first frenzy and put away when a frenzy ends.
-    static const std::string kTable = "Prefabs/WoodenTable";
     eng::GameObject* table = EffectPool::Take(kTable);
     if (table) {
         table->transform().SetPosition({0.0f, 3.2f});

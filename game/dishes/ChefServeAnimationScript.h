@@ -14,20 +14,25 @@ class Animator;
 namespace game {
 
 // First in, first out, in one vector that is used again: queuing orders all game long
-// allocates nothing once it has held the most ever waiting.
+// allocates nothing once it has held the most ever waiting. Served orders ahead of the head are
+// dropped when the vector is full, so a queue that never runs dry does not grow either.
 class OrderQueue {
   public:
     bool empty() const { return _head == _items.size(); }
     size_t size() const { return _items.size() - _head; }
     const OrderInfo& front() const { return _items[_head]; }
     void push_back(const OrderInfo& o) {
-        if (_head > 0 && _head == _items.size()) clear();
+        if (_head > 0 && _items.size() == _items.capacity()) {
+            _items.erase(_items.begin(), _items.begin() + static_cast<std::ptrdiff_t>(_head));
+            _head = 0;
+        }
         _items.push_back(o);
     }
     void pop_front() {
         if (++_head == _items.size()) clear();
     }
     void reserve(size_t n) { _items.reserve(n); }
+    size_t capacity() const { return _items.capacity(); }
     void clear() {
         _items.clear();
         _head = 0;

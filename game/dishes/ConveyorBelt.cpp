@@ -15,6 +15,12 @@
 
 namespace game {
 
+namespace {
+// Made with the program: a first made in a late frame would allocate.
+const SushiRequestInfo kBeltRequest{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
+const std::string kPaffe = "Prefabs/Paffe";
+}  // namespace
+
 eng::Vec2 ConveyorBelt::EntryPoint() {
     const float extra = eng::Camera::main().halfWidth() - kReferenceHalfWidth;
     // Rounding of a narrow screen's fit must not move it.
@@ -49,14 +55,11 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        static const SushiRequestInfo request{"conveyor_belt_sushi", ServingSpot::ConveyorBelt,
-                                              "ConveyorBelt", 1.0f};
-        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
+        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&kBeltRequest));
         Rest();
         return;
     }
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
-    static const std::string kPaffe = "Prefabs/Paffe";
     eng::GameObject* item = EffectPool::Take(kPaffe);
     if (!item) return;
     item->transform().SetPosition(EntryPoint());

@@ -1,11 +1,13 @@
 #include "game/dishes/EffectPool.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
@@ -18,8 +20,13 @@ namespace {
 
 constexpr size_t kListReserve = 16;
 
-std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>>& FreeLists() {
-    static std::unordered_map<std::string, std::vector<eng::Ref<eng::GameObject>>> lists;
+struct FreeList {
+    std::vector<eng::Ref<eng::GameObject>> free;
+    size_t prewarmed = 0;  // built ahead for this scene; 0 when the template is built on demand
+};
+
+std::unordered_map<std::string, FreeList>& FreeLists() {
+    static std::unordered_map<std::string, FreeList> lists;
     return lists;
 }
 
@@ -42,16 +49,18 @@ void Restart(eng::GameObject* g) {
 }  // namespace
 
 eng::GameObject* EffectPool::Take(const std::string& key) {
-    auto& list = FreeLists()[key];
-    while (!list.empty()) {
-        eng::GameObject* g = list.back().Get();
-        list.pop_back();
+    FreeList& list = FreeLists()[key];
+    while (!list.free.empty()) {
+        eng::GameObject* g = list.free.back().Get();
+        list.free.pop_back();
         if (!g || g->IsDestroying()) continue;  // gone with its scene
         g->GetComponent<PooledEffect>()->free = false;
         Restart(g);
         g->SetActive(true);
         return g;
     }
+    if (list.prewarmed)
+        eng::Log::Info("effects: all %zu of %s are in use; one more is built", list.prewarmed, key.c_str());
     eng::GameObject* g = eng::Prefabs::Instantiate(key);
     if (g) g->AddComponent<PooledEffect>()->key = key;
     return g;
@@ -67,7 +76,9 @@ void EffectPool::Prewarm(const std::string& key, size_t n) {
         built.push_back(g);
     }
     for (eng::GameObject* g : built) Give(g);
-    FreeLists()[key].reserve(kListReserve);
+    FreeList& list = FreeLists()[key];
+    list.free.reserve(std::max(kListReserve, n));
+    list.prewarmed = n;
     eng::Random::SetState(saved);
 }
 
@@ -82,7 +93,7 @@ void EffectPool::Give(eng::GameObject* root) {
     }
     if (mark->free) return;  // already given back
     mark->free = true;
-    auto& list = FreeLists()[mark->key];
+    auto& list = FreeLists()[mark->key].free;
     list.reserve(kListReserve);
     list.emplace_back(root);
 }
@@ -91,7 +102,7 @@ size_t EffectPool::freeCount(const std::string& key) {
     auto it = FreeLists().find(key);
     if (it == FreeLists().end()) return 0;
     size_t n = 0;
-    for (const auto& r : it->second)
+    for (const auto& r : it->second.free)
         if (r) ++n;
     return n;
 }

@@ -20,6 +20,12 @@
 
 namespace game {
 
+namespace {
+// Templates are looked up by strings built with the program: one first made mid-game would allocate.
+const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
+const std::string kSkull = "Prefabs/DeadlySkull";
+}  // namespace
+
 SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder)
     : sushiSprites(sprites), pooledObjects(pool) {
     wasabiSushiSpawnPercentage = kWasabiStart;
@@ -96,7 +102,6 @@ void SushiCreator::Randomize(Sushi* sushi) {
 void SushiCreator::AddWasabi(Sushi* sushi) {
     sushi->hasWasabi = true;
     eng::GameObject* root = sushi->root();
-    static const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
     if (eng::GameObject* smoke = EffectPool::Take(kSmoke)) {
         smoke->SetParent(root, false);
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
@@ -107,7 +112,6 @@ void SushiCreator::AddWasabi(Sushi* sushi) {
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
     eng::GameObject* root = sushi->root();
-    static const std::string kSkull = "Prefabs/DeadlySkull";
     if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
         skull->SetParent(sushi->piece(), false);
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});

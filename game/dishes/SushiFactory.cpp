@@ -41,12 +41,17 @@ void SushiFactory::Start() {
 }
 
 // What serving a plate would otherwise look up for the first time mid-game: the names a plate
-// carries and the rims' price sprites.
+// carries, the rims' price sprites and the rolls' bitten looks.
 void SushiFactory::Prepare() {
     Sushi::Intern("Fugu");
     for (const auto& [type, creator] : _sushiIDToCreator) Sushi::Intern(type);
     for (const auto& [price, names] : _menu)
-        for (const std::string& name : names) Sushi::Intern(name);
+        for (const std::string& name : names) {
+            Sushi::Intern(name);
+            if (name.rfind("Tekkamaki", 0) == 0)
+                for (int bite = 1; bite < TripleTapHosomaki::kBites; ++bite)
+                    TripleTapHosomaki::BiteSprite(name, bite);
+        }
     for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
     for (size_t size :
          {sizeof(SimpleSushi), sizeof(TripleTapHosomaki), sizeof(FlyingSushi), sizeof(ConveyorBeltSushi)})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Prefabs.h"
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -32,6 +33,13 @@ Store& TheStore() {
     return store;
 }
 
+// What the instance's behaviours will do first when they wake, done while it is built.
+void PrepareToWake(eng::GameObject* g) {
+    for (size_t i = 0; i < g->componentCount(); ++i)
+        if (auto* b = dynamic_cast<eng::Behaviour*>(g->GetComponentAt(i))) b->ReserveMessages();
+    for (size_t i = 0; i < g->childCount(); ++i) PrepareToWake(g->GetChild(i));
+}
+
 // Instances are named after the template's last part.
 std::string_view NameOf(std::string_view key) {
     const size_t slash = key.find_last_of('/');
@@ -55,6 +63,7 @@ void ParkedTemplates::Park(const char* key, int count) {
         eng::GameObject* g = eng::Prefabs::Instantiate(key, holder);
         if (!g) break;
         g->name = kParkedName;
+        PrepareToWake(g);
         st.parked.push_back({key, eng::Ref<eng::GameObject>(g)});
     }
     eng::Random::SetState(saved);

@@ -10,6 +10,7 @@
 #include "game/core/EventManager.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
+#include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/input/TouchController.h"
 #include "game/persistence/PlayConsoleManager.h"
@@ -33,6 +34,8 @@ void PortaScript::Start() {
     if (eng::LineRenderer* ray = _lightSource.Get())
         ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
     if (AudioPlayer* ap = audioPlayer.Get()) ap->PlayIntro();
+    // The fade into the game is built with the title, so opening the door builds nothing.
+    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
 }
 
 void PortaScript::Update() {

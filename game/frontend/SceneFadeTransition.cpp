@@ -11,12 +11,12 @@
 
 namespace game {
 
-SceneFadeTransition* SceneFadeTransition::Create(const std::string& targetScene, eng::Color color,
-                                                 float fadeIn, float fadeOut) {
+SceneFadeTransition* SceneFadeTransition::Create(std::string_view targetScene, eng::Color color, float fadeIn,
+                                                 float fadeOut) {
     eng::GameObject* f = ParkedTemplates::Take(kTemplate);
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (!fader) return nullptr;
-    fader->_targetScene = targetScene;
+    fader->_targetScene.assign(targetScene);
     fader->_color = color;
     fader->speedFadeIn = fadeIn;
     fader->speedFadeOut = fadeOut;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -18,6 +20,10 @@ namespace game {
 class SceneFadeTransition : public eng::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/SceneFader";
+    // Scene names fit in the room made when the fader is built, so setting one up mid-game
+    // allocates nothing.
+    static constexpr size_t kSceneNameRoom = 32;
+    SceneFadeTransition() { _targetScene.reserve(kSceneNameRoom); }
     std::string _targetScene;
     eng::Color _color{0.0f, 0.0f, 0.0f, 1.0f};
     float speedFadeIn = 1.0f;
@@ -27,7 +33,7 @@ class SceneFadeTransition : public eng::Behaviour {
 
     // A fader from "Prefabs/SceneFader", set up for one change of scene and not started yet;
     // null (with the template's log line) when the template is missing.
-    static SceneFadeTransition* Create(const std::string& targetScene, eng::Color color, float fadeIn,
+    static SceneFadeTransition* Create(std::string_view targetScene, eng::Color color, float fadeIn,
                                        float fadeOut);
 
     void StartTransition();

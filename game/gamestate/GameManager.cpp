@@ -9,6 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/platform/Handheld.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/EffectPool.h"
@@ -38,6 +40,8 @@ void GameManager::Start() {
     EventManager::OpenChannels();
     PrewarmEffects();
     PrepareLateMenus();
+    // Only the title can switch vibration on, so a game knows whether its plates will vibrate.
+    if (eng::PlayerPrefs::GetInt("vibration", 0) == 1) eng::Handheld::Prepare();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
     _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
@@ -106,11 +110,13 @@ void GameManager::ShowWasabiStun(bool shown) {
     if (_wasabiStun) _wasabiStun->SetActive(shown);
 }
 
-// The effects play shows most, built once here rather than on the first plates eaten.
+// The effects play shows most, built once here rather than on the first plates eaten. Marks
+// stay on their plate while it waits: the bot's long games have up to five smoking plates and
+// four skulls out at once.
 void GameManager::PrewarmEffects() {
     static const std::pair<std::string, size_t> kEffects[] = {
         {"Prefabs/SushiPriceText", 4}, {"Prefabs/ParticleSushiEaten", 4},
-        {"Prefabs/DeadlySkull", 3},    {"Prefabs/WasabiSmokeParticles", 4},
+        {"Prefabs/DeadlySkull", 6},    {"Prefabs/WasabiSmokeParticles", 8},
         {"Prefabs/DrinkText", 1},      {LevelUpBanner::kTemplate, 1},
         {"Prefabs/WoodenTable", 1},    {"Prefabs/Paffe", 3}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);

@@ -1,5 +1,7 @@
 #include "game/gamestate/HungerBar.h"
 
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Time.h"
@@ -11,6 +13,12 @@
 #include "game/dishes/Sushi.h"
 
 namespace game {
+
+namespace {
+// The fill's two looks: a calm one for hunger, a pulsing golden one for the frenzy timer.
+const std::string kCalmSprite = "Sprites/Interface/HungerBar/BarraTempo";
+const std::string kFrenzySprite = "Sprites/Interface/HungerBar/BarraTempoFrenzy";
+}  // namespace
 
 float HungerBar::value() const {
     return _bar ? _bar->value() : 0.0f;
@@ -47,6 +55,8 @@ void HungerBar::Start() {
     EventManager::StartListening(events::ContinueMenu, Listener::Of<&HungerBar::OnContinueMenu>(this));
     timeRunningOut = eng::Prefabs::Instantiate("Prefabs/TimeRunningOut");
     ShowWarning(false);
+    // Loaded with the bar, so the first frenzy reads no file.
+    eng::Sprites::Load(kFrenzySprite);
 }
 
 void HungerBar::ShowWarning(bool show) {
@@ -162,12 +172,10 @@ void HungerBar::Freeze() {
     ShowWarning(false);
 }
 
-// The fill's two looks: a calm one for hunger, a pulsing golden one for the frenzy timer.
 void HungerBar::NormalLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        static const std::string kCalm = "Sprites/Interface/HungerBar/BarraTempo";  // built once
-        fill->sprite = eng::Sprites::Load(kCalm);
+        fill->sprite = eng::Sprites::Load(kCalmSprite);
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(false);
         // No tint: the picture shows as drawn.
         fill->color = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -178,8 +186,7 @@ void HungerBar::NormalLook() {
 void HungerBar::FrenzyLook() {
     if (!_bar) return;
     if (eng::Image* fill = _bar->fill.Get()) {
-        static const std::string kFrenzy = "Sprites/Interface/HungerBar/BarraTempoFrenzy";
-        fill->sprite = eng::Sprites::Load(kFrenzy);
+        fill->sprite = eng::Sprites::Load(kFrenzySprite);
         if (auto* a = fill->gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(true);
     }
     if (eng::RectTransform* h = _bar->handle.Get()) h->gameObject()->SetActive(false);

@@ -9,6 +9,11 @@
 
 namespace game {
 
+namespace {
+// Templates are looked up by strings built with the program: one first made mid-game would allocate.
+const std::string kKey = LevelUpBanner::kTemplate;
+}  // namespace
+
 void LevelUpBanner::Awake() {
     _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
     EventManager::StartListening(events::LevelIncremented,
@@ -16,7 +21,6 @@ void LevelUpBanner::Awake() {
 }
 
 void LevelUpBanner::OnLevelIncremented(const Payload&) {
-    static const std::string kKey = kTemplate;
     eng::GameObject* banner = EffectPool::Take(kKey);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
 }

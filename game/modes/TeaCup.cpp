@@ -13,6 +13,11 @@
 
 namespace game {
 
+namespace {
+// Templates are looked up by strings built with the program: one first made mid-game would allocate.
+const std::string kDrinkText = "Prefabs/DrinkText";
+}  // namespace
+
 void TeaCup::Awake() {
     ParseDialogues();
     _neededDishes = eng::Random::Range(_neededDishesInf, _neededDishesSup);
@@ -44,7 +49,6 @@ void TeaCup::OnWoodenTableSpawned(const Payload&) {
 
 void TeaCup::ShowDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
-    static const std::string kDrinkText = "Prefabs/DrinkText";
     drinkText = EffectPool::Take(kDrinkText);
     if (eng::Text* t = LabelView::TextOf(drinkText.Get())) t->text = uiText.Get("gp_drink");
 }

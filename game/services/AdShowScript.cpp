@@ -82,17 +82,15 @@ template <auto Handler, typename Args>
 void AdShowScript::Bind(platform::AdEvent<Args>& event) {
     eng::Ref<AdShowScript> self(this);
     event.Add([self](platform::IRewardedVideo& sender, const Args& args) {
-        OnMainThread([self, sender = &sender, args] {
+        // Heard on the main thread, the handler runs at once, with nothing copied.
+        if (std::this_thread::get_id() == _mainThread) {
+            if (AdShowScript* s = self.Get()) (s->*Handler)(sender, args);
+            return;
+        }
+        eng::MainThreadQueue::Post(std::function<void()>([self, sender = &sender, args] {
             if (AdShowScript* s = self.Get()) (s->*Handler)(*sender, args);
-        });
+        }));
     });
-}
-
-void AdShowScript::OnMainThread(std::function<void()> fn) {
-    if (std::this_thread::get_id() == _mainThread)
-        fn();
-    else
-        eng::MainThreadQueue::Post(std::move(fn));
 }
 
 void AdShowScript::HandleRewardBasedVideoLoaded(platform::IRewardedVideo&, const platform::AdEventArgs&) {

@@ -53,10 +53,9 @@ class AdShowScript : public eng::Behaviour {
                                                const platform::AdEventArgs& args);
 
   private:
+    // The service may call from its own thread; flags and the bus belong to the main one.
     template <auto Handler, typename Args>
     void Bind(platform::AdEvent<Args>& event);
-    // The service may call from its own thread; flags and the bus belong to the main one.
-    static void OnMainThread(std::function<void()> fn);
     eng::Routine RetryRequest();
     eng::Routine WaitForLateReward();
     void AnnounceClose();

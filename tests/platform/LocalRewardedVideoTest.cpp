@@ -84,6 +84,24 @@ TEST_F(LocalRewardedVideoTest, LoadedOnlyOnceItsAnswerHasArrived) {
     EXPECT_EQ(heard, std::vector<std::string>{"loaded"});
 }
 
+// The reason is told in the same text each time, whichever failure came before.
+TEST_F(LocalRewardedVideoTest, AFailedLoadTellsWhy) {
+    std::vector<std::string> reasons;
+    video.OnAdFailedToLoad.Add([&](platform::IRewardedVideo&, const platform::AdFailedToLoadEventArgs& a) {
+        reasons.push_back(a.message);
+    });
+    platform::Network::SetOffline(true);
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    platform::Network::SetOffline(false);
+    LocalRewardedVideo::SetMode(LocalRewardedVideo::Mode::Fail);
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    LocalRewardedVideo::SetMode(LocalRewardedVideo::Mode::Reward);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"network unreachable", "no fill"}));
+    EXPECT_EQ(video.state(), State::Empty);
+}
+
 TEST_F(LocalRewardedVideoTest, ShowingTellsOpeningStartedRewardedClosedInThatOrder) {
     Load();
     StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);

@@ -23,6 +23,27 @@ using game::OrderInfo;
 
 namespace {
 
+TEST(OrderQueueTest, AQueueThatNeverRunsDryKeepsItsOrderInTheRoomItWasGiven) {
+    game::OrderQueue q;
+    q.reserve(4);
+    const size_t room = q.capacity();
+    int next = 0, served = 0;
+    const auto push = [&] { q.push_back({std::to_string(next++), game::ServingSpot::Center, "CenterDish"}); };
+    push();
+    push();
+    for (int round = 0; round < 1000; ++round) {
+        push();
+        ASSERT_EQ(q.front().type, std::to_string(served));
+        q.pop_front();
+        ++served;
+        ASSERT_EQ(q.size(), 2u);
+    }
+    EXPECT_EQ(q.capacity(), room);
+    std::vector<std::string> left;
+    for (const OrderInfo& o : q) left.push_back(o.type);
+    EXPECT_EQ(left, (std::vector<std::string>{"1000", "1001"}));
+}
+
 class ChefTest : public test::DishWorld {
   protected:
     void SetUp() override {
