@@ -294,10 +294,30 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
             alignas(16) uint32_t q[4][4];
             alignas(16) int32_t w[2][4];
             bool any = false;
-            for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
-                any |= fetch(fu >> 8, fv >> 8, q[0][k], q[1][k], q[2][k], q[3][k]);
-                w[0][k] = fu & 0xff;
-                w[1][k] = fv & 0xff;
+            // Texel positions move in a straight line, so the group lies inside the image when
+            // both its ends do.
+            const int32_t uEnd = (fu + 3 * du) >> 8, vEnd = (fv + 3 * dv) >> 8;
+            const bool inner = std::min(fu >> 8, uEnd) >= 0 && std::max(fu >> 8, uEnd) < lastU &&
+                               std::min(fv >> 8, vEnd) >= 0 && std::max(fv >> 8, vEnd) < lastV;
+            if (inner) {
+                uint32_t cover = 0;
+                for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
+                    const uint32_t* t = src.pixels + static_cast<ptrdiff_t>(fv >> 8) * src.pitch + (fu >> 8);
+                    q[0][k] = t[0];
+                    q[1][k] = t[1];
+                    q[2][k] = t[src.pitch];
+                    q[3][k] = t[src.pitch + 1];
+                    cover |= q[0][k] | q[1][k] | q[2][k] | q[3][k];
+                    w[0][k] = fu & 0xff;
+                    w[1][k] = fv & 0xff;
+                }
+                any = (cover >> 24) != 0;
+            } else {
+                for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
+                    any |= fetch(fu >> 8, fv >> 8, q[0][k], q[1][k], q[2][k], q[3][k]);
+                    w[0][k] = fu & 0xff;
+                    w[1][k] = fv & 0xff;
+                }
             }
             if (!any) continue;
             const auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
