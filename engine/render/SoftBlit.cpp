@@ -290,39 +290,35 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         int x = from;
 #if defined(__SSE2__)
         const __m128i mod = ModOf(paint);
-        for (; x + 4 <= until; x += 4) {
-            alignas(16) uint32_t q[4][4];
-            alignas(16) int32_t w[2][4];
-            bool any = false;
+        const __m128i du4 = _mm_set_epi32(3 * du, 2 * du, du, 0), dv4 = _mm_set_epi32(3 * dv, 2 * dv, dv, 0);
+        const __m128i low = _mm_set1_epi32(0xff);
+        for (; x + 4 <= until; x += 4, fu += 4 * du, fv += 4 * dv) {
             // Texel positions move in a straight line, so the group lies inside the image when
             // both its ends do.
             const int32_t uEnd = (fu + 3 * du) >> 8, vEnd = (fv + 3 * dv) >> 8;
             const bool inner = std::min(fu >> 8, uEnd) >= 0 && std::max(fu >> 8, uEnd) < lastU &&
                                std::min(fv >> 8, vEnd) >= 0 && std::max(fv >> 8, vEnd) < lastV;
+            uint32_t t[4][4];  // texel k of each corner, kept in registers
             if (inner) {
-                uint32_t cover = 0;
-                for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
-                    const uint32_t* t = src.pixels + static_cast<ptrdiff_t>(fv >> 8) * src.pitch + (fu >> 8);
-                    q[0][k] = t[0];
-                    q[1][k] = t[1];
-                    q[2][k] = t[src.pitch];
-                    q[3][k] = t[src.pitch + 1];
-                    cover |= q[0][k] | q[1][k] | q[2][k] | q[3][k];
-                    w[0][k] = fu & 0xff;
-                    w[1][k] = fv & 0xff;
+                for (int k = 0; k < 4; ++k) {
+                    const uint32_t* q =
+                        src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch + ((fu + k * du) >> 8);
+                    t[0][k] = q[0];
+                    t[1][k] = q[1];
+                    t[2][k] = q[src.pitch];
+                    t[3][k] = q[src.pitch + 1];
                 }
-                any = (cover >> 24) != 0;
             } else {
-                for (int k = 0; k < 4; ++k, fu += du, fv += dv) {
-                    any |= fetch(fu >> 8, fv >> 8, q[0][k], q[1][k], q[2][k], q[3][k]);
-                    w[0][k] = fu & 0xff;
-                    w[1][k] = fv & 0xff;
-                }
+                for (int k = 0; k < 4; ++k)
+                    fetch((fu + k * du) >> 8, (fv + k * dv) >> 8, t[0][k], t[1][k], t[2][k], t[3][k]);
             }
-            if (!any) continue;
-            const auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
-            const __m128i texel =
-                Bilinear4(load(q[0]), load(q[1]), load(q[2]), load(q[3]), load(w[0]), load(w[1]));
+            const auto gather = [&](int c) { return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]), static_cast<int>(t[c][1]), static_cast<int>(t[c][0])); };
+            const __m128i p00 = gather(0), p10 = gather(1), p01 = gather(2), p11 = gather(3);
+            const __m128i cover = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff) continue;
+            const __m128i wu = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fu), du4), low);
+            const __m128i wv = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fv), dv4), low);
+            const __m128i texel = Bilinear4(p00, p10, p01, p11, wu, wv);
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                              plain ? Blend4(texel, d) : ModulateBlend4(texel, d, mod));
