@@ -17,6 +17,9 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 // The longest frame a recording mixes in one go; longer ones are mixed in pieces.
 constexpr size_t kBlockFrames = 8192;
+// Frames after a stop before a silent track's samples go: well past its fade and the device's
+// buffer.
+constexpr int kReleaseMusicFrames = 30;
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -75,6 +78,7 @@ void MixingAudioBackend::WavOut::Close() {
 
 MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
     _decoded.reserve(32);
+    _music.reserve(32);
 }
 
 std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
@@ -164,6 +168,23 @@ void MixingAudioBackend::ReleaseClips() {
         c->_pcmFailed = false;
     }
     _decoded.clear();
+    _music.clear();
+}
+
+void MixingAudioBackend::ReleaseSilentMusic() {
+    Lock();
+    for (auto it = _music.begin(); it != _music.end();) {
+        AudioClip* c = *it;
+        if (_mixer.Reads(c->_pcm)) {
+            ++it;
+            continue;
+        }
+        c->_pcm.clear();
+        c->_pcm.shrink_to_fit();
+        _decoded.erase(std::remove(_decoded.begin(), _decoded.end(), c), _decoded.end());
+        it = _music.erase(it);
+    }
+    Unlock();
 }
 
 namespace {
@@ -226,6 +247,10 @@ int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool
         return -1;
     }
     const std::vector<int16_t>* pcm = Pcm(clip);
+    if (pcm && music) {
+        if (std::find(_music.begin(), _music.end(), &clip) == _music.end()) _music.push_back(&clip);
+        _releaseMusicIn = kReleaseMusicFrames;
+    }
     Lock();
     const int voice = pcm ? _mixer.Start(*pcm, loop, gain, music) : -1;
     Unlock();
@@ -240,6 +265,7 @@ void MixingAudioBackend::DeviceStop(int slot) {
     Lock();
     _mixer.Stop(_voiceOf[static_cast<size_t>(slot)]);
     Unlock();
+    if (!_music.empty()) _releaseMusicIn = kReleaseMusicFrames;
 }
 
 void MixingAudioBackend::DevicePause(int slot, bool paused) {
@@ -266,6 +292,7 @@ bool MixingAudioBackend::DeviceFinished(int slot) const {
 }
 
 void MixingAudioBackend::DeviceAdvance(double realDelta) {
+    if (_releaseMusicIn >= 0 && _releaseMusicIn-- == 0) ReleaseSilentMusic();
     if (_device || !_out.file) return;
     // The device would play through held time too (silence or paused voices), so it is recorded.
     _clock += realDelta;

@@ -52,6 +52,7 @@ class MixingAudioBackend final : public AudioBackend {
     void Lock() const;
     void Unlock() const;
     const std::vector<int16_t>* Pcm(AudioClip& clip);
+    void ReleaseSilentMusic();
 
     SoftMixer _mixer{kFrequency};
     std::vector<int> _voiceOf;  // slot → mixer voice
@@ -65,6 +66,10 @@ class MixingAudioBackend final : public AudioBackend {
     std::vector<float> _musicStem, _effectsStem;
     std::vector<int16_t> _stemBlock;
     std::vector<AudioClip*> _decoded;
+    // Music is the bulk of the decoded sound: a track nobody hears is let go a little after it
+    // stops (its fade must be over), and decoded again when it plays again.
+    std::vector<AudioClip*> _music;
+    int _releaseMusicIn = -1;  // frames until the check
 };
 
 }  // namespace eng

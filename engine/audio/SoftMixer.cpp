@@ -77,6 +77,12 @@ bool SoftMixer::Finished(int id) const {
     return !v || v->stopping;
 }
 
+bool SoftMixer::Reads(const std::vector<int16_t>& pcm) const {
+    for (const Voice& v : _voices)
+        if (v.used && v.pcm == &pcm) return true;
+    return false;
+}
+
 float SoftMixer::Limit(float& l, float& r) {
     // A stereo-linked gain rider (fast attack, slow release) keeps loud stretches under the knee
     // without distortion; the soft clip after it only rounds off what the attack lets through.

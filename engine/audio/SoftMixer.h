@@ -27,6 +27,8 @@ class SoftMixer {
     void SetPaused(int id, bool paused);
     // Ended by itself or stopped (even while a stop still fades).
     bool Finished(int id) const;
+    // Some voice, fading ones too, still reads `pcm`.
+    bool Reads(const std::vector<int16_t>& pcm) const;
 
     // Mixes `frames` stereo frames into `out` (interleaved). `musicStem` and `effectsStem`, when
     // given, receive the two groups' sums before the limiter (interleaved floats, full scale 1).

@@ -25,10 +25,16 @@ constexpr int kBucketsPerOctave = 32;
 constexpr int kMaxTextureSide = 4096;
 constexpr int kSoftDotSize = 64;
 
+struct CachedSprite {
+    SpriteTexture texture;
+    uint32_t epoch = 0;  // the use epoch it was last asked for in
+};
+
 struct Device {
     SDL_Renderer* renderer = nullptr;
     uint32_t generation = 1;
-    std::unordered_map<uint64_t, SpriteTexture> sprites;
+    uint32_t useEpoch = 1;
+    std::unordered_map<uint64_t, CachedSprite> sprites;
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
     uint64_t quadCount = 0;
@@ -250,11 +256,15 @@ SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrore
         size = static_cast<uint32_t>(std::ceil(s.sourceSize.x * scale - 1e-3f));
     }
     const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | size;
-    if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
+    if (auto it = d.sprites.find(key); it != d.sprites.end()) {
+        it->second.epoch = d.useEpoch;
+        return it->second.texture;
+    }
     const int w = std::clamp(static_cast<int>(size), 1, kMaxTextureSide);
     const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
     SpriteTexture t = Rasterise(s, w, h, mirrored);
-    d.sprites.emplace(key, t);  // failures are kept too, so we do not retry every frame
+    d.sprites.emplace(key,
+                      CachedSprite{t, d.useEpoch});  // failures are kept too, so we do not retry every frame
     return t;
 }
 
@@ -265,9 +275,12 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
     const uint32_t h = s.vector ? static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)) : 0;
     const uint64_t key =
         (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
-    if (auto it = d.sprites.find(key); it != d.sprites.end()) return it->second;
+    if (auto it = d.sprites.find(key); it != d.sprites.end()) {
+        it->second.epoch = d.useEpoch;
+        return it->second.texture;
+    }
     SpriteTexture t = Rasterise(s, static_cast<int>(w), static_cast<int>(h), mirrored);
-    d.sprites.emplace(key, t);
+    d.sprites.emplace(key, CachedSprite{t, d.useEpoch});
     return t;
 }
 
@@ -371,9 +384,32 @@ bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const sof
 
 void RenderDevice::FlushSpriteTextures() {
     FlushSoft();
-    for (auto& [key, t] : Dev().sprites)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [key, c] : Dev().sprites)
+        if (c.texture.texture) SDL_DestroyTexture(c.texture.texture);
     Dev().sprites.clear();
+}
+
+void RenderDevice::BeginUseEpoch() {
+    ++Dev().useEpoch;
+}
+
+size_t RenderDevice::DropSpritesUnusedThisEpoch() {
+    Device& d = Dev();
+    FlushSoft();
+    size_t bytes = 0;
+    for (auto it = d.sprites.begin(); it != d.sprites.end();) {
+        if (it->second.epoch == d.useEpoch) {
+            ++it;
+            continue;
+        }
+        const SpriteTexture& t = it->second.texture;
+        if (t.texture) {
+            bytes += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+            SDL_DestroyTexture(t.texture);
+        }
+        it = d.sprites.erase(it);
+    }
+    return bytes;
 }
 
 size_t RenderDevice::spriteTextureCount() {

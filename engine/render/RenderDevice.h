@@ -96,6 +96,12 @@ class RenderDevice {
     // A white round dot with a soft edge, for particles without a sprite.
     static SDL_Texture* SoftDot();
     static void FlushSpriteTextures();
+    // Use epochs: a sprite raster belongs to the epoch it was last asked for in. A scene starts
+    // one; once the scene has drawn a while, the rasters it has not asked for (the last scene's)
+    // are dropped, so they cost no memory until asked for again.
+    static void BeginUseEpoch();
+    // The bytes of pixels freed.
+    static size_t DropSpritesUnusedThisEpoch();
     static size_t spriteTextureCount();
     static uint64_t rasterCount();  // sprites rasterised since start (re-rasterising shows here)
     static uint64_t quadCount();    // textured quads (sprites, texts) handed to the renderer since start

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +42,9 @@ bool OnSoftwareOpenGl(SDL_Renderer* r) {
 
 // Without a GPU device node OpenGL can only be Mesa's CPU rasteriser. Knowing that before any
 // context exists keeps its libraries (tens of MiB resident) out of the process altogether.
+// A new scene has this many frames to ask for the sprites it shares with the last one.
+constexpr int kSceneSpriteFrames = 30;
+
 bool NoGpuDevice() {
 #if defined(__linux__)
     std::error_code ec;
@@ -193,6 +199,23 @@ void RenderSystem::Render() {
     _frameRequested = false;
     DrawFrame();
     if (_window) SDL_RenderPresent(_renderer);
+    if (_dropUnusedAt >= 0 && _framesDrawn >= _dropUnusedAt) {
+        _dropUnusedAt = -1;
+        const Uint64 start = SDL_GetPerformanceCounter();
+        const size_t bytes = RenderDevice::DropSpritesUnusedThisEpoch();
+#if defined(__GLIBC__)
+        // The loads and the dropped rasters leave free pages all over the heap; hand them back.
+        malloc_trim(0);
+#endif
+        Log::Debug("%zu KiB of sprite rasters the scene does not use dropped in %.2f ms", bytes / 1024,
+                   static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    }
+}
+
+void RenderSystem::AfterSceneLoad() {
+    RenderDevice::BeginUseEpoch();
+    _dropUnusedAt = _framesDrawn + kSceneSpriteFrames;
 }
 
 void RenderSystem::DrawFrame() {

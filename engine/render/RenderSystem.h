@@ -55,6 +55,7 @@ class RenderSystem : public ISystem {
 
     PhaseSet phases() const override { return PhaseBit(Phase::Render); }
     void Run(Phase) override { Render(); }
+    void AfterSceneLoad() override;
     // Keeps the camera on the output's size and draws when a frame is wanted.
     void Render();
     // Draws the current state now (without presenting it).
@@ -84,6 +85,7 @@ class RenderSystem : public ISystem {
     int _height = 0;
     int _framesDrawn = 0;
     int _framesWithContent = 0;
+    int _dropUnusedAt = -1;  // drawn frames after which the last scene's sprite rasters go
     std::vector<WorldDrawable*> _order;
 };
 

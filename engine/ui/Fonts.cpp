@@ -5,9 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Log.h"
 
@@ -21,7 +19,6 @@ struct State {
     std::string configured;
     std::string path;
     bool resolved = false;
-    std::string bytes;  // the file, read once; every size opens from it
     std::map<int, TTF_Font*> bySize;
     uint32_t generation = 1;
 };
@@ -76,11 +73,10 @@ void Resolve() {
         Log::Warning("No font with Japanese glyphs found (install fonts-vlgothic); texts will not show");
         return;
     }
-    std::ifstream in(s.path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    s.bytes = ss.str();
-    if (!in || s.bytes.empty()) {
+    SDL_RWops* rw = SDL_RWFromFile(s.path.c_str(), "rb");
+    const Sint64 size = rw ? SDL_RWsize(rw) : -1;
+    if (rw) SDL_RWclose(rw);
+    if (size <= 0) {
         Log::Warning("Cannot read the font '%s'; texts will not show", s.path.c_str());
         s.path.clear();
         return;
@@ -96,7 +92,6 @@ void Fonts::SetPath(std::string path) {
     s.configured = std::move(path);
     s.resolved = false;
     s.path.clear();
-    s.bytes.clear();
     ++s.generation;
 }
 
@@ -108,7 +103,7 @@ const std::string& Fonts::path() {
 TTF_Font* Fonts::Get(int pixelSize) {
     State& s = St();
     Resolve();
-    if (s.bytes.empty() || pixelSize <= 0) return nullptr;
+    if (s.path.empty() || pixelSize <= 0) return nullptr;
     if (auto it = s.bySize.find(pixelSize); it != s.bySize.end()) return it->second;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::WarningOnce("ttf-init", "Cannot start the font renderer: %s", TTF_GetError());
@@ -116,7 +111,9 @@ TTF_Font* Fonts::Get(int pixelSize) {
     }
     // A long scale animation can walk through many sizes; start over rather than pile up.
     if (s.bySize.size() >= kMaxOpenSizes) CloseAll();
-    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
+    // Each size reads the file as it needs it: a Japanese face is several MiB, of which a few
+    // glyphs' worth is ever read.
+    SDL_RWops* rw = SDL_RWFromFile(s.path.c_str(), "rb");
     TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!f) {
         Log::WarningOnce("ttf-open", "Cannot open the font '%s': %s", s.path.c_str(), TTF_GetError());

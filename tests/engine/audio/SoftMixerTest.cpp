@@ -28,6 +28,23 @@ int MaxStep(const std::vector<int16_t>& out) {
     return step;
 }
 
+TEST(SoftMixerTest, AStoppedClipIsReadUntilItsFadeIsOver) {
+    eng::SoftMixer m(kRate);
+    const auto music = Dc(kRate), other = Dc(kRate);
+    const int id = m.Start(music, true, 1.0f, true);
+    ASSERT_GE(id, 0);
+    std::vector<int16_t> out(2 * 1024);
+    m.Mix(out.data(), 512);
+    m.Stop(id);
+    EXPECT_TRUE(m.Reads(music));
+    EXPECT_FALSE(m.Reads(other));
+    const int fade = static_cast<int>(std::ceil(eng::SoftMixer::kRampSeconds * kRate));
+    m.Mix(out.data(), fade / 2);
+    EXPECT_TRUE(m.Reads(music)) << "still fading";
+    m.Mix(out.data(), fade);
+    EXPECT_FALSE(m.Reads(music));
+}
+
 TEST(SoftMixerTest, TenFullScaleClipsAtOnceStayUnderTheCeiling) {
     eng::SoftMixer m(kRate);
     const auto clip = Square(kRate / 2);

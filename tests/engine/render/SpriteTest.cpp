@@ -181,6 +181,27 @@ TEST_F(SpriteTest, RasterisedOncePerScaleBucketAndAgainOnResize) {
     EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 3);
 }
 
+TEST_F(SpriteTest, RastersANewSceneDoesNotAskForAreDroppedAfterItsFirstFrames) {
+    MakeRenderer("Sprites/Test/Box71x62", 0, "kept");
+    SpriteRenderer* left = MakeRenderer("Sprites/Test/Pennant", 0, "left");
+    render.drawEveryFrame = true;
+    render.Render();
+    ASSERT_EQ(eng::RenderDevice::spriteTextureCount(), 2u);
+    const uint64_t before = eng::RenderDevice::rasterCount();
+    // The next scene shows only one of them; the other goes once the scene has had its frames.
+    left->gameObject()->SetActive(false);
+    render.AfterSceneLoad();
+    for (int i = 0; i < 29; ++i) render.Render();
+    EXPECT_EQ(eng::RenderDevice::spriteTextureCount(), 2u);
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::spriteTextureCount(), 1u);
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before);  // the one in use was never rasterised again
+    left->gameObject()->SetActive(true);
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 1);
+}
+
 TEST_F(SpriteTest, RasterSizeMatchesTheScreen) {
     const eng::Sprite* s = Sprites::Load("Sprites/Test/Box71x62");
     // 192 pixels per world unit at the reference size: 0.71 units is about 136 pixels.
