@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/AllocCounter.h"
 #include "bench/BenchScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 int g_frame = 0;
@@ -35,16 +37,24 @@ void OnAllocation() {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 36000;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : bench::kSeed;
+    // --draw: every frame is also drawn in software at the phone's size, and drawing counts.
+    const bool draw = argc > 3 && std::strcmp(argv[3], "--draw") == 0;
+    eng::RenderSystem render;
+    if (draw && !render.OpenHeadless(1080, 1920)) return 1;
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder before anything is watched
     eng::ScriptedInputBackend input;
     bench::StartGame(input, true, seed);
-    for (int i = 0; i < 3600; ++i) eng::Engine::Step(bench::kStep);
+    for (int i = 0; i < 3600; ++i) {
+        eng::Engine::Step(bench::kStep);
+        if (draw) render.DrawFrame();
+    }
     bool loadedLastFrame = false;
     for (g_frame = 0; g_frame < frames; ++g_frame) {
         const auto loads = g_loads = eng::SceneManager::loadCount();
         if (!loadedLastFrame) bench::SetAllocationHook(&OnAllocation);
         eng::Engine::Step(bench::kStep);
+        if (draw) render.DrawFrame();
         bench::SetAllocationHook(nullptr);
         const bool loaded = eng::SceneManager::loadCount() != loads;
         if (loaded) std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
