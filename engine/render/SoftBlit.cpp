@@ -301,8 +301,8 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
             uint32_t t[4][4];  // texel k of each corner, kept in registers
             if (inner) {
                 for (int k = 0; k < 4; ++k) {
-                    const uint32_t* q =
-                        src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch + ((fu + k * du) >> 8);
+                    const uint32_t* q = src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch +
+                                        ((fu + k * du) >> 8);
                     t[0][k] = q[0];
                     t[1][k] = q[1];
                     t[2][k] = q[src.pitch];
@@ -312,10 +312,14 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
                 for (int k = 0; k < 4; ++k)
                     fetch((fu + k * du) >> 8, (fv + k * dv) >> 8, t[0][k], t[1][k], t[2][k], t[3][k]);
             }
-            const auto gather = [&](int c) { return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]), static_cast<int>(t[c][1]), static_cast<int>(t[c][0])); };
+            const auto gather = [&](int c) {
+                return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]),
+                                     static_cast<int>(t[c][1]), static_cast<int>(t[c][0]));
+            };
             const __m128i p00 = gather(0), p10 = gather(1), p01 = gather(2), p11 = gather(3);
             const __m128i cover = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff)
+                continue;
             const __m128i wu = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fu), du4), low);
             const __m128i wv = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fv), dv4), low);
             const __m128i texel = Bilinear4(p00, p10, p01, p11, wu, wv);

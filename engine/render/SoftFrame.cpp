@@ -1,19 +1,111 @@
 #include "engine/render/SoftFrame.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace eng::soft {
+
+namespace {
+
+// Helper threads for the flushes, made on the first one that needs them and kept for the
+// process: they wait between flushes and are never joined (a process ends with them asleep).
+// A forked child has none of them and draws alone.
+class Crew {
+  public:
+    static Crew* Get() {
+        static Crew* crew = Frame::threads() > 1 ? new Crew(Frame::threads() - 1) : nullptr;
+        return crew && crew->_pid == getpid() ? crew : nullptr;
+    }
+
+    // Every helper draws bands of `frame` alongside the caller; back when all are done.
+    void Share(Frame& frame) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _frame = &frame;
+            _busy = _size;
+            ++_job;
+        }
+        _go.notify_all();
+        frame.DrawBands();
+        std::unique_lock<std::mutex> lock(_mutex);
+        _done.wait(lock, [this] { return _busy == 0; });
+        _frame = nullptr;
+    }
+
+  private:
+    explicit Crew(int size) : _size(size), _pid(getpid()) {
+        for (int i = 0; i < size; ++i) std::thread([this] { Work(); }).detach();
+    }
+
+    void Work() {
+        uint64_t seen = 0;
+        for (;;) {
+            Frame* frame = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _go.wait(lock, [&] { return _job != seen; });
+                seen = _job;
+                frame = _frame;
+            }
+            frame->DrawBands();
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (--_busy == 0) _done.notify_one();
+        }
+    }
+
+    const int _size;
+    const pid_t _pid;
+    std::mutex _mutex;
+    std::condition_variable _go, _done;
+    Frame* _frame = nullptr;
+    uint64_t _job = 0;
+    int _busy = 0;
+};
+
+// Rows a band of this height or more is worth sharing; smaller canvases draw alone.
+constexpr int kMinRowsToShare = 256;
+constexpr int kBandsPerThread = 6;
+
+void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
+    box[0] = std::max(x, 0);
+    box[1] = std::max(y, 0);
+    box[2] = std::min(x + w, canvas.width);
+    box[3] = std::min(y + h, canvas.height);
+}
+
+}  // namespace
+
+int Frame::threads() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    static const int n = [] {
+        if (const char* asked = std::getenv("SUSHI_DRAW_THREADS")) {
+            const long v = std::strtol(asked, nullptr, 10);
+            if (v >= 1 && v <= 8) return static_cast<int>(v);
+        }
+        return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    }();
+    return n;
+#endif
+}
 
 Frame::Frame() {
     _cmds.reserve(kCapacity);
     _hidden.reserve(kCapacity);
+    _parts.reserve(4 * kCapacity);
+    _stretched.reserve(64);
 }
 
 Frame::~Frame() {
     if (_view) SDL_FreeSurface(_view);
-    if (_stretched) SDL_FreeSurface(_stretched);
+    for (SDL_Surface* s : _stretched) SDL_FreeSurface(s);
 }
 
 void Frame::Begin(const Canvas& canvas) {
@@ -41,15 +133,6 @@ void Frame::Clear(uint32_t argb) {
     c.box[3] = _canvas.height;
     Push(c);
 }
-
-namespace {
-void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
-    box[0] = std::max(x, 0);
-    box[1] = std::max(y, 0);
-    box[2] = std::min(x + w, canvas.width);
-    box[3] = std::min(y + h, canvas.height);
-}
-}  // namespace
 
 void Frame::Copy(const Image& src, int x, int y, const Paint& paint) {
     Cmd c{};
@@ -91,27 +174,39 @@ void Frame::Quad(const Image& src, const Affine& to, const Paint& paint) {
     Push(c);
 }
 
-void Frame::Run(const Cmd& c, Rows rows) {
-    _rowsDrawn += static_cast<uint64_t>(rows.to - rows.from);
+void Frame::Run(const Cmd& c, Rows rows) const {
     switch (c.kind) {
-    case Kind::Clear:
-        Fill(_canvas, 0, _canvas.width, rows, c.argb);
-        break;
-    case Kind::Copy:
-        Blit(_canvas, c.image, c.x, c.y, c.paint, rows);
-        break;
-    case Kind::Quad:
-        BlitAffine(_canvas, c.image, c.affine, c.paint, rows);
-        break;
-    case Kind::Stretch: {
-        if (!_view) _view = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-        if (!_stretched || _stretched->w < c.w || _stretched->h < c.h) {
-            const int w = std::max(c.w, _stretched ? _stretched->w : 0);
-            const int h = std::max(c.h, _stretched ? _stretched->h : 0);
-            if (_stretched) SDL_FreeSurface(_stretched);
-            _stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        case Kind::Clear:
+            Fill(_canvas, 0, _canvas.width, rows, c.argb);
+            break;
+        case Kind::Copy:
+            Blit(_canvas, c.image, c.x, c.y, c.paint, rows);
+            break;
+        case Kind::Quad:
+            BlitAffine(_canvas, c.image, c.affine, c.paint, rows);
+            break;
+        case Kind::Stretch:  // stretched before the bands are drawn; one that failed draws nothing
+            break;
+    }
+}
+
+void Frame::StretchAll() {
+    size_t used = 0;
+    for (Cmd& c : _cmds) {
+        if (c.kind != Kind::Stretch) continue;
+        if (!_view)
+            _view = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+        if (used == _stretched.size()) {
+            if (_stretched.size() == _stretched.capacity()) continue;  // past what a frame holds
+            _stretched.push_back(nullptr);
         }
-        if (!_view || !_stretched) break;
+        SDL_Surface*& buffer = _stretched[used];
+        if (!buffer || buffer->w < c.w || buffer->h < c.h) {
+            const int w = std::max(c.w, buffer ? buffer->w : 0), h = std::max(c.h, buffer ? buffer->h : 0);
+            if (buffer) SDL_FreeSurface(buffer);
+            buffer = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (!_view || !buffer) continue;
         // The header shows the texture's pixels to SDL's stretcher without a copy.
         _view->pixels = const_cast<uint32_t*>(c.image.pixels);
         _view->w = c.image.width;
@@ -119,18 +214,31 @@ void Frame::Run(const Cmd& c, Rows rows) {
         _view->pitch = c.image.pitch * 4;
         SDL_SetClipRect(_view, nullptr);
         const SDL_Rect to{0, 0, c.w, c.h};
-        if (SDL_SoftStretchLinear(_view, nullptr, _stretched, &to) != 0) break;
-        Blit(_canvas, {static_cast<const uint32_t*>(_stretched->pixels), _stretched->pitch / 4, c.w, c.h}, c.x, c.y,
-             c.paint, rows);
-        break;
+        if (SDL_SoftStretchLinear(_view, nullptr, buffer, &to) != 0) continue;
+        c.kind = Kind::Copy;
+        c.image = {static_cast<const uint32_t*>(buffer->pixels), buffer->pitch / 4, c.w, c.h};
+        ++used;
     }
+}
+
+void Frame::DrawBands() {
+    for (int b = _nextBand.fetch_add(1); b < _bandCount; b = _nextBand.fetch_add(1)) {
+        const int from = b * _bandHeight, to = std::min(from + _bandHeight, _canvas.height);
+        for (const Part& p : _parts) {
+            const Rows r{std::max(p.rows.from, from), std::min(p.rows.to, to)};
+            if (r.from < r.to) Run(_cmds[p.cmd], r);
+        }
     }
 }
 
 void Frame::Flush() {
     const size_t n = _cmds.size();
+    if (n == 0) return;
+    StretchAll();
+    _parts.clear();
     for (size_t i = 0; i < n; ++i) {
         const Cmd& c = _cmds[i];
+        const auto index = static_cast<uint32_t>(i);
         _rowsAsked += static_cast<uint64_t>(c.box[3] - c.box[1]);
         // Rows of this copy that later solid copies cover across its whole width.
         _hidden.clear();
@@ -140,18 +248,24 @@ void Frame::Flush() {
             const int from = std::max(o.box[1], c.box[1]), to = std::min(o.box[3], c.box[3]);
             if (from < to) _hidden.push_back({from, to});
         }
-        if (_hidden.empty()) {
-            Run(c, {c.box[1], c.box[3]});
-            continue;
-        }
         std::sort(_hidden.begin(), _hidden.end(), [](Rows a, Rows b) { return a.from < b.from; });
         int y = c.box[1];
         for (const Rows& h : _hidden) {
-            if (h.from > y) Run(c, {y, h.from});
+            if (h.from > y) _parts.push_back({index, {y, h.from}});
             y = std::max(y, h.to);
         }
-        if (y < c.box[3]) Run(c, {y, c.box[3]});
+        if (y < c.box[3]) _parts.push_back({index, {y, c.box[3]}});
     }
+    for (const Part& p : _parts) _rowsDrawn += static_cast<uint64_t>(p.rows.to - p.rows.from);
+    Crew* crew = _canvas.height >= kMinRowsToShare ? Crew::Get() : nullptr;
+    const int sharing = crew ? threads() : 1;
+    _bandCount = sharing * kBandsPerThread;
+    _bandHeight = std::max(1, (_canvas.height + _bandCount - 1) / _bandCount);
+    _nextBand.store(0);
+    if (crew)
+        crew->Share(*this);
+    else
+        DrawBands();
     _cmds.clear();
 }
 

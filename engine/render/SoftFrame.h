@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +10,9 @@ struct SDL_Surface;
 namespace eng::soft {
 
 // A software frame's copies, kept in order until they are run, so that the rows a later solid
-// copy covers are never drawn beneath it. Storage is made once; a full list runs early.
+// copy covers are never drawn beneath it. A run is shared out in bands of rows between a few
+// threads; every pixel is drawn by one of them in the same order, so the picture does not
+// depend on how many there are. Storage is made once; a full list runs early.
 class Frame {
   public:
     static constexpr int kCapacity = 2048;
@@ -36,9 +39,15 @@ class Frame {
     // Runs every pending copy, in order.
     void Flush();
 
-    // Rows drawn by the last flushes against rows asked for, for benchmarks.
+    // Canvas rows drawn by the flushes so far against rows asked for, for benchmarks.
     uint64_t rowsDrawn() const { return _rowsDrawn; }
     uint64_t rowsAsked() const { return _rowsAsked; }
+    // Threads that share a flush's rows, this one included: SUSHI_DRAW_THREADS (1 to 8) when
+    // set, else up to four of the machine's cores.
+    static int threads();
+
+    // Draws the bands still unclaimed; called by every thread that shares a flush.
+    void DrawBands();
 
   private:
     enum class Kind : uint8_t { Clear, Copy, Stretch, Quad };
@@ -47,19 +56,30 @@ class Frame {
         bool covers;  // every pixel of the box is replaced
         Paint paint;
         Image image;
-        int box[4];  // x0, y0, x1, y1 on the canvas, clipped
+        int box[4];      // x0, y0, x1, y1 on the canvas, clipped
         int x, y, w, h;  // Copy, Stretch: where the image lands and its drawn size
         Affine affine;
         uint32_t argb;
     };
+    // Rows of a command left to draw once the solid copies over it are taken away.
+    struct Part {
+        uint32_t cmd;
+        Rows rows;
+    };
     void Push(const Cmd& c);
-    void Run(const Cmd& c, Rows rows);
+    void Run(const Cmd& c, Rows rows) const;
+    // Scaled copies become one-to-one copies of their stretched pixels.
+    void StretchAll();
 
     Canvas _canvas;
     std::vector<Cmd> _cmds;
     std::vector<Rows> _hidden;
+    std::vector<Part> _parts;
+    std::atomic<int> _nextBand{0};
+    int _bandCount = 1;
+    int _bandHeight = 1;
     SDL_Surface* _view = nullptr;
-    SDL_Surface* _stretched = nullptr;
+    std::vector<SDL_Surface*> _stretched;  // one per scaled copy of a flush, grown, kept
     uint64_t _rowsDrawn = 0;
     uint64_t _rowsAsked = 0;
 };
