@@ -24,6 +24,7 @@ namespace {
 constexpr int kBucketsPerOctave = 32;
 constexpr int kMaxTextureSide = 4096;
 constexpr int kSoftDotSize = 64;
+constexpr size_t kDoomedCapacity = 256;
 
 struct CachedSprite {
     SpriteTexture texture;
@@ -41,6 +42,9 @@ struct Device {
     // Drawing straight into the software renderer's output.
     bool software = false;
     soft::Frame frame;
+    // Textures let go of while copies that may read them are pending: destroyed after those.
+    std::vector<SDL_Texture*> doomed = std::vector<SDL_Texture*>(kDoomedCapacity);
+    size_t doomedCount = 0;
 };
 Device& Dev() {
     static Device d;
@@ -211,15 +215,26 @@ bool RenderDevice::SoftClear(Color color) {
 
 void RenderDevice::FlushSoft() {
     Device& d = Dev();
-    if (!d.frame.pending()) return;
-    // What SDL queued came before every pending copy.
-    SDL_RenderFlush(d.renderer);
-    d.frame.Flush();
+    if (d.frame.pending()) {
+        // What SDL queued came before every pending copy.
+        SDL_RenderFlush(d.renderer);
+        d.frame.Flush();
+    }
+    for (size_t i = 0; i < d.doomedCount; ++i) SDL_DestroyTexture(d.doomed[i]);
+    d.doomedCount = 0;
 }
 
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     if (!texture) return;
-    FlushSoft();  // pending copies may still read its pixels
+    Device& d = Dev();
+    // Pending copies may still read its pixels: it goes once they have run.
+    if (d.frame.pending()) {
+        if (d.doomedCount == d.doomed.size()) FlushSoft();
+        if (d.frame.pending()) {
+            d.doomed[d.doomedCount++] = texture;
+            return;
+        }
+    }
     SDL_DestroyTexture(texture);
 }
 

@@ -134,12 +134,16 @@ void Text::OnDetach() {
     UIGraphic::OnDetach();
 }
 
-void Text::Release() {
+void Text::ReleaseCache(Cache& c) {
     // Textures of a renderer that has gone died with it.
-    if (_cache.texture && _cache.renderer == RenderDevice::generation())
-        RenderDevice::DestroyTexture(_cache.texture);
-    _cache.texture = nullptr;
-    _cache.renderer = 0;
+    if (c.texture && c.renderer == RenderDevice::generation()) RenderDevice::DestroyTexture(c.texture);
+    c.texture = nullptr;
+    c.renderer = 0;
+}
+
+void Text::Release() {
+    ReleaseCache(_cache);
+    for (Cache& spare : _spares) ReleaseCache(spare);
 }
 
 Vec2 Text::renderedSize() const {
@@ -157,14 +161,28 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     const uint32_t colours = outlined ? Pack(color, false) : 0u;
     const uint32_t outline = outlined ? Pack(outlineColor, true) : 0u;
     const float outlinePx = outlined ? outlineWidth * pxPerUnit : 0.0f;
-    Cache& c = _cache;
+    const auto matches = [&](const Cache& k) {
+        return k.renderer == RenderDevice::generation() && k.font == Fonts::generation() && k.pixelSize == px &&
+               k.wrapPx == wrapPx && k.fitPx == fitPx && k.align == align && k.colours == colours &&
+               k.outline == outline && k.outlinePx == outlinePx && k.text == text;
+    };
     // A render that failed is not retried until something changes.
-    if (c.renderer == RenderDevice::generation() && c.font == Fonts::generation() && c.pixelSize == px &&
-        c.wrapPx == wrapPx && c.fitPx == fitPx && c.align == align && c.colours == colours &&
-        c.outline == outline && c.outlinePx == outlinePx && c.text == text)
-        return c.texture != nullptr;
-
-    Release();
+    if (matches(_cache)) return _cache.texture != nullptr;
+    for (Cache& spare : _spares)
+        if (matches(spare)) {
+            std::swap(_cache, spare);
+            return _cache.texture != nullptr;
+        }
+    // The render so far becomes the newest spare while the text stays; the oldest goes.
+    for (Cache& spare : _spares)
+        if (spare.text != text) ReleaseCache(spare);
+    if (_cache.text == text && _cache.texture) {
+        ReleaseCache(_spares[kSpares - 1]);
+        for (int i = kSpares - 1; i > 0; --i) std::swap(_spares[i], _spares[i - 1]);
+        std::swap(_spares[0], _cache);
+    }
+    ReleaseCache(_cache);
+    Cache& c = _cache;
     c.text = text;
     c.pixelSize = px;
     c.wrapPx = wrapPx;

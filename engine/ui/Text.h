@@ -86,7 +86,12 @@ class Text : public UIGraphic {
         int height = 0;
         float pxPerUnit = 1.0f;
     };
+    static void ReleaseCache(Cache& c);
     Cache _cache;
+    // Earlier renders of the same text (other sizes or colours), newest first: a pop animation
+    // swings between a few sizes, and each is drawn once.
+    static constexpr int kSpares = 3;
+    Cache _spares[kSpares];
     int _rebuilds = 0;
 };
 
