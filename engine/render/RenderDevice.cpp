@@ -51,6 +51,19 @@ Device& Dev() {
     return d;
 }
 
+// A texture destroyed: copies of it the software frame kept stretched are forgotten first, as
+// its pixels' place may go to another.
+void Destroy(SDL_Texture* t) {
+    if (!t) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (Dev().software && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        SDL_UnlockTexture(t);
+        Dev().frame.Forget(static_cast<const uint32_t*>(pixels));
+    }
+    SDL_DestroyTexture(t);
+}
+
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
 }
@@ -220,7 +233,7 @@ void RenderDevice::FlushSoft() {
         SDL_RenderFlush(d.renderer);
         d.frame.Flush();
     }
-    for (size_t i = 0; i < d.doomedCount; ++i) SDL_DestroyTexture(d.doomed[i]);
+    for (size_t i = 0; i < d.doomedCount; ++i) Destroy(d.doomed[i]);
     d.doomedCount = 0;
 }
 
@@ -235,7 +248,7 @@ void RenderDevice::DestroyTexture(SDL_Texture* texture) {
             return;
         }
     }
-    SDL_DestroyTexture(texture);
+    Destroy(texture);
 }
 
 const soft::Frame* RenderDevice::softFrame() {
@@ -247,7 +260,7 @@ void RenderDevice::Detach() {
     if (!d.renderer) return;
     FlushSpriteTextures();
     SetCanvas(nullptr);
-    if (d.softDot) SDL_DestroyTexture(d.softDot);
+    Destroy(d.softDot);
     d.softDot = nullptr;
     d.renderer = nullptr;
     d.software = false;
@@ -399,8 +412,7 @@ bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const sof
 
 void RenderDevice::FlushSpriteTextures() {
     FlushSoft();
-    for (auto& [key, c] : Dev().sprites)
-        if (c.texture.texture) SDL_DestroyTexture(c.texture.texture);
+    for (auto& [key, c] : Dev().sprites) Destroy(c.texture.texture);
     Dev().sprites.clear();
 }
 
@@ -420,7 +432,7 @@ size_t RenderDevice::DropSpritesUnusedThisEpoch() {
         const SpriteTexture& t = it->second.texture;
         if (t.texture) {
             bytes += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
-            SDL_DestroyTexture(t.texture);
+            Destroy(t.texture);
         }
         it = d.sprites.erase(it);
     }

@@ -71,6 +71,7 @@ class Crew {
 // Rows a band of this height or more is worth sharing; smaller canvases draw alone.
 constexpr int kMinRowsToShare = 256;
 constexpr int kBandsPerThread = 6;
+constexpr size_t kStretchSlots = 16;
 
 void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
     box[0] = std::max(x, 0);
@@ -100,12 +101,12 @@ Frame::Frame() {
     _cmds.reserve(kCapacity);
     _hidden.reserve(kCapacity);
     _parts.reserve(4 * kCapacity);
-    _stretched.reserve(64);
+    _stretched.resize(kStretchSlots);
 }
 
 Frame::~Frame() {
     if (_view) SDL_FreeSurface(_view);
-    for (SDL_Surface* s : _stretched) SDL_FreeSurface(s);
+    for (Stretched& s : _stretched) SDL_FreeSurface(s.surface);
 }
 
 void Frame::Begin(const Canvas& canvas) {
@@ -190,34 +191,51 @@ void Frame::Run(const Cmd& c, Rows rows) const {
     }
 }
 
+void Frame::Forget(const uint32_t* pixels) {
+    for (Stretched& s : _stretched)
+        if (s.from == pixels) s.from = nullptr;
+}
+
 void Frame::StretchAll() {
-    size_t used = 0;
+    ++_flushes;
     for (Cmd& c : _cmds) {
         if (c.kind != Kind::Stretch) continue;
-        if (!_view)
-            _view = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-        if (used == _stretched.size()) {
-            if (_stretched.size() == _stretched.capacity()) continue;  // past what a frame holds
-            _stretched.push_back(nullptr);
+        Stretched* slot = nullptr;
+        for (Stretched& s : _stretched)
+            if (s.from == c.image.pixels && s.fromW == c.image.width && s.fromH == c.image.height &&
+                s.fromPitch == c.image.pitch && s.w == c.w && s.h == c.h) {
+                slot = &s;
+                break;
+            }
+        if (!slot) {
+            // The slot drawn longest ago; one this flush uses is never taken.
+            for (Stretched& s : _stretched)
+                if (s.used != _flushes && (!slot || s.used < slot->used)) slot = &s;
+            if (!slot) continue;  // more scaled copies than slots: the rest are not drawn
+            if (!_view)
+                _view = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface*& buffer = slot->surface;
+            if (!buffer || buffer->w < c.w || buffer->h < c.h) {
+                const int w = std::max(c.w, buffer ? buffer->w : 0),
+                          h = std::max(c.h, buffer ? buffer->h : 0);
+                if (buffer) SDL_FreeSurface(buffer);
+                buffer = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            slot->from = nullptr;
+            if (!_view || !buffer) continue;
+            // The header shows the image's pixels to SDL's stretcher without a copy.
+            _view->pixels = const_cast<uint32_t*>(c.image.pixels);
+            _view->w = c.image.width;
+            _view->h = c.image.height;
+            _view->pitch = c.image.pitch * 4;
+            SDL_SetClipRect(_view, nullptr);
+            const SDL_Rect to{0, 0, c.w, c.h};
+            if (SDL_SoftStretchLinear(_view, nullptr, buffer, &to) != 0) continue;
+            *slot = {buffer, c.image.pixels, c.image.width, c.image.height, c.image.pitch, c.w, c.h, 0};
         }
-        SDL_Surface*& buffer = _stretched[used];
-        if (!buffer || buffer->w < c.w || buffer->h < c.h) {
-            const int w = std::max(c.w, buffer ? buffer->w : 0), h = std::max(c.h, buffer ? buffer->h : 0);
-            if (buffer) SDL_FreeSurface(buffer);
-            buffer = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        }
-        if (!_view || !buffer) continue;
-        // The header shows the texture's pixels to SDL's stretcher without a copy.
-        _view->pixels = const_cast<uint32_t*>(c.image.pixels);
-        _view->w = c.image.width;
-        _view->h = c.image.height;
-        _view->pitch = c.image.pitch * 4;
-        SDL_SetClipRect(_view, nullptr);
-        const SDL_Rect to{0, 0, c.w, c.h};
-        if (SDL_SoftStretchLinear(_view, nullptr, buffer, &to) != 0) continue;
+        slot->used = _flushes;
         c.kind = Kind::Copy;
-        c.image = {static_cast<const uint32_t*>(buffer->pixels), buffer->pitch / 4, c.w, c.h};
-        ++used;
+        c.image = {static_cast<const uint32_t*>(slot->surface->pixels), slot->surface->pitch / 4, c.w, c.h};
     }
 }
 

@@ -38,6 +38,8 @@ class Frame {
     void Quad(const Image& src, const Affine& to, const Paint& paint);
     // Runs every pending copy, in order.
     void Flush();
+    // An image's pixels are going away: stretched copies kept of them are dropped.
+    void Forget(const uint32_t* pixels);
 
     // Canvas rows drawn by the flushes so far against rows asked for, for benchmarks.
     uint64_t rowsDrawn() const { return _rowsDrawn; }
@@ -78,8 +80,17 @@ class Frame {
     std::atomic<int> _nextBand{0};
     int _bandCount = 1;
     int _bandHeight = 1;
+    // Stretched copies, kept from flush to flush: a sprite drawn at the same scaled size again
+    // (a breathing chef stays at one size for a few frames) is not stretched again.
+    struct Stretched {
+        SDL_Surface* surface = nullptr;
+        const uint32_t* from = nullptr;  // the image it was stretched from, null when empty
+        int fromW = 0, fromH = 0, fromPitch = 0, w = 0, h = 0;
+        uint64_t used = 0;  // the flush that last drew it
+    };
     SDL_Surface* _view = nullptr;
-    std::vector<SDL_Surface*> _stretched;  // one per scaled copy of a flush, grown, kept
+    std::vector<Stretched> _stretched;
+    uint64_t _flushes = 0;
     uint64_t _rowsDrawn = 0;
     uint64_t _rowsAsked = 0;
 };

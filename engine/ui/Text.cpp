@@ -162,9 +162,9 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     const uint32_t outline = outlined ? Pack(outlineColor, true) : 0u;
     const float outlinePx = outlined ? outlineWidth * pxPerUnit : 0.0f;
     const auto matches = [&](const Cache& k) {
-        return k.renderer == RenderDevice::generation() && k.font == Fonts::generation() && k.pixelSize == px &&
-               k.wrapPx == wrapPx && k.fitPx == fitPx && k.align == align && k.colours == colours &&
-               k.outline == outline && k.outlinePx == outlinePx && k.text == text;
+        return k.renderer == RenderDevice::generation() && k.font == Fonts::generation() &&
+               k.pixelSize == px && k.wrapPx == wrapPx && k.fitPx == fitPx && k.align == align &&
+               k.colours == colours && k.outline == outline && k.outlinePx == outlinePx && k.text == text;
     };
     // A render that failed is not retried until something changes.
     if (matches(_cache)) return _cache.texture != nullptr;
