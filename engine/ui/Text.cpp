@@ -134,16 +134,76 @@ void Text::OnDetach() {
     UIGraphic::OnDetach();
 }
 
+namespace {
+constexpr int kSharedRenders = 48;
+constexpr int kMaxSharedPixels = 128 * 128;
+}  // namespace
+
+struct Text::SharedRender {
+    Cache cache;
+    int users = 0;
+    uint64_t used = 0;
+};
+
+Text::SharedRender* Text::SharedRenders() {
+    static SharedRender renders[kSharedRenders];
+    return renders;
+}
+
+bool Text::TakeShared(Cache& c) {
+    static uint64_t clock = 0;
+    for (int i = 0; i < kSharedRenders; ++i) {
+        SharedRender& r = SharedRenders()[i];
+        const Cache& k = r.cache;
+        if (!k.texture || k.renderer != c.renderer || k.font != c.font || k.pixelSize != c.pixelSize ||
+            k.wrapPx != c.wrapPx || k.fitPx != c.fitPx || k.align != c.align || k.colours != c.colours ||
+            k.outline != c.outline || k.outlinePx != c.outlinePx || k.text != c.text)
+            continue;
+        c = k;
+        ++r.users;
+        r.used = ++clock;
+        return true;
+    }
+    return false;
+}
+
+void Text::Share(Cache& c) {
+    if (!c.texture || c.width * c.height > kMaxSharedPixels) return;
+    SharedRender* slot = nullptr;
+    for (int i = 0; i < kSharedRenders; ++i) {
+        SharedRender& r = SharedRenders()[i];
+        const bool gone = r.cache.texture && r.cache.renderer != RenderDevice::generation();
+        if (!r.cache.texture || gone) {
+            r.cache.texture = nullptr;  // died with its renderer
+            slot = &r;
+            break;
+        }
+        if (r.users == 0 && (!slot || r.used < slot->used)) slot = &r;
+    }
+    if (!slot) return;  // every one in use: this text keeps its own
+    if (slot->cache.texture) RenderDevice::DestroyTexture(slot->cache.texture);
+    c.shared = true;
+    slot->cache = c;
+    slot->users = 1;
+}
+
 void Text::ReleaseCache(Cache& c) {
-    // Textures of a renderer that has gone died with it.
-    if (c.texture && c.renderer == RenderDevice::generation()) RenderDevice::DestroyTexture(c.texture);
+    if (c.shared) {
+        for (int i = 0; i < kSharedRenders; ++i) {
+            SharedRender& r = SharedRenders()[i];
+            if (r.cache.texture == c.texture && r.cache.renderer == c.renderer && r.users > 0) --r.users;
+        }
+    } else if (c.texture && c.renderer == RenderDevice::generation()) {
+        // Textures of a renderer that has gone died with it.
+        RenderDevice::DestroyTexture(c.texture);
+    }
     c.texture = nullptr;
     c.renderer = 0;
+    c.shared = false;
 }
 
 void Text::Release() {
     ReleaseCache(_cache);
-    for (Cache& spare : _spares) ReleaseCache(spare);
 }
 
 Vec2 Text::renderedSize() const {
@@ -168,19 +228,6 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     };
     // A render that failed is not retried until something changes.
     if (matches(_cache)) return _cache.texture != nullptr;
-    for (Cache& spare : _spares)
-        if (matches(spare)) {
-            std::swap(_cache, spare);
-            return _cache.texture != nullptr;
-        }
-    // The render so far becomes the newest spare while the text stays; the oldest goes.
-    for (Cache& spare : _spares)
-        if (spare.text != text) ReleaseCache(spare);
-    if (_cache.text == text && _cache.texture) {
-        ReleaseCache(_spares[kSpares - 1]);
-        for (int i = kSpares - 1; i > 0; --i) std::swap(_spares[i], _spares[i - 1]);
-        std::swap(_spares[0], _cache);
-    }
     ReleaseCache(_cache);
     Cache& c = _cache;
     c.text = text;
@@ -197,6 +244,10 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     c.pxPerUnit = pxPerUnit;
     c.renderer = RenderDevice::generation();
     ++_rebuilds;
+    if (TakeShared(c)) {
+        c.pxPerUnit = pxPerUnit;
+        return true;
+    }
 
     int size = px;
     TTF_Font* font = Fonts::Get(size);
@@ -225,6 +276,7 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
         if (!surface) return false;
     }
     c.texture = RenderDevice::MakeTexture(surface);
+    Share(c);
     return c.texture != nullptr;
 }
 

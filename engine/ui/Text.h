@@ -45,7 +45,7 @@ class Text : public UIGraphic {
 
     ~Text() override;
 
-    // How many times the texture has been rendered.
+    // How many times the text has taken a new render (its own, or one shared with another text).
     int rebuildCount() const { return _rebuilds; }
     // The rendered text's size in reference pixels (after the last draw).
     Vec2 renderedSize() const;
@@ -85,13 +85,17 @@ class Text : public UIGraphic {
         int width = 0;
         int height = 0;
         float pxPerUnit = 1.0f;
+        bool shared = false;  // the texture belongs to the shared renders, not to this text
     };
     static void ReleaseCache(Cache& c);
+    // Small renders are shared between texts and kept a while after the last one lets go: the
+    // pooled price labels show the same few prices, and a pop animation swings between a few
+    // sizes, so each is drawn once. False when none matches.
+    struct SharedRender;
+    static SharedRender* SharedRenders();
+    static bool TakeShared(Cache& c);
+    static void Share(Cache& c);
     Cache _cache;
-    // Earlier renders of the same text (other sizes or colours), newest first: a pop animation
-    // swings between a few sizes, and each is drawn once.
-    static constexpr int kSpares = 3;
-    Cache _spares[kSpares];
     int _rebuilds = 0;
 };
 
