@@ -51,17 +51,8 @@ Device& Dev() {
     return d;
 }
 
-// A texture destroyed: copies of it the software frame kept stretched are forgotten first, as
-// its pixels' place may go to another.
 void Destroy(SDL_Texture* t) {
-    if (!t) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (Dev().software && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-        SDL_UnlockTexture(t);
-        Dev().frame.Forget(static_cast<const uint32_t*>(pixels));
-    }
-    SDL_DestroyTexture(t);
+    if (t) SDL_DestroyTexture(t);
 }
 
 Uint8 ToByte(float v) {

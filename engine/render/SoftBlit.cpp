@@ -338,4 +338,118 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
     }
 }
 
+namespace {
+
+// The linear stretch of SDL's software renderer, a row at a time: the same fixed-point steps
+// (16.16 positions, 7-bit weights, edge rows and columns held), so a row drawn alone is the
+// row SDL's whole stretch gives.
+constexpr int kPrecision = 7;
+constexpr int kFracOne = 1 << kPrecision;
+
+struct Axis {
+    int start = 0, step = 0, leftPad = 0, rightPad = 0, count = 0, source = 0;
+    Axis(int src, int dst) : count(dst), source(src) {
+        step = static_cast<int>((static_cast<uint32_t>(src) << 16) / static_cast<uint32_t>(dst));
+        const int64_t half = 1 << 15;
+        // The first pixel's centre in source coordinates, rounded as SDL rounds it.
+        int x0 = static_cast<int>(static_cast<int64_t>(step) * (half >> 16) +
+                                  ((static_cast<int64_t>(step) * (half & 0xffff) + 0x8000) >> 16));
+        x0 -= 1 << 15;
+        start = x0;
+        for (int i = 0, sum = x0; i < dst; ++i, sum += step) {
+            if (sum < 0)
+                ++leftPad;
+            else if (static_cast<int>(static_cast<uint32_t>(sum) >> 16) > src - 2)
+                ++rightPad;
+        }
+    }
+    // Source index and weight of the next one (0..128) for output i.
+    void At(int i, int& index, int& frac) const {
+        if (i < leftPad) {
+            index = 0;
+            frac = 0;
+        } else if (i > count - 1 - rightPad) {
+            index = source - 2;
+            frac = kFracOne;
+        } else {
+            const int sum = start + i * step;
+            index = static_cast<int>(static_cast<uint32_t>(sum) >> 16);
+            frac = static_cast<int>((static_cast<uint32_t>(sum) >> (16 - kPrecision)) & (kFracOne - 1));
+        }
+    }
+};
+
+// One stretched pixel from the texel pairs at a (upper row) and b (lower row).
+inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(static_cast<short>(kFracOne - fh)),
+                  low = _mm_set1_epi16(static_cast<short>(fh));
+    const __m128i pa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+    const __m128i pb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+    // Down the column: both texels of the pair at once, 16 bits a channel.
+    const __m128i k = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), top),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), low));
+    // Across: each channel of the left texel beside the same of the right, weighed and summed.
+    const __m128i w = _mm_set_epi16(static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw));
+    const __m128i pairs = _mm_unpacklo_epi16(k, _mm_srli_si128(k, 8));
+    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * kPrecision);
+    const __m128i packed = _mm_packs_epi32(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto c = [&](const uint32_t* p, int i) { return static_cast<int>((p[i] >> shift) & 0xff); };
+        const int k0 = c(a, 0) * (kFracOne - fh) + c(b, 0) * fh,
+                  k1 = c(a, 1) * (kFracOne - fh) + c(b, 1) * fh;
+        out |= static_cast<uint32_t>(std::min((k0 * (kFracOne - fw) + k1 * fw) >> (2 * kPrecision), 255))
+               << shift;
+    }
+    return out;
+#endif
+}
+
+}  // namespace
+
+void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
+                Rows rows) {
+    if (!dst.pixels || !src.pixels || w <= 0 || h <= 0 || src.width < 2 || src.height < 2) return;
+    const Axis across(src.width, w), down(src.height, h);
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, dst.width);
+    const int y0 = std::max({y, 0, rows.from}), y1 = std::min({y + h, dst.height, rows.to});
+    if (x1 <= x0 || y1 <= y0) return;
+    constexpr int kChunk = 256;
+    uint32_t row[kChunk];
+    const bool plain = paint.Plain();
+    for (int dy = y0; dy < y1; ++dy) {
+        int iy = 0, fh = 0;
+        down.At(dy - y, iy, fh);
+        // Rows past the last pair hold the last row.
+        const bool held = (dy - y) < down.leftPad || (dy - y) > h - 1 - down.rightPad;
+        const uint32_t* r0 =
+            src.pixels +
+            static_cast<ptrdiff_t>(held && (dy - y) >= down.leftPad ? src.height - 1 : iy) * src.pitch;
+        const uint32_t* r1 = held ? r0 : r0 + src.pitch;
+        if (held) fh = 0;
+        uint32_t* out = dst.pixels + static_cast<ptrdiff_t>(dy) * dst.pitch;
+        for (int cx = x0; cx < x1; cx += kChunk) {
+            const int n = std::min(kChunk, x1 - cx);
+            for (int k = 0; k < n; ++k) {
+                int ix = 0, fw = 0;
+                across.At(cx + k - x, ix, fw);
+                row[k] = Lerp2(r0 + ix, r1 + ix, fw, fh);
+            }
+            if (!plain)
+                ModulateRow(out + cx, row, n, paint);
+            else if (paint.blend)
+                BlendRow(out + cx, row, n);
+            else
+                std::memcpy(out + cx, row, static_cast<size_t>(n) * sizeof(uint32_t));
+        }
+    }
+}
+
 }  // namespace eng::soft

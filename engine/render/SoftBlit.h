@@ -40,6 +40,12 @@ void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint,
 // Fills x0..x1 of `rows` with one colour, replacing what is there.
 void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
 
+// Draws `src` stretched to w x h with its top left at (x, y): the pixels of SDL's linear
+// stretch of the whole, copied with the modes of Blit, but only in `rows`, so that bands of one
+// copy can be drawn apart. Images under 2 x 2 pixels are not drawn.
+void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
+                Rows rows = {});
+
 // Where an image lands when turned or skewed: its top left corner at `origin`, its top edge
 // along `ex` and its left edge along `ey`, in canvas pixels.
 struct Affine {

@@ -71,7 +71,6 @@ class Crew {
 // Rows a band of this height or more is worth sharing; smaller canvases draw alone.
 constexpr int kMinRowsToShare = 256;
 constexpr int kBandsPerThread = 6;
-constexpr size_t kStretchSlots = 16;
 
 void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
     box[0] = std::max(x, 0);
@@ -101,13 +100,9 @@ Frame::Frame() {
     _cmds.reserve(kCapacity);
     _hidden.reserve(kCapacity);
     _parts.reserve(4 * kCapacity);
-    _stretched.resize(kStretchSlots);
 }
 
-Frame::~Frame() {
-    if (_view) SDL_FreeSurface(_view);
-    for (Stretched& s : _stretched) SDL_FreeSurface(s.surface);
-}
+Frame::~Frame() = default;
 
 void Frame::Begin(const Canvas& canvas) {
     _cmds.clear();
@@ -186,56 +181,16 @@ void Frame::Run(const Cmd& c, Rows rows) const {
         case Kind::Quad:
             BlitAffine(_canvas, c.image, c.affine, c.paint, rows);
             break;
-        case Kind::Stretch:  // stretched before the bands are drawn; one that failed draws nothing
+        case Kind::Stretch:
+            if (c.image.width >= 2 && c.image.height >= 2)
+                BlitScaled(_canvas, c.image, c.x, c.y, c.w, c.h, c.paint, rows);
+            else  // too small for the stretch's pairs of texels
+                BlitAffine(_canvas, c.image,
+                           {{static_cast<float>(c.x), static_cast<float>(c.y)},
+                            {static_cast<float>(c.w), 0.0f},
+                            {0.0f, static_cast<float>(c.h)}},
+                           c.paint, rows);
             break;
-    }
-}
-
-void Frame::Forget(const uint32_t* pixels) {
-    for (Stretched& s : _stretched)
-        if (s.from == pixels) s.from = nullptr;
-}
-
-void Frame::StretchAll() {
-    ++_flushes;
-    for (Cmd& c : _cmds) {
-        if (c.kind != Kind::Stretch) continue;
-        Stretched* slot = nullptr;
-        for (Stretched& s : _stretched)
-            if (s.from == c.image.pixels && s.fromW == c.image.width && s.fromH == c.image.height &&
-                s.fromPitch == c.image.pitch && s.w == c.w && s.h == c.h) {
-                slot = &s;
-                break;
-            }
-        if (!slot) {
-            // The slot drawn longest ago; one this flush uses is never taken.
-            for (Stretched& s : _stretched)
-                if (s.used != _flushes && (!slot || s.used < slot->used)) slot = &s;
-            if (!slot) continue;  // more scaled copies than slots: the rest are not drawn
-            if (!_view)
-                _view = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-            SDL_Surface*& buffer = slot->surface;
-            if (!buffer || buffer->w < c.w || buffer->h < c.h) {
-                const int w = std::max(c.w, buffer ? buffer->w : 0),
-                          h = std::max(c.h, buffer ? buffer->h : 0);
-                if (buffer) SDL_FreeSurface(buffer);
-                buffer = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            }
-            slot->from = nullptr;
-            if (!_view || !buffer) continue;
-            // The header shows the image's pixels to SDL's stretcher without a copy.
-            _view->pixels = const_cast<uint32_t*>(c.image.pixels);
-            _view->w = c.image.width;
-            _view->h = c.image.height;
-            _view->pitch = c.image.pitch * 4;
-            SDL_SetClipRect(_view, nullptr);
-            const SDL_Rect to{0, 0, c.w, c.h};
-            if (SDL_SoftStretchLinear(_view, nullptr, buffer, &to) != 0) continue;
-            *slot = {buffer, c.image.pixels, c.image.width, c.image.height, c.image.pitch, c.w, c.h, 0};
-        }
-        slot->used = _flushes;
-        c.kind = Kind::Copy;
-        c.image = {static_cast<const uint32_t*>(slot->surface->pixels), slot->surface->pitch / 4, c.w, c.h};
     }
 }
 
@@ -252,7 +207,6 @@ void Frame::DrawBands() {
 void Frame::Flush() {
     const size_t n = _cmds.size();
     if (n == 0) return;
-    StretchAll();
     _parts.clear();
     for (size_t i = 0; i < n; ++i) {
         const Cmd& c = _cmds[i];

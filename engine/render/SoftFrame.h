@@ -5,8 +5,6 @@
 
 #include "engine/render/SoftBlit.h"
 
-struct SDL_Surface;
-
 namespace eng::soft {
 
 // A software frame's copies, kept in order until they are run, so that the rows a later solid
@@ -33,13 +31,11 @@ class Frame {
     void Clear(uint32_t argb);
     // One to one at (x, y).
     void Copy(const Image& src, int x, int y, const Paint& paint);
-    // Scaled to w x h at (x, y) as SDL scales a copy: stretched whole, then copied one to one.
+    // Scaled to w x h at (x, y) with the pixels SDL's linear stretch gives.
     void Stretch(const Image& src, int x, int y, int w, int h, const Paint& paint);
     void Quad(const Image& src, const Affine& to, const Paint& paint);
     // Runs every pending copy, in order.
     void Flush();
-    // An image's pixels are going away: stretched copies kept of them are dropped.
-    void Forget(const uint32_t* pixels);
 
     // Canvas rows drawn by the flushes so far against rows asked for, for benchmarks.
     uint64_t rowsDrawn() const { return _rowsDrawn; }
@@ -70,8 +66,6 @@ class Frame {
     };
     void Push(const Cmd& c);
     void Run(const Cmd& c, Rows rows) const;
-    // Scaled copies become one-to-one copies of their stretched pixels.
-    void StretchAll();
 
     Canvas _canvas;
     std::vector<Cmd> _cmds;
@@ -80,17 +74,6 @@ class Frame {
     std::atomic<int> _nextBand{0};
     int _bandCount = 1;
     int _bandHeight = 1;
-    // Stretched copies, kept from flush to flush: a sprite drawn at the same scaled size again
-    // (a breathing chef stays at one size for a few frames) is not stretched again.
-    struct Stretched {
-        SDL_Surface* surface = nullptr;
-        const uint32_t* from = nullptr;  // the image it was stretched from, null when empty
-        int fromW = 0, fromH = 0, fromPitch = 0, w = 0, h = 0;
-        uint64_t used = 0;  // the flush that last drew it
-    };
-    SDL_Surface* _view = nullptr;
-    std::vector<Stretched> _stretched;
-    uint64_t _flushes = 0;
     uint64_t _rowsDrawn = 0;
     uint64_t _rowsAsked = 0;
 };

@@ -135,8 +135,8 @@ void Text::OnDetach() {
 }
 
 namespace {
-constexpr int kSharedRenders = 48;
-constexpr int kMaxSharedPixels = 128 * 128;
+constexpr int kSharedRenders = 32;
+constexpr int kMaxSharedPixels = 200 * 200;
 }  // namespace
 
 struct Text::SharedRender {
