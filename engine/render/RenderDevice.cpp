@@ -135,6 +135,38 @@ SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
     return out;
 }
 
+// The other mirror image of a raster we can read: the same pixels as rasterising it mirrored,
+// without rasterising again. Empty when its pixels cannot be read (a GPU texture).
+SpriteTexture MirrorOf(const SpriteTexture& t) {
+    SpriteTexture out;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t.texture || !Dev().software || SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return out;
+    SDL_UnlockTexture(t.texture);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, t.width, t.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return out;
+    for (int y = 0; y < t.height; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        std::reverse_copy(from, from + t.width, to);
+    }
+    out = t;
+    out.texture = RenderDevice::MakeTexture(s);
+    if (!out.texture) out = {};
+    return out;
+}
+
+// A raster for `key`, made from its mirror image when that is at hand.
+SpriteTexture MakeRaster(uint64_t key, const Sprite& s, int w, int h, bool mirrored) {
+    constexpr uint64_t kMirrorBit = 1u << 31;
+    const auto other = Dev().sprites.find(key ^ kMirrorBit);
+    if (other != Dev().sprites.end() && other->second.texture.texture) {
+        SpriteTexture t = MirrorOf(other->second.texture);
+        if (t.texture) return t;
+    }
+    return Rasterise(s, w, h, mirrored);
+}
+
 bool AxisAligned(const PixelFrame& f) {
     return std::fabs(f.ax.y) < 1e-4f && std::fabs(f.ay.x) < 1e-4f && f.ax.x > 0.0f && f.ay.y < 0.0f;
 }
@@ -281,7 +313,7 @@ SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrore
     }
     const int w = std::clamp(static_cast<int>(size), 1, kMaxTextureSide);
     const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
-    SpriteTexture t = Rasterise(s, w, h, mirrored);
+    SpriteTexture t = MakeRaster(key, s, w, h, mirrored);
     d.sprites.emplace(key,
                       CachedSprite{t, d.useEpoch});  // failures are kept too, so we do not retry every frame
     return t;
@@ -298,7 +330,7 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
         it->second.epoch = d.useEpoch;
         return it->second.texture;
     }
-    SpriteTexture t = Rasterise(s, static_cast<int>(w), static_cast<int>(h), mirrored);
+    SpriteTexture t = MakeRaster(key, s, static_cast<int>(w), static_cast<int>(h), mirrored);
     d.sprites.emplace(key, CachedSprite{t, d.useEpoch});
     return t;
 }
