@@ -73,6 +73,7 @@ void BuildGlobalScore(eng::GameObject* root) {
     text->color = eng::Color::Hex("#f4ecd8");
     text->text = "0円";
     text->shrinkToFit = true;
+    text->shareRenders = false;
     root->AddComponent<game::LabelView>()->text.Reset(text);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(ScoreController());

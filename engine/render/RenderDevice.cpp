@@ -141,7 +141,8 @@ SpriteTexture MirrorOf(const SpriteTexture& t) {
     SpriteTexture out;
     void* pixels = nullptr;
     int pitch = 0;
-    if (!t.texture || !Dev().software || SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return out;
+    if (!t.texture || !Dev().software || SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0)
+        return out;
     SDL_UnlockTexture(t.texture);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, t.width, t.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return out;

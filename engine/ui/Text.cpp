@@ -136,7 +136,9 @@ void Text::OnDetach() {
 
 namespace {
 constexpr int kSharedRenders = 32;
-constexpr int kMaxSharedPixels = 200 * 200;
+// What the shared renders may hold in all (3 MiB), and one of them at most.
+constexpr int kSharedPixelBudget = 768 * 1024;
+constexpr int kMaxSharedPixels = kSharedPixelBudget / 4;
 }  // namespace
 
 struct Text::SharedRender {
@@ -168,23 +170,39 @@ bool Text::TakeShared(Cache& c) {
 }
 
 void Text::Share(Cache& c) {
-    if (!c.texture || c.width * c.height > kMaxSharedPixels) return;
-    SharedRender* slot = nullptr;
+    const auto pixels = [](const Cache& k) { return (k.width + 2 * k.pad) * (k.height + 2 * k.pad); };
+    if (!c.texture || pixels(c) > kMaxSharedPixels) return;
+    SharedRender* renders = SharedRenders();
+    int held = 0;
     for (int i = 0; i < kSharedRenders; ++i) {
-        SharedRender& r = SharedRenders()[i];
-        const bool gone = r.cache.texture && r.cache.renderer != RenderDevice::generation();
-        if (!r.cache.texture || gone) {
-            r.cache.texture = nullptr;  // died with its renderer
-            slot = &r;
-            break;
-        }
-        if (r.users == 0 && (!slot || r.used < slot->used)) slot = &r;
+        Cache& k = renders[i].cache;
+        if (k.texture && k.renderer != RenderDevice::generation())
+            k.texture = nullptr;  // died with its renderer
+        if (k.texture) held += pixels(k);
     }
-    if (!slot) return;  // every one in use: this text keeps its own
-    if (slot->cache.texture) RenderDevice::DestroyTexture(slot->cache.texture);
-    c.shared = true;
-    slot->cache = c;
-    slot->users = 1;
+    // Room is made from the renders no text uses, the longest unused first.
+    for (;;) {
+        SharedRender* oldest = nullptr;
+        bool freeSlot = false;
+        for (int i = 0; i < kSharedRenders; ++i) {
+            SharedRender& r = renders[i];
+            freeSlot |= !r.cache.texture;
+            if (r.cache.texture && r.users == 0 && (!oldest || r.used < oldest->used)) oldest = &r;
+        }
+        if (freeSlot && held + pixels(c) <= kSharedPixelBudget) break;
+        if (!oldest) return;  // all in use: this text keeps its own render
+        held -= pixels(oldest->cache);
+        RenderDevice::DestroyTexture(oldest->cache.texture);
+        oldest->cache.texture = nullptr;
+    }
+    for (int i = 0; i < kSharedRenders; ++i) {
+        SharedRender& r = renders[i];
+        if (r.cache.texture) continue;
+        c.shared = true;
+        r.cache = c;
+        r.users = 1;
+        return;
+    }
 }
 
 void Text::ReleaseCache(Cache& c) {
@@ -244,7 +262,7 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     c.pxPerUnit = pxPerUnit;
     c.renderer = RenderDevice::generation();
     ++_rebuilds;
-    if (TakeShared(c)) {
+    if (shareRenders && TakeShared(c)) {
         c.pxPerUnit = pxPerUnit;
         return true;
     }
@@ -276,7 +294,7 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
         if (!surface) return false;
     }
     c.texture = RenderDevice::MakeTexture(surface);
-    Share(c);
+    if (shareRenders) Share(c);
     return c.texture != nullptr;
 }
 

@@ -40,6 +40,9 @@ class Text : public UIGraphic {
     // Renders smaller (down to half size) while the text does not fit its rectangle: long
     // translations still fit their box.
     bool shrinkToFit = false;
+    // Its renders join those shared between texts; off for a text whose words are new each
+    // time (a running score), which would only push the others out.
+    bool shareRenders = true;
     float outlineWidth = 0.0f;  // reference pixels; 0 for none
     Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
