@@ -291,49 +291,52 @@ void RenderDevice::Detach() {
     ++d.generation;
 }
 
-SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrored, bool bucketed) {
-    Device& d = Dev();
-    if (!d.renderer || s.data.empty()) return {};
-    uint32_t size = 0;
-    float scale = 1.0f;
-    if (s.vector) {
-        if (!(rasterScale > 0.0f)) return {};
-        // Keep the largest side within what every renderer can hold.
-        const float maxScale = kMaxTextureSide / std::max(s.sourceSize.x, s.sourceSize.y);
-        scale = std::min(rasterScale, maxScale);
-        if (bucketed) {
-            const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kBucketsPerOctave - 1e-3f));
-            scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / kBucketsPerOctave));
-        }
-        size = static_cast<uint32_t>(std::ceil(s.sourceSize.x * scale - 1e-3f));
-    }
-    const uint64_t key = (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | size;
-    if (auto it = d.sprites.find(key); it != d.sprites.end()) {
-        it->second.epoch = d.useEpoch;
-        return it->second.texture;
-    }
-    const int w = std::clamp(static_cast<int>(size), 1, kMaxTextureSide);
-    const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
-    SpriteTexture t = MakeRaster(key, s, w, h, mirrored);
-    d.sprites.emplace(key,
-                      CachedSprite{t, d.useEpoch});  // failures are kept too, so we do not retry every frame
-    return t;
+namespace {
+
+// One cache entry a raster size: a sprite asked for by scale and by size shares the raster
+// when both come to the same pixels (a bitmap keeps its own size, 0 x 0 here).
+uint64_t RasterKey(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
+    return (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (w << 13) | h;
 }
 
-SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
+SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
     Device& d = Dev();
-    if (!d.renderer || s.data.empty()) return {};
-    const uint32_t w = s.vector ? static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)) : 0;
-    const uint32_t h = s.vector ? static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)) : 0;
-    const uint64_t key =
-        (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (1u << 30) | (w << 13) | h;
+    const uint64_t key = RasterKey(s, mirrored, w, h);
     if (auto it = d.sprites.find(key); it != d.sprites.end()) {
         it->second.epoch = d.useEpoch;
         return it->second.texture;
     }
     SpriteTexture t = MakeRaster(key, s, static_cast<int>(w), static_cast<int>(h), mirrored);
-    d.sprites.emplace(key, CachedSprite{t, d.useEpoch});
+    d.sprites.emplace(key,
+                      CachedSprite{t, d.useEpoch});  // failures are kept too, so we do not retry every frame
     return t;
+}
+
+}  // namespace
+
+SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrored, bool bucketed) {
+    Device& d = Dev();
+    if (!d.renderer || s.data.empty()) return {};
+    if (!s.vector) return Cached(s, mirrored, 0, 0);
+    if (!(rasterScale > 0.0f)) return {};
+    // Keep the largest side within what every renderer can hold.
+    const float maxScale = kMaxTextureSide / std::max(s.sourceSize.x, s.sourceSize.y);
+    float scale = std::min(rasterScale, maxScale);
+    if (bucketed) {
+        const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kBucketsPerOctave - 1e-3f));
+        scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / kBucketsPerOctave));
+    }
+    const int w = std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale - 1e-3f)), 1, kMaxTextureSide);
+    const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
+    return Cached(s, mirrored, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+}
+
+SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
+    Device& d = Dev();
+    if (!d.renderer || s.data.empty()) return {};
+    if (!s.vector) return Cached(s, mirrored, 0, 0);
+    return Cached(s, mirrored, static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)),
+                  static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)));
 }
 
 SDL_Texture* RenderDevice::MakeTexture(SDL_Surface* surface) {
