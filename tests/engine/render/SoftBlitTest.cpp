@@ -9,6 +9,7 @@
 
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SoftBlit.h"
+#include "engine/render/SoftFrame.h"
 
 namespace {
 
@@ -120,6 +121,67 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
             EXPECT_EQ(Differences(ours, theirs), 0)
                 << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame's copies, run late with hidden rows skipped and shared out in bands, give the same
+// pixels as each copy drawn in turn over the whole canvas.
+TEST(SoftFrame, HiddenRowsAndSharedBandsLeaveThePictureAsDrawnInTurn) {
+    std::mt19937 rng(5);
+    Surface a(64, 40), b(30, 90), wide(300, 50), late(300, 600), shown(300, 600);
+    for (Surface* s : {&a, &b, &wide}) Fill(*s, rng);
+    Fill(late, rng);
+    std::copy(late.px(), late.px() + 300 * 600, shown.px());
+    const eng::soft::Paint blend{}, copy{false, 255, 255, 255, 255}, tint{true, 200, 90, 255, 160};
+    const eng::soft::Affine turned{{150.0f, 20.0f}, {40.0f, 30.0f}, {-24.0f, 32.0f}};
+    eng::soft::Frame frame;
+    frame.Begin(late.canvas());
+    frame.Clear(0xff2a1a12u);
+    frame.Copy(a.image(), 10, 300, blend);
+    frame.Stretch(b.image(), 200, 280, 47, 131, tint);
+    frame.Quad(a.image(), turned, blend);
+    frame.Copy(wide.image(), 0, 290, copy);  // hides the rows of the copies under it
+    frame.Copy(b.image(), 250, 330, tint);
+    frame.Stretch(a.image(), -20, 500, 130, 77, blend);
+    frame.End();
+    EXPECT_LT(frame.rowsDrawn(), frame.rowsAsked());
+
+    const eng::soft::Canvas c = shown.canvas();
+    eng::soft::Fill(c, 0, 300, {0, 600}, 0xff2a1a12u);
+    eng::soft::Blit(c, a.image(), 10, 300, blend);
+    eng::soft::BlitScaled(c, b.image(), 200, 280, 47, 131, tint);
+    eng::soft::BlitAffine(c, a.image(), turned, blend);
+    eng::soft::Blit(c, wide.image(), 0, 290, copy);
+    eng::soft::Blit(c, b.image(), 250, 330, tint);
+    eng::soft::BlitScaled(c, a.image(), -20, 500, 130, 77, blend);
+    EXPECT_EQ(Differences(late, shown), 0);
+}
+
+// A turned copy lands where its corners say: the top edge along ex, the left edge along ey.
+TEST(SoftBlitAffine, TurnedAndMirroredCopiesLandWhereTheirCornersSay) {
+    Surface two(8, 4), out(40, 40);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) two.px()[y * 8 + x] = x < 4 ? 0xffff0000u : 0xff0000ffu;
+    struct Case {
+        const char* name;
+        eng::soft::Affine to;
+        SDL_Point red, blue;  // where the middle of each half lands
+    };
+    const Case cases[] = {
+        {"as it is", {{10, 10}, {16, 0}, {0, 8}}, {14, 14}, {22, 14}},
+        {"a quarter turn", {{30, 10}, {0, 16}, {-8, 0}}, {26, 14}, {26, 22}},
+        {"mirrored", {{30, 10}, {-16, 0}, {0, 8}}, {26, 14}, {18, 14}},
+    };
+    for (const Case& c : cases) {
+        std::fill(out.px(), out.px() + 40 * 40, 0xff000000u);
+        eng::soft::BlitAffine(out.canvas(), two.image(), c.to, {});
+        EXPECT_EQ(out.px()[c.red.y * 40 + c.red.x], 0xffff0000u) << c.name;
+        EXPECT_EQ(out.px()[c.blue.y * 40 + c.blue.x], 0xff0000ffu) << c.name;
+        EXPECT_EQ(out.px()[2 * 40 + 2], 0xff000000u) << c.name << ": nothing outside it";
     }
 }
 
