@@ -79,6 +79,7 @@ void MixingAudioBackend::WavOut::Close() {
 MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
     _decoded.reserve(32);
     _music.reserve(32);
+    _streams.reserve(8);
 }
 
 std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
@@ -169,10 +170,13 @@ void MixingAudioBackend::ReleaseClips() {
     }
     _decoded.clear();
     _music.clear();
+    for (auto& stream : _streams) stream->Close();
 }
 
 void MixingAudioBackend::ReleaseSilentMusic() {
     Lock();
+    for (auto& stream : _streams)
+        if (stream->open() && !_mixer.Reads(*stream)) stream->Close();
     for (auto it = _music.begin(); it != _music.end();) {
         AudioClip* c = *it;
         if (_mixer.Reads(c->_pcm)) {
@@ -238,6 +242,19 @@ const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
     return &clip._pcm;
 }
 
+AudioStream* MixingAudioBackend::OpenStream(const AudioClip& clip) {
+    AudioStream* stream = nullptr;
+    Lock();
+    for (auto& s : _streams)
+        if (!_mixer.Reads(*s)) {
+            stream = s.get();
+            break;
+        }
+    Unlock();
+    if (!stream) stream = _streams.emplace_back(std::make_unique<AudioStream>()).get();
+    return stream->Open(clip, kFrequency) ? stream : nullptr;
+}
+
 int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool music) {
     int slot = -1;
     for (size_t i = 0; i < _slots.size() && slot < 0; ++i)
@@ -246,13 +263,18 @@ int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool
         Log::WarningOnce("audio.voices", "all %d audio voices busy; a sound was dropped", kVoices);
         return -1;
     }
-    const std::vector<int16_t>* pcm = Pcm(clip);
-    if (pcm && music) {
-        if (std::find(_music.begin(), _music.end(), &clip) == _music.end()) _music.push_back(&clip);
+    AudioStream* stream = music ? OpenStream(clip) : nullptr;
+    const std::vector<int16_t>* pcm = stream ? nullptr : Pcm(clip);
+    if (music && (stream || pcm)) {
+        if (pcm && std::find(_music.begin(), _music.end(), &clip) == _music.end()) _music.push_back(&clip);
         _releaseMusicIn = kReleaseMusicFrames;
     }
     Lock();
-    const int voice = pcm ? _mixer.Start(*pcm, loop, gain, music) : -1;
+    int voice = -1;
+    if (stream)
+        voice = _mixer.Start(*stream, loop, gain, music);
+    else if (pcm)
+        voice = _mixer.Start(*pcm, loop, gain, music);
     Unlock();
     _voiceOf[static_cast<size_t>(slot)] = voice;
     // On a device a sound that cannot sound does not start; a recording keeps the silent back
@@ -265,7 +287,7 @@ void MixingAudioBackend::DeviceStop(int slot) {
     Lock();
     _mixer.Stop(_voiceOf[static_cast<size_t>(slot)]);
     Unlock();
-    if (!_music.empty()) _releaseMusicIn = kReleaseMusicFrames;
+    if (!_music.empty() || !_streams.empty()) _releaseMusicIn = kReleaseMusicFrames;
 }
 
 void MixingAudioBackend::DevicePause(int slot, bool paused) {
@@ -293,6 +315,11 @@ bool MixingAudioBackend::DeviceFinished(int slot) const {
 
 void MixingAudioBackend::DeviceAdvance(double realDelta) {
     if (_releaseMusicIn >= 0 && _releaseMusicIn-- == 0) ReleaseSilentMusic();
+    for (auto& stream : _streams)
+        if (stream->TakeDamage() && stream->clip())
+            Log::WarningOnce("audio.damaged." + stream->clip()->key(),
+                             "audio clip '%s' is damaged part way; it is silent from there",
+                             stream->clip()->key().c_str());
     if (_device || !_out.file) return;
     // The device would play through held time too (silence or paused voices), so it is recorded.
     _clock += realDelta;

@@ -1,0 +1,165 @@
+#include "engine/audio/AudioStream.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+}  // namespace
+
+AudioStream::AudioStream() {
+    // Enough for a mono or stereo 16-bit track, floats on the way; a wider format grows it at Open.
+    _work.resize(static_cast<size_t>(kChunkFrames) * 8);
+}
+
+void AudioStream::Close() {
+    if (_file) std::fclose(_file);
+    _file = nullptr;
+    _ogg.Close();
+    _kind = Kind::None;
+    _clip = nullptr;
+    _frames = 0;
+    _broken = false;
+    _damaged = false;
+}
+
+bool AudioStream::Open(const AudioClip& clip, int rate) {
+    Close();
+    if (clip.path().empty() || !(OpenWav(clip, rate) || OpenOgg(clip, rate))) {
+        Close();
+        return false;
+    }
+    const size_t need = static_cast<size_t>(kChunkFrames) * static_cast<size_t>(_frameBytes) *
+                        static_cast<size_t>(std::max(_cvt.len_mult, 1));
+    if (_work.size() < need) _work.resize(need);
+    _clip = &clip;
+    _dataLeft = _dataBytes;
+    if (!Next()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool AudioStream::OpenWav(const AudioClip& clip, int rate) {
+    _file = std::fopen(clip.path().c_str(), "rb");
+    if (!_file) return false;
+    // Each read is a chunk, straight into the work buffer: no stdio buffer is wanted.
+    std::setvbuf(_file, nullptr, _IONBF, 0);
+    unsigned char head[12];
+    long fileSize = -1;
+    if (std::fread(head, 1, 12, _file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0 && std::fseek(_file, 0, SEEK_END) == 0)
+        fileSize = std::ftell(_file);
+    int tag = 0, channels = 0, bits = 0, blockAlign = 0;
+    uint32_t fileRate = 0;
+    _dataStart = 0;
+    // Chunks in any order until the sound itself, as SDL reads them.
+    for (long pos = 12; fileSize > 0 && pos + 8 <= fileSize;) {
+        unsigned char ch[8];
+        if (std::fseek(_file, pos, SEEK_SET) != 0 || std::fread(ch, 1, 8, _file) != 8) break;
+        const uint32_t size = Le32(ch + 4);
+        if (std::memcmp(ch, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < 16 || std::fread(fmt, 1, 16, _file) != 16) break;
+            tag = Le16(fmt);
+            channels = Le16(fmt + 2);
+            fileRate = Le32(fmt + 4);
+            blockAlign = Le16(fmt + 12);
+            bits = Le16(fmt + 14);
+        } else if (std::memcmp(ch, "data", 4) == 0) {
+            _dataStart = pos + 8;
+            const auto there = static_cast<uint64_t>(fileSize - _dataStart);
+            if (size > there)
+                Log::WarningOnce(
+                    "audio.cut." + clip.key(),
+                    "audio clip '%s' is cut short (%llu of %u bytes of sound); it plays what is there",
+                    clip.key().c_str(), static_cast<unsigned long long>(there), size);
+            _dataBytes = std::min<uint64_t>(size, there);
+            break;
+        }
+        pos += 8 + static_cast<long>(size) + static_cast<long>(size & 1u);
+    }
+    const bool streamable = _dataStart > 0 && tag == 1 && (bits == 8 || bits == 16) && channels >= 1 &&
+                            channels <= 8 && blockAlign == channels * bits / 8 &&
+                            fileRate == static_cast<uint32_t>(rate) &&
+                            SDL_BuildAudioCVT(&_cvt, bits == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+                                              static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 2, rate) >= 0;
+    if (!streamable) {
+        std::fclose(_file);
+        _file = nullptr;
+        return false;
+    }
+    _frameBytes = blockAlign;
+    _dataBytes -= _dataBytes % static_cast<uint64_t>(blockAlign);
+    _kind = Kind::Wav;
+    return std::fseek(_file, _dataStart, SEEK_SET) == 0;
+}
+
+bool AudioStream::OpenOgg(const AudioClip& clip, int rate) {
+    if (!_ogg.Open(clip.path()) || _ogg.rate() != rate ||
+        SDL_BuildAudioCVT(&_cvt, AUDIO_S16SYS, static_cast<Uint8>(_ogg.channels()), rate, AUDIO_S16SYS, 2,
+                          rate) < 0) {
+        _ogg.Close();
+        return false;
+    }
+    _frameBytes = 2 * _ogg.channels();
+    _kind = Kind::Ogg;
+    return true;
+}
+
+bool AudioStream::Next() {
+    const bool wasBroken = _broken;
+    int got = 0;
+    if (_kind == Kind::Wav) {
+        const auto want = static_cast<size_t>(
+            std::min<uint64_t>(kChunkFrames, _dataLeft / static_cast<uint64_t>(_frameBytes)));
+        if (want > 0) {
+            const size_t read = std::fread(_work.data(), static_cast<size_t>(_frameBytes), want, _file);
+            if (read < want) _broken = true;  // the file shrank or stopped reading under us
+            _dataLeft -= read * static_cast<uint64_t>(_frameBytes);
+            got = static_cast<int>(read);
+        }
+    } else if (_kind == Kind::Ogg) {
+        got = _ogg.Read(reinterpret_cast<int16_t*>(_work.data()), kChunkFrames);
+        if (got < kChunkFrames && _ogg.TakeDamage()) _broken = true;
+    }
+    if (_broken && !wasBroken) _damaged = true;
+    _frames = 0;
+    if (got <= 0) return false;
+    const int bytes = got * _frameBytes;
+    if (!_cvt.needed) {
+        _frames = bytes / 4;
+    } else {
+        _cvt.buf = _work.data();
+        _cvt.len = bytes;
+        if (SDL_ConvertAudio(&_cvt) != 0) return false;
+        _frames = _cvt.len_cvt / 4;
+    }
+    return _frames > 0;
+}
+
+bool AudioStream::Rewind() {
+    if (_broken) return false;
+    if (_kind == Kind::Wav) {
+        if (std::fseek(_file, _dataStart, SEEK_SET) != 0) return false;
+        _dataLeft = _dataBytes;
+    } else if (_kind != Kind::Ogg || !_ogg.Rewind()) {
+        return false;
+    }
+    return Next();
+}
+
+}  // namespace eng
