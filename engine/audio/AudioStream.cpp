@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
@@ -17,7 +18,46 @@ uint32_t Le32(const unsigned char* p) {
 uint16_t Le16(const unsigned char* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
+// How far short of its header's length a track may end before it counts as damaged.
+constexpr int kEarlyEndFrames = 1024;
+// Converts `len` bytes of samples in `format` to the mixer's 16-bit stereo at its rate.
+bool ToMixerPcm(const uint8_t* buf, uint32_t len, SDL_AudioFormat format, int channels, int freq, int rate,
+                std::vector<int16_t>& pcm) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), freq, AUDIO_S16SYS, 2, rate) < 0)
+        return false;
+    std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), buf, len);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
+    pcm.resize(bytes / 4 * 2);
+    std::memcpy(pcm.data(), work.data(), pcm.size() * 2);
+    return !pcm.empty();
+}
 }  // namespace
+
+bool DecodeWhole(const std::string& path, int rate, std::vector<int16_t>& pcm) {
+    SDL_AudioSpec wav{};
+    uint8_t* buf = nullptr;
+    uint32_t len = 0;
+    bool ok = false;
+    if (SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
+        ok = ToMixerPcm(buf, len, wav.format, wav.channels, wav.freq, rate, pcm);
+        SDL_FreeWAV(buf);
+    } else {
+        // The browser's download carries its sounds as Ogg Vorbis.
+        std::vector<int16_t> samples;
+        int channels = 0, fileRate = 0;
+        if (DecodeOggVorbis(path, samples, channels, fileRate))
+            ok = ToMixerPcm(reinterpret_cast<const uint8_t*>(samples.data()),
+                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels,
+                            fileRate, rate, pcm);
+    }
+    if (!ok) pcm.clear();
+    return ok;
+}
 
 AudioStream::AudioStream() {
     // Enough for a mono or stereo 16-bit track, floats on the way; a wider format grows it at Open.
@@ -46,6 +86,8 @@ bool AudioStream::Open(const AudioClip& clip, int rate) {
     if (_work.size() < need) _work.resize(need);
     _clip = &clip;
     _dataLeft = _dataBytes;
+    _passFrames = 0;
+    _expectFrames = static_cast<uint64_t>(std::llround(double(clip.length()) * clip.frequency()));
     if (!Next()) {
         Close();
         return false;
@@ -136,6 +178,9 @@ bool AudioStream::Next() {
         got = _ogg.Read(reinterpret_cast<int16_t*>(_work.data()), kChunkFrames);
         if (got < kChunkFrames && _ogg.TakeDamage()) _broken = true;
     }
+    _passFrames += static_cast<uint64_t>(std::max(got, 0));
+    // Ogg pages can be cut off or garbled without the decoder saying so; it just ends early.
+    if (got <= 0 && _passFrames + static_cast<uint64_t>(kEarlyEndFrames) < _expectFrames) _broken = true;
     if (_broken && !wasBroken) _damaged = true;
     _frames = 0;
     if (got <= 0) return false;
@@ -153,6 +198,7 @@ bool AudioStream::Next() {
 
 bool AudioStream::Rewind() {
     if (_broken) return false;
+    _passFrames = 0;
     if (_kind == Kind::Wav) {
         if (std::fseek(_file, _dataStart, SEEK_SET) != 0) return false;
         _dataLeft = _dataBytes;

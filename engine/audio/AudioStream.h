@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/audio/OggVorbis.h"
@@ -11,6 +12,10 @@
 namespace eng {
 
 class AudioClip;
+
+// Decodes a whole PCM WAV (as SDL reads it) or Ogg Vorbis file to 16-bit stereo at `rate`.
+// False, `pcm` empty and SDL's error set when it cannot.
+bool DecodeWhole(const std::string& path, int rate, std::vector<int16_t>& pcm);
 
 // A music track read from its file a chunk at a time and converted to the mixer's 16-bit stereo,
 // so a long track never sits decoded in memory. Each chunk goes through the same SDL conversion
@@ -62,6 +67,9 @@ class AudioStream {
     // The file's samples of one chunk, converted in place to the mixer's.
     std::vector<uint8_t> _work;
     int _frames = 0;
+    // The file's frames read this pass, and what its header promised: a pass that ends well
+    // short of that met damaged or missing data on the way.
+    uint64_t _passFrames = 0, _expectFrames = 0;
     bool _broken = false;  // stopped on damaged data: it is not played again
     std::atomic<bool> _damaged{false};
 };

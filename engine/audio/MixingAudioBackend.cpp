@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/OggVorbis.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -191,46 +190,10 @@ void MixingAudioBackend::ReleaseSilentMusic() {
     Unlock();
 }
 
-namespace {
-// Converts `len` bytes of samples in `format` to the mixer's 16-bit stereo at its rate.
-bool ToMixerPcm(const uint8_t* buf, uint32_t len, SDL_AudioFormat format, int channels, int freq,
-                std::vector<int16_t>& pcm) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), freq, AUDIO_S16SYS, 2,
-                          MixingAudioBackend::kFrequency) < 0)
-        return false;
-    std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(work.data(), buf, len);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
-    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
-    pcm.resize(bytes / 4 * 2);
-    std::memcpy(pcm.data(), work.data(), pcm.size() * 2);
-    return !pcm.empty();
-}
-}  // namespace
-
 const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
     if (!clip._pcm.empty()) return &clip._pcm;
     if (clip._pcmFailed) return nullptr;
-    SDL_AudioSpec wav{};
-    uint8_t* buf = nullptr;
-    uint32_t len = 0;
-    bool ok = false;
-    if (SDL_LoadWAV(clip.path().c_str(), &wav, &buf, &len)) {
-        ok = ToMixerPcm(buf, len, wav.format, wav.channels, wav.freq, clip._pcm);
-        SDL_FreeWAV(buf);
-    } else {
-        // The browser's download carries its sounds as Ogg Vorbis.
-        std::vector<int16_t> samples;
-        int channels = 0, rate = 0;
-        if (DecodeOggVorbis(clip.path(), samples, channels, rate))
-            ok = ToMixerPcm(reinterpret_cast<const uint8_t*>(samples.data()),
-                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels,
-                            rate, clip._pcm);
-    }
-    if (!ok) {
+    if (!DecodeWhole(clip.path(), kFrequency, clip._pcm)) {
         clip._pcm.clear();
         clip._pcmFailed = true;
         Log::WarningOnce("audio.decode." + clip.key(),
