@@ -1,8 +1,12 @@
 #include "engine/audio/AudioStream.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -65,8 +69,8 @@ AudioStream::AudioStream() {
 }
 
 void AudioStream::Close() {
-    if (_file) std::fclose(_file);
-    _file = nullptr;
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
     _ogg.Close();
     _kind = Kind::None;
     _clip = nullptr;
@@ -96,26 +100,26 @@ bool AudioStream::Open(const AudioClip& clip, int rate) {
 }
 
 bool AudioStream::OpenWav(const AudioClip& clip, int rate) {
-    _file = std::fopen(clip.path().c_str(), "rb");
-    if (!_file) return false;
-    // Each read is a chunk, straight into the work buffer: no stdio buffer is wanted.
-    std::setvbuf(_file, nullptr, _IONBF, 0);
+    // A plain descriptor, not stdio: opening one allocates nothing, and each read is a chunk
+    // straight into the work buffer.
+    _fd = ::open(clip.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (_fd < 0) return false;
+    struct stat st {};
     unsigned char head[12];
-    long fileSize = -1;
-    if (std::fread(head, 1, 12, _file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-        std::memcmp(head + 8, "WAVE", 4) == 0 && std::fseek(_file, 0, SEEK_END) == 0)
-        fileSize = std::ftell(_file);
+    const uint64_t fileSize = ::fstat(_fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const bool riff =
+        ReadAt(0, head, 12) && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
     int tag = 0, channels = 0, bits = 0, blockAlign = 0;
     uint32_t fileRate = 0;
     _dataStart = 0;
     // Chunks in any order until the sound itself, as SDL reads them.
-    for (long pos = 12; fileSize > 0 && pos + 8 <= fileSize;) {
+    for (uint64_t pos = 12; riff && pos + 8 <= fileSize;) {
         unsigned char ch[8];
-        if (std::fseek(_file, pos, SEEK_SET) != 0 || std::fread(ch, 1, 8, _file) != 8) break;
+        if (!ReadAt(pos, ch, 8)) break;
         const uint32_t size = Le32(ch + 4);
         if (std::memcmp(ch, "fmt ", 4) == 0) {
             unsigned char fmt[16];
-            if (size < 16 || std::fread(fmt, 1, 16, _file) != 16) break;
+            if (size < 16 || !ReadAt(pos + 8, fmt, 16)) break;
             tag = Le16(fmt);
             channels = Le16(fmt + 2);
             fileRate = Le32(fmt + 4);
@@ -123,7 +127,7 @@ bool AudioStream::OpenWav(const AudioClip& clip, int rate) {
             bits = Le16(fmt + 14);
         } else if (std::memcmp(ch, "data", 4) == 0) {
             _dataStart = pos + 8;
-            const auto there = static_cast<uint64_t>(fileSize - _dataStart);
+            const uint64_t there = fileSize - _dataStart;
             if (size > there)
                 Log::WarningOnce(
                     "audio.cut." + clip.key(),
@@ -132,7 +136,7 @@ bool AudioStream::OpenWav(const AudioClip& clip, int rate) {
             _dataBytes = std::min<uint64_t>(size, there);
             break;
         }
-        pos += 8 + static_cast<long>(size) + static_cast<long>(size & 1u);
+        pos += 8 + uint64_t(size) + (size & 1u);
     }
     const bool streamable = _dataStart > 0 && tag == 1 && (bits == 8 || bits == 16) && channels >= 1 &&
                             channels <= 8 && blockAlign == channels * bits / 8 &&
@@ -140,14 +144,26 @@ bool AudioStream::OpenWav(const AudioClip& clip, int rate) {
                             SDL_BuildAudioCVT(&_cvt, bits == 8 ? AUDIO_U8 : AUDIO_S16LSB,
                                               static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 2, rate) >= 0;
     if (!streamable) {
-        std::fclose(_file);
-        _file = nullptr;
+        ::close(_fd);
+        _fd = -1;
         return false;
     }
     _frameBytes = blockAlign;
     _dataBytes -= _dataBytes % static_cast<uint64_t>(blockAlign);
     _kind = Kind::Wav;
-    return std::fseek(_file, _dataStart, SEEK_SET) == 0;
+    return true;
+}
+
+size_t AudioStream::Read(uint64_t at, void* out, size_t bytes) const {
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n =
+            ::pread(_fd, static_cast<char*>(out) + done, bytes - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }
 
 bool AudioStream::OpenOgg(const AudioClip& clip, int rate) {
@@ -169,7 +185,9 @@ bool AudioStream::Next() {
         const auto want = static_cast<size_t>(
             std::min<uint64_t>(kChunkFrames, _dataLeft / static_cast<uint64_t>(_frameBytes)));
         if (want > 0) {
-            const size_t read = std::fread(_work.data(), static_cast<size_t>(_frameBytes), want, _file);
+            const size_t bytes = want * static_cast<size_t>(_frameBytes);
+            const size_t read = Read(_dataStart + (_dataBytes - _dataLeft), _work.data(), bytes) /
+                                static_cast<size_t>(_frameBytes);
             if (read < want) _broken = true;  // the file shrank or stopped reading under us
             _dataLeft -= read * static_cast<uint64_t>(_frameBytes);
             got = static_cast<int>(read);
@@ -200,7 +218,6 @@ bool AudioStream::Rewind() {
     if (_broken) return false;
     _passFrames = 0;
     if (_kind == Kind::Wav) {
-        if (std::fseek(_file, _dataStart, SEEK_SET) != 0) return false;
         _dataLeft = _dataBytes;
     } else if (_kind != Kind::Ogg || !_ogg.Rewind()) {
         return false;

@@ -2,8 +2,8 @@
 #include <SDL_audio.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,12 +54,14 @@ class AudioStream {
     enum class Kind { None, Wav, Ogg };
     bool OpenWav(const AudioClip& clip, int rate);
     bool OpenOgg(const AudioClip& clip, int rate);
-    bool Convert(int frames);
+    // `bytes` at `at` in the WAV file; how many were there.
+    size_t Read(uint64_t at, void* out, size_t bytes) const;
+    bool ReadAt(uint64_t at, void* out, size_t bytes) const { return Read(at, out, bytes) == bytes; }
 
     Kind _kind = Kind::None;
     const AudioClip* _clip = nullptr;
-    std::FILE* _file = nullptr;
-    long _dataStart = 0;
+    int _fd = -1;
+    uint64_t _dataStart = 0;
     uint64_t _dataBytes = 0, _dataLeft = 0;
     int _frameBytes = 0;  // one frame of the file's samples
     OggVorbisReader _ogg;

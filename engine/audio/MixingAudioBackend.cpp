@@ -78,7 +78,9 @@ void MixingAudioBackend::WavOut::Close() {
 MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
     _decoded.reserve(32);
     _music.reserve(32);
+    // The track that plays and one fading out under it: starting music allocates nothing.
     _streams.reserve(8);
+    for (int i = 0; i < 2; ++i) _streams.push_back(std::make_unique<AudioStream>());
 }
 
 std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
@@ -250,7 +252,7 @@ void MixingAudioBackend::DeviceStop(int slot) {
     Lock();
     _mixer.Stop(_voiceOf[static_cast<size_t>(slot)]);
     Unlock();
-    if (!_music.empty() || !_streams.empty()) _releaseMusicIn = kReleaseMusicFrames;
+    _releaseMusicIn = kReleaseMusicFrames;
 }
 
 void MixingAudioBackend::DevicePause(int slot, bool paused) {

@@ -70,7 +70,7 @@ class MixingAudioBackend final : public AudioBackend {
     std::vector<int16_t> _stemBlock;
     std::vector<AudioClip*> _decoded;
     // Music is streamed from its file, one stream a track that sounds (a stopped one fades out
-    // while the next starts). The streams are made as needed and kept.
+    // while the next starts). Two are made with the back end, more if ever needed, and kept.
     std::vector<std::unique_ptr<AudioStream>> _streams;
     // Music that cannot be streamed is decoded whole: a track nobody hears is let go a little
     // after it stops (its fade must be over), and decoded again when it plays again. Streams no
