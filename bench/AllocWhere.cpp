@@ -1,16 +1,20 @@
 // Where a busy frame still allocates: the bot plays past its first minute, and every heap
 // allocation in a play frame after that prints its frame number and call stack to stderr. The
 // frame that loads a scene and the one after it, which starts the new objects, are loading.
-// Usage: bench_alloc_where [FRAMES [SEED]] (36000 frames, the benchmarks' seed unless told).
+// Usage: bench_alloc_where [FRAMES [SEED [--draw] [--sound]]] (36000 frames, the benchmarks' seed
+// unless told).
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "bench/AllocCounter.h"
 #include "bench/BenchScene.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/ScriptedInputBackend.h"
@@ -38,7 +42,18 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 36000;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : bench::kSeed;
     // --draw: every frame is also drawn in software at the phone's size, and drawing counts.
-    const bool draw = argc > 3 && std::strcmp(argv[3], "--draw") == 0;
+    // --sound: the mixer records every frame's sound (to a file in a temporary folder, removed
+    // at the end), as it feeds a device, with the music streamed, so the mixing counts too.
+    bool draw = false, sound = false;
+    for (int i = 3; i < argc; ++i) {
+        draw = draw || std::strcmp(argv[i], "--draw") == 0;
+        sound = sound || std::strcmp(argv[i], "--sound") == 0;
+    }
+    char soundDir[] = "/tmp/bench-alloc-sound-XXXXXX";
+    if (sound) {
+        if (!mkdtemp(soundDir)) return 1;
+        eng::AudioSystem::InstallRecorder(std::string(soundDir) + "/mix.wav");
+    }
     eng::RenderSystem render;
     if (draw && !render.OpenHeadless(1080, 1920)) return 1;
     void* warm[2];
@@ -62,5 +77,9 @@ int main(int argc, char** argv) {
         loadedLastFrame = loaded;
     }
     bench::StopGame();
+    if (sound) {
+        eng::AudioSystem::Shutdown();
+        std::filesystem::remove_all(soundDir);
+    }
     return 0;
 }

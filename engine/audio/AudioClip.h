@@ -40,6 +40,7 @@ class AudioClip {
     int _frequency = 0;
     int _channels = 0;
     // 16-bit stereo at the mixer's rate, decoded on first play, freed when that back end closes.
+    // Music is streamed from the file instead, unless SDL would have to resample it.
     std::vector<int16_t> _pcm;
     bool _pcmFailed = false;
 };

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/OggVorbis.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -79,6 +78,9 @@ void MixingAudioBackend::WavOut::Close() {
 MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
     _decoded.reserve(32);
     _music.reserve(32);
+    // The track that plays and one fading out under it: starting music allocates nothing.
+    _streams.reserve(8);
+    for (int i = 0; i < 2; ++i) _streams.push_back(std::make_unique<AudioStream>());
 }
 
 std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
@@ -169,10 +171,13 @@ void MixingAudioBackend::ReleaseClips() {
     }
     _decoded.clear();
     _music.clear();
+    for (auto& stream : _streams) stream->Close();
 }
 
 void MixingAudioBackend::ReleaseSilentMusic() {
     Lock();
+    for (auto& stream : _streams)
+        if (stream->open() && !_mixer.Reads(*stream)) stream->Close();
     for (auto it = _music.begin(); it != _music.end();) {
         AudioClip* c = *it;
         if (_mixer.Reads(c->_pcm)) {
@@ -187,46 +192,10 @@ void MixingAudioBackend::ReleaseSilentMusic() {
     Unlock();
 }
 
-namespace {
-// Converts `len` bytes of samples in `format` to the mixer's 16-bit stereo at its rate.
-bool ToMixerPcm(const uint8_t* buf, uint32_t len, SDL_AudioFormat format, int channels, int freq,
-                std::vector<int16_t>& pcm) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), freq, AUDIO_S16SYS, 2,
-                          MixingAudioBackend::kFrequency) < 0)
-        return false;
-    std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(work.data(), buf, len);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
-    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
-    pcm.resize(bytes / 4 * 2);
-    std::memcpy(pcm.data(), work.data(), pcm.size() * 2);
-    return !pcm.empty();
-}
-}  // namespace
-
 const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
     if (!clip._pcm.empty()) return &clip._pcm;
     if (clip._pcmFailed) return nullptr;
-    SDL_AudioSpec wav{};
-    uint8_t* buf = nullptr;
-    uint32_t len = 0;
-    bool ok = false;
-    if (SDL_LoadWAV(clip.path().c_str(), &wav, &buf, &len)) {
-        ok = ToMixerPcm(buf, len, wav.format, wav.channels, wav.freq, clip._pcm);
-        SDL_FreeWAV(buf);
-    } else {
-        // The browser's download carries its sounds as Ogg Vorbis.
-        std::vector<int16_t> samples;
-        int channels = 0, rate = 0;
-        if (DecodeOggVorbis(clip.path(), samples, channels, rate))
-            ok = ToMixerPcm(reinterpret_cast<const uint8_t*>(samples.data()),
-                            static_cast<uint32_t>(samples.size() * sizeof(int16_t)), AUDIO_S16SYS, channels,
-                            rate, clip._pcm);
-    }
-    if (!ok) {
+    if (!DecodeWhole(clip.path(), kFrequency, clip._pcm)) {
         clip._pcm.clear();
         clip._pcmFailed = true;
         Log::WarningOnce("audio.decode." + clip.key(),
@@ -238,6 +207,19 @@ const std::vector<int16_t>* MixingAudioBackend::Pcm(AudioClip& clip) {
     return &clip._pcm;
 }
 
+AudioStream* MixingAudioBackend::OpenStream(const AudioClip& clip) {
+    AudioStream* stream = nullptr;
+    Lock();
+    for (auto& s : _streams)
+        if (!_mixer.Reads(*s)) {
+            stream = s.get();
+            break;
+        }
+    Unlock();
+    if (!stream) stream = _streams.emplace_back(std::make_unique<AudioStream>()).get();
+    return stream->Open(clip, kFrequency) ? stream : nullptr;
+}
+
 int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool music) {
     int slot = -1;
     for (size_t i = 0; i < _slots.size() && slot < 0; ++i)
@@ -246,13 +228,18 @@ int MixingAudioBackend::DeviceStart(AudioClip& clip, bool loop, float gain, bool
         Log::WarningOnce("audio.voices", "all %d audio voices busy; a sound was dropped", kVoices);
         return -1;
     }
-    const std::vector<int16_t>* pcm = Pcm(clip);
-    if (pcm && music) {
-        if (std::find(_music.begin(), _music.end(), &clip) == _music.end()) _music.push_back(&clip);
+    AudioStream* stream = music ? OpenStream(clip) : nullptr;
+    const std::vector<int16_t>* pcm = stream ? nullptr : Pcm(clip);
+    if (music && (stream || pcm)) {
+        if (pcm && std::find(_music.begin(), _music.end(), &clip) == _music.end()) _music.push_back(&clip);
         _releaseMusicIn = kReleaseMusicFrames;
     }
     Lock();
-    const int voice = pcm ? _mixer.Start(*pcm, loop, gain, music) : -1;
+    int voice = -1;
+    if (stream)
+        voice = _mixer.Start(*stream, loop, gain, music);
+    else if (pcm)
+        voice = _mixer.Start(*pcm, loop, gain, music);
     Unlock();
     _voiceOf[static_cast<size_t>(slot)] = voice;
     // On a device a sound that cannot sound does not start; a recording keeps the silent back
@@ -265,7 +252,7 @@ void MixingAudioBackend::DeviceStop(int slot) {
     Lock();
     _mixer.Stop(_voiceOf[static_cast<size_t>(slot)]);
     Unlock();
-    if (!_music.empty()) _releaseMusicIn = kReleaseMusicFrames;
+    _releaseMusicIn = kReleaseMusicFrames;
 }
 
 void MixingAudioBackend::DevicePause(int slot, bool paused) {
@@ -293,6 +280,11 @@ bool MixingAudioBackend::DeviceFinished(int slot) const {
 
 void MixingAudioBackend::DeviceAdvance(double realDelta) {
     if (_releaseMusicIn >= 0 && _releaseMusicIn-- == 0) ReleaseSilentMusic();
+    for (auto& stream : _streams)
+        if (stream->TakeDamage() && stream->clip())
+            Log::WarningOnce("audio.damaged." + stream->clip()->key(),
+                             "audio clip '%s' is damaged part way; it is silent from there",
+                             stream->clip()->key().c_str());
     if (_device || !_out.file) return;
     // The device would play through held time too (silence or paused voices), so it is recorded.
     _clock += realDelta;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioStream.h"
 #include "engine/audio/SoftMixer.h"
 
 namespace eng {
@@ -52,6 +53,8 @@ class MixingAudioBackend final : public AudioBackend {
     void Lock() const;
     void Unlock() const;
     const std::vector<int16_t>* Pcm(AudioClip& clip);
+    // A stream no voice reads, opened on the clip; null when the clip cannot be streamed.
+    AudioStream* OpenStream(const AudioClip& clip);
     void ReleaseSilentMusic();
 
     SoftMixer _mixer{kFrequency};
@@ -66,8 +69,12 @@ class MixingAudioBackend final : public AudioBackend {
     std::vector<float> _musicStem, _effectsStem;
     std::vector<int16_t> _stemBlock;
     std::vector<AudioClip*> _decoded;
-    // Music is the bulk of the decoded sound: a track nobody hears is let go a little after it
-    // stops (its fade must be over), and decoded again when it plays again.
+    // Music is streamed from its file, one stream a track that sounds (a stopped one fades out
+    // while the next starts). Two are made with the back end, more if ever needed, and kept.
+    std::vector<std::unique_ptr<AudioStream>> _streams;
+    // Music that cannot be streamed is decoded whole: a track nobody hears is let go a little
+    // after it stops (its fade must be over), and decoded again when it plays again. Streams no
+    // voice reads close their files then, too.
     std::vector<AudioClip*> _music;
     int _releaseMusicIn = -1;  // frames until the check
 };

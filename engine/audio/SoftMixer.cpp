@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioStream.h"
+
 namespace eng {
 
 namespace {
@@ -41,12 +43,25 @@ const SoftMixer::Voice* SoftMixer::Find(int id) const {
 
 int SoftMixer::Start(const std::vector<int16_t>& pcm, bool loop, float gain, bool music) {
     if (pcm.size() < 2) return -1;
+    return Start(&pcm, nullptr, loop, gain, music);
+}
+
+int SoftMixer::Start(AudioStream& stream, bool loop, float gain, bool music) {
+    if (stream.frames() <= 0 || Reads(stream)) return -1;
+    return Start(nullptr, &stream, loop, gain, music);
+}
+
+int SoftMixer::Start(const std::vector<int16_t>* pcm, AudioStream* stream, bool loop, float gain,
+                     bool music) {
     for (size_t i = 0; i < _voices.size(); ++i) {
         Voice& v = _voices[i];
         if (v.used) continue;
         const uint32_t generation = (v.generation + 1) & 0x7FFFFF;
         v = Voice{};
-        v.pcm = &pcm;
+        v.pcm = pcm;
+        v.stream = stream;
+        v.data = pcm ? pcm->data() : stream->data();
+        v.count = pcm ? pcm->size() / 2 : static_cast<size_t>(stream->frames());
         v.gain = v.target = gain;  // a clip starts from its own silence: no ramp needed
         v.generation = generation;
         v.used = true;
@@ -83,6 +98,21 @@ bool SoftMixer::Reads(const std::vector<int16_t>& pcm) const {
     return false;
 }
 
+bool SoftMixer::Reads(const AudioStream& stream) const {
+    for (const Voice& v : _voices)
+        if (v.used && v.stream == &stream) return true;
+    return false;
+}
+
+bool SoftMixer::Refill(Voice& v) {
+    v.frame = 0;
+    if (!v.stream) return v.loop;
+    if (!v.stream->Next() && !(v.loop && v.stream->Rewind())) return false;
+    v.data = v.stream->data();
+    v.count = static_cast<size_t>(v.stream->frames());
+    return true;
+}
+
 float SoftMixer::Limit(float& l, float& r) {
     // A stereo-linked gain rider (fast attack, slow release) keeps loud stretches under the knee
     // without distortion; the soft clip after it only rounds off what the attack lets through.
@@ -109,17 +139,12 @@ void SoftMixer::Mix(int16_t* out, int frames, float* musicStem, float* effectsSt
                 if (v.stopping) v.used = false;
                 continue;  // a paused voice holds its place once faded
             }
-            const std::vector<int16_t>& pcm = *v.pcm;
-            const size_t count = pcm.size() / 2;
-            if (v.frame >= count) {
-                if (!v.loop) {
-                    v.used = false;
-                    continue;
-                }
-                v.frame = 0;
+            if (v.frame >= v.count && !Refill(v)) {
+                v.used = false;
+                continue;
             }
-            const float l = pcm[2 * v.frame] * kScale * v.gain;
-            const float r = pcm[2 * v.frame + 1] * kScale * v.gain;
+            const float l = v.data[2 * v.frame] * kScale * v.gain;
+            const float r = v.data[2 * v.frame + 1] * kScale * v.gain;
             ++v.frame;
             if (v.music) {
                 ml += l;
