@@ -68,8 +68,9 @@ class Crew {
     int _busy = 0;
 };
 
-// Rows a band of this height or more is worth sharing; smaller canvases draw alone.
-constexpr int kMinRowsToShare = 256;
+// Pixels a flush draws before sharing them pays for waking the helpers (a phone-sized frame of
+// 540 x 960 draws about a million, and alone takes a fraction of a millisecond).
+constexpr uint64_t kMinPixelsToShare = 1500000;
 constexpr int kBandsPerThread = 6;
 
 void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
@@ -228,8 +229,14 @@ void Frame::Flush() {
         }
         if (y < c.box[3]) _parts.push_back({index, {y, c.box[3]}});
     }
-    for (const Part& p : _parts) _rowsDrawn += static_cast<uint64_t>(p.rows.to - p.rows.from);
-    Crew* crew = _canvas.height >= kMinRowsToShare ? Crew::Get() : nullptr;
+    uint64_t pixels = 0;
+    for (const Part& p : _parts) {
+        const Cmd& c = _cmds[p.cmd];
+        const auto rows = static_cast<uint64_t>(p.rows.to - p.rows.from);
+        _rowsDrawn += rows;
+        pixels += rows * static_cast<uint64_t>(c.box[2] - c.box[0]);
+    }
+    Crew* crew = pixels >= kMinPixelsToShare ? Crew::Get() : nullptr;
     const int sharing = crew ? threads() : 1;
     _bandCount = sharing * kBandsPerThread;
     _bandHeight = std::max(1, (_canvas.height + _bandCount - 1) / _bandCount);

@@ -128,14 +128,15 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
 
 namespace {
 
-// A frame's copies, run late with hidden rows skipped and shared out in bands, give the same
-// pixels as each copy drawn in turn over the whole canvas.
+// A frame's copies, run late with hidden rows skipped and shared out in bands (a canvas this
+// big is shared where the machine has the cores), give the same pixels as each copy drawn in
+// turn over the whole canvas.
 TEST(SoftFrame, HiddenRowsAndSharedBandsLeaveThePictureAsDrawnInTurn) {
     std::mt19937 rng(5);
-    Surface a(64, 40), b(30, 90), wide(300, 50), late(300, 600), shown(300, 600);
+    Surface a(64, 40), b(30, 90), wide(1200, 50), late(1200, 1400), shown(1200, 1400);
     for (Surface* s : {&a, &b, &wide}) Fill(*s, rng);
     Fill(late, rng);
-    std::copy(late.px(), late.px() + 300 * 600, shown.px());
+    std::copy(late.px(), late.px() + 1200 * 1400, shown.px());
     const eng::soft::Paint blend{}, copy{false, 255, 255, 255, 255}, tint{true, 200, 90, 255, 160};
     const eng::soft::Affine turned{{150.0f, 20.0f}, {40.0f, 30.0f}, {-24.0f, 32.0f}};
     eng::soft::Frame frame;
@@ -151,7 +152,7 @@ TEST(SoftFrame, HiddenRowsAndSharedBandsLeaveThePictureAsDrawnInTurn) {
     EXPECT_LT(frame.rowsDrawn(), frame.rowsAsked());
 
     const eng::soft::Canvas c = shown.canvas();
-    eng::soft::Fill(c, 0, 300, {0, 600}, 0xff2a1a12u);
+    eng::soft::Fill(c, 0, 1200, {0, 1400}, 0xff2a1a12u);
     eng::soft::Blit(c, a.image(), 10, 300, blend);
     eng::soft::BlitScaled(c, b.image(), 200, 280, 47, 131, tint);
     eng::soft::BlitAffine(c, a.image(), turned, blend);
