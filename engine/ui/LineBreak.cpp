@@ -12,19 +12,15 @@ struct Glyph {
     size_t len;  // bytes
 };
 
-std::vector<Glyph> Decode(std::string_view s) {
-    std::vector<Glyph> out;
+// Into `out`, whose capacity is kept: breaking a text again allocates nothing.
+void Decode(std::string_view s, std::vector<Glyph>& out) {
+    out.clear();
     size_t i = 0;
     while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + n > s.size()) n = s.size() - i;
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back({cp, i, n});
-        i += n;
+        const size_t at = i;
+        const char32_t cp = DecodeUtf8(s, i);
+        out.push_back({cp, at, i - at});
     }
-    return out;
 }
 
 bool In(char32_t c, std::u32string_view set) {
@@ -76,22 +72,41 @@ int BreakQuality(const std::vector<Glyph>& g, size_t i) {
 
 }  // namespace
 
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) n = s.size() - i;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    return cp;
+}
+
 bool StartsWithClosingMark(std::string_view line) {
-    const std::vector<Glyph> g = Decode(line.substr(0, 4));
-    return !g.empty() && In(g[0].cp, kNoStart) && IsCjk(g[0].cp);
+    if (line.empty()) return false;
+    size_t i = 0;
+    const char32_t first = DecodeUtf8(line, i);
+    return In(first, kNoStart) && IsCjk(first);
 }
 
 std::string BreakLines(std::string_view text, float maxWidth,
                        const std::function<float(std::string_view)>& width, bool* wordSplit) {
-    if (wordSplit) *wordSplit = false;
     std::string out;
-    out.reserve(text.size() + 8);
+    BreakLines(text, maxWidth, width, out, wordSplit);
+    return out;
+}
+
+void BreakLines(std::string_view text, float maxWidth, const std::function<float(std::string_view)>& width,
+                std::string& out, bool* wordSplit) {
+    if (wordSplit) *wordSplit = false;
+    out.clear();
+    thread_local std::vector<Glyph> g;
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
         if (nl == std::string_view::npos) nl = text.size();
         const std::string_view para = text.substr(start, nl - start);
-        const std::vector<Glyph> g = Decode(para);
+        Decode(para, g);
         size_t from = 0;  // glyph index where the current line begins
         while (from < g.size()) {
             auto bytes = [&](size_t a, size_t b) {  // glyphs [a, b), spaces at the end left off
@@ -134,7 +149,6 @@ std::string BreakLines(std::string_view text, float maxWidth,
         out.push_back('\n');
         start = nl + 1;
     }
-    return out;
 }
 
 }  // namespace eng

@@ -13,6 +13,13 @@ namespace eng {
 // draw smaller.
 std::string BreakLines(std::string_view text, float maxWidth,
                        const std::function<float(std::string_view)>& width, bool* wordSplit = nullptr);
+// The same into `out`, whose capacity is kept: breaking texts again allocates nothing.
+void BreakLines(std::string_view text, float maxWidth, const std::function<float(std::string_view)>& width,
+                std::string& out, bool* wordSplit = nullptr);
+
+// The code point of the UTF-8 sequence at byte `i` (moved past it); a broken sequence gives
+// its bytes one by one.
+char32_t DecodeUtf8(std::string_view s, size_t& i);
 
 // True when `line` must not open a line in Japanese (a closing mark, a small kana, the long
 // vowel mark).

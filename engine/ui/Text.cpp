@@ -1,13 +1,13 @@
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/ui/Fonts.h"
+#include "engine/ui/GlyphCache.h"
 #include "engine/ui/LineBreak.h"
 
 namespace eng {
@@ -43,53 +43,29 @@ float RenderScale(float basePx, float objectScale) {
     return basePx * std::exp2(step / kScaleStepsPerOctave);
 }
 
-// Lines broken where a reader expects them (see BreakLines), then drawn as they are.
-SDL_Surface* RenderLines(TTF_Font* font, const std::string& s, int align, int wrapPx, std::string& lines,
-                         bool* wordSplit) {
-    TTF_SetFontWrappedAlign(font, align == 0
-                                      ? TTF_WRAPPED_ALIGN_LEFT
-                                      : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
-    if (wordSplit) *wordSplit = false;
-    if (wrapPx <= 0) {
-        lines = s;
-        return TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-    }
-    std::string piece;
-    auto width = [&](std::string_view part) {
-        piece.assign(part);
-        int w = 0, h = 0;
-        return TTF_SizeUTF8(font, piece.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.0f;
-    };
-    lines = BreakLines(s, static_cast<float>(wrapPx), width, wordSplit);
-    return TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-}
-
 uint32_t Pack(Color c, bool alpha) {
     auto b = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f)); };
     return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | (alpha ? b(c.a) : 0u);
 }
 
-// The glyphs (white, ARGB) in the text colour over their outline: the same picture as the 8 or
-// 16 shifted copies of the outline colour blended under the text on screen, made once.
-SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color outline, int& pad) {
-    SDL_Surface* src = glyphs->format->format == SDL_PIXELFORMAT_ARGB8888
-                           ? glyphs
-                           : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!src) return nullptr;
-    pad = static_cast<int>(std::ceil(radiusPx));
-    const int w = src->w, h = src->h, W = w + 2 * pad, H = h + 2 * pad;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) {
-        if (src != glyphs) SDL_FreeSurface(src);
-        return nullptr;
-    }
-    auto alphaAt = [&](int x, int y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
-        return static_cast<float>(row[x] >> 24) / 255.0f;
-    };
+// Buffers that grow to the biggest text seen and stay: composing a text allocates nothing.
+template <typename T>
+T* Scratch(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+// The glyphs' coverage (w x h) in the text colour over their outline, into `out` (W x H with
+// W = w + 2 pad, row pitch `pitch` pixels, ARGB): the same picture as the 8 or 16 shifted
+// copies of the outline colour blended under the text on screen, made once.
+void Outlined(const uint8_t* glyphs, int w, int h, float radiusPx, Color text, Color outline, int pad,
+              uint32_t* out, int pitch) {
+    static std::vector<float> throughBuffer;
+    const int W = w + 2 * pad, H = h + 2 * pad;
+    auto alphaAt = [&](int x, int y) { return static_cast<float>(glyphs[static_cast<size_t>(y) * w + x]) / 255.0f; };
     // What shows through all outline copies: the product of (1 - their alpha).
-    std::vector<float> through(static_cast<size_t>(W) * H, 1.0f);
+    float* through = Scratch(throughBuffer, static_cast<size_t>(W) * H);
+    std::fill(through, through + static_cast<size_t>(W) * H, 1.0f);
     const int steps = radiusPx <= 2.5f ? 8 : 16;
     for (int i = 0; i < steps; ++i) {
         const float a = i * (2.0f * kPi / steps);
@@ -102,7 +78,7 @@ SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color out
             }
     }
     for (int y = 0; y < H; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
         for (int x = 0; x < W; ++x) {
             const int gx = x - pad, gy = y - pad;
             const float t = gx >= 0 && gy >= 0 && gx < w && gy < h ? alphaAt(gx, gy) : 0.0f;
@@ -113,14 +89,121 @@ SDL_Surface* Outlined(SDL_Surface* glyphs, float radiusPx, Color text, Color out
                 continue;
             }
             auto mix = [&](float tc, float oc) {
-                return static_cast<Uint32>(std::lround(Clamp01((tc * t + oc * o) / A) * 255.0f));
+                return static_cast<uint32_t>(std::lround(Clamp01((tc * t + oc * o) / A) * 255.0f));
             };
-            row[x] = (static_cast<Uint32>(std::lround(Clamp01(A) * 255.0f)) << 24) |
+            row[x] = (static_cast<uint32_t>(std::lround(Clamp01(A) * 255.0f)) << 24) |
                      (mix(text.r, outline.r) << 16) | (mix(text.g, outline.g) << 8) | mix(text.b, outline.b);
         }
     }
-    if (src != glyphs) SDL_FreeSurface(src);
-    return out;
+}
+
+// Lines broken where a reader expects them (see BreakLines) and measured as the font renderer
+// would draw them: the block's size, false when there is nothing to draw.
+bool LayOut(GlyphFace& face, const std::string& s, int wrapPx, std::string& lines, bool& wordSplit, int& w,
+            int& h) {
+    wordSplit = false;
+    if (wrapPx <= 0) {
+        lines = s;
+    } else {
+        auto width = [f = &face](std::string_view part) { return static_cast<float>(f->Measure(part).width); };
+        BreakLines(s, static_cast<float>(wrapPx), width, lines, &wordSplit);
+    }
+    int count = 0, top = 0, bottom = 0;
+    w = 0;
+    for (size_t at = 0; at <= lines.size(); ++count) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const GlyphFace::LineBox box = face.Measure(std::string_view(lines).substr(at, end - at));
+        w = std::max(w, box.width);
+        if (box.width > 0) {
+            top = std::max(top, box.ystart);
+            bottom = std::max(bottom, box.height - box.ystart);
+        }
+        at = end + 1;
+    }
+    h = std::max(top + bottom, face.lineSkip()) + face.lineSkip() * (count - 1);
+    return w > 0 && h > 0;
+}
+
+// Each line at its place in the block (w x h coverage, cleared here), aligned as asked.
+void Compose(GlyphFace& face, const std::string& lines, int align, uint8_t* coverage, int w, int h) {
+    std::fill(coverage, coverage + static_cast<size_t>(w) * h, uint8_t{0});
+    int i = 0;
+    for (size_t at = 0; at <= lines.size(); ++i) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string_view line = std::string_view(lines).substr(at, end - at);
+        at = end + 1;
+        const GlyphFace::LineBox box = face.Measure(line);
+        if (box.width <= 0) continue;
+        int x = box.xstart;
+        if (align == 1) x += w / 2 - box.width / 2;
+        if (align == 2) x += w - box.width;
+        face.Draw(line, coverage, w, h, x, box.ystart + i * face.lineSkip());
+    }
+}
+
+// Textures given back by texts, kept for the next render that fits, so a changing text makes
+// no new one.
+struct PooledTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    uint32_t renderer = 0;
+};
+constexpr int kPooledTextures = 24;
+PooledTexture g_pool[kPooledTextures];
+
+int RoundUp(int v, int step) {
+    return (v + step - 1) / step * step;
+}
+
+// A texture of at least w x h pixels whose pixels we may write: a pooled one that fits without
+// wasting much, else a new one a little bigger, so the text can grow a digit into it.
+SDL_Texture* AcquireTexture(int w, int h, int& tw, int& th) {
+    PooledTexture* best = nullptr;
+    for (PooledTexture& p : g_pool) {
+        if (p.texture && p.renderer != RenderDevice::generation()) p.texture = nullptr;  // died with its renderer
+        if (!p.texture || p.width < w || p.height < h || p.width * p.height > 4 * w * h + 4096) continue;
+        if (!best || p.width * p.height < best->width * best->height) best = &p;
+    }
+    if (best) {
+        SDL_Texture* t = best->texture;
+        tw = best->width;
+        th = best->height;
+        best->texture = nullptr;
+        return t;
+    }
+    tw = RoundUp(w + w / 8, 16);
+    th = RoundUp(h, 8);
+    // Streaming: the software renderer's copies read its pixels, and they can be written again.
+    SDL_Texture* t =
+        SDL_CreateTexture(RenderDevice::renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+void ReturnTexture(SDL_Texture* t, int tw, int th, uint32_t renderer) {
+    if (!t || renderer != RenderDevice::generation()) return;  // died with its renderer
+    PooledTexture* slot = nullptr;
+    for (PooledTexture& p : g_pool) {
+        if (p.texture && p.renderer != renderer) p.texture = nullptr;
+        if (!p.texture && !slot) slot = &p;
+    }
+    if (!slot) {
+        // Full: the smallest goes, the new one if it is smaller.
+        slot = &g_pool[0];
+        for (PooledTexture& p : g_pool)
+            if (p.width * p.height < slot->width * slot->height) slot = &p;
+        if (slot->width * slot->height > tw * th) {
+            RenderDevice::DestroyTexture(t);
+            return;
+        }
+        RenderDevice::DestroyTexture(slot->texture);
+    }
+    *slot = {t, tw, th, renderer};
 }
 
 }  // namespace
@@ -170,7 +253,7 @@ bool Text::TakeShared(Cache& c) {
 }
 
 void Text::Share(Cache& c) {
-    const auto pixels = [](const Cache& k) { return (k.width + 2 * k.pad) * (k.height + 2 * k.pad); };
+    const auto pixels = [](const Cache& k) { return k.textureWidth * k.textureHeight; };
     if (!c.texture || pixels(c) > kMaxSharedPixels) return;
     SharedRender* renders = SharedRenders();
     int held = 0;
@@ -192,7 +275,8 @@ void Text::Share(Cache& c) {
         if (freeSlot && held + pixels(c) <= kSharedPixelBudget) break;
         if (!oldest) return;  // all in use: this text keeps its own render
         held -= pixels(oldest->cache);
-        RenderDevice::DestroyTexture(oldest->cache.texture);
+        ReturnTexture(oldest->cache.texture, oldest->cache.textureWidth, oldest->cache.textureHeight,
+                      oldest->cache.renderer);
         oldest->cache.texture = nullptr;
     }
     for (int i = 0; i < kSharedRenders; ++i) {
@@ -211,9 +295,9 @@ void Text::ReleaseCache(Cache& c) {
             SharedRender& r = SharedRenders()[i];
             if (r.cache.texture == c.texture && r.cache.renderer == c.renderer && r.users > 0) --r.users;
         }
-    } else if (c.texture && c.renderer == RenderDevice::generation()) {
+    } else {
         // Textures of a renderer that has gone died with it.
-        RenderDevice::DestroyTexture(c.texture);
+        ReturnTexture(c.texture, c.textureWidth, c.textureHeight, c.renderer);
     }
     c.texture = nullptr;
     c.renderer = 0;
@@ -246,6 +330,15 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     };
     // A render that failed is not retried until something changes.
     if (matches(_cache)) return _cache.texture != nullptr;
+    // A texture of this text's own is written again if the new render fits it.
+    SDL_Texture* own = nullptr;
+    int ownW = 0, ownH = 0;
+    if (!_cache.shared && _cache.texture && _cache.renderer == RenderDevice::generation()) {
+        own = _cache.texture;
+        ownW = _cache.textureWidth;
+        ownH = _cache.textureHeight;
+        _cache.texture = nullptr;
+    }
     ReleaseCache(_cache);
     Cache& c = _cache;
     c.text = text;
@@ -262,40 +355,81 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     c.pxPerUnit = pxPerUnit;
     c.renderer = RenderDevice::generation();
     ++_rebuilds;
+    const uint32_t renderer = c.renderer;
     if (shareRenders && TakeShared(c)) {
         c.pxPerUnit = pxPerUnit;
+        ReturnTexture(own, ownW, ownH, renderer);
         return true;
     }
 
     int size = px;
-    TTF_Font* font = Fonts::Get(size);
-    if (!font) return false;
+    GlyphFace* face = Glyphs::Face(size);
     bool wordSplit = false;
-    SDL_Surface* surface = RenderLines(font, text, align, wrapPx, c.lines, &wordSplit);
+    int w = 0, h = 0;
+    bool laidOut = face && LayOut(*face, text, wrapPx, c.lines, wordSplit, w, h);
     const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
     const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
     // A word wider than the box is drawn smaller rather than cut, whether or not the text
     // shrinks to fit otherwise.
-    while (surface && size > minSize &&
-           (wordSplit ||
-            (shrinkToFit && ((boxW > 0 && surface->w > boxW) || (fitPx > 0 && surface->h > fitPx))))) {
-        SDL_FreeSurface(surface);
+    while (laidOut && size > minSize &&
+           (wordSplit || (shrinkToFit && ((boxW > 0 && w > boxW) || (fitPx > 0 && h > fitPx))))) {
         size = std::max(minSize, static_cast<int>(size * kShrinkStep));
-        font = Fonts::Get(size);
-        surface = font ? RenderLines(font, text, align, wrapPx, c.lines, &wordSplit) : nullptr;
+        face = Glyphs::Face(size);
+        laidOut = face && LayOut(*face, text, wrapPx, c.lines, wordSplit, w, h);
     }
-    if (!surface) return false;
-    c.width = surface->w;
-    c.height = surface->h;
+    if (!laidOut) {
+        ReturnTexture(own, ownW, ownH, renderer);
+        return false;
+    }
+    c.width = w;
+    c.height = h;
+    static std::vector<uint8_t> coverageBuffer;
+    uint8_t* coverage = Scratch(coverageBuffer, static_cast<size_t>(w) * h);
+    Compose(*face, c.lines, align, coverage, w, h);
+    if (outlined) c.pad = static_cast<int>(std::ceil(outlinePx));
+    const int W = w + 2 * c.pad, H = h + 2 * c.pad;
+
+    int tw = ownW, th = ownH;
+    SDL_Texture* t = own;
+    if (!t || tw < W || th < H) {
+        ReturnTexture(own, ownW, ownH, renderer);
+        t = AcquireTexture(W, H, tw, th);
+        if (!t) return false;
+    }
+    // A copy still pending may read the texture's old pixels: it runs first.
+    RenderDevice::FlushSoft();
+    // One clear row and column past the text, so smooth scaling reads nothing left from before.
+    const SDL_Rect area{0, 0, std::min(W + 1, tw), std::min(H + 1, th)};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, &area, &pixels, &pitch) != 0) {
+        ReturnTexture(t, tw, th, renderer);
+        return false;
+    }
+    auto* out = static_cast<uint32_t*>(pixels);
+    const int stride = pitch / 4;
     if (outlined) {
-        SDL_Surface* baked = Outlined(surface, outlinePx, color, outlineColor, c.pad);
-        SDL_FreeSurface(surface);
-        surface = baked;
-        if (!surface) return false;
+        Outlined(coverage, w, h, outlinePx, color, outlineColor, c.pad, out, stride);
+    } else {
+        // White glyphs, their colour applied when drawing; white under the clear pixels too,
+        // so smooth scaling blends no dark fringe.
+        for (int y = 0; y < H; ++y) {
+            uint32_t* row = out + static_cast<ptrdiff_t>(y) * stride;
+            const uint8_t* from = coverage + static_cast<size_t>(y) * w;
+            for (int x = 0; x < W; ++x) row[x] = (static_cast<uint32_t>(from[x]) << 24) | 0x00FFFFFFu;
+        }
     }
-    c.texture = RenderDevice::MakeTexture(surface);
+    const uint32_t clear = outlined ? 0u : 0x00FFFFFFu;
+    for (int y = 0; y < area.h; ++y) {
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = y < H ? W : 0; x < area.w; ++x) row[x] = clear;
+    }
+    SDL_UnlockTexture(t);
+    c.texture = t;
+    c.textureWidth = tw;
+    c.textureHeight = th;
     if (shareRenders) Share(c);
-    return c.texture != nullptr;
+    return true;
 }
 
 void Text::DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float basePx) {
@@ -335,7 +469,9 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     // A baked outline has its colours in the texture: only the alpha is applied.
     const float pad = static_cast<float>(_cache.pad) / _cache.pxPerUnit;
     const Color tint = _cache.baked ? Color{1.0f, 1.0f, 1.0f, color.a} : color;
-    DrawQuad(ctx, frame, x0 - pad, y0 - pad, x1 + pad, y1 + pad, _cache.texture, nullptr, tint);
+    const SDL_Rect src{0, 0, _cache.width + 2 * _cache.pad, _cache.height + 2 * _cache.pad};
+    const bool whole = src.w == _cache.textureWidth && src.h == _cache.textureHeight;
+    DrawQuad(ctx, frame, x0 - pad, y0 - pad, x1 + pad, y1 + pad, _cache.texture, whole ? nullptr : &src, tint);
 }
 
 }  // namespace eng

@@ -85,7 +85,9 @@ class Text : public UIGraphic {
         uint32_t renderer = 0;
         uint32_t font = 0;
         SDL_Texture* texture = nullptr;
-        int width = 0;
+        int textureWidth = 0;  // the texture may be bigger than the text: pooled, or grown into
+        int textureHeight = 0;
+        int width = 0;  // the text's pixels, without the outline's pad
         int height = 0;
         float pxPerUnit = 1.0f;
         bool shared = false;  // the texture belongs to the shared renders, not to this text
