@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -82,7 +83,8 @@ void GlyphFace::Render(char32_t cp, Glyph& g) {
     TTF_Font* font = Fonts::Get(_pixelSize);
     if (!font) return;
     if (!TTF_GlyphIsProvided32(font, cp))
-        Log::WarningOnce("glyph-missing", "The font has no glyph for U+%04X (and maybe others): drawn as it gives",
+        Log::WarningOnce("glyph-missing",
+                         "The font has no glyph for U+%04X (and maybe others): drawn as it gives",
                          static_cast<unsigned>(cp));
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return;
@@ -90,7 +92,15 @@ void GlyphFace::Render(char32_t cp, Glyph& g) {
     g.boxWidth = maxx - minx;
     g.boxTop = maxy;
     g.boxRows = maxy - miny;
-    g.advance = advance;
+    g.advance = advance * 64;
+    // The renderer advances in 64ths of a pixel, more finely than the metrics say: a row of 64
+    // of the glyph is as many pixels wide as one advance is 64ths.
+    char row[64 * 4 + 1];
+    int n = 0;
+    for (int i = 0; i < 64; ++i) n += Utf8(cp, row + n);
+    row[n] = '\0';
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, row, &w, &h) == 0 && w > 0) g.advance = w + std::min(0, minx);
     SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
     if (!s) return;  // nothing to draw (a space)
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -140,14 +150,15 @@ int GlyphFace::Learn(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb) {
     int measured = 0, h = 0;
     if (TTF_SizeUTF8(font, pair, &measured, &h) != 0) return 0;
     const auto width = [&](int shift) {
-        const int penB = ga.advance + shift;
+        const int penB = (ga.advance + shift) >> 6;
+        const int end = (ga.advance + shift + gb.advance) >> 6;
         const int minx = std::min({0, ga.boxLeft, penB + gb.boxLeft});
-        const int maxx = std::max({0, ga.boxLeft + ga.boxWidth, penB + gb.boxLeft + gb.boxWidth, penB + gb.advance});
+        const int maxx = std::max({0, ga.boxLeft + ga.boxWidth, penB + gb.boxLeft + gb.boxWidth, end});
         return maxx - minx;
     };
+    // Whole pixels only, and only where they are more than the renderer's rounding.
     const int shift = measured - width(0);
-    // A shift that does not explain the width (the pair's ends are not b's) is not one.
-    return shift != 0 && width(shift) == measured ? shift : 0;
+    return std::abs(shift) >= 2 && width(shift * 64) == measured ? shift * 64 : 0;
 }
 
 const GlyphFace::Glyph& GlyphFace::Find(char32_t cp) {
@@ -175,10 +186,9 @@ int GlyphFace::Kerning(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb)
     return it == _kerning.end() ? 0 : it->second;
 }
 
-GlyphFace::LineBox GlyphFace::Measure(std::string_view line) {
-    LineBox box;
-    if (!_ok || line.empty()) return box;
-    int pen = 0, minx = 0, maxx = 0, miny = 0, maxy = _height;
+template <typename Fn>
+int GlyphFace::Walk(std::string_view line, Fn&& each) {
+    int pen = 0;
     char32_t prev = 0;
     const Glyph* prevGlyph = nullptr;
     for (size_t i = 0; i < line.size();) {
@@ -186,16 +196,26 @@ GlyphFace::LineBox GlyphFace::Measure(std::string_view line) {
         if (Skipped(cp)) continue;
         const Glyph& g = Find(cp);
         if (prevGlyph) pen += Kerning(prev, *prevGlyph, cp, g);
-        const int left = pen + g.boxLeft, top = _ascent - g.boxTop;
-        minx = std::min(minx, left);
-        maxx = std::max(maxx, left + g.boxWidth);
-        miny = std::min(miny, top);
-        maxy = std::max(maxy, top + g.boxRows);
+        each(g, pen);
         pen += g.advance;
         prev = cp;
         prevGlyph = &g;
     }
-    maxx = std::max(maxx, pen);
+    return pen;
+}
+
+GlyphFace::LineBox GlyphFace::Measure(std::string_view line) {
+    LineBox box;
+    if (!_ok || line.empty()) return box;
+    int minx = 0, maxx = 0, miny = 0, maxy = _height;
+    const int pen = Walk(line, [&](const Glyph& g, int at) {
+        const int left = (at >> 6) + g.boxLeft, top = _ascent - g.boxTop;
+        minx = std::min(minx, left);
+        maxx = std::max(maxx, left + g.boxWidth);
+        miny = std::min(miny, top);
+        maxy = std::max(maxy, top + g.boxRows);
+    });
+    maxx = std::max(maxx, pen >> 6);
     box.width = maxx - minx;
     box.height = maxy - miny;
     box.xstart = -minx;
@@ -205,15 +225,8 @@ GlyphFace::LineBox GlyphFace::Measure(std::string_view line) {
 
 void GlyphFace::Draw(std::string_view line, uint8_t* dst, int w, int h, int x, int y) {
     if (!_ok) return;
-    int pen = x;
-    char32_t prev = 0;
-    const Glyph* prevGlyph = nullptr;
-    for (size_t i = 0; i < line.size();) {
-        const char32_t cp = DecodeUtf8(line, i);
-        if (Skipped(cp)) continue;
-        const Glyph& g = Find(cp);
-        if (prevGlyph) pen += Kerning(prev, *prevGlyph, cp, g);
-        const int gx = pen + g.inkLeft, gy = y + _ascent - g.inkTop;
+    Walk(line, [&](const Glyph& g, int at) {
+        const int gx = x + (at >> 6) + g.inkLeft, gy = y + _ascent - g.inkTop;
         const uint8_t* src = _coverage.data() + g.offset;
         for (int r = 0; r < g.inkRows; ++r) {
             const int ty = gy + r;
@@ -223,10 +236,7 @@ void GlyphFace::Draw(std::string_view line, uint8_t* dst, int w, int h, int x, i
             for (int c = std::max(0, -gx); c < g.inkWidth && gx + c < w; ++c)
                 row[gx + c] = std::max(row[gx + c], from[c]);
         }
-        pen += g.advance;
-        prev = cp;
-        prevGlyph = &g;
-    }
+    });
 }
 
 GlyphFace* Glyphs::Face(int pixelSize) {

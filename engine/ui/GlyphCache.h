@@ -44,7 +44,7 @@ class GlyphFace {
         int boxWidth = 0;
         int boxTop = 0;
         int boxRows = 0;
-        int advance = 0;
+        int advance = 0;  // 64ths of a pixel
         // The ink kept: its top left corner from the pen and the baseline (y up), and its size.
         int inkLeft = 0;
         int inkTop = 0;
@@ -55,9 +55,14 @@ class GlyphFace {
     };
     const Glyph& Find(char32_t cp);
     void Render(char32_t cp, Glyph& g);
-    // The pen's shift between a and b that the font renderer applies, learnt from it once.
+    // The pen's shift (64ths of a pixel) between a and b that the font renderer applies, learnt
+    // from it once.
     int Learn(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb);
     int Kerning(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb) const;
+    // Calls each(glyph, pen) along the line, the pen from 0 in 64ths of a pixel; gives the pen's
+    // end.
+    template <typename Fn>
+    int Walk(std::string_view line, Fn&& each);
 
     int _pixelSize;
     int _ascent = 0;

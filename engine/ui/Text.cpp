@@ -62,7 +62,9 @@ void Outlined(const uint8_t* glyphs, int w, int h, float radiusPx, Color text, C
               uint32_t* out, int pitch) {
     static std::vector<float> throughBuffer;
     const int W = w + 2 * pad, H = h + 2 * pad;
-    auto alphaAt = [&](int x, int y) { return static_cast<float>(glyphs[static_cast<size_t>(y) * w + x]) / 255.0f; };
+    auto alphaAt = [&](int x, int y) {
+        return static_cast<float>(glyphs[static_cast<size_t>(y) * w + x]) / 255.0f;
+    };
     // What shows through all outline copies: the product of (1 - their alpha).
     float* through = Scratch(throughBuffer, static_cast<size_t>(W) * H);
     std::fill(through, through + static_cast<size_t>(W) * H, 1.0f);
@@ -105,7 +107,9 @@ bool LayOut(GlyphFace& face, const std::string& s, int wrapPx, std::string& line
     if (wrapPx <= 0) {
         lines = s;
     } else {
-        auto width = [f = &face](std::string_view part) { return static_cast<float>(f->Measure(part).width); };
+        auto width = [f = &face](std::string_view part) {
+            return static_cast<float>(f->Measure(part).width);
+        };
         BreakLines(s, static_cast<float>(wrapPx), width, lines, &wordSplit);
     }
     int count = 0, top = 0, bottom = 0;
@@ -163,7 +167,8 @@ int RoundUp(int v, int step) {
 SDL_Texture* AcquireTexture(int w, int h, int& tw, int& th) {
     PooledTexture* best = nullptr;
     for (PooledTexture& p : g_pool) {
-        if (p.texture && p.renderer != RenderDevice::generation()) p.texture = nullptr;  // died with its renderer
+        if (p.texture && p.renderer != RenderDevice::generation())
+            p.texture = nullptr;  // died with its renderer
         if (!p.texture || p.width < w || p.height < h || p.width * p.height > 4 * w * h + 4096) continue;
         if (!best || p.width * p.height < best->width * best->height) best = &p;
     }
@@ -177,8 +182,8 @@ SDL_Texture* AcquireTexture(int w, int h, int& tw, int& th) {
     tw = RoundUp(w + w / 8, 16);
     th = RoundUp(h, 8);
     // Streaming: the software renderer's copies read its pixels, and they can be written again.
-    SDL_Texture* t =
-        SDL_CreateTexture(RenderDevice::renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    SDL_Texture* t = SDL_CreateTexture(RenderDevice::renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, tw, th);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -471,7 +476,8 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     const Color tint = _cache.baked ? Color{1.0f, 1.0f, 1.0f, color.a} : color;
     const SDL_Rect src{0, 0, _cache.width + 2 * _cache.pad, _cache.height + 2 * _cache.pad};
     const bool whole = src.w == _cache.textureWidth && src.h == _cache.textureHeight;
-    DrawQuad(ctx, frame, x0 - pad, y0 - pad, x1 + pad, y1 + pad, _cache.texture, whole ? nullptr : &src, tint);
+    DrawQuad(ctx, frame, x0 - pad, y0 - pad, x1 + pad, y1 + pad, _cache.texture, whole ? nullptr : &src,
+             tint);
 }
 
 }  // namespace eng

@@ -1,10 +1,17 @@
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Fonts.h"
+#include "engine/ui/GlyphCache.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UIFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -101,6 +108,87 @@ TEST_F(TextTest, OutsideACanvasItIsDrawnAmongTheSprites) {
     EXPECT_GT(price->renderedSize().y, 40.0f);
     EXPECT_LT(price->renderedSize().y, 80.0f);
     EXPECT_EQ(onCanvas->rebuildCount(), 1);  // drawn by the canvas instead
+}
+
+// Lines measure about as the font renderer measures them, so they break where they did (its
+// kerning is learnt in whole pixels: a long Latin line may come out a pixel or two wider).
+TEST_F(TextTest, GlyphsLayOutAsTheFontRendererDoes) {
+    const char* const lines[] = {
+        "Chef's choice, please!",         "AVAWAY To Ty",        "いただきます", "2190円",
+        "ヘい、お待ち！最初のお皿です。", "Fresh off the belt!", " spaced  out "};
+    for (int px : {21, 48, 97}) {
+        TTF_Font* font = eng::Fonts::Get(px);
+        eng::GlyphFace* face = eng::Glyphs::Face(px);
+        ASSERT_TRUE(font && face);
+        for (const char* line : lines) {
+            int w = 0, h = 0;
+            ASSERT_EQ(TTF_SizeUTF8(font, line, &w, &h), 0);
+            const eng::GlyphFace::LineBox box = face->Measure(line);
+            EXPECT_NEAR(box.width, w, 1 + w / 50) << line << " at " << px << " px";
+            EXPECT_EQ(box.height, h) << line << " at " << px << " px";
+        }
+    }
+}
+
+// SDL's allocations (surfaces, textures) counted along with operator new's.
+std::atomic<long> g_sdlAllocations{0};
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+void* CountedMalloc(size_t n) {
+    ++g_sdlAllocations;
+    return g_malloc(n);
+}
+void* CountedCalloc(size_t n, size_t size) {
+    ++g_sdlAllocations;
+    return g_calloc(n, size);
+}
+void* CountedRealloc(void* p, size_t n) {
+    ++g_sdlAllocations;
+    return g_realloc(p, n);
+}
+
+TEST_F(TextTest, ChangingTextsOfGlyphsSeenAllocateNothing) {
+    auto* score = AddElement<Text>("score", {0.0f, 600.0f}, {900.0f, 150.0f});
+    score->fontSize = Text::kScoreSize;
+    score->shareRenders = false;
+    auto* price = AddElement<Text>("price", {0.0f, 300.0f}, {300.0f, 100.0f});
+    price->outlineWidth = 4.0f;
+    auto* note = AddElement<Text>("note", {0.0f, -200.0f}, {500.0f, 400.0f});
+    note->fontSize = Text::kDialogueSize;
+    note->alignment = eng::TextAnchor::UpperLeft;
+    const std::string scores[] = {"0円", "1234567円", "98765円", "5080円", "42円", "3690円"};
+    const std::string prices[] = {"100", "160", "250", "380", "500", "1000"};
+    const std::string notes[] = {"ヘい、お待ち！最初のお皿です。タップして召し上がれ！",
+                                 "タップして召し上がれ！ヘい、お待ち！", "最初のお皿です。"};
+    // Every glyph at every size seen once, and the biggest texts.
+    for (int i = 0; i < 6; ++i) {
+        score->text = scores[i];
+        price->text = prices[i];
+        note->text = notes[i % 3];
+        render.DrawFrame();
+    }
+    const int before = score->rebuildCount() + price->rebuildCount() + note->rebuildCount();
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, g_free);
+    g_sdlAllocations = 0;
+    long allocations = 0;
+    {
+        test::AllocationCounter counter;
+        for (int i = 0; i < 12; ++i) {
+            score->text = scores[(i * 5 + 1) % 6];
+            price->text = prices[(i * 7 + 3) % 6];
+            note->text = notes[(i + 1) % 3];
+            render.DrawFrame();
+        }
+        allocations = counter.count();
+    }
+    SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(g_sdlAllocations.load(), 0);
+    EXPECT_GE(score->rebuildCount() + price->rebuildCount() + note->rebuildCount() - before, 30);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(TextTest, EmptyTextDrawsNothing) {
