@@ -73,13 +73,6 @@ class Crew {
 constexpr uint64_t kMinPixelsToShare = 1500000;
 constexpr int kBandsPerThread = 6;
 
-void Place(int box[4], const Canvas& canvas, int x, int y, int w, int h) {
-    box[0] = std::max(x, 0);
-    box[1] = std::max(y, 0);
-    box[2] = std::min(x + w, canvas.width);
-    box[3] = std::min(y + h, canvas.height);
-}
-
 }  // namespace
 
 int Frame::threads() {
@@ -131,24 +124,9 @@ void Frame::Clear(uint32_t argb) {
     Push(c);
 }
 
-void Frame::Copy(const Image& src, int x, int y, const Paint& paint) {
+void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
     Cmd c{};
-    c.kind = Kind::Copy;
-    c.covers = !paint.blend && paint.Plain();
-    c.paint = paint;
-    c.image = src;
-    c.x = x;
-    c.y = y;
-    c.w = src.width;
-    c.h = src.height;
-    Place(c.box, _canvas, x, y, src.width, src.height);
-    Push(c);
-}
-
-void Frame::Stretch(const Image& src, int x, int y, int w, int h, const Paint& paint) {
-    if (w > SDL_MAX_UINT16 || h > SDL_MAX_UINT16 || src.width <= 0 || src.height <= 0) return;
-    Cmd c{};
-    c.kind = Kind::Stretch;
+    c.kind = kind;
     c.covers = !paint.blend && paint.Plain();
     c.paint = paint;
     c.image = src;
@@ -156,8 +134,20 @@ void Frame::Stretch(const Image& src, int x, int y, int w, int h, const Paint& p
     c.y = y;
     c.w = w;
     c.h = h;
-    Place(c.box, _canvas, x, y, w, h);
+    c.box[0] = std::max(x, 0);
+    c.box[1] = std::max(y, 0);
+    c.box[2] = std::min(x + w, _canvas.width);
+    c.box[3] = std::min(y + h, _canvas.height);
     Push(c);
+}
+
+void Frame::Copy(const Image& src, int x, int y, const Paint& paint) {
+    Place(Kind::Copy, src, x, y, src.width, src.height, paint);
+}
+
+void Frame::Stretch(const Image& src, int x, int y, int w, int h, const Paint& paint) {
+    if (w > SDL_MAX_UINT16 || h > SDL_MAX_UINT16 || src.width <= 0 || src.height <= 0) return;
+    Place(Kind::Stretch, src, x, y, w, h, paint);
 }
 
 void Frame::Quad(const Image& src, const Affine& to, const Paint& paint) {

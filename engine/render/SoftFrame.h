@@ -65,6 +65,8 @@ class Frame {
         Rows rows;
     };
     void Push(const Cmd& c);
+    // A copy of src drawn at w x h with its top left at (x, y).
+    void Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint);
     void Run(const Cmd& c, Rows rows) const;
 
     Canvas _canvas;

@@ -49,12 +49,14 @@ struct FreeBlocks {
 constexpr size_t kKinds = 8;
 constexpr size_t kBlocksReserve = 64;
 std::vector<FreeBlocks>& FreeLists() {
-    static std::vector<FreeBlocks> lists = [] {
-        std::vector<FreeBlocks> l;
-        l.reserve(kKinds);
+    // Kept for the whole process, so the blocks stay reachable to the end (and a leak checker
+    // does not count them as lost once static objects are gone).
+    static auto* lists = [] {
+        auto* l = new std::vector<FreeBlocks>();
+        l->reserve(kKinds);
         return l;
     }();
-    return lists;
+    return *lists;
 }
 FreeBlocks& FreeListOf(size_t size) {
     for (FreeBlocks& f : FreeLists())
