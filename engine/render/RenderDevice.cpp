@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SoftBlit.h"
 #include "engine/render/SoftFrame.h"
 #include "engine/render/Sprite.h"
@@ -204,6 +205,17 @@ PixelFrame DrawContext::FrameOf(const Transform& t) const {
     const Vec2 x = t.TransformPoint({1.0f, 0.0f}) - o;
     const Vec2 y = t.TransformPoint({0.0f, 1.0f}) - o;
     return {WorldToPixel(o), {x.x * ppu, -x.y * ppu}, {y.x * ppu, -y.y * ppu}};
+}
+
+DrawContext DrawContext::OfMainCamera() {
+    const Camera& cam = Camera::main();
+    DrawContext ctx;
+    ctx.renderer = RenderDevice::renderer();
+    ctx.width = cam.pixelWidth;
+    ctx.height = cam.pixelHeight;
+    ctx.ppu = cam.pixelsPerUnit();
+    ctx.cameraPosition = cam.position;
+    return ctx;
 }
 
 SDL_Renderer* RenderDevice::renderer() {
@@ -588,7 +600,7 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
         x0 = -x1;
         x1 = -t;
     }
-    if (!InView(ctx, frame, x0, y0, x1, y1)) return;
+    if (!ctx.prepareOnly && !InView(ctx, frame, x0, y0, x1, y1)) return;
     // Up to its own size, a sprite is rasterised for exactly the pixels it covers at full size
     // and copied one to one there (shrinking reuses that raster); one that grows is rasterised
     // in steps.
@@ -601,7 +613,7 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
         tex = RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored,
                                 objectScale > 1.0f + 1e-4f);
     }
-    DrawQuad(ctx, frame, x0, y0, x1, y1, tex, color);
+    if (!ctx.prepareOnly) DrawQuad(ctx, frame, x0, y0, x1, y1, tex, color);
 }
 
 }  // namespace eng

@@ -29,6 +29,8 @@ struct PixelFrame {
 // What a drawable needs to draw itself this frame.
 struct DrawContext {
     SDL_Renderer* renderer = nullptr;
+    // Rasterise what would be drawn, draw nothing: showing it later costs no rasterising.
+    bool prepareOnly = false;
     int width = 0;  // output pixels
     int height = 0;
     float ppu = 1.0f;  // camera pixels per world unit
@@ -40,6 +42,8 @@ struct DrawContext {
     }
     // The transform's local frame in pixels (its position, rotation, scale and parents).
     PixelFrame FrameOf(const Transform& t) const;
+    // The main camera's view on the open renderer.
+    static DrawContext OfMainCamera();
 };
 
 // A sprite's texture at one raster scale, in the renderer's own pixel format.

@@ -221,13 +221,7 @@ void RenderSystem::AfterSceneLoad() {
 void RenderSystem::DrawFrame() {
     if (!_renderer) return;
     SyncOutputSize();
-    const Camera& cam = Camera::main();
-    DrawContext ctx;
-    ctx.renderer = _renderer;
-    ctx.width = _width;
-    ctx.height = _height;
-    ctx.ppu = cam.pixelsPerUnit();
-    ctx.cameraPosition = cam.position;
+    DrawContext ctx = DrawContext::OfMainCamera();
 
     // A window drawn in software draws on its surface, which SDL hands out only then.
     RenderDevice::SetCanvas(_surface                              ? _surface

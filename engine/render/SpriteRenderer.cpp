@@ -54,7 +54,17 @@ bool SpriteRenderer::drawVisible() const {
 }
 
 void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
-    const Sprite& s = *sprite;
+    Draw(ctx, *sprite);
+}
+
+void SpriteRenderer::PrepareRaster(const Sprite& s) const {
+    if (!RenderDevice::renderer()) return;
+    DrawContext ctx = DrawContext::OfMainCamera();
+    ctx.prepareOnly = true;
+    Draw(ctx, s);
+}
+
+void SpriteRenderer::Draw(const DrawContext& ctx, const Sprite& s) const {
     PixelFrame f = ctx.FrameOf(transform());
     float x0, y0, x1, y1;
     LocalRect(s, false, x0, y0, x1, y1);

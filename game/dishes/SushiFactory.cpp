@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
@@ -56,6 +57,31 @@ void SushiFactory::Prepare() {
     for (size_t size :
          {sizeof(SimpleSushi), sizeof(TripleTapHosomaki), sizeof(FlyingSushi), sizeof(ConveyorBeltSushi)})
         Sushi::ReserveBlocks(size, static_cast<size_t>(kPoolSize));
+    for (int priceClass = 1; priceClass <= _maxSushiClass; ++priceClass) PrepareRasters(priceClass);
+}
+
+void SushiFactory::OnLevelIncremented(const Payload&) {
+    ++_maxSushiClass;
+    PrepareRasters(_maxSushiClass);
+}
+
+void SushiFactory::PrepareRasters(int priceClass) {
+    if (priceClass < 1 || priceClass > static_cast<int>(kPrices.size()) || pooledObjects.empty()) return;
+    PlateView* view = PlateView::Of(pooledObjects.front().Get());
+    eng::GameObject* piece = view ? view->piece.Get() : nullptr;
+    eng::GameObject* plate = view ? view->plate.Get() : nullptr;
+    const int price = kPrices[static_cast<size_t>(priceClass - 1)];
+    if (auto* r = plate ? plate->GetComponent<eng::SpriteRenderer>() : nullptr)
+        if (const eng::Sprite* s = SushiCreator::PlateSprite(price)) r->PrepareRaster(*s);
+    auto* r = piece ? piece->GetComponent<eng::SpriteRenderer>() : nullptr;
+    if (!r) return;
+    for (const std::string& name : _menu[price]) {
+        if (auto it = sushiSprites.find(name); it != sushiSprites.end() && it->second)
+            r->PrepareRaster(*it->second);
+        if (name.rfind("Tekkamaki", 0) == 0)
+            for (int bite = 1; bite < TripleTapHosomaki::kBites; ++bite)
+                if (const eng::Sprite* s = TripleTapHosomaki::BiteSprite(name, bite)) r->PrepareRaster(*s);
+    }
 }
 
 // A serving adds its behaviour to the piece (two for a frame when the last one is still being

@@ -29,8 +29,11 @@ class SushiFactory : public eng::Behaviour {
 
     void Start() override;
     void SpawnSushi(const Payload& request);
-    void OnLevelIncremented(const Payload&) { ++_maxSushiClass; }
+    void OnLevelIncremented(const Payload&);
     void InitializeMenu();
+    // Rasterises the dishes of the price class a level opens, as a plate of the pool would draw
+    // them, so that the first of them served does not rasterise mid-game.
+    void PrepareRasters(int priceClass);
     void Prepare();
     static void ReserveServingRoom(eng::GameObject* plate);
     void AddMenuDishes(int price);

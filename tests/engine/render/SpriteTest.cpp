@@ -181,6 +181,21 @@ TEST_F(SpriteTest, RasterisedOncePerScaleBucketAndAgainOnResize) {
     EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 3);
 }
 
+// A sprite prepared on a hidden renderer is not rasterised again when a renderer shows it, nor
+// is one shown sideways (its mirror image comes from the prepared raster).
+TEST_F(SpriteTest, APreparedRasterIsNotMadeAgainWhenShown) {
+    SpriteRenderer* pool = MakeRenderer("Sprites/Test/Box71x62", 0, "pool");
+    pool->gameObject()->SetActive(false);
+    const uint64_t before = eng::RenderDevice::rasterCount();
+    pool->PrepareRaster(*Sprites::Load("Sprites/Test/Pennant"));
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 1);
+    MakeRenderer("Sprites/Test/Pennant", 0, "shown");
+    SpriteRenderer* mirrored = MakeRenderer("Sprites/Test/Pennant", 0, "mirrored");
+    mirrored->flipX = true;
+    render.DrawFrame();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 1);
+}
+
 TEST_F(SpriteTest, RastersANewSceneDoesNotAskForAreDroppedAfterItsFirstFrames) {
     MakeRenderer("Sprites/Test/Box71x62", 0, "kept");
     SpriteRenderer* left = MakeRenderer("Sprites/Test/Pennant", 0, "left");
