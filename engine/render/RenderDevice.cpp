@@ -445,6 +445,16 @@ bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const sof
     soft::Image image;
     SDL_Rect from;
     if (!LockImage(texture, src, image, from)) return false;
+    if (std::fabs(to.ex.y) < 1e-4f && std::fabs(to.ey.x) < 1e-4f && to.ex.x > 0.0f && to.ey.y > 0.0f) {
+        // Upright (most particles): a scaled copy on whole pixels, which costs less than turning.
+        const SDL_Rect r = WholePixels({to.origin.x, to.origin.y, to.ex.x, to.ey.y});
+        if (r.w <= 0 || r.h <= 0 || from.w <= 0 || from.h <= 0) return true;
+        if (r.w == from.w && r.h == from.h)
+            Dev().frame.Copy(image, r.x, r.y, PaintOf(color, true));
+        else
+            Dev().frame.Stretch(image, r.x, r.y, r.w, r.h, PaintOf(color, true));
+        return true;
+    }
     Dev().frame.Quad(image, to, PaintOf(color, true));
     return true;
 }

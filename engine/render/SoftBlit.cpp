@@ -323,6 +323,12 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
             const __m128i wu = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fu), du4), low);
             const __m128i wv = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fv), dv4), low);
             const __m128i texel = Bilinear4(p00, p10, p01, p11, wu, wv);
+            // Inside solid art every sample is solid and simply replaces the canvas.
+            const __m128i solid = _mm_and_si128(_mm_and_si128(p00, p10), _mm_and_si128(p01, p11));
+            if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(solid, 24), low)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), texel);
+                continue;
+            }
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                              plain ? Blend4(texel, d) : ModulateBlend4(texel, d, mod));
