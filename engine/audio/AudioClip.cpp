@@ -8,6 +8,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/LittleEndian.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -17,16 +18,6 @@ namespace {
 std::unordered_map<std::string, std::unique_ptr<AudioClip>>& Cache() {
     static std::unordered_map<std::string, std::unique_ptr<AudioClip>> cache;
     return cache;
-}
-
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint64_t Le64(const unsigned char* p) {
-    return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
 }
 
 bool ReadWav(std::ifstream& f, uint64_t fileSize, AudioClip::Info& out) {

@@ -11,17 +11,12 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/LittleEndian.h"
 #include "engine/core/Log.h"
 
 namespace eng {
 
 namespace {
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 // How far short of its header's length a track may end before it counts as damaged.
 constexpr int kEarlyEndFrames = 1024;
 // Converts `len` bytes of samples in `format` to the mixer's 16-bit stereo at its rate.

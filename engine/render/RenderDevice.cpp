@@ -44,8 +44,8 @@ struct Device {
     bool software = false;
     soft::Frame frame;
     // Textures let go of while copies that may read them are pending: destroyed after those.
-    std::vector<SDL_Texture*> doomed = std::vector<SDL_Texture*>(kDoomedCapacity);
-    size_t doomedCount = 0;
+    std::vector<SDL_Texture*> doomed;
+    Device() { doomed.reserve(kDoomedCapacity); }
 };
 Device& Dev() {
     static Device d;
@@ -269,8 +269,8 @@ void RenderDevice::FlushSoft() {
         SDL_RenderFlush(d.renderer);
         d.frame.Flush();
     }
-    for (size_t i = 0; i < d.doomedCount; ++i) Destroy(d.doomed[i]);
-    d.doomedCount = 0;
+    for (SDL_Texture* t : d.doomed) Destroy(t);
+    d.doomed.clear();
 }
 
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
@@ -278,17 +278,13 @@ void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     Device& d = Dev();
     // Pending copies may still read its pixels: it goes once they have run.
     if (d.frame.pending()) {
-        if (d.doomedCount == d.doomed.size()) FlushSoft();
+        if (d.doomed.size() == kDoomedCapacity) FlushSoft();
         if (d.frame.pending()) {
-            d.doomed[d.doomedCount++] = texture;
+            d.doomed.push_back(texture);
             return;
         }
     }
     Destroy(texture);
-}
-
-const soft::Frame* RenderDevice::softFrame() {
-    return Dev().software ? &Dev().frame : nullptr;
 }
 
 void RenderDevice::Detach() {

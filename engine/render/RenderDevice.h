@@ -12,8 +12,7 @@ namespace eng {
 
 namespace soft {
 struct Affine;
-class Frame;
-}  // namespace soft
+}
 struct Sprite;
 class Transform;
 
@@ -87,8 +86,6 @@ class RenderDevice {
     static void FlushSoft();
     // Destroys a texture of ours once no pending copy reads it.
     static void DestroyTexture(SDL_Texture* texture);
-    // The software frame's copies, for benchmarks (null unless drawing in software).
-    static const soft::Frame* softFrame();
     // Copies the texture's `src` (all of it when null) onto `dst` of the canvas, tinted, blended
     // or not, with the same pixels SDL's software renderer would give. False when it cannot,
     // and the caller draws through SDL.

@@ -125,25 +125,23 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n) {
 
 // SDL's general blitter with colour and alpha modulation, blended or not.
 inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
-    {
-        uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
-        sr = sr * p.r / 255;
-        sg = sg * p.g / 255;
-        sb = sb * p.b / 255;
-        sa = sa * p.a / 255;
-        if (!p.blend) return (sa << 24) | (sr << 16) | (sg << 8) | sb;
-        if (sa < 255) {
-            sr = sr * sa / 255;
-            sg = sg * sa / 255;
-            sb = sb * sa / 255;
-        }
-        const uint32_t inv = 255 - sa;
-        const uint32_t dr = sr + inv * ((d >> 16) & 0xff) / 255;
-        const uint32_t dg = sg + inv * ((d >> 8) & 0xff) / 255;
-        const uint32_t db = sb + inv * (d & 0xff) / 255;
-        const uint32_t da = sa + inv * (d >> 24) / 255;
-        return (da << 24) | (dr << 16) | (dg << 8) | db;
+    uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
+    sr = sr * p.r / 255;
+    sg = sg * p.g / 255;
+    sb = sb * p.b / 255;
+    sa = sa * p.a / 255;
+    if (!p.blend) return (sa << 24) | (sr << 16) | (sg << 8) | sb;
+    if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
     }
+    const uint32_t inv = 255 - sa;
+    const uint32_t dr = sr + inv * ((d >> 16) & 0xff) / 255;
+    const uint32_t dg = sg + inv * ((d >> 8) & 0xff) / 255;
+    const uint32_t db = sb + inv * (d & 0xff) / 255;
+    const uint32_t da = sa + inv * (d >> 24) / 255;
+    return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
@@ -173,23 +171,26 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
 
 }  // namespace
 
+namespace {
+// One row of source pixels onto the canvas with the copy's modes.
+void PaintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& paint) {
+    if (!paint.Plain())
+        ModulateRow(dst, src, n, paint);
+    else if (paint.blend)
+        BlendRow(dst, src, n);
+    else
+        std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+}  // namespace
+
 void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows) {
     if (!dst.pixels || !src.pixels) return;
     const int x0 = std::max(x, 0), y0 = std::max({y, 0, rows.from});
     const int x1 = std::min(x + src.width, dst.width), y1 = std::min({y + src.height, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
-    const int n = x1 - x0;
-    const bool plain = paint.Plain();
-    for (int row = y0; row < y1; ++row) {
-        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(row) * dst.pitch + x0;
-        const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(row - y) * src.pitch + (x0 - x);
-        if (!plain)
-            ModulateRow(d, s, n, paint);
-        else if (paint.blend)
-            BlendRow(d, s, n);
-        else
-            std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
-    }
+    for (int row = y0; row < y1; ++row)
+        PaintRow(dst.pixels + static_cast<ptrdiff_t>(row) * dst.pitch + x0,
+                 src.pixels + static_cast<ptrdiff_t>(row - y) * src.pitch + (x0 - x), x1 - x0, paint);
 }
 
 void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
@@ -429,17 +430,13 @@ void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h,
     if (x1 <= x0 || y1 <= y0) return;
     constexpr int kChunk = 256;
     uint32_t row[kChunk];
-    const bool plain = paint.Plain();
     for (int dy = y0; dy < y1; ++dy) {
+        // Rows before the first pair take all of the first row, rows past the last pair all of
+        // the last: the same sums as SDL's held rows.
         int iy = 0, fh = 0;
         down.At(dy - y, iy, fh);
-        // Rows past the last pair hold the last row.
-        const bool held = (dy - y) < down.leftPad || (dy - y) > h - 1 - down.rightPad;
-        const uint32_t* r0 =
-            src.pixels +
-            static_cast<ptrdiff_t>(held && (dy - y) >= down.leftPad ? src.height - 1 : iy) * src.pitch;
-        const uint32_t* r1 = held ? r0 : r0 + src.pitch;
-        if (held) fh = 0;
+        const uint32_t* r0 = src.pixels + static_cast<ptrdiff_t>(iy) * src.pitch;
+        const uint32_t* r1 = r0 + src.pitch;
         uint32_t* out = dst.pixels + static_cast<ptrdiff_t>(dy) * dst.pitch;
         for (int cx = x0; cx < x1; cx += kChunk) {
             const int n = std::min(kChunk, x1 - cx);
@@ -448,12 +445,7 @@ void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h,
                 across.At(cx + k - x, ix, fw);
                 row[k] = Lerp2(r0 + ix, r1 + ix, fw, fh);
             }
-            if (!plain)
-                ModulateRow(out + cx, row, n, paint);
-            else if (paint.blend)
-                BlendRow(out + cx, row, n);
-            else
-                std::memcpy(out + cx, row, static_cast<size_t>(n) * sizeof(uint32_t));
+            PaintRow(out + cx, row, n, paint);
         }
     }
 }

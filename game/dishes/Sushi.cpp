@@ -1,13 +1,16 @@
 #include "game/dishes/Sushi.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -40,52 +43,22 @@ std::string_view Sushi::Intern(std::string_view s) {
 }
 
 namespace {
-// Freed plate behaviours by size: a plate's behaviour is made anew each time the plate is taken
-// from the pool, and these blocks make that free of the heap once each kind has been seen.
-struct FreeBlocks {
-    size_t size;
-    std::vector<void*> blocks;
-};
-constexpr size_t kKinds = 8;
-constexpr size_t kBlocksReserve = 64;
-std::vector<FreeBlocks>& FreeLists() {
-    // Kept for the whole process, so the blocks stay reachable to the end (and a leak checker
-    // does not count them as lost once static objects are gone).
-    static auto* lists = [] {
-        auto* l = new std::vector<FreeBlocks>();
-        l->reserve(kKinds);
-        return l;
-    }();
-    return *lists;
-}
-FreeBlocks& FreeListOf(size_t size) {
-    for (FreeBlocks& f : FreeLists())
-        if (f.size == size) return f;
-    FreeBlocks& f = FreeLists().emplace_back(FreeBlocks{size, {}});
-    f.blocks.reserve(kBlocksReserve);
-    return f;
-}
+// Plate behaviours: one is made each time a plate is taken from the pool, so their blocks come
+// from room made with the program and are kept by size, and serving never touches the heap.
+// Two kinds a plate for a frame (the last one going, the new one coming) for every pooled plate.
+constexpr size_t kBehaviourRoom = size_t{128} << 10;
+alignas(eng::BlockPool::kAlign) std::byte g_behaviourRegion[kBehaviourRoom];
+constinit eng::BlockPool g_behaviours("plate behaviours", g_behaviourRegion, kBehaviourRoom);
 }  // namespace
 
 void* Sushi::operator new(size_t size) {
-    for (FreeBlocks& f : FreeLists())
-        if (f.size == size && !f.blocks.empty()) {
-            void* p = f.blocks.back();
-            f.blocks.pop_back();
-            return p;
-        }
-    return ::operator new(size);
+    void* p = g_behaviours.Take(size);
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
 void Sushi::operator delete(void* p, size_t size) {
-    if (!p) return;
-    FreeListOf(size).blocks.push_back(p);
-}
-
-void Sushi::ReserveBlocks(size_t size, size_t n) {
-    FreeBlocks& f = FreeListOf(size);
-    if (f.blocks.capacity() < n) f.blocks.reserve(n);
-    while (f.blocks.size() < n) f.blocks.push_back(::operator new(size));
+    g_behaviours.Give(p, size);
 }
 
 eng::Color Sushi::DishColor(int p) {

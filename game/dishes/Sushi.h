@@ -39,8 +39,6 @@ class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
 
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
-    // Makes n free blocks of a behaviour's size ahead, so serving allocates nothing.
-    static void ReserveBlocks(size_t size, size_t n);
     bool hasWasabi = false;
     bool isDeadly = false;
     ServingSpot servingSpot = ServingSpot::None;

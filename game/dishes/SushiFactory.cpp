@@ -54,9 +54,6 @@ void SushiFactory::Prepare() {
                     TripleTapHosomaki::BiteSprite(name, bite);
         }
     for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
-    for (size_t size :
-         {sizeof(SimpleSushi), sizeof(TripleTapHosomaki), sizeof(FlyingSushi), sizeof(ConveyorBeltSushi)})
-        Sushi::ReserveBlocks(size, static_cast<size_t>(kPoolSize));
     for (int priceClass = 1; priceClass <= _maxSushiClass; ++priceClass) PrepareRasters(priceClass);
 }
 
