@@ -22,6 +22,9 @@ namespace content {
 // The places and drawing orders the game code shares.
 namespace layout = game::layout;
 
+// The round menu buttons' sprites, each a name under this folder.
+constexpr const char* kMenuButtons = "Sprites/Interface/MenuButtons/";
+
 // Physics layer of plates and items: they never push each other.
 constexpr int kItemLayer = 8;
 constexpr float kItemMass = 0.3f;

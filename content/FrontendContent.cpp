@@ -30,7 +30,6 @@ namespace {
 constexpr float kSceneFadeLength = 1.0f;  // at speed 1; callers set the speeds
 constexpr float kMenuDimLength = 0.25f;
 constexpr float kMenuDimAlpha = 0.55f;
-const char* const kMenuButtons = "Sprites/Interface/MenuButtons/";
 
 // Tile motion: a quick drop with a little bounce on the cords, a short lift before it goes up.
 constexpr float kDropTime = 0.3f;

@@ -451,8 +451,7 @@ void BuildGameScene() {
         // The mute buttons show the level they keep, from the scene's start on.
         auto showLevel = [](eng::Button* b, const eng::AudioMixer* mixer, const std::string& plain) {
             const bool muted = mixer && mixer->volumeDb() <= game::GameManager::kMutedDb;
-            b->sprite =
-                eng::Sprites::Load("Sprites/Interface/MenuButtons/" + plain + (muted ? "_Disabled" : ""));
+            b->sprite = eng::Sprites::Load(kMenuButtons + plain + (muted ? "_Disabled" : ""));
         };
         if (auto* b = PauseTileButton(tile, pause::kHome)) b->AddClickHandler([gm] { gm->GoHome(); });
         if (auto* b = PauseTileButton(tile, pause::kMusic)) {

@@ -34,8 +34,6 @@ using View = game::OptionsMenuView;
 
 namespace {
 
-const char* const kButtons = "Sprites/Interface/MenuButtons/";
-
 // The options tile, reference pixels from the board's centre.
 constexpr float kTileScale = 0.95f;
 constexpr float kTileHiddenGap = 40.0f;
@@ -68,7 +66,7 @@ eng::GameObject* UiAt(eng::GameObject* parent, const char* name, Vec2 anchor, Ve
 eng::Button* OptionButton(eng::GameObject* board, const char* name, const char* sprite, Vec2 at, float size) {
     eng::GameObject* g = UiAt(board, name, kMiddle, kMiddle, at, {size, size});
     auto* b = g->AddComponent<eng::Button>();
-    b->sprite = eng::Sprites::Load(std::string(kButtons) + sprite);
+    b->sprite = eng::Sprites::Load(std::string(kMenuButtons) + sprite);
     b->preserveAspect = true;
     return b;
 }
@@ -203,8 +201,8 @@ eng::Button* BuildOptionsButton() {
     eng::GameObject* g = UiAt(root, "Button", kBottomRight, kBottomRight, title::kOptionsButtonMargin,
                               {title::kOptionsButtonSize, title::kOptionsButtonSize});
     auto* b = g->AddComponent<eng::Button>();
-    b->sprite = eng::Sprites::Load(std::string(kButtons) + "Options_NotPressed");
-    b->pressedSprite = eng::Sprites::Load(std::string(kButtons) + "Options_Pressed");
+    b->sprite = eng::Sprites::Load(std::string(kMenuButtons) + "Options_NotPressed");
+    b->pressedSprite = eng::Sprites::Load(std::string(kMenuButtons) + "Options_Pressed");
     b->preserveAspect = true;
     return b;
 }
