@@ -12,6 +12,9 @@
 
 #include "server/Service.h"
 #include "server/VerifyProtocol.h"
+#ifdef SUSHI_SERVER_VERIFIER
+#include "verify/VerifyGameReplay.h"
+#endif
 
 namespace {
 
