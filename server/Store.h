@@ -84,7 +84,7 @@ class Store {
                                int64_t limit, std::vector<BoardEntry>& out, BoardEntry& me, int64_t& total) = 0;
 };
 
-// Opens a store from its address: "sqlite:PATH". Runs the migrations; nothing, with the reason in
+// Opens a store from its address: "sqlite:PATH" or "postgresql://..." (libpq's form). Runs the migrations; nothing, with the reason in
 // `error`, when the database cannot be opened or is newer than this server.
 std::unique_ptr<Store> OpenStore(const std::string& address, std::string& error);
 
