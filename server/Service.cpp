@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@ constexpr int64_t kDefaultTopLimit = 50;
 constexpr int64_t kDefaultAroundLimit = 11;
 constexpr int64_t kMaxOffset = 1000000000;
 constexpr int kBusyRetryS = 2;
+constexpr int kListenBacklog = 1024;
 
 void Reply(Response& res, int status, const Json& body) {
     res.status = status;
@@ -395,6 +397,14 @@ bool Service::Bind(std::string& error) {
     _http->set_write_timeout(_options.writeTimeoutS, 0);
     _http->set_keep_alive_timeout(_options.readTimeoutS);
     _http->set_keep_alive_max_count(100);
+    // The library listens with a backlog of 5: a burst of clients connecting at once would have
+    // their handshakes dropped and retried a second later. The socket is listened on again with
+    // room for them once bound.
+    _http->set_socket_options([this](int sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        _listenSocket = sock;
+    });
     Routes();
     _port = _options.port == 0 ? _http->bind_to_any_port(_options.host)
                                : (_http->bind_to_port(_options.host, _options.port) ? _options.port : -1);
@@ -402,6 +412,7 @@ bool Service::Bind(std::string& error) {
         error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port);
         return false;
     }
+    if (_listenSocket >= 0) ::listen(_listenSocket, kListenBacklog);
     return true;
 }
 

@@ -81,6 +81,7 @@ class Service {
     RateLimiter _byAccount;
     RateLimiter _signups;
     int _port = 0;
+    int _listenSocket = -1;
 };
 
 }  // namespace server

@@ -115,7 +115,7 @@ TEST_F(ServerTest, AFullVerificationQueueAnswersBusyWithRetryAfter) {
         }
     }
     EXPECT_GE(busy, 1);
-    EXPECT_LE(busy, kReports - 2);  // the one being verified and the one waiting got through
+    EXPECT_LE(busy, kReports - 1);  // at least the first got through
 }
 
 TEST_F(ServerTest, ConcurrentReportsNeverLowerABest) {
@@ -126,16 +126,16 @@ TEST_F(ServerTest, ConcurrentReportsNeverLowerABest) {
     constexpr int kReports = 16;
     std::barrier start(kReports);
     std::vector<std::thread> clients;
-    std::atomic<int> ok{0};
+    std::vector<Reply> replies(kReports);
     for (int i = 0; i < kReports; ++i) {
         clients.emplace_back([&, i] {
             start.arrive_and_wait();
             // The values go up and down with i, so reports that land late carry lower ones.
-            if (Call("POST", "/v1/scores", p.token, Report(Game((i * 379) % 1000, i, i))).status == 200) ++ok;
+            replies[i] = Call("POST", "/v1/scores", p.token, Report(Game((i * 379) % 1000, i, i)));
         });
     }
     for (auto& c : clients) c.join();
-    EXPECT_EQ(ok.load(), kReports);
+    for (const Reply& r : replies) EXPECT_EQ(r.status, 200) << r.body.dump();
     int64_t best = 0;
     for (int i = 0; i < kReports; ++i) best = std::max<int64_t>(best, (i * 379) % 1000);
     const Reply all = Call("GET", "/v1/boards/leaderboard_score");

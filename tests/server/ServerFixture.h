@@ -126,7 +126,10 @@ class ServerTest : public ::testing::Test {
                             : method == "POST" ? client.Post(path, headers, body, "application/json")
                                                : client.Delete(path, headers);
         Reply out;
-        if (!r) return out;
+        if (!r) {
+            out.body = Json{{"client_error", static_cast<int>(r.error())}};
+            return out;
+        }
         out.status = r->status;
         out.body = Json::parse(r->body, nullptr, false);
         out.retryAfter = r->get_header_value("Retry-After");
