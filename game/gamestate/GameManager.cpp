@@ -1,12 +1,12 @@
 #include "game/gamestate/GameManager.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/app/AppLifecycle.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/platform/Handheld.h"

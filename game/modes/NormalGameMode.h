@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
-#include "engine/routine/Routine.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "game/modes/ModeBehaviour.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 #include "game/persistence/TextTable.h"
 
