@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/LineRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/ParkedTemplates.h"
@@ -35,7 +36,7 @@ void PortaScript::Start() {
         ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
     if (AudioPlayer* ap = audioPlayer.Get()) ap->PlayIntro();
     // The fade into the game is built with the title, so opening the door builds nothing.
-    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
+    ParkedTemplates::Park(templates::kSceneFader, 1);
 }
 
 void PortaScript::Update() {

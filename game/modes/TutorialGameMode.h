@@ -18,7 +18,6 @@ class Sushi;
 // plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
   public:
-    static constexpr const char* kFaderTemplate = "Prefabs/TutorialFader";
     static constexpr int kDialogueCount = 20;
     static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
         "tut_wel_0",        "tut_wel_1",        "tut_tap_0",          "tut_swipe_was_0",
