@@ -437,6 +437,16 @@ bool RenderDevice::SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL
     return true;
 }
 
+bool RenderDevice::SoftFill(const SDL_Rect& rect, Color color) {
+    Device& d = Dev();
+    if (!d.frame.active()) return false;
+    const SDL_Color c = ToColor(color);
+    d.frame.Fill(rect.x, rect.y, rect.w, rect.h,
+                 (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
+                     (static_cast<uint32_t>(c.g) << 8) | c.b);
+    return true;
+}
+
 bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color) {
     soft::Image image;
     SDL_Rect from;
@@ -504,6 +514,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
         if (AxisAligned(frame)) {
             const Vec2 lo = frame.Map({x0, y1}), hi = frame.Map({x1, y0});
             const SDL_Rect r = WholePixels({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+            if (RenderDevice::SoftFill(r, color)) return;
             SDL_SetRenderDrawBlendMode(ctx.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ctx.renderer, c.r, c.g, c.b, c.a);
             RenderDevice::FlushSoft();

@@ -91,6 +91,9 @@ class RenderDevice {
     // and the caller draws through SDL.
     static bool SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Color color,
                          bool blend);
+    // A rectangle of the canvas in one colour, blended by its alpha, with the pixels SDL's
+    // software fill gives. False when there is no canvas, and the caller fills through SDL.
+    static bool SoftFill(const SDL_Rect& rect, Color color);
     // The texture (src of it, or all) over a turned or mirrored parallelogram of the canvas,
     // tinted and blended. False when it cannot, and the caller draws through SDL.
     static bool SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color);

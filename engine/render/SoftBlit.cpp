@@ -201,6 +201,42 @@ void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
         std::fill_n(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch + x0, x1 - x0, argb);
 }
 
+void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.width);
+    if (!dst.pixels || x1 <= x0) return;
+    // SDL weighs the colour by alpha first, then keeps (255 - alpha) / 255 of each canvas
+    // channel, its alpha included, and adds the two.
+    const uint32_t a = argb >> 24, inv = 255 - a;
+    const uint32_t r = ((argb >> 16) & 0xff) * a / 255, g = ((argb >> 8) & 0xff) * a / 255,
+                   b = (argb & 0xff) * a / 255;
+    const auto blend = [&](uint32_t d) {
+        return ((((d >> 24) * inv / 255) + a) << 24) | ((((d >> 16) & 0xff) * inv / 255 + r) << 16) |
+               ((((d >> 8) & 0xff) * inv / 255 + g) << 8) | ((d & 0xff) * inv / 255 + b);
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i add = _mm_set_epi16(static_cast<short>(a), static_cast<short>(r), static_cast<short>(g),
+                                      static_cast<short>(b), static_cast<short>(a), static_cast<short>(r),
+                                      static_cast<short>(g), static_cast<short>(b));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(inv));
+    const auto half = [&](__m128i d) { return _mm_add_epi16(Div255(_mm_mullo_epi16(d, keep)), add); };
+#endif
+    for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
+        uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(row + x),
+                _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; x < x1; ++x) row[x] = blend(row[x]);
+    }
+}
+
 void AffineBounds(const Canvas& dst, const Affine& to, int box[4]) {
     float minX = to.origin.x, maxX = minX, minY = to.origin.y, maxY = minY;
     const Vec2 corners[3] = {to.origin + to.ex, to.origin + to.ey, to.origin + to.ex + to.ey};

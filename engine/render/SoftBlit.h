@@ -39,6 +39,9 @@ struct Rows {
 void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows = {});
 // Fills x0..x1 of `rows` with one colour, replacing what is there.
 void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
+// Fills x0..x1 of `rows` with one colour over what is there, weighed by its alpha (the top byte
+// of `argb`): the pixels of SDL's blended fill of a rectangle.
+void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
 
 // Draws `src` stretched to w x h with its top left at (x, y): the pixels of SDL's linear
 // stretch of the whole, copied with the modes of Blit, but only in `rows`, so that bands of one

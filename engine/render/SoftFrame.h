@@ -29,6 +29,9 @@ class Frame {
 
     // The whole canvas in one opaque colour.
     void Clear(uint32_t argb);
+    // A w x h rectangle at (x, y) in one colour, blended by its alpha (the top byte of argb)
+    // as SDL's blended fill is, or replacing what is there when solid.
+    void Fill(int x, int y, int w, int h, uint32_t argb);
     // One to one at (x, y).
     void Copy(const Image& src, int x, int y, const Paint& paint);
     // Scaled to w x h at (x, y) with the pixels SDL's linear stretch gives.
@@ -48,7 +51,7 @@ class Frame {
     void DrawBands();
 
   private:
-    enum class Kind : uint8_t { Clear, Copy, Stretch, Quad };
+    enum class Kind : uint8_t { Clear, Fill, Copy, Stretch, Quad };
     struct Cmd {
         Kind kind;
         bool covers;  // every pixel of the box is replaced
