@@ -4,9 +4,11 @@
 // least a frame can cost on this machine).
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +90,7 @@ void Run(int w, int h, int frameLimit) {
     bench::StartWholeGame(input);
     eng::World::Get().AddSystem(&render);
     std::vector<double> all, parts[kParts];
+    std::vector<Part> partOf;
     all.reserve(kMaxFrames);
     int worstFrame = 0;
     double worst = 0.0;
@@ -106,6 +109,7 @@ void Run(int w, int h, int frameLimit) {
             lateAllocFrames += allocs != 0;
         }
         all.push_back(render.lastMs);
+        partOf.push_back(part);
         parts[part].push_back(render.lastMs);
         if (render.lastMs > worst) {
             worst = render.lastMs;
@@ -115,6 +119,20 @@ void Run(int w, int h, int frameLimit) {
         if (watcher.billFrames >= 0) ++watcher.billFrames;
     }
     const int frames = static_cast<int>(all.size());
+    // The slowest frames by number, to look up in bench_alloc_where's list.
+    std::vector<int> slowest(all.size());
+    for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = static_cast<int>(i);
+    const size_t shown = std::min<size_t>(8, slowest.size());
+    std::partial_sort(
+        slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
+        [&](int a, int b) { return all[static_cast<size_t>(a)] > all[static_cast<size_t>(b)]; });
+    std::string slow;
+    for (size_t i = 0; i < shown; ++i) {
+        char one[64];
+        const auto k = static_cast<size_t>(slowest[i]);
+        std::snprintf(one, sizeof one, " %d (%s) %.2f", slowest[i], kPartNames[partOf[k]], all[k]);
+        slow += one;
+    }
     eng::World::Get().RemoveSystem(&render);
     bench::StopGame();
     game::EventManager::SetObserver(nullptr);
@@ -141,6 +159,7 @@ void Run(int w, int h, int frameLimit) {
         std::printf("           %-8s %6zu frames  p50 %6.3f  p99 %6.3f  max %7.3f\n", kPartNames[p],
                     parts[p].size(), s.p50, s.p99, s.max);
     }
+    std::printf("           slowest frames:%s\n", slow.c_str());
     std::printf("           allocations after the first minute: %llu in %llu frames\n",
                 static_cast<unsigned long long>(lateAllocs),
                 static_cast<unsigned long long>(lateAllocFrames));
