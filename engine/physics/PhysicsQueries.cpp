@@ -1,9 +1,9 @@
-#include "engine/physics/PhysicsWorld.h"
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace eng {
@@ -120,7 +120,6 @@ uint64_t PhysicsWorld::EnableSerial(const Collider2D& c) const {
     const ColliderState* s = StateOf(c);
     return s ? s->enableSerial : 0;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Queries

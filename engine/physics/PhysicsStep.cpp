@@ -1,5 +1,3 @@
-#include "engine/physics/PhysicsWorld.h"
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace eng {

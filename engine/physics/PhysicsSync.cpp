@@ -1,11 +1,10 @@
-#include "engine/physics/PhysicsWorld.h"
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace eng {
