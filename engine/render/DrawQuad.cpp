@@ -1,5 +1,3 @@
-#include "engine/render/RenderDevice.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,8 +5,9 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SoftBlit.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderDeviceState.h"
+#include "engine/render/SoftBlit.h"
 
 namespace eng {
 
@@ -34,7 +33,6 @@ bool InView(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0,
            minY < static_cast<float>(ctx.height);
 }
 
-
 }  // namespace
 
 PixelFrame DrawContext::FrameOf(const Transform& t) const {
@@ -54,8 +52,6 @@ DrawContext DrawContext::OfMainCamera() {
     ctx.cameraPosition = cam.position;
     return ctx;
 }
-
-
 
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               SDL_Texture* texture, const SDL_Rect* src, Color color) {

@@ -52,7 +52,6 @@ inline SDL_Color ToColor(Color color) {
     return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
 }
 
-
 // Edges rounded each on its own: two quads that meet share their edge, with no gap.
 inline SDL_Rect WholePixels(const SDL_FRect& r) {
     const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));

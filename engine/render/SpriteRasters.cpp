@@ -1,5 +1,3 @@
-#include "engine/render/RenderDevice.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,8 +8,9 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/render/Sprite.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderDeviceState.h"
+#include "engine/render/Sprite.h"
 
 namespace eng {
 
@@ -128,8 +127,6 @@ SpriteTexture MakeRaster(uint64_t key, const Sprite& s, int w, int h, bool mirro
     return Rasterise(s, w, h, mirrored);
 }
 
-
-
 // One cache entry a raster size: a sprite asked for by scale and by size shares the raster
 // when both come to the same pixels (a bitmap keeps its own size, 0 x 0 here).
 uint64_t RasterKey(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
@@ -175,7 +172,6 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
     return Cached(s, mirrored, static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)),
                   static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)));
 }
-
 
 void RenderDevice::FlushSpriteTextures() {
     FlushSoft();
