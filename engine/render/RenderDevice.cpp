@@ -201,6 +201,18 @@ bool RenderDevice::SoftFill(const SDL_Rect& rect, Color color) {
     return true;
 }
 
+bool RenderDevice::SoftGradient(const SDL_Rect& rect, Color from, Color to, float fromY, float toY) {
+    Device& d = Dev();
+    if (!d.frame.active()) return false;
+    const auto argb = [](Color color) {
+        const SDL_Color c = ToColor(color);
+        return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
+               (static_cast<uint32_t>(c.g) << 8) | c.b;
+    };
+    d.frame.Gradient(rect.x, rect.y, rect.w, rect.h, argb(from), argb(to), fromY, toY);
+    return true;
+}
+
 bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color) {
     soft::Image image;
     SDL_Rect from;

@@ -237,6 +237,33 @@ void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
     }
 }
 
+void GradientRows(const Canvas& dst, int x0, int x1, Rows rows, uint32_t from, uint32_t to, float fromY,
+                  float toY) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.width);
+    if (!dst.pixels || x1 <= x0) return;
+    const float span = toY - fromY;
+    for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
+        const float t = std::fabs(span) < 1e-6f ? 0.0f : std::clamp((y + 0.5f - fromY) / span, 0.0f, 1.0f);
+        uint32_t c = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const float a = static_cast<float>((from >> shift) & 0xff),
+                        b = static_cast<float>((to >> shift) & 0xff);
+            c |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
+        }
+        uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = x0;
+#if defined(__SSE2__)
+        const __m128i s4 = _mm_set1_epi32(static_cast<int>(c));
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Blend4(s4, d));
+        }
+#endif
+        for (; x < x1; ++x) row[x] = BlendPixel(c, row[x]);
+    }
+}
+
 void AffineBounds(const Canvas& dst, const Affine& to, int box[4]) {
     float minX = to.origin.x, maxX = minX, minY = to.origin.y, maxY = minY;
     const Vec2 corners[3] = {to.origin + to.ex, to.origin + to.ey, to.origin + to.ex + to.ey};

@@ -160,6 +160,48 @@ TEST(SoftFill, FillsMatchTheSoftwareRenderer) {
     }
 }
 
+// A ray of light: an upright band whose colour goes from one end to the other. SDL's triangles
+// round the colour their own way, so ours may differ by a few levels, never by where it lands.
+TEST(SoftGradient, BandsLandWhereSdlsTrianglesDoWithinAFewLevels) {
+    std::mt19937 rng(17);
+    Surface ours(120, 90), theirs(120, 90);
+    Fill(ours, rng);
+    for (int i = 0; i < 120 * 90; ++i) ours.px()[i] |= 0xff000000u;  // an opaque picture, as drawn
+    std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
+    const SDL_Color from{255, 217, 138, 235}, to{255, 243, 196, 40};
+    const float left = 30.0f, right = 70.0f, bottom = 80.0f, top = -20.0f;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
+    ASSERT_NE(r, nullptr);
+    const SDL_Vertex v[4] = {{{left, bottom}, from, {0, 0}},
+                             {{left, top}, to, {0, 0}},
+                             {{right, top}, to, {0, 0}},
+                             {{right, bottom}, from, {0, 0}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // as the game's renderer is set
+    SDL_RenderGeometry(r, nullptr, v, 4, indices, 6);
+    SDL_RenderFlush(r);
+    SDL_DestroyRenderer(r);
+    SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
+    eng::RenderDevice::Attach(mine);
+    eng::RenderDevice::SetCanvas(ours.s);
+    const auto colour = [](SDL_Color c) {
+        return eng::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    };
+    ASSERT_TRUE(eng::RenderDevice::SoftGradient({30, -20, 40, 100}, colour(from), colour(to), bottom, top));
+    eng::RenderDevice::FlushSoft();
+    eng::RenderDevice::Detach();
+    SDL_DestroyRenderer(mine);
+    int worst = 0;
+    for (int i = 0; i < 120 * 90; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((ours.px()[i] >> shift) & 0xff) -
+                                             static_cast<int>((theirs.px()[i] >> shift) & 0xff)));
+    EXPECT_LE(worst, 3);
+    // Outside the band nothing changed.
+    EXPECT_EQ(ours.px()[40 * 120 + 29], theirs.px()[40 * 120 + 29]);
+    EXPECT_EQ(ours.px()[40 * 120 + 70], theirs.px()[40 * 120 + 70]);
+}
+
 }  // namespace
 
 namespace {
