@@ -25,14 +25,16 @@ TEST_F(NamesTest, EveryTemplateIsBuiltByTheContentAndNamedAfterItsKey) {
     std::set<std::string> seen;
     for (const eng::TemplateKey* key : game::templates::kAll) {
         EXPECT_TRUE(seen.insert(key->str()).second) << key->str() << " is listed twice";
-        EXPECT_TRUE(eng::Prefabs::Has(*key)) << key->str() << " is declared but the content builds no such template";
+        EXPECT_TRUE(eng::Prefabs::Has(*key))
+            << key->str() << " is declared but the content builds no such template";
         EXPECT_TRUE(key->str().starts_with("Prefabs/")) << key->str();
     }
     // Each constant is the key's last part: a changed key shows as a changed constant.
     const std::string header = test::ReadAll(std::string(SUSHI_SOURCE_DIR) + "/game/core/Templates.h");
     const std::regex decl(R"re(inline const eng::TemplateKey k(\w+)\{"Prefabs/([^"]*)"\};)re");
     size_t declared = 0;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator();
+         ++it) {
         ++declared;
         EXPECT_EQ((*it)[1], (*it)[2]);
     }
@@ -60,8 +62,8 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
     };
     namespace s = game::settings;
     const Row rows[] = {
-        {s::kLanguage.name(), K::String, "language"},     {s::kVibration.name(), K::Int, "vibration"},
-        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},    {s::kVolumeOST.name(), K::Float, "volumeOST"},
+        {s::kLanguage.name(), K::String, "language"},      {s::kVibration.name(), K::Int, "vibration"},
+        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},     {s::kVolumeOST.name(), K::Float, "volumeOST"},
         {s::kTutorialDone.name(), K::Int, "tutorialDone"}, {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
         {s::kSavedGame.name(), K::String, "SavedGame"},
     };
@@ -88,7 +90,8 @@ TEST_F(NamesTest, TheGameNamesTemplatesAndSettingsOnlyThroughTheirCatalogues) {
         {std::regex(R"(TemplateKey\s*[{(])"), "game/core/Templates.h", "makes a template key of its own"},
         {std::regex(R"(PlayerPrefs::(Get\w*|Set\w*|HasKey|DeleteKey|DeclareKind)\()"), "game/core/Settings.h",
          "reaches the settings store by a key of its own"},
-        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"), "game/core/Settings.h", "makes a settings key of its own"},
+        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"), "game/core/Settings.h",
+         "makes a settings key of its own"},
     };
     for (const test::Source& src : test::GameSources())
         for (const Rule& r : rules) {
