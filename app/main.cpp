@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
         ->check([](const std::string& t) {
             char* end = nullptr;
             const double v = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < 0.001 || v > 0.5)
+            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < eng::ReplayHeader::kMinStep ||
+                v > eng::ReplayHeader::kMaxStep)
                 return "the step is a number of seconds from 0.001 to 0.5, not '" + t + "'";
             return std::string();
         });
@@ -154,9 +155,9 @@ int main(int argc, char** argv) {
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")
         ->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")
-        ->check(CLI::Range(90, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinWidth, eng::ReplayHeader::kMaxSide));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
-        ->check(CLI::Range(160, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinHeight, eng::ReplayHeader::kMaxSide));
     std::vector<std::string> prefs;
     cli.add_option("--pref", prefs, "Store a setting before the run starts: KEY=VALUE (repeatable)")
         ->each([](const std::string& kv) {
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     if (!verifyPath.empty()) return VerifyFile(verifyPath);
+    // Settings from the command line and from a replay are read with the kinds the game reads.
+    game::PrefsManager::DeclareKeyKinds();
     if (!config.audioOut.empty() && !config.headless) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
@@ -268,7 +271,6 @@ int main(int argc, char** argv) {
         ParseWhole(framesText, n);
         config.frames = static_cast<int64_t>(n);
     }
-    game::PrefsManager::DeclareKeyKinds();
     for (const std::string& kv : prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
