@@ -13,6 +13,7 @@
 #include "server/Service.h"
 #include "server/VerifyProtocol.h"
 #ifdef SUSHI_SERVER_VERIFIER
+#include "engine/core/Log.h"
 #include "verify/VerifyGameReplay.h"
 #endif
 
@@ -147,6 +148,7 @@ namespace {
 #ifdef SUSHI_SERVER_VERIFIER
 int RunVerifyWorker() {
     const int answers = server::BecomeWorker();
+    eng::Log::SetMinLevel(eng::LogLevel::Warning);  // a line per scene of every game is no news here
     return server::ServeVerifications(STDIN_FILENO, answers, [](std::string_view replay) {
         const verify::Outcome o = verify::VerifyGameReplay(replay);
         return server::VerifyOutcome{o.ok, o.reason, o.result.score, o.result.plates, o.result.died};
