@@ -102,7 +102,28 @@ class ServerTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
+    // Another server on the same database, as several behind one address would be; its port.
+    int StartAnother(server::ServiceOptions options = Defaults()) {
+        options.now = [this] { return now.load(); };
+        std::string error;
+        auto store = server::OpenStore(database.address(), error);
+        EXPECT_TRUE(store) << error;
+        others.push_back(std::make_unique<server::Service>(std::move(options), std::move(store)));
+        server::Service& s = *others.back();
+        EXPECT_TRUE(s.Bind(error)) << error;
+        otherThreads.emplace_back([&s] { s.Run(); });
+        const int mine = port;
+        port = s.port();
+        for (int i = 0; i < 500 && Call("GET", "/v1/health").status != 200; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        port = mine;
+        return s.port();
+    }
+
     void TearDown() override {
+        for (auto& s : others) s->Stop();
+        for (auto& t : otherThreads) t.join();
+        others.clear();
         if (!service) return;
         service->Stop();
         thread.join();
@@ -178,6 +199,8 @@ class ServerTest : public ::testing::Test {
     std::unique_ptr<server::Service> service;
     std::thread thread;
     int port = 0;
+    std::vector<std::unique_ptr<server::Service>> others;
+    std::vector<std::thread> otherThreads;
 };
 
 }  // namespace test
