@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sushi-server: %s\n", error.c_str());
         return 1;
     }
-    std::printf("sushi-server listening on http://%s:%d (%s)\n", options.host.c_str(), service.port(), db.c_str());
+    // A PostgreSQL address may hold a password: only the kind is shown.
+    const std::string where = db.rfind("sqlite:", 0) == 0 ? db : std::string("PostgreSQL");
+    std::printf("sushi-server listening on http://%s:%d (%s)\n", options.host.c_str(), service.port(), where.c_str());
     std::fflush(stdout);
     std::thread watcher([&] {
         int sig = 0;

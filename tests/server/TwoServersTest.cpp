@@ -24,7 +24,8 @@ TEST_F(TwoServersTest, SavesRaceByVersionAndBestsAreNeverLoweredAcrossServers) {
     Start();
     other = StartAnother();
     const Player p = NewPlayer();
-    ASSERT_EQ(CallOn(1, "PUT", "/v1/saves/SavedGame", p.token, Json{{"base", 0}, {"data", "eA=="}}).status, 200);
+    ASSERT_EQ(CallOn(1, "PUT", "/v1/saves/SavedGame", p.token, Json{{"base", 0}, {"data", "eA=="}}).status,
+              200);
     constexpr int kClients = 12;
     std::barrier start(kClients);
     std::vector<int> saves(kClients);
@@ -36,7 +37,8 @@ TEST_F(TwoServersTest, SavesRaceByVersionAndBestsAreNeverLoweredAcrossServers) {
             saves[i] = CallOn(i, "PUT", "/v1/saves/SavedGame", p.token,
                               Json{{"base", 1}, {"data", server::Base64Encode(std::to_string(i))}})
                            .status;
-            const std::string game = "score=" + std::to_string((i * 379) % 1000) + " plates=1 game=" + std::to_string(i);
+            const std::string game =
+                "score=" + std::to_string((i * 379) % 1000) + " plates=1 game=" + std::to_string(i);
             reports[i] = CallOn(i + 1, "POST", "/v1/scores", p.token, Json{{"replay", game}}).status;
         });
     }
