@@ -169,43 +169,15 @@ std::span<const Migration> PgMigrations() {
     return kMigrations;
 }
 
-class PgStore::Lease {
-  public:
-    explicit Lease(PgStore& store) : _store(store) {
-        {
-            std::lock_guard lock(store._mutex);
-            if (!store._idle.empty()) {
-                _db = store._idle.back();
-                store._idle.pop_back();
-            }
-        }
-        if (!_db) {
-            std::string error;
-            _db = store.Connect(error);
-        }
-    }
-    ~Lease() {
-        if (!_db) return;
-        // A broken connection, or one left inside a transaction, is not handed out again.
-        if (PQstatus(_db) != CONNECTION_OK || PQtransactionStatus(_db) != PQTRANS_IDLE) {
-            PQfinish(_db);
-            return;
-        }
-        std::lock_guard lock(_store._mutex);
-        _store._idle.push_back(_db);
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    PGconn* get() const { return _db; }
-
-  private:
-    PgStore& _store;
-    PGconn* _db = nullptr;
-};
-
-PgStore::~PgStore() {
-    for (PGconn* db : _idle) PQfinish(db);
-}
+PgStore::PgStore()
+    : _pool([this] {
+          std::string error;
+          return Connect(error);
+      },
+            [](PGconn* db) { PQfinish(db); },
+            // A broken connection, or one left inside a transaction, is not handed out again: the
+            // next lease opens a new one.
+            [](PGconn* db) { return PQstatus(db) == CONNECTION_OK && PQtransactionStatus(db) == PQTRANS_IDLE; }) {}
 
 PGconn* PgStore::Connect(std::string& error) {
     PGconn* db = PQconnectdb(_conninfo.c_str());
@@ -264,7 +236,7 @@ bool PgStore::Open(const std::string& conninfo, std::string& error) {
     }
     if (!Exec(db, "COMMIT")) return fail("cannot commit the migrations");
     _schema = current;
-    _idle.push_back(db);
+    _pool.Add(db);
     return true;
 }
 
@@ -273,12 +245,12 @@ int PgStore::SchemaVersion() {
 }
 
 bool PgStore::Healthy() {
-    Lease db(*this);
+    Lease db(_pool);
     return db.get() && Run(db.get(), "SELECT COUNT(*) FROM schema_migrations").rows() == 1;
 }
 
 StoreResult PgStore::CreateAccount(const Account& account, const std::string& tokenDigest, int64_t now) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(),
                          "INSERT INTO accounts(id, name, token_digest, created) VALUES($1, $2, $3, $4) "
@@ -289,7 +261,7 @@ StoreResult PgStore::CreateAccount(const Account& account, const std::string& to
 }
 
 StoreResult PgStore::FindAccount(const std::string& tokenDigest, Account& out, std::string& storedDigest) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(), "SELECT id, name, token_digest FROM accounts WHERE token_digest = $1",
                          Bytes{tokenDigest});
@@ -301,7 +273,7 @@ StoreResult PgStore::FindAccount(const std::string& tokenDigest, Account& out, s
 }
 
 StoreResult PgStore::Rename(const std::string& account, const std::string& name) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(), "UPDATE accounts SET name = $2 WHERE id = $1", account, name);
     if (!r.ok()) return StoreResult::Failed;
@@ -309,7 +281,7 @@ StoreResult PgStore::Rename(const std::string& account, const std::string& name)
 }
 
 StoreResult PgStore::ReadSave(const std::string& account, const std::string& name, SaveRecord& out) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(), "SELECT version, data FROM saves WHERE account = $1 AND name = $2", account, name);
     if (!r.ok()) return StoreResult::Failed;
@@ -320,7 +292,7 @@ StoreResult PgStore::ReadSave(const std::string& account, const std::string& nam
 
 StoreResult PgStore::WriteSave(const std::string& account, const std::string& name, int64_t base,
                                const std::string& data, int maxSaves, SaveRecord& current, int64_t now) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Transaction tx(db.get());
     if (!tx.open() || !LockAccount(db.get(), account)) return StoreResult::Failed;
@@ -346,7 +318,7 @@ StoreResult PgStore::WriteSave(const std::string& account, const std::string& na
 }
 
 StoreResult PgStore::ReplayKnown(const std::string& replayDigest, bool& known) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(), "SELECT 1 FROM replays WHERE digest = $1", Bytes{replayDigest});
     if (!r.ok()) return StoreResult::Failed;
@@ -355,7 +327,7 @@ StoreResult PgStore::ReplayKnown(const std::string& replayDigest, bool& known) {
 }
 
 StoreResult PgStore::RecordGame(const GameRecord& game) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Transaction tx(db.get());
     if (!tx.open() || !LockAccount(db.get(), game.account)) return StoreResult::Failed;
@@ -400,7 +372,7 @@ StoreResult PgStore::RecordGame(const GameRecord& game) {
 StoreResult PgStore::Top(const std::string& board, int64_t period, int64_t limit, int64_t offset,
                          std::vector<BoardEntry>& out, int64_t& total) {
     out.clear();
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get() || !CountAll(db.get(), board, period, total)) return StoreResult::Failed;
     if (offset >= total) return StoreResult::Ok;
     const Result r = Run(db.get(),
@@ -412,7 +384,7 @@ StoreResult PgStore::Top(const std::string& board, int64_t period, int64_t limit
 }
 
 StoreResult PgStore::Rank(const std::string& board, int64_t period, const std::string& account, BoardEntry& me) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     const Result r = Run(db.get(), (std::string(kEntryColumns) + "AND e.account = $3").c_str(), board, period, account);
     if (!r.ok()) return StoreResult::Failed;
@@ -434,12 +406,11 @@ StoreResult PgStore::Around(const std::string& board, int64_t period, const std:
     out.clear();
     const StoreResult rank = Rank(board, period, account, me);
     if (rank != StoreResult::Ok) return rank;
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get() || !CountAll(db.get(), board, period, total)) return StoreResult::Failed;
-    const int64_t room = std::max<int64_t>(limit - 1, 0);
-    const int64_t ahead0 = std::min(me.rank - 1, room / 2);
-    const int64_t behind = std::min(total - me.rank, room - ahead0);
-    const int64_t ahead = std::min(me.rank - 1, room - behind);
+    const AroundWindow window(me.rank, total, limit);
+    const int64_t ahead = window.ahead;
+    const int64_t behind = window.behind;
     const std::string cols = kEntryColumns;
     // Ahead: equal values reached earlier, then higher ones, nearest first; each one index range.
     const Result tiesAhead = Run(db.get(),

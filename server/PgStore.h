@@ -1,7 +1,8 @@
 #pragma once
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "server/ConnectionPool.h"
 
 #include "server/Store.h"
 
@@ -15,7 +16,6 @@ namespace server {
 // a connection that broke is opened again on its next use.
 class PgStore final : public Store {
   public:
-    ~PgStore() override;
     // `conninfo`: a libpq connection string or postgresql:// address. Migrates; false with
     // `error` otherwise.
     bool Open(const std::string& conninfo, std::string& error);
@@ -37,13 +37,14 @@ class PgStore final : public Store {
     StoreResult Around(const std::string& board, int64_t period, const std::string& account, int64_t limit,
                        std::vector<BoardEntry>& out, BoardEntry& me, int64_t& total) override;
 
+    PgStore();
+
   private:
-    class Lease;
+    using Lease = ConnectionPool<pg_conn>::Lease;
     pg_conn* Connect(std::string& error);
 
     std::string _conninfo;
-    std::mutex _mutex;
-    std::vector<pg_conn*> _idle;
+    ConnectionPool<pg_conn> _pool;
     int _schema = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +21,20 @@
 namespace test {
 
 using Json = nlohmann::json;
+
+// Runs fn(0) ... fn(n - 1) on n threads let go at the same moment.
+template <class F>
+void Concurrently(int n, F&& fn) {
+    std::barrier start(n);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            fn(i);
+        });
+    }
+    for (auto& t : threads) t.join();
+}
 
 // The database a test's service keeps: SQLite in the test's folder, or, when the tests run
 // against PostgreSQL (SUSHI_SERVER_TEST_PG names the socket folder of the tests' own cluster), a

@@ -1,5 +1,3 @@
-#include <barrier>
-
 #include "server/Crypto.h"
 #include "tests/server/ServerFixture.h"
 
@@ -27,22 +25,16 @@ TEST_F(TwoServersTest, SavesRaceByVersionAndBestsAreNeverLoweredAcrossServers) {
     ASSERT_EQ(CallOn(1, "PUT", "/v1/saves/SavedGame", p.token, Json{{"base", 0}, {"data", "eA=="}}).status,
               200);
     constexpr int kClients = 12;
-    std::barrier start(kClients);
     std::vector<int> saves(kClients);
     std::vector<int> reports(kClients);
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            start.arrive_and_wait();
-            saves[i] = CallOn(i, "PUT", "/v1/saves/SavedGame", p.token,
-                              Json{{"base", 1}, {"data", server::Base64Encode(std::to_string(i))}})
-                           .status;
-            const std::string game =
-                "score=" + std::to_string((i * 379) % 1000) + " plates=1 game=" + std::to_string(i);
-            reports[i] = CallOn(i + 1, "POST", "/v1/scores", p.token, Json{{"replay", game}}).status;
-        });
-    }
-    for (auto& c : clients) c.join();
+    Concurrently(kClients, [&](int i) {
+        saves[i] = CallOn(i, "PUT", "/v1/saves/SavedGame", p.token,
+                          Json{{"base", 1}, {"data", server::Base64Encode(std::to_string(i))}})
+                       .status;
+        const std::string game =
+            "score=" + std::to_string((i * 379) % 1000) + " plates=1 game=" + std::to_string(i);
+        reports[i] = CallOn(i + 1, "POST", "/v1/scores", p.token, Json{{"replay", game}}).status;
+    });
     EXPECT_EQ(std::count(saves.begin(), saves.end(), 200), 1);
     EXPECT_EQ(std::count(saves.begin(), saves.end(), 409), kClients - 1);
     EXPECT_EQ(std::count(reports.begin(), reports.end(), 200), kClients);
