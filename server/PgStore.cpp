@@ -9,6 +9,7 @@
 #include "platform/CloudStore.h"
 #include "server/Migrations.h"
 #include "server/RankCounts.h"
+#include "server/Transaction.h"
 
 namespace server {
 
@@ -84,24 +85,9 @@ bool Exec(PGconn* db, const char* sql) {
     return Result(PQexec(db, sql)).ok();
 }
 
-class Transaction {
-  public:
-    explicit Transaction(PGconn* db) : _db(db), _open(Exec(db, "BEGIN")) {}
-    ~Transaction() {
-        if (_open) Exec(_db, "ROLLBACK");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool open() const { return _open; }
-    bool Commit() {
-        if (!_open) return false;
-        _open = false;
-        return Exec(_db, "COMMIT");
-    }
-
-  private:
-    PGconn* _db;
-    bool _open;
+// Locks are taken row by row inside, the account's row first.
+struct Tx : Transaction<PGconn, Exec> {
+    explicit Tx(PGconn* db) : Transaction(db, "BEGIN") {}
 };
 
 constexpr Migration kMigrations[] = {
@@ -294,7 +280,7 @@ StoreResult PgStore::WriteSave(const std::string& account, const std::string& na
                                const std::string& data, int maxSaves, SaveRecord& current, int64_t now) {
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open() || !LockAccount(db.get(), account)) return StoreResult::Failed;
     current = SaveRecord{};
     const Result read = Run(db.get(), "SELECT version, data FROM saves WHERE account = $1 AND name = $2", account, name);
@@ -329,7 +315,7 @@ StoreResult PgStore::ReplayKnown(const std::string& replayDigest, bool& known) {
 StoreResult PgStore::RecordGame(const GameRecord& game) {
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open() || !LockAccount(db.get(), game.account)) return StoreResult::Failed;
     const Result keep = Run(db.get(),
                             "INSERT INTO replays(digest, account, at, score, plates) VALUES($1, $2, $3, $4, $5) "

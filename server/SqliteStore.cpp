@@ -8,6 +8,7 @@
 #include "platform/CloudStore.h"
 #include "server/Migrations.h"
 #include "server/RankCounts.h"
+#include "server/Transaction.h"
 
 namespace server {
 
@@ -81,27 +82,9 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// A write transaction, rolled back unless committed.
-class Transaction {
-  public:
-    explicit Transaction(sqlite3* db) : _db(db), _open(Exec(db, "BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (_open) Exec(_db, "ROLLBACK");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool open() const { return _open; }
-    bool Commit() {
-        if (!_open) return false;
-        _open = false;
-        if (Exec(_db, "COMMIT")) return true;
-        Exec(_db, "ROLLBACK");
-        return false;
-    }
-
-  private:
-    sqlite3* _db;
-    bool _open;
+// Writes take the lock at their start (a reader turned writer could not take it later).
+struct Tx : Transaction<sqlite3, Exec> {
+    explicit Tx(sqlite3* db) : Transaction(db, "BEGIN IMMEDIATE") {}
 };
 
 constexpr Migration kMigrations[] = {
@@ -281,7 +264,7 @@ StoreResult SqliteStore::WriteSave(const std::string& account, const std::string
                                    const std::string& data, int maxSaves, SaveRecord& current, int64_t now) {
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open()) return StoreResult::Failed;
     current = SaveRecord{};
     Query read(db.get(), "SELECT version, data FROM saves WHERE account = ?1 AND name = ?2");
@@ -315,7 +298,7 @@ StoreResult SqliteStore::ReplayKnown(const std::string& replayDigest, bool& know
 StoreResult SqliteStore::RecordGame(const GameRecord& game) {
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open()) return StoreResult::Failed;
     Query keep(db.get(),
                "INSERT INTO replays(digest, account, at, score, plates) VALUES(?1, ?2, ?3, ?4, ?5) "
