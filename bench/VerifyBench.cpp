@@ -3,6 +3,8 @@
 // game's length, its replay's size and the time to verify it (best and median of the repeats),
 // then the games verified per second over all of them.
 //   bench_verify [SEEDS [REPEATS]]   (default 5 seeds, 5 repeats)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,8 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "content/Content.h"
 #include "engine/app/AppConfig.h"
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     eng::Log::SetMinLevel(eng::LogLevel::Warning);
-    const auto dir = std::filesystem::temp_directory_path() / ("sushi-bench-verify-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("sushi-bench-verify-" + std::to_string(::getpid()));
     using Clock = std::chrono::steady_clock;
     double totalSeconds = 0.0;
     int verified = 0;
@@ -86,15 +87,18 @@ int main(int argc, char** argv) {
         for (double t : times) totalSeconds += t;
         verified += repeats;
         std::printf(
-            "seed %d: game %.1f s (%zu frames), score %lld, plates %lld, replay %zu bytes: %s; verify best %.4f s, "
+            "seed %d: game %.1f s (%zu frames), score %lld, plates %lld, replay %zu bytes: %s; verify best "
+            "%.4f s, "
             "median %.4f s\n",
-            s, real, d.real.size(), static_cast<long long>(o.result.score), static_cast<long long>(o.result.plates),
-            replay.size(), o.ok ? "proved" : o.reason.c_str(), times.front(), times[times.size() / 2]);
+            s, real, d.real.size(), static_cast<long long>(o.result.score),
+            static_cast<long long>(o.result.plates), replay.size(), o.ok ? "proved" : o.reason.c_str(),
+            times.front(), times[times.size() / 2]);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     if (verified > 0)
-        std::printf("games verified per second on one thread: %.1f (%d verifications, %.3f s each on average)\n",
-                    verified / totalSeconds, verified, totalSeconds / verified);
+        std::printf(
+            "games verified per second on one thread: %.1f (%d verifications, %.3f s each on average)\n",
+            verified / totalSeconds, verified, totalSeconds / verified);
     return verified > 0 ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include "content/Build.h"
 #include "content/Content.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/AppLifecycle.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -21,6 +21,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/persistence/CloudVariables.h"
 #include "game/replay/GameRecorder.h"
@@ -108,8 +109,8 @@ class ReplayInput final : public eng::IInputBackend {
 // Everything a run sets up, headless and silent, with the replay's settings in memory only.
 void StartWorld(const game::GameReplayData& r, ReplayInput& input) {
     eng::PlayerPrefs::Close();
-    eng::PlayerPrefs::SetInt("tutorialDone", r.settings.tutorialDone);
-    eng::PlayerPrefs::SetString("language", r.settings.language);
+    game::settings::Set(game::settings::kTutorialDone, r.settings.tutorialDone);
+    game::settings::Set(game::settings::kLanguage, r.settings.language);
     eng::Random::InitState(0);
     eng::Assets::SetRoots(Roots());
     eng::Engine::Reset();

@@ -1,5 +1,3 @@
-#include "verify/VerifyGameReplay.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +15,7 @@
 #include "platform/CloudGames.h"
 #include "platform/LocalCloudGames.h"
 #include "tests/support/TempDir.h"
+#include "verify/VerifyGameReplay.h"
 
 namespace {
 
@@ -147,20 +146,28 @@ struct Tamper {
 std::vector<Tamper> Tampers() {
     return {
         {"OneTouchMoved",
-         [](const std::string& t) { return Data(t, [](game::GameReplayData& d) { FirstTap(d).position.x += 60.0f; }); },
+         [](const std::string& t) {
+             return Data(t, [](game::GameReplayData& d) { FirstTap(d).position.x += 60.0f; });
+         },
          ""},
-        {"OneTouchLeftOut", [](const std::string& t) { return Edit(t, R"(\{"f":\d+,"t":\[\[\d+,0,[^\n]*\n)", ""); },
+        {"OneTouchLeftOut",
+         [](const std::string& t) { return Edit(t, R"(\{"f":\d+,"t":\[\[\d+,0,[^\n]*\n)", ""); },
          "damaged: input lines missing"},
         {"HigherScoreClaimed",
-         [](const std::string& t) { return Edit(t, R"("score":(\d+))", R"("score":9$1)"); }, "claimed result differs"},
-        {"MorePlatesClaimed", [](const std::string& t) { return Edit(t, R"("plates":(\d+))", R"("plates":1$1)"); },
+         [](const std::string& t) { return Edit(t, R"("score":(\d+))", R"("score":9$1)"); },
          "claimed result differs"},
-        {"ALifeClaimedBack", [](const std::string& t) { return Edit(t, R"("died":false)", R"("died":true)"); },
+        {"MorePlatesClaimed",
+         [](const std::string& t) { return Edit(t, R"("plates":(\d+))", R"("plates":1$1)"); },
          "claimed result differs"},
-        {"AnotherBuild", [](const std::string& t) { return Edit(t, R"("build":"[^"]*")", R"("build":"sc1-0")"); },
+        {"ALifeClaimedBack",
+         [](const std::string& t) { return Edit(t, R"("died":false)", R"("died":true)"); },
+         "claimed result differs"},
+        {"AnotherBuild",
+         [](const std::string& t) { return Edit(t, R"("build":"[^"]*")", R"("build":"sc1-0")"); },
          "another build"},
         {"CutInHalf", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "damaged: cut short"},
-        {"CutAtALine", [](const std::string& t) { return t.substr(0, t.rfind("{\"end\"")); }, "damaged: cut short"},
+        {"CutAtALine", [](const std::string& t) { return t.substr(0, t.rfind("{\"end\"")); },
+         "damaged: cut short"},
         {"BitFlipped",
          [](const std::string& t) {
              std::string s = t;
@@ -170,29 +177,37 @@ std::vector<Tamper> Tampers() {
          ""},
         {"Empty", [](const std::string&) { return std::string(); }, "damaged"},
         {"NotJson", [](const std::string&) { return std::string("sushi\n"); }, "damaged: not JSON"},
-        {"HugeFrameCount", [](const std::string& t) { return Edit(t, R"("frames":\d+)", R"("frames":99999999999)"); },
+        {"HugeFrameCount",
+         [](const std::string& t) { return Edit(t, R"("frames":\d+)", R"("frames":99999999999)"); },
          "damaged: bad frame count"},
-        {"HugeRun", [](const std::string& t) { return Edit(t, R"(\{"real":\[)", R"({"real":[[99999999999,1],)"); },
+        {"HugeRun",
+         [](const std::string& t) { return Edit(t, R"(\{"real":\[)", R"({"real":[[99999999999,1],)"); },
          "damaged"},
-        {"SeedAsANumber", [](const std::string& t) { return Edit(t, R"re("seed":"(\d+)")re", R"("seed":$1)"); },
+        {"SeedAsANumber",
+         [](const std::string& t) { return Edit(t, R"re("seed":"(\d+)")re", R"("seed":$1)"); },
          "damaged: no seed"},
         {"TutorialAsText",
          [](const std::string& t) { return Edit(t, R"("tutorialDone":1)", R"("tutorialDone":"yes")"); },
          "damaged: bad settings"},
-        {"BackAsText", [](const std::string& t) { return Edit(t, R"(\{"f":(\d+),)", R"({"f":$1,"back":"yes",)"); },
+        {"BackAsText",
+         [](const std::string& t) { return Edit(t, R"(\{"f":(\d+),)", R"({"f":$1,"back":"yes",)"); },
          "damaged: bad back key"},
         {"TouchFarOffScreen",
-         [](const std::string& t) { return Data(t, [](game::GameReplayData& d) { FirstTap(d).position.x = 1e9f; }); },
+         [](const std::string& t) {
+             return Data(t, [](game::GameReplayData& d) { FirstTap(d).position.x = 1e9f; });
+         },
          "damaged: touch out of bounds"},
         {"TouchPhaseUnknown",
          [](const std::string& t) {
-             return Data(t, [](game::GameReplayData& d) { FirstTap(d).phase = static_cast<eng::TouchPhase>(7); });
+             return Data(
+                 t, [](game::GameReplayData& d) { FirstTap(d).phase = static_cast<eng::TouchPhase>(7); });
          },
          "damaged: touch out of bounds"},
         {"TooManyFingers",
          [](const std::string& t) {
              std::string many = "[";
-             for (int i = 0; i < 17; ++i) many += std::string(i ? "," : "") + "[" + std::to_string(i) + ",0,1.0,1.0]";
+             for (int i = 0; i < 17; ++i)
+                 many += std::string(i ? "," : "") + "[" + std::to_string(i) + ",0,1.0,1.0]";
              return Edit(t, R"((\{"f":\d+,"t":)\[)", "$1" + many + "],\"x\":[");
          },
          "damaged"},
@@ -201,7 +216,10 @@ std::vector<Tamper> Tampers() {
          "step outside the game's limits at frame 0"},
         {"GameStepOverTheClamp",
          [](const std::string& t) {
-             return Data(t, [](game::GameReplayData& d) { d.real[1] = d.game[1] = 0.25f; d.game[2] = 0.5f; });
+             return Data(t, [](game::GameReplayData& d) {
+                 d.real[1] = d.game[1] = 0.25f;
+                 d.game[2] = 0.5f;
+             });
          },
          "step outside the game's limits at frame 2"},
         {"AStepThatIsNotTheGames",
@@ -227,9 +245,10 @@ std::vector<Tamper> Tampers() {
          "before the replay does"},
         {"NestedDeep", [](const std::string& t) { return Edit(t, R"(\{"real":\[)", R"({"real":[[[[[[[)"); },
          "damaged: nested too deep"},
-        {"ScreenHuge",
-         [](const std::string& t) { return Edit(t, R"("width":\d+)", R"("width":16384)"); }, "damaged: bad start"},
-        {"TextAfterTheEnd", [](const std::string& t) { return t + "{\"f\":1}\n"; }, "damaged: text after the end"},
+        {"ScreenHuge", [](const std::string& t) { return Edit(t, R"("width":\d+)", R"("width":16384)"); },
+         "damaged: bad start"},
+        {"TextAfterTheEnd", [](const std::string& t) { return t + "{\"f\":1}\n"; },
+         "damaged: text after the end"},
     };
 }
 
