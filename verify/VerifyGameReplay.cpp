@@ -241,8 +241,13 @@ Outcome VerifyGameReplay(std::string_view replayText) {
         o.reason = "another build (" + r.build + "; this is " + game::GameBuildId() + ")";
         return o;
     }
+    // The run's own switches come back afterwards: a caller in a game process keeps its own.
+    const auto adsMode = platform::LocalRewardedVideo::mode();
+    const bool offline = !eng::Application::internetReachable();
     o = Play(r);
     StopWorld();
+    platform::LocalRewardedVideo::SetMode(adsMode);
+    eng::Application::SetOffline(offline);
     return o;
 }
 
