@@ -89,11 +89,8 @@ bool PrefAllowed(const std::string& key, const PlayerPrefs::Value& v, PlayerPref
         text = std::get<std::string>(v);
     }
     if (!PlayerPrefs::FromText(key, text, out, why)) return false;
-    // A number kept as text would change what the game reads: the kinds must agree too.
-    if (out.index() != v.index() && !std::holds_alternative<float>(out)) {
-        why = "'" + key + "' has the wrong kind of value";
-        return false;
-    }
+    // A text that fits stays text; a number takes the kind the game reads it with.
+    if (std::holds_alternative<std::string>(v)) out = v;
     return true;
 }
 }  // namespace

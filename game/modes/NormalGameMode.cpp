@@ -258,6 +258,12 @@ void NormalGameMode::OnBarExpired(const Payload&) {
         if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
         return;
     }
+    // A power-up taken in this very frame waits for the offer: leaving the mode under the offer
+    // would leave nobody to end it, and the game would stand frozen.
+    if (eng::Animator* m = machine(); m && m->IsTriggerSet("SushiFalling")) {
+        m->ResetTrigger("SushiFalling");
+        _flyAfterOffer = true;
+    }
     EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
     _gm->LockConveyorBelt();
@@ -382,6 +388,10 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         _gm->ForceSwipeConveyorBelt();
         _gm->ForceSwipe();
         eng::Time::SetTimeScale(1.0f);
+        if (_flyAfterOffer) {
+            _flyAfterOffer = false;
+            SetTrigger("SushiFalling");
+        }
         DishStack* stack = _gm->dishStack.Get();
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();

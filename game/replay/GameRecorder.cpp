@@ -180,7 +180,7 @@ void GameRecorder::BeginGame() {
     GameReplayData& d = r.data;
     d.build = GameBuildId();
     d.seed = seed;
-    d.settings.tutorialDone = settings::Get(settings::kTutorialDone, 0) == 1 ? 1 : 0;
+    d.settings.tutorialDone = settings::Get(settings::kTutorialDone) == 1 ? 1 : 0;
     d.settings.language = settings::Get(settings::kLanguage, "en");
     d.settings.ads = AdsName(platform::LocalRewardedVideo::mode());
     d.settings.offline = !eng::Application::internetReachable();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -9,6 +10,9 @@
 #include "engine/app/AppConfig.h"
 #include "engine/app/AppRunner.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "game/bot/AutoPlayer.h"
 #include "game/replay/GameRecorder.h"
 #include "game/replay/GameReplayText.h"
@@ -25,9 +29,25 @@ struct Recorded {
     std::vector<std::string> all;  // every game finished in the run
 };
 
+// What a window does to the screen's size: in the drawing phase of one frame, as the window's
+// renderer finds its output resized.
+class Resizer final : public eng::ISystem {
+  public:
+    int64_t atFrame = -1;
+    int width = 0, height = 0;
+    eng::PhaseSet phases() const override { return eng::PhaseBit(eng::Phase::Render); }
+    void Run(eng::Phase) override {
+        if (eng::Time::frameCount != atFrame) return;
+        eng::Camera::main().pixelWidth = width;
+        eng::Camera::main().pixelHeight = height;
+    }
+};
+
 // A headless run in this process with a bot at the counter, straight into the game scene; the
-// replays of the games it finished.
-Recorded Record(game::AutoPlayer::Policy policy, uint64_t seed, int64_t frames) {
+// replays of the games it finished. `script`: a touch script played besides (app events, keys);
+// `resize`: a new screen size from a frame on.
+Recorded Record(game::AutoPlayer::Policy policy, uint64_t seed, int64_t frames,
+                const std::string& script = "", Resizer* resize = nullptr) {
     test::TempDir dir("sushi-verify");
     Recorded out;
     game::SetFinishedGameSink([&](const std::string& replay, const game::GameResult& r) {
@@ -45,8 +65,13 @@ Recorded Record(game::AutoPlayer::Policy policy, uint64_t seed, int64_t frames) 
     config.dataDir = dir.path().string();
     config.prefs = {{"tutorialDone", "1"}};
     config.assetRoots = {SUSHI_SOURCE_DIR "/assets"};
+    if (!script.empty()) {
+        config.inputScript = (dir / "script.jsonl").string();
+        std::ofstream(config.inputScript) << script;
+    }
     eng::AppRunner runner;
     runner.Run(config, [&] {
+        if (resize) eng::World::Get().AddSystem(resize);
         platform::LocalCloudGames::options = {};
         platform::CloudGames::Reset();
         content::RegisterAll();
@@ -128,6 +153,43 @@ TEST(VerifyGameReplay, EachGameHasItsOwnStreamDrawnFromTheRunsSeed) {
     // The second game of the run proves itself on its own too.
     const verify::Outcome o = verify::VerifyGameReplay(a.all[1]);
     EXPECT_TRUE(o.ok) << o.reason;
+}
+
+// Leaving (which pauses) and coming back, the back key that resumes, a stalled frame and a window resized
+// mid-game: all reach the game through its replay as they did live.
+TEST(VerifyGameReplay, WhatHappensAroundTheGameIsPlayedBackToo) {
+    Resizer resize;
+    resize.atFrame = 4000;
+    resize.width = 720;
+    resize.height = 1280;
+    const std::string script = R"({"frame": 2000, "app": "away"}
+{"frame": 2120, "app": "back"}
+{"frame": 2300, "key": "back"}
+{"frame": 2600, "stall": 10.0}
+)";
+    const Recorded g = Record(game::AutoPlayer::Policy::Good, 11, 40000, script, &resize);
+    ASSERT_FALSE(g.text.empty());
+    game::GameReplayData d;
+    std::string why;
+    ASSERT_TRUE(game::ReadGameReplay(g.text, d, why)) << why;
+    int away = 0, back = 0, keys = 0, sizes = 0;
+    for (const auto& in : d.inputs) {
+        away += in.away;
+        back += in.returned;
+        keys += in.back;
+        sizes += in.width == 720 && in.height == 1280;
+    }
+    EXPECT_EQ(away, 1);
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(sizes, 1);
+    const verify::Outcome o = verify::VerifyGameReplay(g.text);
+    EXPECT_TRUE(o.ok) << o.reason;
+    EXPECT_EQ(o.result.score, g.result.score);
+    // Played on the first size throughout, the game goes another way.
+    for (auto& in : d.inputs)
+        if (in.width == 720) in.width = in.height = 0;
+    EXPECT_FALSE(verify::VerifyGameReplay(game::WriteGameReplay(d)).ok);
 }
 
 TEST(VerifyGameReplay, TheTextReadsBackToTheSameText) {
