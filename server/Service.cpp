@@ -415,6 +415,9 @@ bool Service::Bind(std::string& error) {
     _http->set_write_timeout(_options.writeTimeoutS, 0);
     _http->set_keep_alive_timeout(_options.readTimeoutS);
     _http->set_keep_alive_max_count(100);
+    // An answer's head and body go out in separate writes: without this the second waits for
+    // the client's delayed acknowledgement, some 40 ms on every kept-alive request.
+    _http->set_tcp_nodelay(true);
     // The library listens with a backlog of 5: a burst of clients connecting at once would have
     // their handshakes dropped and retried a second later. The socket is listened on again with
     // room for them once bound.
