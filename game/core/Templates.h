@@ -36,12 +36,30 @@ inline const eng::TemplateKey kWasabiSmokeParticles{"Prefabs/WasabiSmokeParticle
 inline const eng::TemplateKey kWasabiStun{"Prefabs/WasabiStun"};
 inline const eng::TemplateKey kWoodenTable{"Prefabs/WoodenTable"};
 
-inline const std::array<const eng::TemplateKey*, 24> kAll{
-    &kAudioPlayer,   &kBill,         &kContinue,        &kDeadlySkull,         &kDiaologueBoxer,
-    &kDrinkText,     &kFingerTutorial, &kGlobalScore,   &kLevelUpBanner,       &kMenuFader,
-    &kOptionsTile,   &kPaffe,        &kParticleSushiEaten, &kPauseButton,      &kPauseTile,
-    &kSceneFader,    &kSushi,        &kSushiPriceText,  &kTimeRunningOut,      &kTutorialFader,
-    &kUsedDish,      &kWasabiSmokeParticles, &kWasabiStun, &kWoodenTable};
+inline const std::array<const eng::TemplateKey*, 24> kAll{&kAudioPlayer,
+                                                          &kBill,
+                                                          &kContinue,
+                                                          &kDeadlySkull,
+                                                          &kDiaologueBoxer,
+                                                          &kDrinkText,
+                                                          &kFingerTutorial,
+                                                          &kGlobalScore,
+                                                          &kLevelUpBanner,
+                                                          &kMenuFader,
+                                                          &kOptionsTile,
+                                                          &kPaffe,
+                                                          &kParticleSushiEaten,
+                                                          &kPauseButton,
+                                                          &kPauseTile,
+                                                          &kSceneFader,
+                                                          &kSushi,
+                                                          &kSushiPriceText,
+                                                          &kTimeRunningOut,
+                                                          &kTutorialFader,
+                                                          &kUsedDish,
+                                                          &kWasabiSmokeParticles,
+                                                          &kWasabiStun,
+                                                          &kWoodenTable};
 
 }  // namespace templates
 

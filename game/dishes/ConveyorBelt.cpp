@@ -6,6 +6,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
@@ -37,7 +38,7 @@ void ConveyorBelt::Start() {
     EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
     EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
     EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
-    OnMessage("Move", [this](std::string_view) { Move(); });
+    OnMessage(messages::Move, [this](std::string_view) { Move(); });
 }
 
 static eng::Routine ResetReadyAfter(ConveyorBelt* belt, float seconds) {

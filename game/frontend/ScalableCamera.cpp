@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 
 namespace game {
@@ -33,7 +34,7 @@ void ScalableCamera::LateUpdate() {
 }
 
 void ScalableCamera::OnWoodenTableSpawned(const Payload&) {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(kTremblingState);
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::CameraTrembling);
 }
 
 }  // namespace game

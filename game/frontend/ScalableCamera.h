@@ -10,7 +10,6 @@ class ScalableCamera : public eng::Behaviour {
   public:
     static constexpr float kReferenceAspect = 0.5625f;  // 9:16
     static constexpr float kReferenceSize = 5.0f;
-    static constexpr const char* kTremblingState = "CameraTrembling";
 
     Listener woodenTableSpawnedAction;
 

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
 #include "game/dishes/ChefServeAnimationScript.h"
@@ -45,7 +46,7 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
     fallingSushiCounter = plates;
     _gm->ExpectFallingPlates(plates);
     if (chef)
-        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, "AirSushi"});
+        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, params::AirSushi});
     _gm->SwitchDishInteraction(true);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
@@ -44,7 +45,7 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 
 void FrenzyGameMode::OrderTablePlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"wooden_table", ServingSpot::Table, "TableSushi"});
+        chef->MakeOrder({"wooden_table", ServingSpot::Table, params::TableSushi});
 }
 
 void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
@@ -115,13 +116,13 @@ eng::Routine FrenzyGameMode::EnterNormal() {
     if (eng::Animator* m = machine()) {
         for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
             m->ResetTrigger(t);
-        m->SetTrigger("returnFromFrenzy");
+        m->SetTrigger(params::returnFromFrenzy);
     }
 }
 
 eng::Routine FrenzyGameMode::EnterTutorial() {
     co_await Leave();
-    if (eng::Animator* m = machine()) m->SetTrigger("enterTutorialMode");
+    if (eng::Animator* m = machine()) m->SetTrigger(params::enterTutorialMode);
 }
 
 void FrenzyGameMode::OnLivesExhausted(const Payload&) {

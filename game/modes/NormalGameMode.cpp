@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
@@ -75,9 +76,9 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         _gm->ClearSpots();
         _gm->SetReturnFromFrenzy(false);
     }
-    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, "CenterDish"},
-                                                         {ServingSpot::Left, "LeftDish"},
-                                                         {ServingSpot::Right, "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, params::CenterDish},
+                                                         {ServingSpot::Left, params::LeftDish},
+                                                         {ServingSpot::Right, params::RightDish}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)
@@ -179,7 +180,7 @@ void NormalGameMode::OnStackFull(const Payload&) {
         return;
     }
     goingFrenzy = true;
-    gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::enterFrenzy); }));
 }
 
 void NormalGameMode::OnPaffeTapped(const Payload&) {
@@ -187,7 +188,7 @@ void NormalGameMode::OnPaffeTapped(const Payload&) {
     if (!_gm) return;
     _gm->ForceSwipeConveyorBelt();
     _gm->DisableConveyorBeltItems();
-    gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::SushiFalling); }));
 }
 
 eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
@@ -251,7 +252,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     const bool videoReady = ads && ads->rewardedVideoLoaded;
     if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
         EventManager::TriggerEvent(events::GameOver);
-        if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+        if (eng::Animator* m = machine()) m->SetBool(params::GameOver, true);
         return;
     }
     EventManager::TriggerEvent(events::ContinueMenu);
@@ -265,7 +266,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
     continueMenu = ParkedTemplates::Take(templates::kContinue);
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, true);
     if (ContinueView* view = continueView()) {
         if (eng::Button* b = view->decline.Get()) b->AddClickHandler([this] { NoContinueGame(); });
         if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
@@ -273,7 +274,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     _gm->ShowWasabiStun(false);
     menuFader = ParkedTemplates::Take(templates::kMenuFader);
     if (eng::GameObject* f = menuFader.Get())
-        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     _gm->SetShowContinue(true);
 }
 
@@ -286,7 +287,7 @@ void NormalGameMode::NoContinueGame() {
     continueGame = false;
     decrement = false;
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
 }
 
 void NormalGameMode::ContinueGame() {
@@ -304,7 +305,7 @@ void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
         continueGame = true;
         continueMenuShown = false;
         if (eng::GameObject* menu = continueMenu.Get())
-            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, true);
     }
     if (ContinueView* view = continueView()) {
         if (eng::Button* b = view->decline.Get()) b->gameObject()->SetActive(false);
@@ -321,7 +322,7 @@ void NormalGameMode::SendPanelUpWithoutContinue() {
     EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
     continueMenuShown = true;
 }
 
@@ -335,7 +336,7 @@ void NormalGameMode::OnMenuUp(const Payload&) {
     decrement = false;
     _offerEnded = true;
     EventManager::TriggerEvent(events::GameOver);
-    if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+    if (eng::Animator* m = machine()) m->SetBool(params::GameOver, true);
 }
 
 eng::Routine NormalGameMode::ManagerContinueMenu() {
@@ -365,9 +366,9 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (countdown != 1.0f) continue;
         EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())
-            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
         if (eng::GameObject* f = menuFader.Get())
-            if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+            if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
         returnedFromReward = false;
         decrement = false;
         _gm->SetShowContinue(false);
@@ -382,7 +383,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();
             goingFrenzy = true;
-            gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+            gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::enterFrenzy); }));
         }
     }
 }

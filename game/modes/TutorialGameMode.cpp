@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
@@ -67,7 +68,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     if (settings::Get(settings::kTutorialDone) == 1) {
         _gm->SetTutorial(false);
         skippedTutorial = true;
-        animator.SetBool("TutorialDone", true);
+        animator.SetBool(params::TutorialDone, true);
         return;
     }
 
@@ -110,8 +111,8 @@ void TutorialGameMode::ParseDialogues() {
 }
 
 void TutorialGameMode::SpawnDiag() {
-    if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(kFaderClearState))
-        fader->SetTrigger("fade");
+    if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(states::MenuFaderAnimOff))
+        fader->SetTrigger(params::fade);
     ShowBox();
 }
 
@@ -128,7 +129,7 @@ void TutorialGameMode::ShowBox() {
 }
 
 void TutorialGameMode::Fade() {
-    if (eng::Animator* fader = AnimatorOf(menuFader)) fader->SetTrigger("fade");
+    if (eng::Animator* fader = AnimatorOf(menuFader)) fader->SetTrigger(params::fade);
 }
 
 void TutorialGameMode::SetOdds(int wasabi, int fugu) {
@@ -141,7 +142,7 @@ void TutorialGameMode::SetOdds(int wasabi, int fugu) {
 
 void TutorialGameMode::OrderCenterPlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"dish", ServingSpot::Center, "CenterDish"});
+        chef->MakeOrder({"dish", ServingSpot::Center, params::CenterDish});
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
@@ -193,7 +194,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
         SpawnDiag();
     } else if (id == "tut_te_0") {
         Fade();
-        if (eng::Animator* m = machine()) m->SetTrigger("enterFrenzy");
+        if (eng::Animator* m = machine()) m->SetTrigger(params::enterFrenzy);
     } else if (id == "tut_te_2") {
         if (auto* cup = dynamic_cast<TeaCup*>(_gm->teaCup.Get())) cup->ShowDrinkText();
         SpawnDiag();
@@ -218,7 +219,7 @@ void TutorialGameMode::FinishTutorial() {
     SetOdds(kWasabiAfter, kFuguAfter);
     PrefsManager::SetTutorialDone();
     _gm->SetTutorial(false);
-    if (eng::Animator* m = machine()) m->SetBool("TutorialDone", true);
+    if (eng::Animator* m = machine()) m->SetBool(params::TutorialDone, true);
     Fade();
 }
 
@@ -257,7 +258,7 @@ void TutorialGameMode::OnPaffeTapped(const Payload&) {
     showPaffe = false;
     if (!_gm) return;
     _gm->SetTutorial(true);
-    if (eng::Animator* m = machine()) m->SetTrigger("SushiFalling");
+    if (eng::Animator* m = machine()) m->SetTrigger(params::SushiFalling);
 }
 
 void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {

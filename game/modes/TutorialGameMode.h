@@ -30,7 +30,6 @@ class TutorialGameMode : public ModeBehaviour {
     // The "dish" creator's odds after the lessons: those of a fresh game.
     static constexpr int kWasabiAfter = 20;
     static constexpr int kFuguAfter = 50;
-    static constexpr const char* kFaderClearState = "MenuFaderAnimOff";
 
     eng::Ref<eng::GameObject> menuFader;
     Listener sushiSwipedAction, sushiTappedAction, sushiSpawnedAction, paffeTappedAction;
