@@ -98,7 +98,7 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     request.servingSpot = *spot;
     request.animationStateName.assign(fields[2]);
     request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
-    EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
+    EventManager::TriggerEvent(events::SpawnSushiRequest, &request);
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() {

@@ -56,7 +56,7 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&kBeltRequest));
+        EventManager::TriggerEvent(events::SpawnSushiRequest, &kBeltRequest);
         Rest();
         return;
     }
@@ -77,7 +77,7 @@ void ConveyorBelt::Move() {
     if (isMovable) EventManager::TriggerEvent(events::ConveyorBeltMoved, kStep);
 }
 
-void ConveyorBelt::OnToggleBelt(const Payload&) {
+void ConveyorBelt::OnToggleBelt() {
     isMovable = !isMovable;
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(!a->enabled());
 }

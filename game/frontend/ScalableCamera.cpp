@@ -33,7 +33,7 @@ void ScalableCamera::LateUpdate() {
     if (cam.pixelWidth != _fittedWidth || cam.pixelHeight != _fittedHeight) Fit();
 }
 
-void ScalableCamera::OnWoodenTableSpawned(const Payload&) {
+void ScalableCamera::OnWoodenTableSpawned() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::CameraTrembling);
 }
 

@@ -11,14 +11,14 @@ class ScalableCamera : public eng::Behaviour {
     static constexpr float kReferenceAspect = 0.5625f;  // 9:16
     static constexpr float kReferenceSize = 5.0f;
 
-    Listener woodenTableSpawnedAction;
+    TypedListener<void> woodenTableSpawnedAction;
 
     // Half the visible height for a screen of this width over height.
     static float SizeFor(float aspect);
 
     void Start() override;
     void LateUpdate() override;
-    void OnWoodenTableSpawned(const Payload&);
+    void OnWoodenTableSpawned();
 
   private:
     void Fit();

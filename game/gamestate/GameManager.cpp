@@ -179,15 +179,14 @@ void GameManager::AddBeltItem(eng::GameObject* root) {
     _conveyorBeltSushis.emplace_back(root);
 }
 
-void GameManager::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void GameManager::OnSushiTapped(Sushi* s) {
     if (!s) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     _dishesEatenColors[s->price] += 1;
 }
 
-void GameManager::OnPaffeSpawned(const Payload& payload) {
-    AddBeltItem(payload.As<eng::GameObject>());
+void GameManager::OnPaffeSpawned(eng::GameObject* payload) {
+    AddBeltItem(payload);
 }
 
 void GameManager::SetDishesInteraction(bool value) {

@@ -22,8 +22,7 @@ void ScoreTracker::Start() {
     EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));
 }
 
-void ScoreTracker::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void ScoreTracker::OnSushiTapped(Sushi* s) {
     if (!s) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     GuardScore();  // a change made earlier in this frame is undone before the plate counts

@@ -23,7 +23,7 @@ void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::State
     }
 }
 
-void EntryFromMainScript::OnFadeOutEnd(const Payload&) {
+void EntryFromMainScript::OnFadeOutEnd() {
     if (_animator) _animator->SetBool(params::EnterFromMain, true);
 }
 

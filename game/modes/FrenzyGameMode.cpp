@@ -48,7 +48,7 @@ void FrenzyGameMode::OrderTablePlate() {
         chef->MakeOrder({"wooden_table", ServingSpot::Table, params::TableSushi});
 }
 
-void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
+void FrenzyGameMode::OnWoodenTableSpawned() {
     if (!_gm) return;
     _gm->SetDishesInteraction(true);
     const std::pair<const eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish(), kCenterKnockAngle},
@@ -64,8 +64,7 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (HungerBar* bar = _gm->hungerBar.Get()) bar->SetDraining(true);
 }
 
-void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void FrenzyGameMode::OnSushiSpawned(Sushi* s) {
     if (!s || s->destroyed || s->servingSpot != ServingSpot::Table) return;
     _tableSushi = s;
     if (exited) {
@@ -77,13 +76,12 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
     s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled());
 }
 
-void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void FrenzyGameMode::OnSushiTapped(Sushi* s) {
     if (!s || s->servingSpot == ServingSpot::ConveyorBelt || s->servingSpot == ServingSpot::Air) return;
     OrderTablePlate();
 }
 
-void FrenzyGameMode::OnBarExpired(const Payload&) {
+void FrenzyGameMode::OnBarExpired() {
     if (!_gm) return;
     _gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) {
@@ -125,7 +123,7 @@ eng::Routine FrenzyGameMode::EnterTutorial() {
     if (eng::Animator* m = machine()) m->SetTrigger(params::enterTutorialMode);
 }
 
-void FrenzyGameMode::OnLivesExhausted(const Payload&) {
+void FrenzyGameMode::OnLivesExhausted() {
     EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();

@@ -15,6 +15,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
@@ -112,8 +113,7 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     if (_gm) _gm->SetShowContinue(false);
 }
 
-void NormalGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void NormalGameMode::OnSushiSpawned(Sushi* s) {
     if (!s || !_gm || s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table) return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
@@ -135,9 +135,8 @@ void NormalGameMode::OrderReplacement(const Sushi& s) {
         chef->MakeOrder({std::string(s.type), s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
-void NormalGameMode::OnSushiTapped(const Payload& payload) {
+void NormalGameMode::OnSushiTapped(Sushi* s) {
     FirstAction();
-    Sushi* s = payload.As<Sushi>();
     if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
     const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left ||
@@ -159,14 +158,13 @@ eng::Routine NormalGameMode::ResetTimeScale(float delay) {
     wasabiStunCoroutine = 0;
 }
 
-void NormalGameMode::OnSushiSwiped(const Payload& payload) {
+void NormalGameMode::OnSushiSwiped(Sushi* s) {
     FirstAction();
-    Sushi* s = payload.As<Sushi>();
     if (!s || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
-void NormalGameMode::OnStackFull(const Payload&) {
+void NormalGameMode::OnStackFull() {
     if (!_gm) return;
     if (++_nStackEmptied == _currLevel) {
         EventManager::TriggerEvent(events::LevelIncremented);
@@ -183,7 +181,7 @@ void NormalGameMode::OnStackFull(const Payload&) {
     gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::enterFrenzy); }));
 }
 
-void NormalGameMode::OnPaffeTapped(const Payload&) {
+void NormalGameMode::OnPaffeTapped(Paffe*) {
     FirstAction();
     if (!_gm) return;
     _gm->ForceSwipeConveyorBelt();
@@ -206,7 +204,7 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     action();
 }
 
-void NormalGameMode::OnDrinkTea(const Payload&) {
+void NormalGameMode::OnDrinkTea() {
     if (!_gm) return;
     if (_gm->dishStack && _gm->dishStack->IsAlmostFull()) return;
     _gm->AllowDishInteraction(false);
@@ -219,7 +217,7 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
     isDrinkTea = true;
 }
 
-void NormalGameMode::OnTeaCupTapped(const Payload&) {
+void NormalGameMode::OnTeaCupTapped() {
     if (!_gm || _gm->showContinue()) return;
     EventManager::TriggerEvent(events::TeaDrank);
     dishEnabled = true;
@@ -229,7 +227,7 @@ void NormalGameMode::OnTeaCupTapped(const Payload&) {
     isDrinkTea = false;
 }
 
-void NormalGameMode::OnLivesExhausted(const Payload&) {
+void NormalGameMode::OnLivesExhausted() {
     EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
@@ -245,7 +243,7 @@ ContinueView* NormalGameMode::continueView() const {
     return ContinueView::Of(continueMenu.Get());
 }
 
-void NormalGameMode::OnBarExpired(const Payload&) {
+void NormalGameMode::OnBarExpired() {
     if (goingFrenzy || !_gm) return;
     eng::Time::SetTimeScale(0.0f);
     AdShowScript* ads = AdShowScript::Instance;
@@ -278,7 +276,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     _gm->SetShowContinue(true);
 }
 
-void NormalGameMode::OnContinueMenuDown(const Payload&) {
+void NormalGameMode::OnContinueMenuDown() {
     decrement = true;
 }
 
@@ -297,7 +295,7 @@ void NormalGameMode::ContinueGame() {
     if (AdShowScript* ads = AdShowScript::Instance) ads->UserOptToWatchAd();
 }
 
-void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
+void NormalGameMode::OnRewardedVideoSeen() {
     // A reward reported after the close may find the panel on its way up: it comes back down.
     // Once the bill is on its way, it is too late.
     if (_offerEnded) return;
@@ -326,12 +324,12 @@ void NormalGameMode::SendPanelUpWithoutContinue() {
     continueMenuShown = true;
 }
 
-void NormalGameMode::OnRewardVideoClosed(const Payload&) {
+void NormalGameMode::OnRewardVideoClosed() {
     if (watchedWholeRewardVideo) return;
     SendPanelUpWithoutContinue();
 }
 
-void NormalGameMode::OnMenuUp(const Payload&) {
+void NormalGameMode::OnMenuUp() {
     if (continueGame) return;
     decrement = false;
     _offerEnded = true;

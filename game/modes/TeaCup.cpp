@@ -33,8 +33,7 @@ void TeaCup::ParseDialogues() {
     uiText.ParseDialogues("Text/UI_Text", "UI_ID");
 }
 
-void TeaCup::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void TeaCup::OnSushiTapped(Sushi* s) {
     if (s && s->servingSpot != ServingSpot::Table && s->servingSpot != ServingSpot::Air) ++_accumulatedDishes;
     if (_accumulatedDishes >= _neededDishes) {
         EventManager::TriggerEvent(events::DrinkTea);
@@ -43,7 +42,7 @@ void TeaCup::OnSushiTapped(const Payload& payload) {
     }
 }
 
-void TeaCup::OnWoodenTableSpawned(const Payload&) {
+void TeaCup::OnWoodenTableSpawned() {
     if (auto* body = gameObject()->GetComponent<eng::Rigidbody2D>())
         body->AddForce({0.0f, kJumpForce}, eng::ForceMode2D::Force);
 }

@@ -164,7 +164,7 @@ void TutorialGameMode::PlacePaffe(bool live) {
     if (Paffe* p = PaffeView::PaffeOf(root)) p->SetLive(live);
 }
 
-void TutorialGameMode::ShowNewDialog(const Payload&) {
+void TutorialGameMode::ShowNewDialog() {
     if (!_gm) return;
     if (i >= kDialogueCount) {
         FinishTutorial();
@@ -223,21 +223,20 @@ void TutorialGameMode::FinishTutorial() {
     Fade();
 }
 
-void TutorialGameMode::OnSushiTapped(const Payload&) {
+void TutorialGameMode::OnSushiTapped(Sushi*) {
     DestroyIfThere(tapText);
     DestroyIfThere(swipeText);
     if (i < kDialogueCount && nextDialog() == "tut_swipe_was_0") SpawnDiag();
 }
 
-void TutorialGameMode::OnSushiSwiped(const Payload&) {
+void TutorialGameMode::OnSushiSwiped(Sushi*) {
     DestroyIfThere(swipeText);
     if (i >= kDialogueCount) return;
     const std::string& next = nextDialog();
     if (next == "tut_swipe_fugu_0" || next == "tut_piattone_0") SpawnDiag();
 }
 
-void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void TutorialGameMode::OnSushiSpawned(Sushi* s) {
     if (!s) return;
     globalSushi = s;
     s->SetTouchAreaEnabled(true);
@@ -247,21 +246,21 @@ void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
     if (tutDialog == "tut_swipe_was_0") s->isTapEnabled = true;
 }
 
-void TutorialGameMode::OnTeaCupTapped(const Payload&) {
+void TutorialGameMode::OnTeaCupTapped() {
     EventManager::TriggerEvent(events::TeaDrank);
     SpawnDiag();
     if (auto* cup = _gm ? dynamic_cast<TeaCup*>(_gm->teaCup.Get()) : nullptr) cup->RemoveDrinkText();
     EventManager::StopListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
 }
 
-void TutorialGameMode::OnPaffeTapped(const Payload&) {
+void TutorialGameMode::OnPaffeTapped(Paffe*) {
     showPaffe = false;
     if (!_gm) return;
     _gm->SetTutorial(true);
     if (eng::Animator* m = machine()) m->SetTrigger(params::SushiFalling);
 }
 
-void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
+void TutorialGameMode::OnSushiFallingDestroy(Sushi*) {
     if (_gm) _gm->FallingPlateDone();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 #include <set>
@@ -80,25 +81,36 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
     }
 }
 
-// A name the catalogues do not hold can only come from a string; the game makes none.
-TEST_F(NamesTest, TheGameNamesTemplatesAndSettingsOnlyThroughTheirCatalogues) {
+// A name the catalogues do not hold can only come from a string, and a payload the compiler does
+// not check only from the bus's untyped calls; the game uses neither.
+TEST_F(NamesTest, TheGameNamesTemplatesSettingsAndPayloadsOnlyThroughTheirDeclarations) {
     struct Rule {
         std::regex pattern;
-        const char* home;  // the one file allowed to
+        std::vector<std::string> homes;  // the files allowed to
         const char* what;
     };
     const Rule rules[] = {
-        {std::regex(R"(TemplateKey\s*[{(])"), "game/core/Templates.h", "makes a template key of its own"},
-        {std::regex(R"(PlayerPrefs::(Get\w*|Set\w*|HasKey|DeleteKey|DeclareKind)\()"), "game/core/Settings.h",
+        {std::regex(R"(TemplateKey\s*[{(])"), {"game/core/Templates.h"}, "makes a template key of its own"},
+        {std::regex(R"(PlayerPrefs::(Get\w*|Set\w*|HasKey|DeleteKey|DeclareKind)\()"),
+         {"game/core/Settings.h"},
          "reaches the settings store by a key of its own"},
-        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"), "game/core/Settings.h",
+        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"),
+         {"game/core/Settings.h"},
          "makes a settings key of its own"},
+        {std::regex(R"(\b(RaiseUntyped|ListenUntyped|StopListeningUntyped)\()"),
+         {"game/core/EventManager.h"},
+         "uses the bus without the event's payload type"},
+        // Only the trace reads payloads of any event.
+        {std::regex(R"(void \w+\(const Payload&)"),
+         {"game/core/EventManager.h", "game/core/Listener.h", "game/core/Tracer.h", "game/core/Tracer.cpp"},
+         "has a handler that takes any payload"},
     };
-    for (const test::Source& src : test::GameSources())
+    for (const test::Source& src : test::GameSources()) {
         for (const Rule& r : rules) {
-            if (src.path == r.home) continue;
+            if (std::find(r.homes.begin(), r.homes.end(), src.path) != r.homes.end()) continue;
             EXPECT_FALSE(std::regex_search(src.text, r.pattern)) << src.path << " " << r.what;
         }
+    }
 }
 
 // The arguments of the call whose "(" is at `open`, split at its top-level commas.
