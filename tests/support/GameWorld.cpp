@@ -77,6 +77,12 @@ void GameWorld::Listen(const std::vector<std::string>& names) {
     }
 }
 
+const void* GameWorld::Last(const std::string& name) const {
+    for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+        if (it->name == name) return it->object;
+    return nullptr;
+}
+
 int GameWorld::Count(const std::string& name) const {
     int n = 0;
     for (auto& h : heard) n += h.name == name;
