@@ -259,8 +259,8 @@ void NormalGameMode::OnBarExpired() {
     }
     // A power-up taken in this very frame waits for the offer: leaving the mode under the offer
     // would leave nobody to end it, and the game would stand frozen.
-    if (eng::Animator* m = machine(); m && m->IsTriggerSet("SushiFalling")) {
-        m->ResetTrigger("SushiFalling");
+    if (eng::Animator* m = machine(); m && m->IsTriggerSet(params::SushiFalling)) {
+        m->ResetTrigger(params::SushiFalling);
         _flyAfterOffer = true;
     }
     EventManager::TriggerEvent(events::ContinueMenu);
@@ -389,7 +389,7 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         eng::Time::SetTimeScale(1.0f);
         if (_flyAfterOffer) {
             _flyAfterOffer = false;
-            SetTrigger("SushiFalling");
+            SetTrigger(params::SushiFalling);
         }
         DishStack* stack = _gm->dishStack.Get();
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
