@@ -15,7 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("sushi-fuzz-replay-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("sushi-fuzz-replay-" + std::to_string(::getpid())))
+            .string();
     static const bool ready = [] {
         eng::Log::SetSink([](eng::LogLevel, const std::string&) {});
         eng::PlayerPrefs::DeclareKind("tutorialDone", eng::PlayerPrefs::Kind::Int);
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     std::string text(reinterpret_cast<const char*>(data), size);
-    for (size_t at; (at = text.find("@BUILD@")) != std::string::npos;) text.replace(at, 7, eng::ReplayBuildId());
+    for (size_t at; (at = text.find("@BUILD@")) != std::string::npos;)
+        text.replace(at, 7, eng::ReplayBuildId());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(text.data(), 1, text.size(), f);
