@@ -100,7 +100,8 @@ class Recorder final : public eng::ISystem {
             Finish();
             return;
         }
-        if (framesRun >= kMaxGameFrames) {
+        gameSeconds += eng::Time::deltaTime;
+        if (framesRun >= kMaxGameFrames || gameSeconds > kMaxGameSeconds) {
             eng::Log::Warning("this game has run longer than a game's replay may; it is not recorded");
             Stop();
         }
@@ -175,6 +176,7 @@ class Recorder final : public eng::ISystem {
     bool begun = false;
     uint64_t playBackSeed = 0;
     int64_t framesRun = 0;
+    double gameSeconds = 0.0;
     int64_t endFrame = -1;
     int width = 0, height = 0;
     std::optional<GameResult> result;
@@ -214,6 +216,7 @@ void GameRecorder::BeginGame() {
     r.active = true;
     r.begun = true;
     r.framesRun = 0;
+    r.gameSeconds = 0.0;
     r.endFrame = -1;
     r.result.reset();
     const eng::Camera& cam = eng::Camera::main();
