@@ -1,6 +1,7 @@
 #include "verify/VerifyGameReplay.h"
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "content/Build.h"
@@ -234,6 +235,9 @@ void SetAssetRoots(std::vector<std::string> roots) {
 }
 
 Outcome VerifyGameReplay(std::string_view replayText) {
+    // The engine's world is the process's own: a second caller waits rather than sharing it.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     game::GameReplayData r;
     Outcome o;
     if (!game::ReadGameReplay(replayText, r, o.reason)) return o;
