@@ -41,7 +41,7 @@ TEST_F(DishRules, APlateCostsOneOfTheClassesItsLevelsReachAndOneInFifteenIsAFugu
         game::Sushi* s = Make(r.levels, [&](int min, int max) {
             ++seen;
             if (seen == 1) return r.highestClass ? max - 1 : min;  // the price class
-            if (seen == 3) return r.fugu ? min : max - 1;         // the fugu's odds
+            if (seen == 3) return r.fugu ? min : max - 1;          // the fugu's odds
             if (seen == 2) return min;                             // the dish
             return max - 1;                                        // neither deadly nor wasabi
         });
@@ -68,22 +68,27 @@ TEST_F(DishRules, DeadlinessAndWasabiFollowTheirPercentagesAndADeadlyFuguHasNoWa
         bool deadly, wasabi;
     };
     const Row rows[] = {
-        {0, "Fugu", 49, 0, true, false},  {0, "Fugu", 50, 19, false, true}, {0, "Fugu", 50, 20, false, false},
-        {0, "Sake", -1, 19, false, true}, {0, "Sake", -1, 20, false, false}, {1, "Fugu", 52, 99, true, false},
-        {1, "Fugu", 53, 20, false, true}, {1, "Sake", -1, 21, false, false}, {1, "Sake", -1, 0, false, true},
+        {0, "Fugu", 49, 0, true, false},   {0, "Fugu", 50, 19, false, true},
+        {0, "Fugu", 50, 20, false, false}, {0, "Sake", -1, 19, false, true},
+        {0, "Sake", -1, 20, false, false}, {1, "Fugu", 52, 99, true, false},
+        {1, "Fugu", 53, 20, false, true},  {1, "Sake", -1, 21, false, false},
+        {1, "Sake", -1, 0, false, true},
     };
     int levelUps = 0;
     for (const Row& r : rows) {
-        for (; levelUps < r.levelUps; ++levelUps) game::EventManager::TriggerEvent(game::events::LevelIncremented);
+        for (; levelUps < r.levelUps; ++levelUps)
+            game::EventManager::TriggerEvent(game::events::LevelIncremented);
         std::vector<int> answers;
         if (r.deadlyDraw >= 0) answers.push_back(r.deadlyDraw);
         answers.push_back(r.wasabiDraw);
         size_t next = 0;
         StubbedRandom random([&](int min, int) { return next < answers.size() ? answers[next++] : min; });
-        game::Sushi* s = factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, r.name, 1.0f);
+        game::Sushi* s =
+            factory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 100, r.name, 1.0f);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->isDeadly, r.deadly) << r.name << " level ups " << r.levelUps << " draw " << r.deadlyDraw;
-        EXPECT_EQ(s->hasWasabi, r.wasabi) << r.name << " level ups " << r.levelUps << " draw " << r.wasabiDraw;
+        EXPECT_EQ(s->hasWasabi, r.wasabi)
+            << r.name << " level ups " << r.levelUps << " draw " << r.wasabiDraw;
         for (const auto& d : random.draws) EXPECT_EQ(d, (std::pair<int, int>{0, 100}));
         s->ResetSushi();
     }
@@ -119,7 +124,8 @@ TEST_F(DishRules, TheBeltBringsAPlateOneFrameInAHundredAndAPowerUpOneInTwoThousa
         EXPECT_EQ(Count("PaffeSpawned"), r.powerUps);
         // Only the belt's own draws: the power-up's build draws nothing of the game's.
         ASSERT_GE(random.draws.size(), r.draws.size());
-        const std::vector<std::pair<int, int>> own(random.draws.begin(), random.draws.begin() + r.draws.size());
+        const std::vector<std::pair<int, int>> own(random.draws.begin(),
+                                                   random.draws.begin() + r.draws.size());
         EXPECT_EQ(own, r.draws);
     }
 }

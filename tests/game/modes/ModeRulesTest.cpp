@@ -83,8 +83,8 @@ TEST_F(ModeRules, TheCupAsksForTeaAfterTwentyToThirtyNineCounterPlates) {
 TEST_F(ModeRules, ARollPaysStacksAndCountsOnlyAtTheThirdBite) {
     if (const eng::Ref<game::Sushi>* s = gm->Spot(game::ServingSpot::Center); s && *s) (*s)->ResetSushi();
     Step();
-    game::Sushi* roll =
-        gm->_sushiFactory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center, 200, "Tekkamaki", 1.0f);
+    game::Sushi* roll = gm->_sushiFactory->creator("dish")->CreateSushi("dish", game::ServingSpot::Center,
+                                                                        200, "Tekkamaki", 1.0f);
     ASSERT_NE(roll, nullptr);
     ASSERT_TRUE(StepUntil([&] { return gm->centerDish().Get() == roll && roll->touchAreaEnabled(); }, 300));
     ASSERT_TRUE(roll->isHosomaki);
