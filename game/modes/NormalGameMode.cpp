@@ -201,6 +201,10 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
     auto chefIdle = [&chefRef] { return !chefRef || !chefRef->IsAnimating(); };
     co_await eng::WaitUntil(chefIdle);
+    // A continue offer opened meanwhile (the bar ran out) decides first: leaving the mode under it
+    // would leave the game frozen with nobody to end the offer.
+    auto offerGone = [gm] { return !gm->showContinue(); };
+    co_await eng::WaitUntil(offerGone);
     action();
 }
 
@@ -252,6 +256,12 @@ void NormalGameMode::OnBarExpired() {
         EventManager::TriggerEvent(events::GameOver);
         if (eng::Animator* m = machine()) m->SetBool(params::GameOver, true);
         return;
+    }
+    // A power-up taken in this very frame waits for the offer: leaving the mode under the offer
+    // would leave nobody to end it, and the game would stand frozen.
+    if (eng::Animator* m = machine(); m && m->IsTriggerSet(params::SushiFalling)) {
+        m->ResetTrigger(params::SushiFalling);
+        _flyAfterOffer = true;
     }
     EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
@@ -377,6 +387,10 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         _gm->ForceSwipeConveyorBelt();
         _gm->ForceSwipe();
         eng::Time::SetTimeScale(1.0f);
+        if (_flyAfterOffer) {
+            _flyAfterOffer = false;
+            SetTrigger(params::SushiFalling);
+        }
         DishStack* stack = _gm->dishStack.Get();
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();

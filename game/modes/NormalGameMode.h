@@ -83,7 +83,8 @@ class NormalGameMode : public ModeBehaviour {
     void SendPanelUpWithoutContinue();
     void SetTrigger(const char* name);
 
-    bool _offerEnded = false;  // the panel went up without a continue: the game is over
+    bool _offerEnded = false;     // the panel went up without a continue: the game is over
+    bool _flyAfterOffer = false;  // a power-up taken as the bar ran out: its plates fly after the offer
     eng::RoutineId _continueClock = 0;
 };
 
