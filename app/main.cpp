@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,8 @@
 #include "platform/LocalRewardedVideo.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kCloudQuitWait{2000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
@@ -237,6 +240,8 @@ int main(int argc, char** argv) {
         cloud.deviceDir = eng::AppRunner::dataDir();
         platform::LocalCloudGames::options = cloud;
         platform::CloudGames::Reset();
+        // A quit waits a little for the cloud's answers; the next start does what is left.
+        eng::AppRunner::AtQuit([] { platform::CloudGames::service().DrainPending(kCloudQuitWait); });
         content::RegisterAll();
         const std::string& first = scene.empty() ? content::FirstScene() : scene;
         if (!eng::SceneManager::HasScene(first)) {

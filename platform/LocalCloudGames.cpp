@@ -1,14 +1,17 @@
 #include "platform/LocalCloudGames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/routine/Routine.h"
 #include "platform/LeaderboardOverlay.h"
@@ -165,10 +168,65 @@ void LocalCloudGames::Later(std::function<void()> fn) {
         eng::MainThreadQueue::Post(std::move(guarded));
         return;
     }
+    const uint64_t id = ++_lastWaiting;
+    _waiting.push_back(Waiting{id, WaitClock() + options.latencyMs / 1000.0, std::move(guarded)});
     // The wait keeps the answer for a later frame; the queue then hands it to the main thread.
-    Host()->StartRoutine(AfterRealtime(options.latencyMs / 1000.0f, [g = std::move(guarded)]() mutable {
-        eng::MainThreadQueue::Post(std::move(g));
-    }));
+    Host()->StartRoutine(
+        AfterRealtime(options.latencyMs / 1000.0f, [this, id, alive = std::weak_ptr<bool>(_alive)] {
+            if (alive.lock()) PostWaiting(id);
+        }));
+}
+
+double LocalCloudGames::WaitClock() const {
+    if (!_draining) return eng::Time::unscaledTime;
+    return _drainEngineStart +
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - _drainWallStart).count();
+}
+
+void LocalCloudGames::PostWaiting(uint64_t id) {
+    for (size_t i = 0; i < _waiting.size(); ++i) {
+        if (_waiting[i].id != id) continue;
+        std::function<void()> fn = std::move(_waiting[i].fn);
+        _waiting.erase(_waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        eng::MainThreadQueue::Post(std::move(fn));
+        return;
+    }
+}
+
+bool LocalCloudGames::DrainPending(std::chrono::milliseconds budget) {
+    using Clock = std::chrono::steady_clock;
+#ifdef __EMSCRIPTEN__
+    budget = std::chrono::milliseconds(0);  // a page cannot sleep; the next start finishes the rest
+#endif
+    _draining = true;
+    _drainEngineStart = eng::Time::unscaledTime;
+    _drainWallStart = Clock::now();
+    const auto end = _drainWallStart + budget;
+    bool done = false;
+    for (;;) {
+        // What is due now, and whatever those answers ask in turn.
+        eng::MainThreadQueue::Drain();
+        const bool queued = eng::MainThreadQueue::pending() > 0;
+        if (!queued && _waiting.empty()) {
+            done = true;
+            break;
+        }
+        if (Clock::now() >= end) break;
+        if (queued) continue;
+        const auto next = std::min_element(_waiting.begin(), _waiting.end(),
+                                           [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+        const double wait = next->due - WaitClock();
+        const auto dueAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(std::max(0.0, wait)));
+        if (dueAt > end) break;
+        std::this_thread::sleep_until(dueAt);
+        PostWaiting(next->id);
+    }
+    _draining = false;
+    if (!done)
+        eng::Log::Warning("cloud: %zu cloud call(s) still unanswered at quit; the next start finishes them",
+                          _waiting.size() + eng::MainThreadQueue::pending());
+    return done;
 }
 
 CloudStore* LocalCloudGames::store() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,7 @@ class LocalCloudGames final : public ICloudGames {
     void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) override;
     void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
                       std::vector<uint8_t> data, OpenCallback done) override;
+    bool DrainPending(std::chrono::milliseconds budget) override;
 
     bool activated() const { return _activated; }
     const CloudGamesConfig& config() const { return _config; }
@@ -81,6 +84,15 @@ class LocalCloudGames final : public ICloudGames {
     class Resolver;
     // Runs `fn` on the main thread after the latency, unless this service is gone by then.
     void Later(std::function<void()> fn);
+    // Answers waiting out their latency, so a quit can still give them (DrainPending).
+    struct Waiting {
+        uint64_t id = 0;
+        double due = 0;  // on WaitClock()
+        std::function<void()> fn;
+    };
+    // Real time as the engine counts it, going on with the wall clock while a quit drains.
+    double WaitClock() const;
+    void PostWaiting(uint64_t id);
     bool Reachable(bool failThisKind, const char* what) const;
     void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round);
     eng::GameObject* Host();
@@ -97,6 +109,11 @@ class LocalCloudGames final : public ICloudGames {
     static std::vector<std::pair<const LocalCloudGames*, uint64_t>>& Live();
     static bool IsLive(const LocalCloudGames* c, uint64_t serial);
 
+    std::vector<Waiting> _waiting;
+    uint64_t _lastWaiting = 0;
+    bool _draining = false;
+    double _drainEngineStart = 0;
+    std::chrono::steady_clock::time_point _drainWallStart;
     std::shared_ptr<bool> _alive;
     uint64_t _serial = 0;
     std::vector<PendingReport> _reports;  // a ring of kReportSlots

@@ -60,8 +60,8 @@ bool PngIsWhole(const std::string& path) {
     return ok;
 }
 
-// SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
-// settings are saved and the trace is whole.
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) end a run at the next frame, through the
+// normal shutdown, so the settings are saved and the trace is whole.
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void OnStopSignal(int sig) {
     g_stopSignal = sig;
@@ -69,7 +69,7 @@ extern "C" void OnStopSignal(int sig) {
 
 struct StopSignals {
     struct sigaction oldTerm {
-    }, oldInt{};
+    }, oldInt{}, oldHup{};
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction sa {};
@@ -77,10 +77,12 @@ struct StopSignals {
         sigemptyset(&sa.sa_mask);
         sigaction(SIGTERM, &sa, &oldTerm);
         sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGHUP, &sa, &oldHup);
     }
     ~StopSignals() {
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGHUP, &oldHup, nullptr);
     }
 };
 
@@ -356,7 +358,6 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
 int AppRunner::Finish() {
     Parts& p = *_parts;
     const AppConfig& config = p.config;
-    p.stop.reset();
     int code = _exitCode;
 
     // Screenshot draws the last state once, itself.
@@ -368,6 +369,7 @@ int AppRunner::Finish() {
             if (code == 0) code = 1;
         }
     }
+    if (_atQuit) _atQuit();
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
     if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
@@ -377,6 +379,8 @@ int AppRunner::Finish() {
     Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
     p.onFrame = nullptr;
+    // Caught until here: a second signal does not cut the shutdown short.
+    p.stop.reset();
     _current = nullptr;
     return code;
 }

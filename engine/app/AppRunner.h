@@ -34,6 +34,9 @@ class AppRunner {
     // reads the key with; false (and a log line) when the value does not fit it.
     static bool StorePref(const std::string& key, const std::string& value);
     static bool quitRequested() { return _quit; }
+    // Runs once when the run ends, however it ends (last frame, window closed, quit, a stop
+    // signal), before the settings are flushed: work queued for later gets its chance to finish.
+    static void AtQuit(std::function<void()> fn) { _atQuit = std::move(fn); }
     static const std::string& dataDir() { return _dataDir; }
 
     // Touches fed by code (bots) or a script; present in every run.
@@ -48,6 +51,7 @@ class AppRunner {
     static inline bool _quit = false;
     static inline int _exitCode = 0;
     static inline std::string _dataDir;
+    static inline std::function<void()> _atQuit;
     struct Parts;
     std::unique_ptr<Parts> _parts;
     std::vector<Touch> _pumpScratch;

@@ -194,12 +194,14 @@ void PlayConsoleManager::LoadData() {
 }
 
 void PlayConsoleManager::SavedData() {
-    if (isCloudDataLoaded && SignedIn()) {
+    const bool toCloud = isCloudDataLoaded && SignedIn();
+    // The device keeps a new best at once: the cloud answers later, or never if the game is
+    // closed first. A merge's writes wait for the open, which makes one text of both values.
+    if (!toCloud || !_merging) SaveLocal();
+    if (toCloud) {
         isSaving = true;
         OpenSavedGame();
-        return;
     }
-    SaveLocal();
 }
 
 void PlayConsoleManager::SaveLocal() {
@@ -294,6 +296,12 @@ void PlayConsoleManager::RaiseToConflictFloor() {
 }
 
 void PlayConsoleManager::StringToGameData(const std::string& cloudData, const std::string& localData) {
+    _merging = true;
+    Merge(cloudData, localData);
+    _merging = false;
+}
+
+void PlayConsoleManager::Merge(const std::string& cloudData, const std::string& localData) {
     const std::string id = PlayerId();
     GameData c = Read(CloudInForm(cloudData, id), "cloud");
     // An unreadable cloud copy holds nothing we can trust: it counts as empty for this player.

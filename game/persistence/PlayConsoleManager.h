@@ -72,6 +72,7 @@ class PlayConsoleManager : public eng::Behaviour {
     static std::string PlayerId();
 
   private:
+    void Merge(const std::string& cloudData, const std::string& localData);
     void StoreLocal(const std::string& text);
     void OpenSavedGame();
     // Best values of this account seen in a conflict's versions, folded into the next write
@@ -80,6 +81,7 @@ class PlayConsoleManager : public eng::Behaviour {
     int _floorScore = 0;
     int _floorDishes = 0;
     bool _floorPending = false;
+    bool _merging = false;
 };
 
 }  // namespace game
