@@ -111,19 +111,34 @@ bool LocalCloudGames::ValidAccountId(std::string_view id) {
 
 bool LocalCloudGames::Dump(const std::string& cloudDir, std::string& out) {
     CloudStore store;
-    if (!store.Open(cloudDir)) return false;
-    std::vector<CloudStore::Save> saves;
+    // Only looked into: a folder without a database stays as it is.
+    if (!store.Open(cloudDir, false)) return false;
+    std::vector<CloudStore::Listed> saves;
+    std::vector<std::pair<CloudStore::Save, CloudStore::Conflict>> conflicts;
     std::vector<CloudStore::Score> scores;
-    if (!store.AllSaves(saves) || !store.AllScores(scores)) return false;
+    if (!store.AllSaves(saves) || !store.AllConflicts(conflicts) || !store.AllScores(scores)) return false;
     std::ostringstream os;
     constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
-    for (const auto& s : saves) {
+    for (const auto& [s, bytes] : saves) {
         nlohmann::ordered_json j;
         j["kind"] = "save";
         j["account"] = s.account;
         j["name"] = s.name;
         j["version"] = s.version;
-        j["text"] = s.data;
+        if (bytes > static_cast<int64_t>(CloudStore::kMaxSaveBytes))
+            j["bytes"] = bytes;  // too large to be one of ours
+        else
+            j["text"] = s.data;
+        os << j.dump(-1, ' ', false, kReplace) << '\n';
+    }
+    for (const auto& [s, c] : conflicts) {
+        nlohmann::ordered_json j;
+        j["kind"] = "conflict";
+        j["account"] = s.account;
+        j["name"] = s.name;
+        j["base"] = c.baseVersion;
+        j["settled"] = c.settled;
+        j["text"] = c.data;
         os << j.dump(-1, ' ', false, kReplace) << '\n';
     }
     for (const auto& s : scores) {
@@ -354,12 +369,12 @@ void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardI
 void LocalCloudGames::OpenWithManualConflictResolution(const std::string& name, DataSource, bool,
                                                        ConflictCallback onConflict, OpenCallback done) {
     Later([this, name, onConflict = std::move(onConflict), done = std::move(done)]() mutable {
-        FinishOpen(std::move(name), std::move(onConflict), std::move(done), 0);
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), 0, 0);
     });
 }
 
-void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done,
-                                 int round) {
+void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round,
+                                 int64_t afterId) {
     const std::string account = _account;
     CloudStore* db = Reachable(options.failOpen, "open") && !account.empty() ? store() : nullptr;
     if (!db) {
@@ -373,17 +388,24 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
     CloudStore::Conflict conflict;
     bool haveSave = false, haveConflict = false;
     if (!db->ReadSave(account, name, current, haveSave) ||
-        !db->OldestConflict(account, name, conflict, haveConflict)) {
+        !db->OldestConflict(account, name, conflict, haveConflict, afterId)) {
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
     }
     const int64_t version = haveSave ? current.version : 0;
     auto original = std::make_shared<const SavedGame>(SavedGame{name, account, version, false});
+    if (haveConflict && round >= kMaxConflictRounds) {
+        // The stored game is sound: it opens, and later opens settle the rest a few at a time.
+        eng::Log::Info(
+            "cloud: saved game '%s' has more conflicts than one open settles; the next opens go on",
+            name.c_str());
+        haveConflict = false;
+    }
     if (!haveConflict) {
         if (done) done(SavedGameRequestStatus::Success, original);
         return;
     }
-    if (!onConflict || round >= kMaxConflictRounds) {
+    if (!onConflict) {
         eng::Log::Warning("cloud: saved game '%s' has conflicts nobody resolved", name.c_str());
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
@@ -402,9 +424,9 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
         return;
     }
     // More conflicts may wait: the next one in a later frame, as a real service would.
-    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done),
-           round]() mutable {
-        FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1);
+    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done), round,
+           id = conflict.id]() mutable {
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1, id);
     });
 }
 

@@ -94,7 +94,9 @@ class LocalCloudGames final : public ICloudGames {
     double WaitClock() const;
     void PostWaiting(uint64_t id);
     bool Reachable(bool failThisKind, const char* what) const;
-    void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round);
+    // `afterId`: the last conflict this open offered; each is offered once an open.
+    void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round,
+                    int64_t afterId);
     eng::GameObject* Host();
     // Score reports wait in slots made once, so reporting at the end of a game builds nothing.
     struct PendingReport {
