@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
     std::string bad;
     platform::LocalCloudGames::ParseFailList(cloudFail, cloud, bad);
     if (cloud.cloudDir.empty() || cloudDump) {
-        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
+        // Only named here: the run makes the folder (and says if it cannot), a dump only looks.
+        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir, false);
         cloud.deviceDir = data;
         if (cloud.cloudDir.empty() && !data.empty()) cloud.cloudDir = data + "/cloud";
     }

@@ -1,6 +1,10 @@
 #include "engine/app/AppRunner.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -148,7 +152,58 @@ class PageTouchRelay final : public IInputBackend {
 };
 #endif
 
+// Held for the whole run: the kernel lets go of it however the process ends.
+class FolderLock {
+  public:
+    static constexpr const char* kFileName = "running.lock";
+    ~FolderLock() { Release(); }
+    // False when another process holds the folder; `holder` then names it, if it can.
+    bool Take(const std::string& dir, std::string& holder) {
+        Release();
+#ifdef __EMSCRIPTEN__
+        (void)dir;
+        (void)holder;
+        return true;  // one page, one game
+#else
+        const std::string path = dir + "/" + kFileName;
+        _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        struct stat st {};
+        if (_fd < 0 || ::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            // Not ours to judge: without a lock file the run goes on as before.
+            Log::Warning("cannot use '%s' to keep other copies of the game off this folder", path.c_str());
+            Release();
+            return true;
+        }
+        if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                Release();
+                return true;
+            }
+            char buf[24] = {};
+            const ssize_t n = ::pread(_fd, buf, sizeof buf - 1, 0);
+            const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+            if (pid > 0) holder = " (process " + std::to_string(pid) + ")";
+            Release();
+            return false;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(_fd, 0) != 0 || ::pwrite(_fd, pid.data(), pid.size(), 0) < 0) {
+            // The lock holds without the number.
+        }
+        return true;
+#endif
+    }
+    void Release() {
+        if (_fd >= 0) ::close(_fd);
+        _fd = -1;
+    }
+
+  private:
+    int _fd = -1;
+};
+
 struct AppRunner::Parts {
+    FolderLock lock;
     ScriptedInputBackend scripted;
     std::unique_ptr<ReplayInputBackend> replayInput;
     RecordingInputBackend recording;
@@ -193,12 +248,14 @@ RenderSystem* AppRunner::renderer() {
     return _current ? &_current->_parts->render : nullptr;
 }
 
-std::string AppRunner::PrepareDataDir(const std::string& requested) {
+std::string AppRunner::PrepareDataDir(const std::string& requested, bool create) {
     if (!requested.empty()) {
+        if (!create) return requested;
         std::error_code ec;
         fs::create_directories(requested, ec);
-        if (ec) {
-            Log::Error("cannot create data folder '%s': %s", requested.c_str(), ec.message().c_str());
+        if (ec || !fs::is_directory(requested, ec)) {
+            Log::Error("cannot use '%s' as the data folder: %s", requested.c_str(),
+                       ec ? ec.message().c_str() : "it is not a folder");
             return {};
         }
         return requested;
@@ -247,7 +304,25 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
 
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
     _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
-    if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    if (!config.replay && !config.dataDir.empty() && _dataDir.empty()) {  // said why: settings would be lost
+        p.render.Close();
+        _current = nullptr;
+        return 2;
+    }
+    if (!_dataDir.empty()) {
+        // One game at a time on a data folder: a second copy would save settings and bests over
+        // the first's.
+        std::string holder;
+        if (!p.lock.Take(_dataDir, holder)) {
+            std::fprintf(stderr,
+                         "Sushi Counter is already running on the data folder '%s'%s; close it first\n",
+                         _dataDir.c_str(), holder.c_str());
+            p.render.Close();
+            _current = nullptr;
+            return kFolderInUse;
+        }
+        PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    }
     if (config.replay)
         for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
     for (const auto& [key, value] : config.prefs)
@@ -381,6 +456,7 @@ int AppRunner::Finish() {
     p.onFrame = nullptr;
     // Caught until here: a second signal does not cut the shutdown short.
     p.stop.reset();
+    p.lock.Release();
     _current = nullptr;
     return code;
 }

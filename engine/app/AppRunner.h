@@ -23,8 +23,11 @@ class AppRunner {
     int Run(const AppConfig& config, const std::function<void()>& boot,
             const std::function<void()>& onFrame = {});
 
-    // Resolves the data folder: the given one (created if needed) or SDL's per-user folder.
-    static std::string PrepareDataDir(const std::string& requested);
+    // Resolves the data folder: the given one (created if needed, unless `create` is false) or
+    // SDL's per-user folder. Empty (and a log line) when the given one cannot be a folder.
+    static std::string PrepareDataDir(const std::string& requested, bool create = true);
+    // The exit status of a run that finds another game using its data folder.
+    static constexpr int kFolderInUse = 3;
     // Ends the run after this frame; a non-zero code is the process's exit status.
     static void RequestQuit(int exitCode = 0) {
         _quit = true;

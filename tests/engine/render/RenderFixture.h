@@ -16,7 +16,8 @@ namespace test {
 
 // The test sprites live beside the tests, wherever the binary is run from.
 inline std::string TestDataDir() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+    // Not from __FILE__: a compiler cache may make that path relative to the build folder.
+    return (std::filesystem::path(SUSHI_SOURCE_DIR) / "tests" / "data").string();
 }
 
 // A blank engine with the test sprites, the reference camera and a headless renderer at the
