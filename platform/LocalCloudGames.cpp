@@ -1,8 +1,10 @@
 #include "platform/LocalCloudGames.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -13,6 +15,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/BoundedFile.h"
 #include "engine/routine/Routine.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/Network.h"
@@ -274,9 +277,12 @@ void LocalCloudGames::Activate(const CloudGamesConfig& config) {
 
 std::string LocalCloudGames::StoredDeviceAccount() {
     if (options.deviceDir.empty()) return "";
-    std::ifstream in(fs::path(options.deviceDir) / kDeviceAccountFile);
     std::string id;
-    if (!in || !std::getline(in, id)) return "";
+    if (eng::ReadBoundedFile((fs::path(options.deviceDir) / kDeviceAccountFile).string(),
+                             kMaxAccountFileBytes, id, "device account file") != eng::BoundedRead::Ok)
+        return "";
+    id = id.substr(0, id.find('\n'));
+    if (!id.empty() && id.back() == '\r') id.pop_back();
     if (!ValidAccountId(id)) {
         eng::Log::Warning("cloud: the stored account of this device is not a valid id; ignored");
         return "";
@@ -299,11 +305,18 @@ void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
                 const fs::path file = fs::path(options.deviceDir) / kDeviceAccountFile;
                 const fs::path tmp = file.string() + ".tmp";
                 std::error_code ec;
-                {
-                    std::ofstream out(tmp, std::ios::trunc);
-                    out << id << '\n';
+                fs::remove(tmp, ec);  // whatever stands there (a FIFO would block the write)
+                const std::string line = id + '\n';
+                const int fd =
+                    ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+                const bool written =
+                    fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                if (fd >= 0) ::close(fd);
+                if (written) fs::rename(tmp, file, ec);
+                if (!written || ec) {
+                    eng::Log::Warning("cloud: this device could not keep its account in %s", file.c_str());
+                    fs::remove(tmp, ec);
                 }
-                fs::rename(tmp, file, ec);
             }
             if (_config.debugLogging) eng::Log::Info("cloud: signed in as %s", id.c_str());
             if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(id);

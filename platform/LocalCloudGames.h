@@ -39,6 +39,7 @@ class LocalCloudGames final : public ICloudGames {
   public:
     static constexpr const char* kNoAccount = "none";
     static constexpr const char* kDeviceAccountFile = "cloud-account.txt";
+    static constexpr size_t kMaxAccountFileBytes = 256;
     static constexpr int kTopEntries = 50;
 
     using Options = LocalCloudOptions;

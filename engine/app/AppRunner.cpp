@@ -350,9 +350,15 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     PhysicsWorld::Install();
     AnimationSystem::Install();
     // A window opens the sound device after its first picture: the start does not wait for it.
-    if (config.headless && !config.audioOut.empty())
-        AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
-    else
+    if (config.headless && !config.audioOut.empty()) {
+        if (!AudioSystem::InstallRecorder(config.audioOut, config.audioStems)) {  // said why
+            AudioSystem::Shutdown();
+            PlayerPrefs::Close();
+            p.render.Close();
+            _current = nullptr;
+            return 2;
+        }
+    } else
         AudioSystem::Install(true);
     if (p.render.isOpen()) World::Get().AddSystem(&p.render);
 
@@ -448,7 +454,13 @@ int AppRunner::Finish() {
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
     if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
-    AudioSystem::Shutdown();
+    if (!AudioSystem::Shutdown() && !config.audioOut.empty()) {
+        Log::Error("could not write the recording '%s' (is the disk full?)", config.audioOut.c_str());
+        // Not left behind with a header that claims what it does not hold.
+        std::error_code ec;
+        if (fs::is_regular_file(config.audioOut, ec)) fs::remove(config.audioOut, ec);
+        if (code == 0) code = 1;
+    }
     Input::SetBackend(nullptr);
     AppLifecycle::Reset();
     Fonts::CloseAll();  // the last frame may have opened sizes of its own

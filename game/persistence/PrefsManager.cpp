@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/persistence/CloudVariables.h"
+#include "game/persistence/TextTable.h"
 
 namespace game {
 
@@ -49,7 +50,8 @@ void PrefsManager::ApplyStoredVolumes() {
 
 void PrefsManager::DeclareKeyKinds() {
     using K = PlayerPrefs::Kind;
-    PlayerPrefs::DeclareKind("language", K::String);
+    PlayerPrefs::DeclareKind("language", K::String,
+                             {std::begin(TextTable::kLanguages), std::end(TextTable::kLanguages)});
     PlayerPrefs::DeclareKind("vibration", K::Int);
     PlayerPrefs::DeclareKind("volumeSFX", K::Float);
     PlayerPrefs::DeclareKind("volumeOST", K::Float);
