@@ -279,6 +279,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     Application::SetOpensLinks(!config.headless);
     _current = this;
     Parts& p = *_parts;
+    // From the start: a signal that comes while the run is being set up still ends it cleanly.
+    p.stop.emplace();
     if (!config.headless) {
         SdlInputBackend::DisableTouchMouseEmulation();
         if (!p.render.OpenWindow(config.width, config.height)) {
@@ -404,7 +406,6 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         Input::SetBackend(&p.recording);
     }
 
-    p.stop.emplace();
     boot();
     SceneManager::ApplyPendingLoad();
     p.config = config;

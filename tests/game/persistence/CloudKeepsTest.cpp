@@ -100,7 +100,8 @@ TEST_F(CloudKeeps, AConflictsLosingBestOutlivesAnEndBeforeTheMergedWrite) {
 TEST_F(CloudKeeps, ThousandsOfConflictsDoNotMakeTheOpenFail) {
     Fixture("erin;100;1", 1, "erin;50;1");
     int64_t v = 0;
-    for (int i = 0; i < 3000; ++i) store.Commit("erin", "SavedGame", 0, "erin;" + std::to_string(i) + ";2", v);
+    for (int i = 0; i < 3000; ++i)
+        store.Commit("erin", "SavedGame", 0, "erin;" + std::to_string(i) + ";2", v);
     PlayerPrefs::SetInt("IsFirstTime", 0);
     PlayConsoleManager* m = Start();
     Step(60);
