@@ -62,14 +62,7 @@ class BestAtQuit : public test::GameScene, public ::testing::WithParamInterface<
         const auto it = values.find("SavedGame");
         return it == values.end() ? "" : std::get<std::string>(it->second);
     }
-    std::string CloudText() const {
-        platform::CloudStore store;
-        store.Open(LocalCloudGames::options.cloudDir);
-        platform::CloudStore::Save s;
-        bool found = false;
-        store.ReadSave("alice", "SavedGame", s, found);
-        return s.data;
-    }
+    std::string CloudText() const { return test::CloudSaveText("alice"); }
     fs::path dir, prefsFile;
 };
 
