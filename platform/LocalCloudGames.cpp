@@ -237,7 +237,9 @@ bool LocalCloudGames::DrainPending(std::chrono::milliseconds budget) {
         const auto dueAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double>(std::max(0.0, wait)));
         if (dueAt > end) break;
+#ifndef __EMSCRIPTEN__
         std::this_thread::sleep_until(dueAt);
+#endif
         PostWaiting(next->id);
     }
     _draining = false;

@@ -85,13 +85,15 @@ done
 echo "total: $(awk "BEGIN{print $frames * $i / 216000}") game-hours, $faults faults"
 
 if (( growth_hours > 0 )); then
-  # The same bot and seed for 1 game-hour and for GROWTH_HOURS, optimised.
+  # The same bot and seed for 1 game-hour and for GROWTH_HOURS, optimised; and for one game-second,
+  # whose CPU time (the start: assets, the first scenes) is taken off both before sharing it out.
   optimised=build/test/sushi-counter
   k=0
   jobs_running=0
   for bot in "${bots[@]}"; do
-    for h in 1 "$growth_hours"; do
-      run_one "g$k" $((2000 + k / 2)) "$bot" "" "$optimised" $((h * 216000)) &
+    for h in 1 "$growth_hours" 0; do
+      n=$((h * 216000)); (( h == 0 )) && n=60
+      run_one "g$k" $((2000 + k / 3)) "$bot" "" "$optimised" "$n" &
       k=$((k + 1))
       jobs_running=$((jobs_running + 1))
       if (( jobs_running >= ${JOBS:-4} )); then wait -n; jobs_running=$((jobs_running - 1)); fi
@@ -105,20 +107,22 @@ if (( growth_hours > 0 )); then
   k=0
   for bot in "${bots[@]}"; do
     read -r a ua sa <"$work/g$k.usage"; read -r b ub sb <"$work/g$((k + 1)).usage"
+    read -r _ u0 s0 <"$work/g$((k + 2)).usage"
     why=""
-    [[ "$(cat "$work/g$k.rc")$(cat "$work/g$((k + 1)).rc")" != 00 ]] && why="  a run failed"
+    [[ "$(cat "$work/g$k.rc")$(cat "$work/g$((k + 1)).rc")$(cat "$work/g$((k + 2)).rc")" != 000 ]] && why="  a run failed"
     # Numbers only from here: a failed run's figures are whatever time wrote.
-    [[ "$a$b$ua$sa$ub$sb" =~ ^[0-9.]+$ ]] || { why="  a run failed"; a=0 b=0 ua=0 sa=0 ub=0 sb=0; }
+    [[ "$a$b$ua$sa$ub$sb$u0$s0" =~ ^[0-9.]+$ ]] || { why="  a run failed"; a=0 b=0 ua=0 sa=0 ub=0 sb=0 u0=0 s0=0; }
     growth=$(awk -v a="$a" -v b="$b" 'BEGIN{printf "%.2f", (b - a) / 1024}')
-    cpu1=$(awk -v u="$ua" -v s="$sa" 'BEGIN{printf "%.2f", u + s}')
-    cpun=$(awk -v u="$ub" -v s="$sb" -v h="$growth_hours" 'BEGIN{printf "%.2f", (u + s) / h}')
-    cpug=$(awk -v x="$cpu1" -v y="$cpun" 'BEGIN{printf "%.1f", x > 0 ? (y - x) * 100 / x : 0}')
+    cpu1=$(awk -v u="$ua" -v s="$sa" -v u0="$u0" -v s0="$s0" 'BEGIN{printf "%.2f", u + s - u0 - s0}')
+    cpun=$(awk -v u="$ub" -v s="$sb" -v u0="$u0" -v s0="$s0" -v h="$growth_hours" \
+      'BEGIN{printf "%.2f", (u + s - u0 - s0) / h}')
+    cpug=$(awk -v x="$cpu1" -v y="$cpun" 'BEGIN{printf "%.1f", (x > 0) ? (y - x) * 100 / x : 0}')
     awk -v g="$growth" -v l="$limit" 'BEGIN{exit !(g > l)}' && why="$why  memory grew over ${limit} MiB"
     awk -v g="$cpug" -v l="$cpu_limit" 'BEGIN{exit !(g > l)}' && why="$why  CPU per game-hour rose over ${cpu_limit}%"
     [[ -n "$why" ]] && faults=$((faults + 1))
     printf "%-24s %10.1f %10.1f %10s %12s %12s %9s%%%s\n" "$bot" "$(awk -v a="$a" 'BEGIN{print a / 1024}')" \
       "$(awk -v b="$b" 'BEGIN{print b / 1024}')" "$growth" "$cpu1" "$cpun" "$cpug" "$why"
-    k=$((k + 2))
+    k=$((k + 3))
   done
 fi
 # The verdict on its own line, for whoever reads the end of the output rather than the status.
