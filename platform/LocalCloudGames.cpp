@@ -13,10 +13,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/BoundedFile.h"
-#include "engine/routine/Routine.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/Network.h"
 

@@ -23,7 +23,6 @@
 #endif
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/AppLifecycle.h"
 #include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
@@ -33,6 +32,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
@@ -271,13 +271,7 @@ std::string AppRunner::PrepareDataDir(const std::string& requested, bool create)
     return dir;
 }
 
-int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
-                   const std::function<void()>& onFrame) {
-    _quit = false;
-    _exitCode = 0;
-    Application::ResetQuit();
-    Application::SetOpensLinks(!config.headless);
-    _current = this;
+bool AppRunner::OpenPicture(const AppConfig& config) {
     Parts& p = *_parts;
     // From the start: a signal that comes while the run is being set up still ends it cleanly.
     p.stop.emplace();
@@ -288,8 +282,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
                          "Sushi Counter could not open a window (is there a display? DISPLAY=%s). "
                          "Run with --headless to play without one.\n",
                          SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "");
-            _current = nullptr;
-            return 2;
+            return false;
         }
         p.render.drawEveryFrame = true;
         if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
@@ -303,24 +296,21 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         Camera::main().pixelWidth = config.width;
         Camera::main().pixelHeight = config.height;
     }
+    return true;
+}
 
+int AppRunner::OpenSettings(const AppConfig& config) {
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
     _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
-    if (!config.replay && !config.dataDir.empty() && _dataDir.empty()) {  // said why: settings would be lost
-        p.render.Close();
-        _current = nullptr;
-        return 2;
-    }
+    if (!config.replay && !config.dataDir.empty() && _dataDir.empty()) return 2;  // said why
     if (!_dataDir.empty()) {
         // One game at a time on a data folder: a second copy would save settings and bests over
         // the first's.
         std::string holder;
-        if (!p.lock.Take(_dataDir, holder)) {
+        if (!_parts->lock.Take(_dataDir, holder)) {
             std::fprintf(stderr,
                          "Sushi Counter is already running on the data folder '%s'%s; close it first\n",
                          _dataDir.c_str(), holder.c_str());
-            p.render.Close();
-            _current = nullptr;
             return kFolderInUse;
         }
         PlayerPrefs::Open(_dataDir + "/prefs.txt");
@@ -328,18 +318,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     if (config.replay)
         for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
     for (const auto& [key, value] : config.prefs)
-        if (!StorePref(key, value)) {
-            PlayerPrefs::Close();
-            p.render.Close();
-            _current = nullptr;
-            return 2;
-        }
-    const uint64_t seed = config.replay      ? config.replay->header().seed
-                          : config.seedGiven ? config.seed
-                                             : std::random_device{}();
-    Random::InitState(seed);
-    Assets::SetRoots(config.assetRoots);
+        if (!StorePref(key, value)) return 2;
+    return 0;
+}
 
+bool AppRunner::InstallSystems(const AppConfig& config) {
     Engine::Reset();
     InputSystem::Install();
     AppLifecycle::Install();
@@ -353,23 +336,21 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     AnimationSystem::Install();
     // A window opens the sound device after its first picture: the start does not wait for it.
     if (config.headless && !config.audioOut.empty()) {
-        if (!AudioSystem::InstallRecorder(config.audioOut, config.audioStems)) {  // said why
-            AudioSystem::Shutdown();
-            PlayerPrefs::Close();
-            p.render.Close();
-            _current = nullptr;
-            return 2;
-        }
-    } else
+        if (!AudioSystem::InstallRecorder(config.audioOut, config.audioStems)) return false;  // said why
+    } else {
         AudioSystem::Install(true);
-    if (p.render.isOpen()) World::Get().AddSystem(&p.render);
+    }
+    if (_parts->render.isOpen()) World::Get().AddSystem(&_parts->render);
+    return true;
+}
 
+bool AppRunner::ConnectInput(const AppConfig& config) {
+    Parts& p = *_parts;
     MergedInput& merged = p.merged;
     merged.first = nullptr;
     if (!config.inputScript.empty() && !p.scripted.LoadFile(config.inputScript)) {
         std::fprintf(stderr, "cannot read the touch script '%s'\n", config.inputScript.c_str());
-        _current = nullptr;
-        return 2;
+        return false;
     }
     if (!config.headless) {
         p.sdl = std::make_unique<SdlInputBackend>();
@@ -387,6 +368,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         merged.first = nullptr;
         merged.second = p.replayInput.get();
     }
+    return true;
+}
+
+bool AppRunner::OpenRecorder(const AppConfig& config, uint64_t seed) {
+    Parts& p = *_parts;
     if (!config.record.empty()) {
         ReplayHeader h;
         h.build = ReplayBuildId();
@@ -396,14 +382,52 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         h.height = config.height;
         h.options = config.recordOptions;
         h.prefs = PlayerPrefs::values();
-        if (!p.recorder.Open(config.record, h)) {
-            PlayerPrefs::Close();
-            p.render.Close();
-            _current = nullptr;
-            return 2;
-        }
-        p.recording.inner = &merged;
+        if (!p.recorder.Open(config.record, h)) return false;
+        p.recording.inner = &p.merged;
         Input::SetBackend(&p.recording);
+    }
+    return true;
+}
+
+int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
+                   const std::function<void()>& onFrame) {
+    _quit = false;
+    _exitCode = 0;
+    Application::ResetQuit();
+    Application::SetOpensLinks(!config.headless);
+    _current = this;
+    Parts& p = *_parts;
+    if (!OpenPicture(config)) {
+        _current = nullptr;
+        return 2;
+    }
+    if (const int code = OpenSettings(config)) {
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return code;
+    }
+    const uint64_t seed = config.replay      ? config.replay->header().seed
+                          : config.seedGiven ? config.seed
+                                             : std::random_device{}();
+    Random::InitState(seed);
+    Assets::SetRoots(config.assetRoots);
+    if (!InstallSystems(config)) {
+        AudioSystem::Shutdown();
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return 2;
+    }
+    if (!ConnectInput(config)) {
+        _current = nullptr;
+        return 2;
+    }
+    if (!OpenRecorder(config, seed)) {
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return 2;
     }
 
     boot();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ class AppRunner {
     static RenderSystem* renderer();
 
   private:
+    // The steps of Run, in order; each false (with a line saying why) stops the run.
+    bool OpenPicture(const AppConfig& config);
+    // 0, or the exit status of a run that cannot keep its settings.
+    int OpenSettings(const AppConfig& config);
+    // False when a recording was asked for and cannot be written.
+    bool InstallSystems(const AppConfig& config);
+    bool ConnectInput(const AppConfig& config);
+    bool OpenRecorder(const AppConfig& config, uint64_t seed);
     // One turn of the frame loop; false once the run is over.
     bool Frame();
     // Saves and closes down after the last frame; the run's exit code.

@@ -18,9 +18,9 @@ class PlayConsoleManager : public eng::Behaviour {
     static inline PlayConsoleManager* Instance = nullptr;
     static constexpr const char* SAVE_NAME = "SavedGame";
     static constexpr const char* kInitialText = ";0;0";
-    // Score reports that failed, kept until a retry at the next start or sign-in lands: lines of
-    // "board<TAB>account<TAB>score", one per board and account, the best that failed.
-    static constexpr const char* kPendingReportsKey = "PendingScoreReports";
+    // Score reports that failed are kept (settings::kPendingScoreReports) until a retry at the next
+    // start or sign-in lands: lines of "board<TAB>account<TAB>score", one per board and account,
+    // the best that failed.
     static constexpr size_t kMaxPendingReports = 16;
 
     bool isSaving = false;

@@ -14,9 +14,9 @@
 
 namespace test {
 
-// The test sprites live beside the tests, wherever the binary is run from.
+// The test sprites live beside the tests, wherever the binary is run from (__FILE__ may be relative
+// to the build folder when the compiler is run through a cache).
 inline std::string TestDataDir() {
-    // Not from __FILE__: a compiler cache may make that path relative to the build folder.
     return (std::filesystem::path(SUSHI_SOURCE_DIR) / "tests" / "data").string();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
@@ -153,15 +154,15 @@ TEST_F(CloudKeeps, AFailedScoreReportArrivesLater) {
     EXPECT_EQ(Board("leaderboard_score"), 300);
     EXPECT_EQ(Board("leaderboard_sushi_eaten"), 3);
     EXPECT_TRUE(PlayConsoleManager::PendingReports().empty());
-    EXPECT_FALSE(PlayerPrefs::HasKey(PlayConsoleManager::kPendingReportsKey));
+    EXPECT_FALSE(game::settings::Has(game::settings::kPendingScoreReports));
 }
 
 // Kept reports are outside bytes on the next start: lines that are not one are dropped.
 TEST_F(CloudKeeps, KeptReportsThatDoNotReadAreDropped) {
-    PlayerPrefs::SetString(PlayConsoleManager::kPendingReportsKey,
-                           "leaderboard_score\terin\t300\ngarbage\n\t\t\nleaderboard_score\terin\t-5\n"
-                           "leaderboard_score\terin\t99999999999\n" +
-                               std::string(200, 'x') + "\terin\t1");
+    game::settings::Set(game::settings::kPendingScoreReports,
+                        "leaderboard_score\terin\t300\ngarbage\n\t\t\nleaderboard_score\terin\t-5\n"
+                        "leaderboard_score\terin\t99999999999\n" +
+                            std::string(200, 'x') + "\terin\t1");
     const auto kept = PlayConsoleManager::PendingReports();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].score, 300);
