@@ -87,7 +87,7 @@ grep -q $'SavedGame\tcarol;300;3' "$work/two/prefs.txt" || { echo "two copies: $
 # A run that ends 11 frames after its bill (at frame 409) with the cloud a second slow: the best
 # is on the device already, and the end waits for the cloud's copy.
 rm -rf "$work/q"; cp -r "$work/base" "$work/q"
-"$game" --headless --scene SampleScene --frames 420 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+"$game" --headless --scene SampleScene --frames 420 --seed 4 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
         --account carol --ads fail --cloud-latency 1000 --input "$data/three_plates.jsonl" 2>>"$work/log.txt"
 grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "420 frames: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
 "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
