@@ -224,7 +224,7 @@ void GameRecorder::BeginGame() {
     r.height = cam.pixelHeight;
     if (r.playBack) return;
 
-    if (!r.playBack) r.MakeRoom();
+    r.MakeRoom();
     GameReplayData& d = r.header;
     d.build = GameBuildId();
     d.seed = seed;

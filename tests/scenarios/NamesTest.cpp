@@ -64,10 +64,14 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
     };
     namespace s = game::settings;
     const Row rows[] = {
-        {s::kLanguage.name(), K::String, "language"},      {s::kVibration.name(), K::Int, "vibration"},
-        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},     {s::kVolumeOST.name(), K::Float, "volumeOST"},
-        {s::kTutorialDone.name(), K::Int, "tutorialDone"}, {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
+        {s::kLanguage.name(), K::String, "language"},
+        {s::kVibration.name(), K::Int, "vibration"},
+        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},
+        {s::kVolumeOST.name(), K::Float, "volumeOST"},
+        {s::kTutorialDone.name(), K::Int, "tutorialDone"},
+        {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
         {s::kSavedGame.name(), K::String, "SavedGame"},
+        {s::kPendingScoreReports.name(), K::String, "PendingScoreReports"},
     };
     s::DeclareKinds();
     EXPECT_EQ(std::tuple_size_v<std::decay_t<decltype(s::kAll)>>, std::size(rows)) << "a key without a row";
