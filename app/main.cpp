@@ -17,6 +17,9 @@
 #include "game/persistence/PrefsManager.h"
 #include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/http/HttpCloudGames.h"
+#endif
 
 namespace {
 
@@ -136,6 +139,22 @@ int main(int argc, char** argv) {
     bool cloudDump = false;
     cli.add_flag("--cloud-dump", cloudDump,
                  "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
+    std::string cloudUrl;
+#ifndef __EMSCRIPTEN__
+    cli.add_option("--cloud-url", cloudUrl,
+                   "Use the online service at URL (e.g. http://127.0.0.1:8787) for saved games and "
+                   "leaderboards instead of the local cloud")
+        ->check([](const std::string& url) {
+            const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            const bool clean = url.find_first_of(" \t\r\n?#") == std::string::npos;
+            return scheme && clean && url.size() < 2048
+                       ? std::string()
+                       : std::string("the service's address is http://HOST:PORT");
+        })
+        ->excludes("--cloud-dir")
+        ->excludes("--cloud-dump")
+        ->excludes("--account");
+#endif
     cli.add_option("--record", config.record,
                    "Write a replay of this run to FILE (attach it to a bug report)");
     std::string replayPath;
@@ -237,6 +256,11 @@ int main(int argc, char** argv) {
         cloud.deviceDir = eng::AppRunner::dataDir();
         platform::LocalCloudGames::options = cloud;
         platform::CloudGames::Reset();
+#ifndef __EMSCRIPTEN__
+        if (!cloudUrl.empty())
+            platform::CloudGames::Install(std::make_unique<platform::HttpCloudGames>(
+                platform::HttpCloudOptions{cloudUrl, eng::AppRunner::dataDir()}));
+#endif
         content::RegisterAll();
         const std::string& first = scene.empty() ? content::FirstScene() : scene;
         if (!eng::SceneManager::HasScene(first)) {
@@ -255,6 +279,8 @@ int main(int argc, char** argv) {
         eng::SceneManager::LoadScene("Boot");
     });
     game::EventManager::SetObserver(nullptr);
+    // What the service was still being told (the last game's report) gets a moment to finish.
+    platform::CloudGames::service().DrainPending(std::chrono::milliseconds(3000));
     if (!tracer.Close() && code == 0) code = 1;
     return code;
 }

@@ -24,7 +24,8 @@ const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, account TEXT NOT NULL, value INTEGER NOT NULL,"
     " at INTEGER NOT NULL, PRIMARY KEY(board, account));"
     "CREATE TABLE IF NOT EXISTS weekly(board TEXT NOT NULL, week INTEGER NOT NULL, account TEXT NOT NULL,"
-    " value INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(board, week, account));";
+    " value INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(board, week, account));"
+    "CREATE TABLE IF NOT EXISTS names(account TEXT PRIMARY KEY, name TEXT NOT NULL);";
 
 // One prepared statement, finalised when it goes.
 class Stmt {
@@ -333,6 +334,19 @@ bool CloudStore::AllScores(std::vector<Score>& out) {
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Score{s.Text(0), s.Text(1), s.Int(2), s.Int(3)});
     return rc == SQLITE_DONE;
+}
+
+bool CloudStore::SetName(const std::string& account, const std::string& name) {
+    if (!Begin()) return false;
+    Stmt s(_db,
+           "INSERT INTO names(account, name) VALUES(?1, ?2) ON CONFLICT(account) DO UPDATE SET name = ?2");
+    return End(s.Bind(1, account).Bind(2, name).Step() == SQLITE_DONE);
+}
+
+std::string CloudStore::NameOf(const std::string& account) {
+    if (!_db) return account;
+    Stmt s(_db, "SELECT name FROM names WHERE account = ?1");
+    return s.Bind(1, account).Step() == SQLITE_ROW ? s.Text(0) : account;
 }
 
 }  // namespace platform

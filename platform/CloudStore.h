@@ -78,6 +78,10 @@ class CloudStore {
     bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
                 bool& found);
 
+    // The name others see; the account id until one is chosen.
+    bool SetName(const std::string& account, const std::string& name);
+    std::string NameOf(const std::string& account);
+
     bool AllSaves(std::vector<Save>& out);
     bool AllScores(std::vector<Score>& out);
 

@@ -196,6 +196,7 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
     for (int i = 0; i < 10; ++i) Step();
     // Signing in merged the values made signed out into alice's and reported them.
     board->ShowBoard(0);
+    Step(2);
     EXPECT_EQ(board->own().account, "alice");
     EXPECT_EQ(Board("leaderboard_score"), 760);
     {
@@ -209,13 +210,14 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
             store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
     }
     board->ShowBoard(0);
+    Step(2);
     EXPECT_EQ(board->own().rank, 10);
     Shot("leaderboards_en.png");
     eng::PlayerPrefs::SetString("language", "jp");
     board->Close();
     Step();
     PlayConsoleManager::ShowLeaderboards();
-    Step();
+    Step(2);
     Shot("leaderboards_jp.png");
     BackKey();
     Step();
