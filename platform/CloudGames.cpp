@@ -67,8 +67,4 @@ void ICloudGames::SetPlayerName(const std::string&, std::function<void(bool, con
     });
 }
 
-bool ICloudGames::DrainPending(std::chrono::milliseconds) {
-    return true;
-}
-
 }  // namespace platform

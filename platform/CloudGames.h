@@ -111,8 +111,12 @@ class ICloudGames {
     // `why` is the service's reason when it refuses the name.
     virtual void SetPlayerName(const std::string& name,
                                std::function<void(bool ok, const std::string& why)> done);
-    // Blocks up to `budget` for queued work; whether all of it finished.
-    virtual bool DrainPending(std::chrono::milliseconds budget);
+    // Blocks up to `budget` for queued work to finish (running completions on the main thread as
+    // they arrive); whether everything finished. Called when the game quits.
+    virtual bool DrainPending(std::chrono::milliseconds budget) {
+        (void)budget;
+        return true;
+    }
 };
 
 // The cloud service the game talks to: the local stand-in unless another is installed.

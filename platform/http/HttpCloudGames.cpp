@@ -113,6 +113,7 @@ struct HttpCloudGames::Shared {
             std::lock_guard<std::mutex> lock(m);
             finished.push_back(std::move(fn));
         }
+        idle.notify_all();
         eng::MainThreadQueue::Post([self = _self] {
             if (auto s = self.lock()) s->RunFinished();
         });
@@ -466,8 +467,21 @@ void HttpCloudGames::Submit(std::function<void(Worker&)> fn) {
 }
 
 bool HttpCloudGames::DrainPending(std::chrono::milliseconds budget) {
-    std::unique_lock<std::mutex> lock(_shared->m);
-    return _shared->idle.wait_for(lock, budget, [&] { return _shared->jobs.empty() && !_shared->running; });
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + budget;
+    for (;;) {
+        // Answers run as they come, and may ask more (an open's answer commits).
+        eng::MainThreadQueue::Drain();
+        {
+            std::unique_lock<std::mutex> lock(_shared->m);
+            const auto quiet = [&] { return _shared->jobs.empty() && !_shared->running; };
+            if (quiet() && _shared->finished.empty() && eng::MainThreadQueue::pending() == 0) return true;
+            if (Clock::now() >= end) return false;
+            if (_shared->finished.empty())
+                _shared->idle.wait_until(lock, std::min(end, Clock::now() + std::chrono::milliseconds(20)),
+                                         [&] { return quiet() || !_shared->finished.empty(); });
+        }
+    }
 }
 
 void HttpCloudGames::Activate(const CloudGamesConfig& config) {
@@ -562,16 +576,29 @@ void HttpCloudGames::LoadQueuedBests() {
 }
 
 void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
-    // A score counts on this service only with the game that made it: the finished game's replay
-    // carries it there. A report is answered by whether such a game was reported.
+    // A score counts on this service only with the game that made it, which its replay carries
+    // there. A report is answered by whether such a game is on its way or the service already
+    // holds this best.
     auto it = _proven.find(leaderboardId);
-    const bool ok = !_account.empty() && it != _proven.end() && it->second >= score;
-    if (!ok && _config.debugLogging)
-        eng::Log::Info("cloud: a best of %lld on %s has no game of its own to prove it", static_cast<long long>(score),
-                       leaderboardId.c_str());
-    _shared->Finish([ok, done = std::move(done)] {
-        if (done) done(ok);
-    });
+    if (_account.empty() || (it != _proven.end() && it->second >= score)) {
+        _shared->Finish([ok = !_account.empty(), done = std::move(done)] {
+            if (done) done(ok);
+        });
+        return;
+    }
+    LoadBoardAroundMe(leaderboardId, BoardPeriod::AllTime, 1,
+                      [this, score, leaderboardId, done = std::move(done)](bool ok, const BoardPage&,
+                                                                          const BoardEntry& own) {
+                          const bool held = ok && own.rank > 0 && own.value >= score;
+                          if (held) {
+                              int64_t& best = _proven[leaderboardId];
+                              best = std::max(best, own.value);
+                          } else if (ok && _config.debugLogging) {
+                              eng::Log::Info("cloud: a best of %lld on %s has no game of its own on the service",
+                                             static_cast<long long>(score), leaderboardId.c_str());
+                          }
+                          if (done) done(held);
+                      });
 }
 
 void HttpCloudGames::QueueFinishedGame(const std::string& replay, int64_t score, int64_t plates) {
@@ -811,8 +838,9 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
         const Response r = signedIn ? w.Call("GET", path, "", true) : Response{};
         BoardPage page;
         BoardEntry own;
-        const bool ok = r.status == 200;
-        if (ok) {
+        // 404: the caller has no entry on this board yet.
+        const bool ok = r.status == 200 || r.status == 404;
+        if (r.status == 200) {
             const Json j = Parse(r.body);
             ParseEntries(j, page);
             for (const BoardEntry& e : page.entries)
@@ -823,8 +851,8 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
                 Int(j["me"], "value", own.value);
             }
             if (own.rank == 0) Int(j, "rank", own.rank);
-            own.account = w.account;
         }
+        own.account = w.account;
         _shared->Finish([ok, page = std::move(page), own = std::move(own), done = std::move(done)] {
             if (done) done(ok, page, own);
         });
