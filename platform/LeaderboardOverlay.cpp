@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/TextEntry.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Bidi.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -309,7 +310,7 @@ void LeaderboardOverlay::FillRow(Row& row, const BoardEntry* entry, bool own) {
         t->color = ink;
     }
     if (eng::Text* t = row.player.Get()) {
-        t->text = entry ? (entry->name.empty() ? entry->account : entry->name) : "";
+        t->text = entry ? eng::VisualLine(entry->name.empty() ? entry->account : entry->name) : "";
         t->color = ink;
     }
     if (eng::Text* t = row.value.Get()) {
@@ -353,9 +354,9 @@ void LeaderboardOverlay::Refresh() {
         FillRow(_ownRow, &mine, true);
         if (eng::Text* t = _ownRow.player.Get()) {
             if (_renaming)
-                t->text = _draft + "_";
+                t->text = eng::VisualLine(_draft) + "_";
             else if (!_notice.empty())
-                t->text = mine.name + "  " + _notice;
+                t->text = eng::VisualLine(mine.name) + "  " + _notice;
         }
     }
     if (eng::Button* b = _rename.Get()) b->interactable = !_account.empty() && !_sendingName;

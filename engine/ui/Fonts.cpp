@@ -177,8 +177,9 @@ const std::vector<std::string>& Fonts::fallbackPaths() {
             s.fallbacks.emplace_back(*p);
         }
         if (s.fallbacks.empty())
-            Log::Info("No fallback fonts (install fonts-noto-core and fonts-noto-cjk): names in other scripts "
-                      "may not show");
+            Log::Info(
+                "No fallback fonts (install fonts-noto-core and fonts-noto-cjk): names in other scripts "
+                "may not show");
     }
     return s.fallbacks;
 }
@@ -193,7 +194,9 @@ TTF_Font* Fonts::FallbackFor(char32_t cp, int pixelSize) {
         // Read as needed, like the game's own face: a CJK collection is many MiB.
         SDL_RWops* rw = SDL_RWFromFile(files[i].c_str(), "rb");
         TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-        if (!f) Log::WarningOnce("ttf-fallback-" + files[i], "Cannot open the fallback font '%s'", files[i].c_str());
+        if (!f)
+            Log::WarningOnce("ttf-fallback-" + files[i], "Cannot open the fallback font '%s'",
+                             files[i].c_str());
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         s.fallbackBySize.emplace(key, f);
         return f;

@@ -242,7 +242,8 @@ class HttpCloudGames::Worker {
     bool Send(const std::string& replay, const fs::path& file) {
         Json body;
         body["replay"] = replay;
-        const Response r = Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true);
+        const Response r =
+            Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true);
         const bool final = r.status == 200 || r.status == 409 || r.status == 413 || r.status == 422;
         if (!final) {
             eng::Log::Debug("cloud: a finished game waits for the service (%s)", Reason(r).c_str());
@@ -388,7 +389,8 @@ TokenEntry FindToken(const std::string& file, const std::string& url) {
 bool StoreToken(const std::string& file, const std::string& url, const TokenEntry& e) {
     Json all = ReadTokens(file);
     all[url] = Json{{"account", e.account}, {"token", e.token}, {"name", e.name}};
-    return HttpCloudGames::WritePrivateFile(file, all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    return HttpCloudGames::WritePrivateFile(file,
+                                            all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 std::string Escape(const std::string& s) {
@@ -514,7 +516,8 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
                     StoreToken(tokenFile, url, t);
                 }
             } else if (r.status == 401 || r.status == 403 || r.status == 200) {
-                eng::Log::Warning("cloud: the service no longer knows this device's account; a new one is made");
+                eng::Log::Warning(
+                    "cloud: the service no longer knows this device's account; a new one is made");
                 w.token.clear();
             } else {
                 // Known on this device: signed in, the service will hear from it later.
@@ -575,7 +578,8 @@ void HttpCloudGames::LoadQueuedBests() {
     }
 }
 
-void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId,
+                                 std::function<void(bool)> done) {
     // A score counts on this service only with the game that made it, which its replay carries
     // there. A report is answered by whether such a game is on its way or the service already
     // holds this best.
@@ -588,14 +592,15 @@ void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId
     }
     LoadBoardAroundMe(leaderboardId, BoardPeriod::AllTime, 1,
                       [this, score, leaderboardId, done = std::move(done)](bool ok, const BoardPage&,
-                                                                          const BoardEntry& own) {
+                                                                           const BoardEntry& own) {
                           const bool held = ok && own.rank > 0 && own.value >= score;
                           if (held) {
                               int64_t& best = _proven[leaderboardId];
                               best = std::max(best, own.value);
                           } else if (ok && _config.debugLogging) {
-                              eng::Log::Info("cloud: a best of %lld on %s has no game of its own on the service",
-                                             static_cast<long long>(score), leaderboardId.c_str());
+                              eng::Log::Info(
+                                  "cloud: a best of %lld on %s has no game of its own on the service",
+                                  static_cast<long long>(score), leaderboardId.c_str());
                           }
                           if (done) done(held);
                       });
@@ -609,16 +614,17 @@ void HttpCloudGames::QueueFinishedGame(const std::string& replay, int64_t score,
     Json item{{"score", score}, {"plates", plates}, {"replay", replay}};
     const std::string text = item.dump(-1, ' ', false, Json::error_handler_t::replace);
     static int sequence = 0;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
     char name[96];
-    std::snprintf(name, sizeof name, "%014lld-%d-%04d.json", static_cast<long long>(ms), static_cast<int>(::getpid()),
-                  ++sequence % 10000);
+    std::snprintf(name, sizeof name, "%014lld-%d-%04d.json", static_cast<long long>(ms),
+                  static_cast<int>(::getpid()), ++sequence % 10000);
     const std::string file = _queueDir.empty() ? "" : (fs::path(_queueDir) / name).string();
     if (file.empty() || !WritePrivateFile(file, text)) {
         // Sent once from memory: a game lost on the way is better than one never tried.
-        eng::Log::Error("cloud: cannot keep the finished game in %s; it is sent without a copy", _queueDir.c_str());
+        eng::Log::Error("cloud: cannot keep the finished game in %s; it is sent without a copy",
+                        _queueDir.c_str());
         Submit([replay](Worker& w) { w.Send(replay, {}); });
         return;
     }
@@ -646,18 +652,21 @@ void HttpCloudGames::OpenWithManualConflictResolution(const std::string& name, D
     OpenRound(name, std::move(onConflict), std::move(done), 0);
 }
 
-void HttpCloudGames::OpenRound(const std::string& name, ConflictCallback onConflict, OpenCallback done, int round) {
+void HttpCloudGames::OpenRound(const std::string& name, ConflictCallback onConflict, OpenCallback done,
+                               int round) {
     const std::string account = _account;
     Submit([this, name, account, onConflict = std::move(onConflict), done = std::move(done),
             round](Worker& w) mutable {
-        const Response r = account.empty() ? Response{} : w.Call("GET", "/v1/saves/" + Escape(name), "", true);
+        const Response r =
+            account.empty() ? Response{} : w.Call("GET", "/v1/saves/" + Escape(name), "", true);
         int64_t version = 0;
         std::vector<uint8_t> data;
         bool ok = r.status == 404;
         if (r.status == 200) {
             const Json j = Parse(r.body);
             ok = Int(j, "version", version) && version >= 0 && DecodeBase64(Str(j, "data"), data);
-            if (!ok) eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
+            if (!ok)
+                eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
         } else if (!ok) {
             eng::Log::Debug("cloud: open of '%s' failed (%s)", name.c_str(), Reason(r).c_str());
         }
@@ -670,7 +679,8 @@ void HttpCloudGames::OpenRound(const std::string& name, ConflictCallback onConfl
                          nullptr);
                 return;
             }
-            FinishOpen(std::move(name), version, std::move(data), std::move(onConflict), std::move(done), round);
+            FinishOpen(std::move(name), version, std::move(data), std::move(onConflict), std::move(done),
+                       round);
         });
     });
 }
@@ -684,7 +694,8 @@ class ChoiceResolver final : public IConflictResolver {
     void ChooseMetadata(const SavedGameHandle& chosen) override {
         if (_chosen) return;
         if (chosen != _original && chosen != _unmerged)
-            eng::Log::Warning("cloud: the conflict was resolved with a version it did not offer; keeping the stored one");
+            eng::Log::Warning(
+                "cloud: the conflict was resolved with a version it did not offer; keeping the stored one");
         _chosen = true;
         _takeUnmerged = chosen == _unmerged;
     }
@@ -716,13 +727,15 @@ void HttpCloudGames::FinishOpen(std::string name, int64_t version, std::vector<u
     ChoiceResolver resolver(original, unmerged);
     onConflict(resolver, original, data, unmerged, conflict.data);
     if (!resolver.chosen()) {
-        eng::Log::Warning("cloud: the game chose no version of saved game '%s'; the open failed", name.c_str());
+        eng::Log::Warning("cloud: the game chose no version of saved game '%s'; the open failed",
+                          name.c_str());
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
     }
     if (!resolver.takeUnmerged()) {
         pending->second.pop_front();
-        FinishOpen(std::move(name), version, std::move(data), std::move(onConflict), std::move(done), round + 1);
+        FinishOpen(std::move(name), version, std::move(data), std::move(onConflict), std::move(done),
+                   round + 1);
         return;
     }
     // The version that lost the race goes up, based on the stored one.
@@ -770,10 +783,12 @@ void HttpCloudGames::ReadBinaryData(const SavedGameHandle& game, ReadCallback do
         bool ok = r.status == 404;
         if (r.status == 200) {
             ok = DecodeBase64(Str(Parse(r.body), "data"), data);
-            if (!ok) eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
+            if (!ok)
+                eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
         }
         _shared->Finish([ok, data = std::move(data), done = std::move(done)] {
-            if (done) done(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, data);
+            if (done)
+                done(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, data);
         });
     });
 }
@@ -787,14 +802,17 @@ void HttpCloudGames::CommitUpdate(const SavedGameHandle& game, const SavedGameMe
         return;
     }
     Json body{{"base", game->version}, {"data", EncodeBase64(data)}};
-    Submit([this, game, body = body.dump(), data = std::move(data), done = std::move(done)](Worker& w) mutable {
+    Submit([this, game, body = body.dump(), data = std::move(data),
+            done = std::move(done)](Worker& w) mutable {
         const Response r = w.Call("PUT", "/v1/saves/" + Escape(game->name), body, true);
         const Json j = Parse(r.body);
         int64_t stored = 0;
         const bool written = r.status == 200 && Int(j, "version", stored);
         const bool raced = r.status == 409 && Int(j, "version", stored);
-        if (!written && !raced) eng::Log::Debug("cloud: commit of '%s' failed (%s)", game->name.c_str(), Reason(r).c_str());
-        _shared->Finish([this, game, written, raced, stored, data = std::move(data), done = std::move(done)]() mutable {
+        if (!written && !raced)
+            eng::Log::Debug("cloud: commit of '%s' failed (%s)", game->name.c_str(), Reason(r).c_str());
+        _shared->Finish([this, game, written, raced, stored, data = std::move(data),
+                         done = std::move(done)]() mutable {
             if (raced) {
                 // As a phone's service does: the losing version waits for the next open to settle it.
                 if (_config.debugLogging)
@@ -859,15 +877,16 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
     });
 }
 
-void HttpCloudGames::SetPlayerName(const std::string& name, std::function<void(bool, const std::string&)> done) {
+void HttpCloudGames::SetPlayerName(const std::string& name,
+                                   std::function<void(bool, const std::string&)> done) {
     const std::string tokenFile =
         _options.dataDir.empty() ? "" : (fs::path(_options.dataDir) / kTokenFile).string();
     const bool signedIn = !_account.empty();
     Submit([this, name, tokenFile, signedIn, done = std::move(done)](Worker& w) mutable {
-        const Response r = signedIn ? w.Call("PUT", "/v1/me", Json{{"name", name}}.dump(-1, ' ', false,
-                                                                                         Json::error_handler_t::replace),
-                                             true)
-                                    : Response{};
+        const Response r =
+            signedIn ? w.Call("PUT", "/v1/me",
+                              Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace), true)
+                     : Response{};
         const bool ok = r.status == 200;
         std::string stored = name;
         if (ok) {

@@ -49,18 +49,21 @@ class HttpCloudGames final : public ICloudGames {
     std::string LocalUserId() const override { return _account; }
     void Authenticate(std::function<void(bool success)> done) override;
     void ShowLeaderboardUI() override;
-    void ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) override;
-    void OpenWithManualConflictResolution(const std::string& name, DataSource source, bool prefetchDataOnConflict,
-                                          ConflictCallback onConflict, OpenCallback done) override;
+    void ReportScore(int64_t score, const std::string& leaderboardId,
+                     std::function<void(bool)> done) override;
+    void OpenWithManualConflictResolution(const std::string& name, DataSource source,
+                                          bool prefetchDataOnConflict, ConflictCallback onConflict,
+                                          OpenCallback done) override;
     void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) override;
-    void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update, std::vector<uint8_t> data,
-                      OpenCallback done) override;
+    void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
+                      std::vector<uint8_t> data, OpenCallback done) override;
     void LoadBoard(const std::string& leaderboardId, BoardPeriod period, int offset, int limit,
                    BoardCallback done) override;
     void LoadBoardAroundMe(const std::string& leaderboardId, BoardPeriod period, int limit,
                            AroundCallback done) override;
     std::string PlayerName() const override { return _name; }
-    void SetPlayerName(const std::string& name, std::function<void(bool ok, const std::string& why)> done) override;
+    void SetPlayerName(const std::string& name,
+                       std::function<void(bool ok, const std::string& why)> done) override;
     bool DrainPending(std::chrono::milliseconds budget) override;
 
     // A finished game: its replay and what its bill showed. Written to the queue at once, sent

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "engine/platform/Application.h"
@@ -39,7 +39,8 @@ class FakeService {
         });
         _http.Get("/v1/me", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string id = Caller(req, res);
-            if (!id.empty()) res.set_content(Json{{"account", id}, {"name", "Guest " + id}}.dump(), "application/json");
+            if (!id.empty())
+                res.set_content(Json{{"account", id}, {"name", "Guest " + id}}.dump(), "application/json");
         });
         _http.Get(R"(/v1/saves/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string id = Caller(req, res);
@@ -61,7 +62,8 @@ class FakeService {
             auto& save = _saves[id];
             if (body["base"].get<int64_t>() != save.first) {
                 res.status = 409;
-                res.set_content(Json{{"version", save.first}, {"data", save.second}}.dump(), "application/json");
+                res.set_content(Json{{"version", save.first}, {"data", save.second}}.dump(),
+                                "application/json");
                 return;
             }
             save = {save.first + 1, body["data"].get<std::string>()};
@@ -89,15 +91,15 @@ class FakeService {
         });
         _http.Get(R"(/v1/boards/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             if (slowBoards) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            res.set_content(Json{{"entries", Json::array({{{"rank", 1},
-                                                           {"account", "acc9"},
-                                                           {"name", "Ἀθηνᾶ"},
-                                                           {"value", 900},
-                                                           {"at", 1}}})},
-                                 {"total", 1},
-                                 {"period", req.get_param_value("period")}}
-                                .dump(),
-                            "application/json");
+            res.set_content(
+                Json{
+                    {"entries",
+                     Json::array(
+                         {{{"rank", 1}, {"account", "acc9"}, {"name", "Ἀθηνᾶ"}, {"value", 900}, {"at", 1}}})},
+                    {"total", 1},
+                    {"period", req.get_param_value("period")}}
+                    .dump(),
+                "application/json");
         });
         port = _http.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _http.listen_after_bind(); });
@@ -114,7 +116,8 @@ class FakeService {
     }
     void SetSave(const std::string& account, int64_t version, const std::string& text) {
         std::lock_guard<std::mutex> lock(_m);
-        _saves[account] = {version, HttpCloudGames::EncodeBase64(std::vector<uint8_t>(text.begin(), text.end()))};
+        _saves[account] = {version,
+                           HttpCloudGames::EncodeBase64(std::vector<uint8_t>(text.begin(), text.end()))};
     }
     std::string Save(const std::string& account) {
         std::lock_guard<std::mutex> lock(_m);
@@ -153,9 +156,8 @@ class HttpCloud : public test::TestWorld {
     void SetUp() override {
         TestWorld::SetUp();
         eng::Application::SetOffline(false);
-        dir = fs::temp_directory_path() /
-              ("sushi-http-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("sushi-http-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -164,7 +166,8 @@ class HttpCloud : public test::TestWorld {
         fs::remove_all(dir);
     }
     std::unique_ptr<HttpCloudGames> Make(const std::string& url, int timeoutMs = 1000) {
-        return std::make_unique<HttpCloudGames>(platform::HttpCloudOptions{url, dir.string(), 500, timeoutMs});
+        return std::make_unique<HttpCloudGames>(
+            platform::HttpCloudOptions{url, dir.string(), 500, timeoutMs});
     }
     // Steps frames until `done` or a few seconds have gone.
     template <typename Fn>
@@ -197,7 +200,8 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
         EXPECT_EQ(out, in);
     }
     std::vector<uint8_t> out;
-    for (const char* bad : {"abc", "ab!d", "a===", "====", "YW=j"}) EXPECT_FALSE(HttpCloudGames::DecodeBase64(bad, out)) << bad;
+    for (const char* bad : {"abc", "ab!d", "a===", "====", "YW=j"})
+        EXPECT_FALSE(HttpCloudGames::DecodeBase64(bad, out)) << bad;
 }
 
 TEST_F(HttpCloud, FirstSignInMakesAnAccountAndKeepsItsTokenForTheUserAlone) {
@@ -290,12 +294,12 @@ TEST_F(HttpCloud, ACommitOnAStaleVersionIsOfferedAsAConflictAtTheNextOpen) {
     auto open = [&](platform::ConflictCallback onConflict) {
         handle = nullptr;
         bool answered = false;
-        cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true,
-                                                std::move(onConflict),
-                                                [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) {
-                                                    handle = h;
-                                                    answered = true;
-                                                });
+        cloud->OpenWithManualConflictResolution(
+            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
+            [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) {
+                handle = h;
+                answered = true;
+            });
         StepUntil([&] { return answered; });
     };
     open({});
@@ -330,10 +334,11 @@ TEST_F(HttpCloud, BoardsAreReadAndASlowServiceTimesOut) {
     ASSERT_TRUE(SignIn(*cloud));
     int ok = -1;
     platform::BoardPage page;
-    cloud->LoadBoard("leaderboard_score", platform::BoardPeriod::Week, 0, 10, [&](bool k, const platform::BoardPage& p) {
-        ok = k;
-        page = p;
-    });
+    cloud->LoadBoard("leaderboard_score", platform::BoardPeriod::Week, 0, 10,
+                     [&](bool k, const platform::BoardPage& p) {
+                         ok = k;
+                         page = p;
+                     });
     ASSERT_TRUE(StepUntil([&] { return ok != -1; }));
     ASSERT_EQ(ok, 1);
     ASSERT_EQ(page.entries.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/input/TextEntry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -13,7 +14,6 @@
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "platform/CloudStore.h"
-#include "engine/input/TextEntry.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
 #include "tests/scenarios/GameScene.h"
@@ -215,8 +215,8 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
         const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto",
                                "pablo", "yuki",  "ines", "tom",   "emi"};
         // The names their players typed, in the scripts a phone's keyboard has.
-        const char* typed[] = {"Kenji",      "Marie-Hélène", "Лука Петров", "Σοφία", "김하나", "张伟",
-                               "علي الحسن", "雪村ゆき",       "שרה כהן",     "देवांश",  "สมชาย"};
+        const char* typed[] = {"Kenji",     "Marie-Hélène", "Лука Петров", "Σοφία", "김하나", "张伟",
+                               "علي الحسن", "雪村ゆき",     "שרה כהן",     "देवांश",  "สมชาย"};
         int value = 2400;
         for (size_t i = 0; i < std::size(names); ++i) {
             store.ReportScore("leaderboard_score", names[i], value -= 170, platform::CloudStore::Now());
@@ -230,6 +230,12 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
     EXPECT_EQ(board->entries()[1].name, "Marie-Hélène");
     Shot("leaderboards_en.png");
     Shot("leaderboards_en_1080.png", 1080, 1920);
+    board->Page(1);
+    Step(2);
+    ASSERT_EQ(board->entries().size(), 2u);
+    Shot("leaderboards_en_page2.png", 1080, 1920);
+    board->Page(-1);
+    Step(2);
     // The player renames themself as a keyboard would type it.
     board->BeginRename();
     for (int i = 0; i < 5; ++i) eng::TextEntry::Erase();
