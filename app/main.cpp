@@ -1,6 +1,10 @@
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
@@ -15,8 +19,11 @@
 #include "game/dishes/DishTrace.h"
 #include "game/modes/GameTrace.h"
 #include "game/persistence/PrefsManager.h"
+#include "game/replay/GameReplay.h"
+#include "game/replay/GameReplayText.h"
 #include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
+#include "verify/VerifyGameReplay.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/http/HttpCloudGames.h"
 #endif
@@ -35,6 +42,65 @@ bool ParseWhole(const std::string& text, uint64_t& out) {
     }
     out = v;
     return true;
+}
+
+// A whole file of at most `limit` bytes (a regular file: no device, FIFO or folder).
+bool ReadBounded(const std::string& path, size_t limit, std::string& out, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        why = "not a file";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out.append(buf, n);
+        if (out.size() > limit) break;
+    }
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) why = "read error";
+    if (out.size() > limit) why = "larger than any game's replay";
+    return why.empty();
+}
+
+// --verify FILE: plays a game's replay as the server does and prints what it proves.
+int VerifyFile(const std::string& path) {
+    std::string text, why;
+    verify::Outcome o;
+    if (!ReadBounded(path, game::kMaxGameReplayBytes, text, why))
+        o.reason = "cannot read '" + path + "': " + why;
+    else
+        o = verify::VerifyGameReplay(text);
+    nlohmann::json j = {{"ok", o.ok},
+                        {"reason", o.reason},
+                        {"score", o.result.score},
+                        {"plates", o.result.plates},
+                        {"died", o.result.died}};
+    std::printf("%s\n", j.dump().c_str());
+    return o.ok ? 0 : 1;
+}
+
+// --record-game FILE: each finished game's replay replaces the last one's, whole or not at all.
+void RecordGamesTo(const std::string& path) {
+    game::SetFinishedGameSink([path](const std::string& replay, const game::GameResult&) {
+        const std::string part = path + ".part";
+        FILE* f = std::fopen(part.c_str(), "wb");
+        bool ok = f && std::fwrite(replay.data(), 1, replay.size(), f) == replay.size();
+        if (f) ok = std::fclose(f) == 0 && ok;
+        std::error_code ec;
+        if (ok) std::filesystem::rename(part, path, ec);
+        if (!ok || ec) {
+            eng::Log::Error("could not write the game's replay to '%s'", path.c_str());
+            std::filesystem::remove(part, ec);
+        }
+    });
 }
 
 }  // namespace
@@ -160,6 +226,16 @@ int main(int argc, char** argv) {
     std::string replayPath;
     cli.add_option("--replay", replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
+    std::string verifyPath;
+    cli.add_option("--verify", verifyPath,
+                   "Play the replay of one game (written by --record-game) as the score server does, print "
+                   "{\"ok\", \"reason\", \"score\", \"plates\", \"died\"} as JSON and exit (1 when it "
+                   "does not prove its result)");
+    std::string recordGame;
+    cli.add_option(
+        "--record-game", recordGame,
+        "Write the replay of each finished game at the counter (scene load to bill or death) to FILE, "
+        "replacing the one before (what the score server verifies)");
     cli.add_option("--trace", tracePath,
                    "Write every raised event as a JSON line to FILE ('-' for standard output)");
     try {
@@ -167,6 +243,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (!verifyPath.empty()) return VerifyFile(verifyPath);
     if (!config.audioOut.empty() && !config.headless) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
@@ -251,6 +328,7 @@ int main(int argc, char** argv) {
         game::EventManager::SetObserver(&tracer);
     }
 
+    if (!recordGame.empty()) RecordGamesTo(recordGame);
     eng::AppRunner runner;
     int code = runner.Run(config, [&] {
         cloud.deviceDir = eng::AppRunner::dataDir();

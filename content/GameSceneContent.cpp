@@ -40,6 +40,7 @@
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
+#include "game/replay/GameRecorder.h"
 #include "game/services/AdShowScript.h"
 
 namespace content {
@@ -415,6 +416,8 @@ void RegisterGameSceneContent() {
 }
 
 void BuildGameScene() {
+    // A game of its own from here: its random stream, its replay.
+    game::GameRecorder::BeginGame();
     // The process-wide objects first: every component below may subscribe as it wakes.
     CreateSceneHosts();
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);

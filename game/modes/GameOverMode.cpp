@@ -19,6 +19,7 @@
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
+#include "game/replay/GameRecorder.h"
 
 namespace game {
 
@@ -78,6 +79,7 @@ void GameOverMode::ShowBill() {
     }
     const int total = ComputeTotal();
     const int dishes = ComputeTotalDishes();
+    GameRecorder::EndGame({total, dishes, false});
     if (v) {
         if (eng::Text* t = v->plates.Get()) t->text = std::to_string(dishes);
         if (eng::Text* t = v->total.Get()) t->text = std::to_string(total);

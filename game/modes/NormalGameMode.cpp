@@ -201,6 +201,10 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
     auto chefIdle = [&chefRef] { return !chefRef || !chefRef->IsAnimating(); };
     co_await eng::WaitUntil(chefIdle);
+    // A continue offer opened meanwhile (the bar ran out) decides first: leaving the mode under it
+    // would leave the game frozen with nobody to end the offer.
+    auto offerGone = [gm] { return !gm->showContinue(); };
+    co_await eng::WaitUntil(offerGone);
     action();
 }
 
