@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
           libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic
-          libcurl4-openssl-dev fonts-noto-core)  # the online service's client; names in every script
+          libcpp-httplib-dev libssl-dev  # sushi-server
+          libcurl4-openssl-dev fonts-noto-core fonts-noto-cjk)  # the online service's client; names in every script
 if [[ "${1:-play}" == "test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq libcpp-httplib-dev)  # jq reads the bot runs' traces; httplib plays a failing service
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq)  # jq reads the bot runs' traces
 fi
 if [[ "${1:-play}" == "web" ]]; then
   packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl)  # tcl: sqlite3.c is generated
