@@ -88,8 +88,8 @@ int VerifyFile(const std::string& path) {
 }
 
 // --record-game FILE: each finished game's replay replaces the last one's, whole or not at all.
-void RecordGamesTo(const std::string& path) {
-    game::SetFinishedGameSink([path](const std::string& replay, const game::GameResult&) {
+game::FinishedGameSink GameRecorder(const std::string& path) {
+    return [path](const std::string& replay, const game::GameResult&) {
         const std::string part = path + ".part";
         FILE* f = std::fopen(part.c_str(), "wb");
         bool ok = f && std::fwrite(replay.data(), 1, replay.size(), f) == replay.size();
@@ -100,7 +100,7 @@ void RecordGamesTo(const std::string& path) {
             eng::Log::Error("could not write the game's replay to '%s'", path.c_str());
             std::filesystem::remove(part, ec);
         }
-    });
+    };
 }
 
 }  // namespace
@@ -328,16 +328,27 @@ int main(int argc, char** argv) {
         game::EventManager::SetObserver(&tracer);
     }
 
-    if (!recordGame.empty()) RecordGamesTo(recordGame);
+    const game::FinishedGameSink recorder = recordGame.empty() ? nullptr : GameRecorder(recordGame);
+    game::SetFinishedGameSink(recorder);
     eng::AppRunner runner;
     int code = runner.Run(config, [&] {
         cloud.deviceDir = eng::AppRunner::dataDir();
         platform::LocalCloudGames::options = cloud;
         platform::CloudGames::Reset();
 #ifndef __EMSCRIPTEN__
-        if (!cloudUrl.empty())
-            platform::CloudGames::Install(std::make_unique<platform::HttpCloudGames>(
-                platform::HttpCloudOptions{cloudUrl, eng::AppRunner::dataDir()}));
+        if (!cloudUrl.empty()) {
+            auto http = std::make_unique<platform::HttpCloudGames>(
+                platform::HttpCloudOptions{cloudUrl, eng::AppRunner::dataDir()});
+            // Every finished game goes to the service with its replay, which proves its bill.
+            game::SetFinishedGameSink(
+                [recorder, service = http.get()](const std::string& replay, const game::GameResult& result) {
+                    if (recorder) recorder(replay, result);
+                    // A fugu's death shows no bill: nothing for the boards.
+                    if (!result.died && &platform::CloudGames::service() == service)
+                        service->QueueFinishedGame(replay, result.score, result.plates);
+                });
+            platform::CloudGames::Install(std::move(http));
+        }
 #endif
         content::RegisterAll();
         const std::string& first = scene.empty() ? content::FirstScene() : scene;

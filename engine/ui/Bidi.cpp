@@ -19,8 +19,10 @@ bool IsMark(char32_t c) {
 
 Kind KindOf(char32_t c) {
     if (IsMark(c)) return Kind::Mark;
-    if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return Kind::Number;
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return Kind::R;
+    if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9))
+        return Kind::Number;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return Kind::R;
     if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? Kind::L : Kind::Neutral;
     if ((c >= 0x2000 && c <= 0x206F) || (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 ||
         (c >= 0x3000 && c <= 0x3003))
@@ -50,13 +52,20 @@ Letter ArabicLetter(char32_t c) {
     }
     // The Persian letters, from the block before.
     switch (c) {
-        case 0x067E: return {'D', 0xFB56};
-        case 0x0686: return {'D', 0xFB7A};
-        case 0x0698: return {'R', 0xFB8A};
-        case 0x06A9: return {'D', 0xFB8E};
-        case 0x06AF: return {'D', 0xFB92};
-        case 0x06CC: return {'D', 0xFBFC};
-        default: return {};
+        case 0x067E:
+            return {'D', 0xFB56};
+        case 0x0686:
+            return {'D', 0xFB7A};
+        case 0x0698:
+            return {'R', 0xFB8A};
+        case 0x06A9:
+            return {'D', 0xFB8E};
+        case 0x06AF:
+            return {'D', 0xFB92};
+        case 0x06CC:
+            return {'D', 0xFBFC};
+        default:
+            return {};
     }
 }
 
@@ -86,7 +95,11 @@ std::vector<char32_t> Shape(const std::vector<char32_t>& in) {
         // Lam with an alef after it (marks between are rare in names and break the pair).
         if (in[i] == 0x0644 && i + 1 < in.size()) {
             const char32_t a = in[i + 1];
-            const char32_t lig = a == 0x0622 ? 0xFEF5 : a == 0x0623 ? 0xFEF7 : a == 0x0625 ? 0xFEF9 : a == 0x0627 ? 0xFEFB : 0;
+            const char32_t lig = a == 0x0622   ? 0xFEF5
+                                 : a == 0x0623 ? 0xFEF7
+                                 : a == 0x0625 ? 0xFEF9
+                                 : a == 0x0627 ? 0xFEFB
+                                               : 0;
             if (lig) {
                 out.push_back(lig + (before ? 1 : 0));
                 ++i;
@@ -192,7 +205,8 @@ std::string VisualLine(std::string_view logical) {
             }
             size_t j = i;
             while (j < cl.size() && cl[j].level >= level) ++j;
-            std::reverse(cl.begin() + static_cast<std::ptrdiff_t>(i), cl.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(cl.begin() + static_cast<std::ptrdiff_t>(i),
+                         cl.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     std::string out;

@@ -85,8 +85,10 @@ class Recorder final : public eng::ISystem {
         if (!playBack) {
             data.real.push_back(real);
             data.game.push_back(eng::Time::deltaTime);
-            if (!pending.touches.empty() || pending.back || pending.away || pending.returned || pending.width > 0) {
-                if (pending.touches.size() > kMaxReplayTouchesPerFrame) pending.touches.resize(kMaxReplayTouchesPerFrame);
+            if (!pending.touches.empty() || pending.back || pending.away || pending.returned ||
+                pending.width > 0) {
+                if (pending.touches.size() > kMaxReplayTouchesPerFrame)
+                    pending.touches.resize(kMaxReplayTouchesPerFrame);
                 data.inputs.push_back(std::move(pending));
             }
         }
@@ -192,8 +194,8 @@ void GameRecorder::BeginGame() {
     for (int id : eng::Input::claimed()) {
         bool lifted = false;
         for (const eng::Touch& t : eng::Input::touches())
-            lifted = lifted || (t.fingerId == id && (t.phase == eng::TouchPhase::Ended ||
-                                                      t.phase == eng::TouchPhase::Canceled));
+            lifted = lifted || (t.fingerId == id &&
+                                (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled));
         if (!lifted) d.start.claimed.push_back(id);
     }
 }

@@ -164,14 +164,16 @@ bool Step(const Json& j, bool allowReal, float& out, bool& isReal) {
 bool ReadSteps(const Json& line, const char* key, int64_t frames, const std::vector<float>* real,
                std::vector<float>& out, Reader& r) {
     const Json* list = line.is_object() ? Field(line, key) : nullptr;
-    if (!list || !list->is_array() || line.size() != 1) return r.Fail(std::string("no \"") + key + "\" steps");
+    if (!list || !list->is_array() || line.size() != 1)
+        return r.Fail(std::string("no \"") + key + "\" steps");
     out.clear();
     out.reserve(static_cast<size_t>(frames));
     for (const Json& e : *list) {
         int64_t count = 1;
         const Json* value = &e;
         if (e.is_array()) {
-            if (e.size() != 2 || !Int(e[0], 1, frames, count)) return r.Fail(std::string("bad run in ") + key);
+            if (e.size() != 2 || !Int(e[0], 1, frames, count))
+                return r.Fail(std::string("bad run in ") + key);
             value = &e[1];
         }
         if (count > frames - static_cast<int64_t>(out.size()))
@@ -181,13 +183,15 @@ bool ReadSteps(const Json& line, const char* key, int64_t frames, const std::vec
         if (!Step(*value, real != nullptr, step, isReal)) return r.Fail(std::string("bad step in ") + key);
         for (int64_t i = 0; i < count; ++i) out.push_back(isReal ? (*real)[out.size()] : step);
     }
-    if (static_cast<int64_t>(out.size()) != frames) return r.Fail(std::string("fewer ") + key + " steps than frames");
+    if (static_cast<int64_t>(out.size()) != frames)
+        return r.Fail(std::string("fewer ") + key + " steps than frames");
     return true;
 }
 
 bool ReadSize(const Json& j, int& w, int& h) {
     int64_t a = 0, b = 0;
-    if (!j.is_array() || j.size() != 2 || !Int(j[0], 1, kMaxReplayScreen, a) || !Int(j[1], 1, kMaxReplayScreen, b))
+    if (!j.is_array() || j.size() != 2 || !Int(j[0], 1, kMaxReplayScreen, a) ||
+        !Int(j[1], 1, kMaxReplayScreen, b))
         return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
@@ -210,7 +214,8 @@ bool ReadHeader(const Json& h, GameReplayData& out, int64_t& frames, Reader& r) 
     const std::string& s = seed->get_ref<const std::string&>();
     uint64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || s.size() > 20 || ec != std::errc() || end != s.data() + s.size()) return r.Fail("bad seed");
+    if (s.empty() || s.size() > 20 || ec != std::errc() || end != s.data() + s.size())
+        return r.Fail("bad seed");
     out.seed = v;
     const Json* n = Field(h, "frames");
     if (!n || !Int(*n, 1, kMaxGameFrames, frames)) return r.Fail("bad frame count");
@@ -240,7 +245,8 @@ bool ReadHeader(const Json& h, GameReplayData& out, int64_t& frames, Reader& r) 
     st.awayAfter = static_cast<float>(away);
 
     const Json* start = Field(h, "start");
-    if (!start || !start->is_object() || !OnlyKeys(*start, {"width", "height", "timeScale", "away", "claimed"}))
+    if (!start || !start->is_object() ||
+        !OnlyKeys(*start, {"width", "height", "timeScale", "away", "claimed"}))
         return r.Fail("bad start");
     int64_t w = 0, hh = 0;
     double scale = 0;
@@ -262,10 +268,11 @@ bool ReadHeader(const Json& h, GameReplayData& out, int64_t& frames, Reader& r) 
     }
 
     const Json* res = Field(h, "result");
-    if (!res || !res->is_object() || !OnlyKeys(*res, {"score", "plates", "died"})) return r.Fail("bad result");
+    if (!res || !res->is_object() || !OnlyKeys(*res, {"score", "plates", "died"}))
+        return r.Fail("bad result");
     const Json *rs = Field(*res, "score"), *rp = Field(*res, "plates"), *rd = Field(*res, "died");
-    if (!rs || !Int(*rs, 0, kMaxScore, out.result.score) || !rp || !Int(*rp, 0, kMaxScore, out.result.plates) ||
-        !rd || !rd->is_boolean())
+    if (!rs || !Int(*rs, 0, kMaxScore, out.result.score) || !rp ||
+        !Int(*rp, 0, kMaxScore, out.result.plates) || !rd || !rd->is_boolean())
         return r.Fail("bad result");
     out.result.died = rd->get<bool>();
     return true;
@@ -286,7 +293,8 @@ bool ReadInput(const Json& j, int64_t frames, int64_t after, int& width, int& he
                 !Number(one[2], -static_cast<double>(width), 2.0 * width, x) ||
                 !Number(one[3], -static_cast<double>(height), 2.0 * height, y))
                 return r.Fail("touch out of bounds at frame " + std::to_string(in.frame));
-            in.touches.push_back({static_cast<int>(id), static_cast<eng::TouchPhase>(phase),
+            in.touches.push_back({static_cast<int>(id),
+                                  static_cast<eng::TouchPhase>(phase),
                                   {static_cast<float>(x), static_cast<float>(y)}});
         }
     }
@@ -321,7 +329,8 @@ std::string WriteGameReplay(const GameReplayData& g) {
     h["build"] = g.build;
     h["seed"] = std::to_string(g.seed);  // all 64 bits, which a JSON number need not keep
     h["frames"] = g.real.size();
-    h["settings"] = {{"tutorialDone", g.settings.tutorialDone}, {"language", g.settings.language},
+    h["settings"] = {{"tutorialDone", g.settings.tutorialDone},
+                     {"language", g.settings.language},
                      {"ads", g.settings.ads},
                      {"offline", g.settings.offline},
                      {"fadeOut", g.settings.fadeOut},
@@ -417,7 +426,8 @@ bool ReadGameReplay(std::string_view text, GameReplayData& out, std::string& rea
         if (!next(j)) return false;
         if (j.is_object() && j.contains("end")) {
             int64_t count = -1;
-            if (j.size() != 1 || !Int(j["end"], 0, frames, count) || count != static_cast<int64_t>(out.inputs.size()))
+            if (j.size() != 1 || !Int(j["end"], 0, frames, count) ||
+                count != static_cast<int64_t>(out.inputs.size()))
                 return r.Fail("input lines missing");
             break;
         }

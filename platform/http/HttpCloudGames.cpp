@@ -584,7 +584,7 @@ void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId
     // there. A report is answered by whether such a game is on its way or the service already
     // holds this best.
     auto it = _proven.find(leaderboardId);
-    if (_account.empty() || (it != _proven.end() && it->second >= score)) {
+    if (_account.empty() || score <= 0 || (it != _proven.end() && it->second >= score)) {
         _shared->Finish([ok = !_account.empty(), done = std::move(done)] {
             if (done) done(ok);
         });
@@ -593,7 +593,10 @@ void HttpCloudGames::ReportScore(int64_t score, const std::string& leaderboardId
     LoadBoardAroundMe(leaderboardId, BoardPeriod::AllTime, 1,
                       [this, score, leaderboardId, done = std::move(done)](bool ok, const BoardPage&,
                                                                            const BoardEntry& own) {
-                          const bool held = ok && own.rank > 0 && own.value >= score;
+                          // The game that made this best is queued at the end of its bill's
+                          // frame, so by this later frame it has been seen if it was played here.
+                          const int64_t queued = _proven.count(leaderboardId) ? _proven[leaderboardId] : 0;
+                          const bool held = queued >= score || (ok && own.rank > 0 && own.value >= score);
                           if (held) {
                               int64_t& best = _proven[leaderboardId];
                               best = std::max(best, own.value);
