@@ -6,7 +6,7 @@
 #include "content/Build.h"
 #include "content/Content.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/AppLifecycle.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/app/AppLifecycle.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
