@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
+#include "game/core/Settings.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "platform/LocalRewardedVideo.h"
 
@@ -180,8 +181,8 @@ void GameRecorder::BeginGame() {
     GameReplayData& d = r.data;
     d.build = GameBuildId();
     d.seed = seed;
-    d.settings.tutorialDone = eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1 ? 1 : 0;
-    d.settings.language = eng::PlayerPrefs::GetString("language", "en");
+    d.settings.tutorialDone = settings::Get(settings::kTutorialDone, 0) == 1 ? 1 : 0;
+    d.settings.language = settings::Get(settings::kLanguage, std::string("en"));
     d.settings.ads = AdsName(platform::LocalRewardedVideo::mode());
     d.settings.offline = !eng::Application::internetReachable();
     d.settings.fadeOut = UncoveringSpeed();
