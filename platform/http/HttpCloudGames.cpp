@@ -101,10 +101,23 @@ const char* PeriodName(BoardPeriod p) {
 struct HttpCloudGames::Shared {
     std::mutex m;
     std::condition_variable wake, idle;
-    std::deque<std::function<void(Worker&)>> jobs;
-    bool running = false;
+    // Two lanes, each a worker of its own: the game's calls, and the finished games (whose proof
+    // takes the service a while) so a saved game never waits behind one.
+    struct Lane {
+        std::deque<std::function<void(Worker&)>> jobs;
+        bool running = false;
+    };
+    Lane lanes[2];
+    bool Quiet() const {
+        return lanes[0].jobs.empty() && !lanes[0].running && lanes[1].jobs.empty() && !lanes[1].running;
+    }
     std::atomic<bool> stop{false};
     std::atomic<bool> flushQueued{false};
+    std::atomic<bool> stalled{false};  // the queue last stopped on a failure
+    std::function<void()> scheduleFlush;
+    // The signed-in account's, set by the sign-in, read by both lanes.
+    std::mutex credentials;
+    std::string token, account;
     std::vector<std::function<void()>> finished;
 
     // Hands `fn` to the main thread, for the next frame.
@@ -140,9 +153,19 @@ class HttpCloudGames::Worker {
         if (_curl) curl_easy_cleanup(_curl);
     }
 
-    std::string token;
-    std::string account;
-    bool stalled = false;  // the queue last stopped on a failure
+    std::string Token() {
+        std::lock_guard<std::mutex> lock(_shared.credentials);
+        return _shared.token;
+    }
+    std::string Account() {
+        std::lock_guard<std::mutex> lock(_shared.credentials);
+        return _shared.account;
+    }
+    void SignedIn(const std::string& token, const std::string& account) {
+        std::lock_guard<std::mutex> lock(_shared.credentials);
+        _shared.token = token;
+        _shared.account = account;
+    }
 
     Response Call(const char* method, const std::string& path, const std::string& body, bool auth) {
         Response r;
@@ -182,8 +205,8 @@ class HttpCloudGames::Worker {
         curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, &_shared);
         curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
         std::string authorization;
-        if (auth && !token.empty()) {
-            authorization = "Authorization: Bearer " + token;
+        if (auth) authorization = "Authorization: Bearer " + Token();
+        if (auth && authorization.size() > 22) {
             headers = curl_slist_append(headers, authorization.c_str());
         }
         if (std::strcmp(method, "GET") != 0) {
@@ -203,15 +226,16 @@ class HttpCloudGames::Worker {
         curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &r.status);
         r.body = std::move(answer);
         // The service answers again: whatever waits in the queue goes now.
-        if (r.status >= 200 && r.status < 300 && stalled && !_flushing) Flush();
+        if (r.status >= 200 && r.status < 300 && _shared.stalled.exchange(false) && _shared.scheduleFlush)
+            _shared.scheduleFlush();
         return r;
     }
 
     // Sends the queued games, oldest first, until one fails for a reason that may pass.
     void Flush() {
-        if (token.empty() || _flushing) return;
+        if (Token().empty() || _flushing) return;
         _flushing = true;
-        stalled = false;
+        _shared.stalled = false;
         std::vector<fs::path> files;
         std::error_code ec;
         for (fs::directory_iterator it(_queueDir, ec), end; !ec && it != end; it.increment(ec))
@@ -231,7 +255,7 @@ class HttpCloudGames::Worker {
                 continue;
             }
             if (!Send(replay, file)) {
-                stalled = true;
+                _shared.stalled = true;
                 break;
             }
         }
@@ -421,31 +445,35 @@ HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
             eng::Log::Warning("cloud: cannot make the queue folder %s: %s", _queueDir.c_str(),
                               ec.message().c_str());
     }
-    _worker = std::make_unique<Worker>(_options, *_shared, _queueDir);
-    _thread = std::thread([s = _shared.get(), w = _worker.get()] {
-        for (;;) {
-            std::function<void(Worker&)> job;
-            {
-                std::unique_lock<std::mutex> lock(s->m);
-                s->wake.wait(lock, [&] { return s->stop || !s->jobs.empty(); });
-                if (s->stop) {
-                    s->jobs.clear();
-                    s->running = false;
-                    s->idle.notify_all();
-                    return;
+    _shared->scheduleFlush = [this] { ScheduleFlush(); };
+    for (int lane = 0; lane < 2; ++lane) {
+        _workers[lane] = std::make_unique<Worker>(_options, *_shared, _queueDir);
+        _threads[lane] = std::thread([s = _shared.get(), w = _workers[lane].get(), lane] {
+            Shared::Lane& mine = s->lanes[lane];
+            for (;;) {
+                std::function<void(Worker&)> job;
+                {
+                    std::unique_lock<std::mutex> lock(s->m);
+                    s->wake.wait(lock, [&] { return s->stop || !mine.jobs.empty(); });
+                    if (s->stop) {
+                        mine.jobs.clear();
+                        mine.running = false;
+                        s->idle.notify_all();
+                        return;
+                    }
+                    job = std::move(mine.jobs.front());
+                    mine.jobs.pop_front();
+                    mine.running = true;
                 }
-                job = std::move(s->jobs.front());
-                s->jobs.pop_front();
-                s->running = true;
+                job(*w);
+                {
+                    std::lock_guard<std::mutex> lock(s->m);
+                    mine.running = false;
+                }
+                s->idle.notify_all();
             }
-            job(*w);
-            {
-                std::lock_guard<std::mutex> lock(s->m);
-                s->running = false;
-                if (s->jobs.empty()) s->idle.notify_all();
-            }
-        }
-    });
+        });
+    }
     LoadQueuedBests();
 }
 
@@ -455,17 +483,18 @@ HttpCloudGames::~HttpCloudGames() {
         _shared->stop = true;
     }
     _shared->wake.notify_all();
-    if (_thread.joinable()) _thread.join();
-    _worker.reset();
+    for (std::thread& t : _threads)
+        if (t.joinable()) t.join();
+    for (auto& w : _workers) w.reset();
     _shared.reset();
 }
 
-void HttpCloudGames::Submit(std::function<void(Worker&)> fn) {
+void HttpCloudGames::Submit(std::function<void(Worker&)> fn, int lane) {
     {
         std::lock_guard<std::mutex> lock(_shared->m);
-        _shared->jobs.push_back(std::move(fn));
+        _shared->lanes[lane].jobs.push_back(std::move(fn));
     }
-    _shared->wake.notify_one();
+    _shared->wake.notify_all();
 }
 
 bool HttpCloudGames::DrainPending(std::chrono::milliseconds budget) {
@@ -476,7 +505,7 @@ bool HttpCloudGames::DrainPending(std::chrono::milliseconds budget) {
         eng::MainThreadQueue::Drain();
         {
             std::unique_lock<std::mutex> lock(_shared->m);
-            const auto quiet = [&] { return _shared->jobs.empty() && !_shared->running; };
+            const auto quiet = [&] { return _shared->Quiet(); };
             if (quiet() && _shared->finished.empty() && eng::MainThreadQueue::pending() == 0) return true;
             if (Clock::now() >= end) return false;
             if (_shared->finished.empty())
@@ -505,7 +534,7 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
         TokenEntry t = tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, url);
         bool ok = false, online = false;
         if (!t.token.empty() && !t.account.empty()) {
-            w.token = t.token;
+            w.SignedIn(t.token, "");
             const Response r = w.Call("GET", "/v1/me", "", true);
             const Json me = Parse(r.body);
             if (r.status == 200 && Str(me, "account") == t.account) {
@@ -518,7 +547,7 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
             } else if (r.status == 401 || r.status == 403 || r.status == 200) {
                 eng::Log::Warning(
                     "cloud: the service no longer knows this device's account; a new one is made");
-                w.token.clear();
+                w.SignedIn("", "");
             } else {
                 // Known on this device: signed in, the service will hear from it later.
                 ok = true;
@@ -533,17 +562,16 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
                 if (!tokenFile.empty() && !StoreToken(tokenFile, url, made))
                     eng::Log::Warning("cloud: cannot keep this device's token; it signs in afresh next time");
                 t = made;
-                w.token = made.token;
                 online = ok = true;
                 eng::Log::Info("cloud: a new account was made for this device");
             } else {
                 eng::Log::Info("cloud: sign-in failed (%s)", Reason(r).c_str());
             }
         }
+        w.SignedIn(ok ? t.token : "", ok ? t.account : "");
         std::fill(t.token.begin(), t.token.end(), '\0');
-        w.account = ok ? t.account : "";
-        if (ok && online) w.Flush();
-        if (ok && !online) w.stalled = true;
+        if (ok && online) ScheduleFlush();
+        if (ok && !online) _shared->stalled = true;
         _shared->Finish([this, ok, account = t.account, name = t.name, done = std::move(done)] {
             _signingIn = false;
             if (ok) {
@@ -628,7 +656,7 @@ void HttpCloudGames::QueueFinishedGame(const std::string& replay, int64_t score,
         // Sent once from memory: a game lost on the way is better than one never tried.
         eng::Log::Error("cloud: cannot keep the finished game in %s; it is sent without a copy",
                         _queueDir.c_str());
-        Submit([replay](Worker& w) { w.Send(replay, {}); });
+        Submit([replay](Worker& w) { w.Send(replay, {}); }, kScoresLane);
         return;
     }
     ScheduleFlush();
@@ -636,10 +664,12 @@ void HttpCloudGames::QueueFinishedGame(const std::string& replay, int64_t score,
 
 void HttpCloudGames::ScheduleFlush() {
     if (_shared->flushQueued.exchange(true)) return;
-    Submit([s = _shared.get()](Worker& w) {
-        s->flushQueued = false;
-        w.Flush();
-    });
+    Submit(
+        [s = _shared.get()](Worker& w) {
+            s->flushQueued = false;
+            w.Flush();
+        },
+        kScoresLane);
 }
 
 size_t HttpCloudGames::queuedGames() const {
@@ -865,7 +895,7 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
             const Json j = Parse(r.body);
             ParseEntries(j, page);
             for (const BoardEntry& e : page.entries)
-                if (e.account == w.account) own = e;
+                if (e.account == w.Account()) own = e;
             // The caller's rank may come on its own too.
             if (own.rank == 0 && j.is_object() && j.contains("me") && j["me"].is_object()) {
                 Int(j["me"], "rank", own.rank);
@@ -873,7 +903,7 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
             }
             if (own.rank == 0) Int(j, "rank", own.rank);
         }
-        own.account = w.account;
+        own.account = w.Account();
         _shared->Finish([ok, page = std::move(page), own = std::move(own), done = std::move(done)] {
             if (done) done(ok, page, own);
         });

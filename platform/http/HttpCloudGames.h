@@ -90,8 +90,10 @@ class HttpCloudGames final : public ICloudGames {
     struct Conflict {
         std::vector<uint8_t> data;  // the version that lost the race
     };
-    // Runs `fn` on the worker; its main-thread part is handed back through Finish.
-    void Submit(std::function<void(Worker&)> fn);
+    static constexpr int kCallsLane = 0;
+    static constexpr int kScoresLane = 1;
+    // Runs `fn` on a worker; its main-thread part is handed back through Finish.
+    void Submit(std::function<void(Worker&)> fn, int lane = kCallsLane);
     void OpenRound(const std::string& name, ConflictCallback onConflict, OpenCallback done, int round);
     void FinishOpen(std::string name, int64_t version, std::vector<uint8_t> data, ConflictCallback onConflict,
                     OpenCallback done, int round);
@@ -101,8 +103,8 @@ class HttpCloudGames final : public ICloudGames {
     HttpCloudOptions _options;
     std::string _queueDir;
     std::shared_ptr<Shared> _shared;
-    std::unique_ptr<Worker> _worker;
-    std::thread _thread;
+    std::unique_ptr<Worker> _workers[2];
+    std::thread _threads[2];
     CloudGamesConfig _config;
     std::string _account;
     std::string _name;
