@@ -345,7 +345,20 @@ std::string HttpCloudGames::EncodeBase64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-bool HttpCloudGames::WritePrivateFile(const std::string& path, const std::string& text) {
+namespace {
+// The file's bytes and its name in the folder reach the disk.
+void SyncToDisk(int fd, const std::string& path) {
+    if (fd >= 0) ::fsync(fd);
+    const std::string dir = fs::path(path).parent_path().string();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+}  // namespace
+
+bool HttpCloudGames::WritePrivateFile(const std::string& path, const std::string& text, bool sync) {
     const std::string tmp = path + ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -358,20 +371,14 @@ bool HttpCloudGames::WritePrivateFile(const std::string& path, const std::string
         ok = n > 0;
         if (ok) done += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!sync || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    const std::string dir = fs::path(path).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (sync) SyncToDisk(-1, path);
     return true;
 }
 
@@ -652,13 +659,20 @@ void HttpCloudGames::QueueFinishedGame(const std::string& replay, int64_t score,
     std::snprintf(name, sizeof name, "%014lld-%d-%04d.json", static_cast<long long>(ms),
                   static_cast<int>(::getpid()), ++sequence % 10000);
     const std::string file = _queueDir.empty() ? "" : (fs::path(_queueDir) / name).string();
-    if (file.empty() || !WritePrivateFile(file, text)) {
+    // Written now, whole or not at all; made durable on a worker, so the bill's frame does not wait
+    // for the disk.
+    if (file.empty() || !WritePrivateFile(file, text, false)) {
         // Sent once from memory: a game lost on the way is better than one never tried.
         eng::Log::Error("cloud: cannot keep the finished game in %s; it is sent without a copy",
                         _queueDir.c_str());
         Submit([replay](Worker& w) { w.Send(replay, {}); }, kScoresLane);
         return;
     }
+    Submit([file](Worker&) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        SyncToDisk(fd, file);
+        if (fd >= 0) ::close(fd);
+    });
     ScheduleFlush();
 }
 

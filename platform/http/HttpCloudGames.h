@@ -76,8 +76,9 @@ class HttpCloudGames final : public ICloudGames {
     // Reads the base64 text; false on anything else.
     static bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out);
     static std::string EncodeBase64(const std::vector<uint8_t>& bytes);
-    // Written beside, readable by the user alone, then renamed over: never half a file.
-    static bool WritePrivateFile(const std::string& path, const std::string& text);
+    // Written beside, readable by the user alone, then renamed over: never half a file. `sync`:
+    // on the disk before it returns.
+    static bool WritePrivateFile(const std::string& path, const std::string& text, bool sync = true);
 
     struct Response {
         long status = 0;  // 0: the service was not reached

@@ -119,6 +119,10 @@ class FakeService {
         _saves[account] = {version,
                            HttpCloudGames::EncodeBase64(std::vector<uint8_t>(text.begin(), text.end()))};
     }
+    void SetRawSave(const std::string& account, int64_t version, const std::string& data) {
+        std::lock_guard<std::mutex> lock(_m);
+        _saves[account] = {version, data};
+    }
     std::string Save(const std::string& account) {
         std::lock_guard<std::mutex> lock(_m);
         std::vector<uint8_t> bytes;
@@ -326,6 +330,22 @@ TEST_F(HttpCloud, ACommitOnAStaleVersionIsOfferedAsAConflictAtTheNextOpen) {
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->version, 6);
     EXPECT_EQ(service.Save("acc1"), mine);
+}
+
+TEST_F(HttpCloud, AMalformedSavedGameFromTheServiceFailsTheOpenAndIsNotTaken) {
+    FakeService service;
+    auto cloud = Make(service.url());
+    ASSERT_TRUE(SignIn(*cloud));
+    service.SetRawSave("acc1", 3, "not base64!");
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    bool answered = false;
+    cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true, {},
+                                            [&](SavedGameRequestStatus s, const platform::SavedGameHandle&) {
+                                                status = s;
+                                                answered = true;
+                                            });
+    ASSERT_TRUE(StepUntil([&] { return answered; }));
+    EXPECT_EQ(status, SavedGameRequestStatus::InternalError);
 }
 
 TEST_F(HttpCloud, BoardsAreReadAndASlowServiceTimesOut) {
