@@ -527,16 +527,13 @@ void HttpCloudGames::Activate(const CloudGamesConfig& config) {
 }
 
 void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
-    if (_signingIn) {
-        _shared->Finish([done = std::move(done)] {
-            if (done) done(false);
-        });
-        return;
-    }
+    // A second ask while one is on its way is answered with it: a "no" would read as signed out.
+    _signInWaiters.push_back(std::move(done));
+    if (_signingIn) return;
     _signingIn = true;
     const std::string tokenFile =
         _options.dataDir.empty() ? "" : (fs::path(_options.dataDir) / kTokenFile).string();
-    Submit([this, tokenFile, done = std::move(done)](Worker& w) mutable {
+    Submit([this, tokenFile](Worker& w) mutable {
         const std::string& url = _options.url;
         TokenEntry t = tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, url);
         bool ok = false, online = false;
@@ -579,7 +576,7 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
         std::fill(t.token.begin(), t.token.end(), '\0');
         if (ok && online) ScheduleFlush();
         if (ok && !online) _shared->stalled = true;
-        _shared->Finish([this, ok, account = t.account, name = t.name, done = std::move(done)] {
+        _shared->Finish([this, ok, account = t.account, name = t.name] {
             _signingIn = false;
             if (ok) {
                 _account = account;
@@ -587,7 +584,10 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
                 if (_config.debugLogging) eng::Log::Info("cloud: signed in");
                 if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(_account);
             }
-            if (done) done(ok);
+            std::vector<std::function<void(bool)>> waiters;
+            waiters.swap(_signInWaiters);
+            for (auto& done : waiters)
+                if (done) done(ok);
         });
     });
 }

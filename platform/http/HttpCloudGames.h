@@ -110,6 +110,7 @@ class HttpCloudGames final : public ICloudGames {
     std::string _account;
     std::string _name;
     bool _signingIn = false;
+    std::vector<std::function<void(bool)>> _signInWaiters;
     std::map<std::string, std::deque<Conflict>> _conflicts;  // by saved-game name
     // Best values this account has reported with a replay, by board: acknowledged or queued.
     std::map<std::string, int64_t> _proven;

@@ -220,9 +220,13 @@ TEST_F(HttpCloud, FirstSignInMakesAnAccountAndKeepsItsTokenForTheUserAlone) {
     ASSERT_EQ(::stat((dir / HttpCloudGames::kTokenFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(TokenFileText().find("tok-acc1"), std::string::npos);
-    // The next start signs in as the same account, and no new one is made.
+    // The next start signs in as the same account, and no new one is made; a second ask on the
+    // way gets the same answer.
     auto again = Make(service.url());
+    int second = -1;
+    again->Authenticate([&](bool ok) { second = ok; });
     ASSERT_TRUE(SignIn(*again));
+    EXPECT_EQ(second, 1);
     EXPECT_EQ(again->LocalUserId(), "acc1");
 }
 
