@@ -204,6 +204,7 @@ class HttpCloudGames::Worker {
             });
         curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, &_shared);
         curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+        headers = curl_slist_append(headers, "Expect:");  // no wait for a go-ahead before the body
         std::string authorization;
         if (auth) authorization = "Authorization: Bearer " + Token();
         if (auth && authorization.size() > 22) {
