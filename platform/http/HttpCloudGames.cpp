@@ -226,6 +226,7 @@ class HttpCloudGames::Worker {
         }
         curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &r.status);
         r.body = std::move(answer);
+        eng::Log::Debug("cloud: %s %s: %ld", method, path.c_str(), r.status);
         // The service answers again: whatever waits in the queue goes now.
         if (r.status >= 200 && r.status < 300 && _shared.stalled.exchange(false) && _shared.scheduleFlush)
             _shared.scheduleFlush();
