@@ -445,7 +445,11 @@ HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
     while (!_options.url.empty() && _options.url.back() == '/') _options.url.pop_back();
     _shared->_self = _shared;
     // One queue per service: a game is proven where it was meant to be.
-    const std::string key = std::to_string(std::hash<std::string>{}(_options.url) % 1000000007ull);
+    // FNV-1a, the same on every build, so a queue outlives an update of the program.
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : _options.url) h = (h ^ c) * 1099511628211ull;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
     if (!_options.dataDir.empty()) {
         _queueDir = (fs::path(_options.dataDir) / kQueueDir / key).string();
         std::error_code ec;
