@@ -1,12 +1,9 @@
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "app/GameReplays.h"
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Replay.h"
@@ -20,16 +17,15 @@
 #include "game/dishes/DishTrace.h"
 #include "game/modes/GameTrace.h"
 #include "game/persistence/PrefsManager.h"
-#include "game/replay/GameReplay.h"
-#include "game/replay/GameReplayText.h"
 #include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
-#include "verify/VerifyGameReplay.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/http/HttpCloudGames.h"
 #endif
 
 namespace {
+
+constexpr std::chrono::milliseconds kCloudQuitWait{2000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
@@ -43,65 +39,6 @@ bool ParseWhole(const std::string& text, uint64_t& out) {
     }
     out = v;
     return true;
-}
-
-// A whole file of at most `limit` bytes (a regular file: no device, FIFO or folder).
-bool ReadBounded(const std::string& path, size_t limit, std::string& out, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        why = "not a file";
-        return false;
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        why = std::strerror(errno);
-        return false;
-    }
-    out.clear();
-    char buf[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        out.append(buf, n);
-        if (out.size() > limit) break;
-    }
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) why = "read error";
-    if (out.size() > limit) why = "larger than any game's replay";
-    return why.empty();
-}
-
-// --verify FILE: plays a game's replay as the server does and prints what it proves.
-int VerifyFile(const std::string& path) {
-    std::string text, why;
-    verify::Outcome o;
-    if (!ReadBounded(path, game::kMaxGameReplayBytes, text, why))
-        o.reason = "cannot read '" + path + "': " + why;
-    else
-        o = verify::VerifyGameReplay(text);
-    nlohmann::json j = {{"ok", o.ok},
-                        {"reason", o.reason},
-                        {"score", o.result.score},
-                        {"plates", o.result.plates},
-                        {"died", o.result.died}};
-    std::printf("%s\n", j.dump().c_str());
-    return o.ok ? 0 : 1;
-}
-
-// --record-game FILE: each finished game's replay replaces the last one's, whole or not at all.
-game::FinishedGameSink GameRecorder(const std::string& path) {
-    return [path](const std::string& replay, const game::GameResult&) {
-        const std::string part = path + ".part";
-        FILE* f = std::fopen(part.c_str(), "wb");
-        bool ok = f && std::fwrite(replay.data(), 1, replay.size(), f) == replay.size();
-        if (f) ok = std::fclose(f) == 0 && ok;
-        std::error_code ec;
-        if (ok) std::filesystem::rename(part, path, ec);
-        if (!ok || ec) {
-            eng::Log::Error("could not write the game's replay to '%s'", path.c_str());
-            std::filesystem::remove(part, ec);
-        }
-    };
 }
 
 // Everything the command line sets.
@@ -151,7 +88,8 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
         ->check([](const std::string& t) {
             char* end = nullptr;
             const double v = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < 0.001 || v > 0.5)
+            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < eng::ReplayHeader::kMinStep ||
+                v > eng::ReplayHeader::kMaxStep)
                 return "the step is a number of seconds from 0.001 to 0.5, not '" + t + "'";
             return std::string();
         });
@@ -173,9 +111,9 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")
         ->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")
-        ->check(CLI::Range(90, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinWidth, eng::ReplayHeader::kMaxSide));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
-        ->check(CLI::Range(160, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinHeight, eng::ReplayHeader::kMaxSide));
 }
 
 // What the game around the counter does: settings, adverts, a bot, the network.
@@ -245,14 +183,14 @@ void DeclareRecordOptions(CLI::App& cli, Options& o) {
                    "Write a replay of this run to FILE (attach it to a bug report)");
     cli.add_option("--replay", o.replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
+    cli.add_option(
+        "--record-game", o.recordGame,
+        "Write the replay of each finished game at the counter (scene load to bill or death) to FILE, "
+        "replacing the one before: what the score server verifies");
     cli.add_option("--verify", o.verifyPath,
                    "Play the replay of one game (written by --record-game) as the score server does, print "
                    "{\"ok\", \"reason\", \"score\", \"plates\", \"died\"} as JSON and exit (1 when it "
                    "does not prove its result)");
-    cli.add_option(
-        "--record-game", o.recordGame,
-        "Write the replay of each finished game at the counter (scene load to bill or death) to FILE, "
-        "replacing the one before (what the score server verifies)");
     cli.add_option("--trace", o.tracePath,
                    "Write every raised event as a JSON line to FILE ('-' for standard output)");
 }
@@ -301,7 +239,6 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
         ParseWhole(o.framesText, n);
         config.frames = static_cast<int64_t>(n);
     }
-    game::PrefsManager::DeclareKeyKinds();
     for (const std::string& kv : o.prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
@@ -319,7 +256,8 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
     std::string bad;
     platform::LocalCloudGames::ParseFailList(o.cloudFail, o.cloud, bad);
     if (o.cloud.cloudDir.empty() || o.cloudDump) {
-        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
+        // Only named here: the run makes the folder (and says if it cannot), a dump only looks.
+        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir, false);
         o.cloud.deviceDir = data;
         if (o.cloud.cloudDir.empty() && !data.empty()) o.cloud.cloudDir = data + "/cloud";
     }
@@ -337,16 +275,17 @@ int DumpCloud(const Options& o) {
     return 0;
 }
 
-// With --cloud-url: the online service, and every finished game goes to it with its replay,
-// which proves its bill.
-void UseOnlineService(const Options& o, const game::FinishedGameSink& recorder) {
+// With --cloud-url: the online service, and every finished game goes to it with its replay, which
+// proves its bill.
+void UseOnlineService(const Options& o) {
 #ifndef __EMSCRIPTEN__
     if (o.cloudUrl.empty()) return;
     auto http = std::make_unique<platform::HttpCloudGames>(
         platform::HttpCloudOptions{o.cloudUrl, eng::AppRunner::dataDir()});
     game::SetFinishedGameSink(
-        [recorder, service = http.get()](const std::string& replay, const game::GameResult& result) {
-            if (recorder) recorder(replay, result);
+        [record = o.recordGame.empty() ? nullptr : app::FinishedGameWriter(o.recordGame),
+         service = http.get()](const std::string& replay, const game::GameResult& result) {
+            if (record) record(replay, result);
             // A fugu's death shows no bill: nothing for the boards.
             if (!result.died && &platform::CloudGames::service() == service)
                 service->QueueFinishedGame(replay, result.score, result.plates);
@@ -354,17 +293,18 @@ void UseOnlineService(const Options& o, const game::FinishedGameSink& recorder) 
     platform::CloudGames::Install(std::move(http));
 #else
     (void)o;
-    (void)recorder;
 #endif
 }
 
 // Runs once the engine is up: the cloud, the scenes, the bot, and the boot scene that opens the
 // first one.
-void Boot(Options& o, const game::FinishedGameSink& recorder) {
+void Boot(Options& o) {
     o.cloud.deviceDir = eng::AppRunner::dataDir();
     platform::LocalCloudGames::options = o.cloud;
     platform::CloudGames::Reset();
-    UseOnlineService(o, recorder);
+    UseOnlineService(o);
+    // A quit waits a little for the cloud's answers; the next start does what is left.
+    eng::AppRunner::AtQuit([] { platform::CloudGames::service().DrainPending(kCloudQuitWait); });
     content::RegisterAll();
     const std::string& first = o.scene.empty() ? content::FirstScene() : o.scene;
     if (!eng::SceneManager::HasScene(first)) {
@@ -397,12 +337,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
-    if (!o.verifyPath.empty()) return VerifyFile(o.verifyPath);
     if (!o.config.audioOut.empty() && !o.config.headless) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
     }
+    if (!o.verifyPath.empty()) return app::VerifyReplayFile(o.verifyPath);
     o.boot = o.config.headless ? "full" : "quick";
+    // Settings from the command line and from a replay are read with the kinds the game reads.
+    game::PrefsManager::DeclareKeyKinds();
     eng::ReplayReader replay;
     if (!o.replayPath.empty() && !TakeReplay(o, replay)) return 2;
     if (!ApplyOptions(cli, o)) return 2;
@@ -416,13 +358,10 @@ int main(int argc, char** argv) {
         game::EventManager::SetObserver(&tracer);
     }
 
-    const game::FinishedGameSink recorder = o.recordGame.empty() ? nullptr : GameRecorder(o.recordGame);
-    game::SetFinishedGameSink(recorder);
+    if (!o.recordGame.empty()) app::WriteFinishedGamesTo(o.recordGame);
     eng::AppRunner runner;
-    int code = runner.Run(o.config, [&] { Boot(o, recorder); });
+    int code = runner.Run(o.config, [&] { Boot(o); });
     game::EventManager::SetObserver(nullptr);
-    // What the service was still being told (the last game's report) gets a moment to finish.
-    platform::CloudGames::service().DrainPending(std::chrono::milliseconds(3000));
     if (!tracer.Close() && code == 0) code = 1;
     return code;
 }

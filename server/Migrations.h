@@ -12,5 +12,6 @@ struct Migration {
 };
 
 std::span<const Migration> SqliteMigrations();
+std::span<const Migration> PgMigrations();
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@ constexpr int64_t kDefaultTopLimit = 50;
 constexpr int64_t kDefaultAroundLimit = 11;
 constexpr int64_t kMaxOffset = 1000000000;
 constexpr int kBusyRetryS = 2;
+constexpr int kListenBacklog = 1024;
 
 void Reply(Response& res, int status, const Json& body) {
     res.status = status;
@@ -122,17 +124,17 @@ void Service::ReadAccount(const Caller& caller, Response& res) {
     Reply(res, 200, Json{{"account", caller.account.id}, {"name", caller.account.name}});
 }
 
-void Service::RenameAccount(const Caller& caller, const Request& req, Response& res) {
-    const auto body = ParseJsonObject(req.body);
+void Service::RenameAccount(const Caller& caller, const std::string& text, Response& res) {
+    const auto body = ParseJsonObject(text);
     if (!body) return Fail(res, 400, "the body is not a JSON object");
     const auto name = body->find("name");
     if (name == body->end() || !name->is_string()) return Fail(res, 400, "\"name\" is missing");
-    const std::string& text = name->get_ref<const std::string&>();
-    if (!ValidPlayerName(text))
+    const std::string& wanted = name->get_ref<const std::string&>();
+    if (!ValidPlayerName(wanted))
         return Fail(res, 400, "a name is 1 to 20 printable characters, without control or format characters");
-    switch (_store->Rename(caller.account.id, text)) {
+    switch (_store->Rename(caller.account.id, wanted)) {
         case StoreResult::Ok:
-            return Reply(res, 200, Json{{"account", caller.account.id}, {"name", text}});
+            return Reply(res, 200, Json{{"account", caller.account.id}, {"name", wanted}});
         case StoreResult::Failed:
             return Unavailable(res, "the database is not answering");
         default:
@@ -153,18 +155,18 @@ void Service::ReadSave(const Caller& caller, const std::string& name, Response& 
     }
 }
 
-void Service::WriteSave(const Caller& caller, const std::string& name, const Request& req, Response& res) {
+void Service::WriteSave(const Caller& caller, const std::string& name, const std::string& text, Response& res) {
     if (!ValidSaveName(name)) return Fail(res, 400, "a saved game's name is letters, digits, '_', '-' and '.'");
-    const auto body = ParseJsonObject(req.body);
+    const auto body = ParseJsonObject(text);
     if (!body) return Fail(res, 400, "the body is not a JSON object");
     const auto base = body->find("base");
     const auto data = body->find("data");
     if (base == body->end() || !base->is_number_integer() || base->get<int64_t>() < 0)
         return Fail(res, 400, "\"base\" is the version the write is based on (0 for none)");
     if (data == body->end() || !data->is_string()) return Fail(res, 400, "\"data\" is the saved game in base64");
-    const std::string& text = data->get_ref<const std::string&>();
-    if (text.size() / 4 * 3 > _options.maxSaveBytes) return Fail(res, 413, "the saved game is too large");
-    const auto bytes = Base64Decode(text);
+    const std::string& encoded = data->get_ref<const std::string&>();
+    if (encoded.size() / 4 * 3 > _options.maxSaveBytes) return Fail(res, 413, "the saved game is too large");
+    const auto bytes = Base64Decode(encoded);
     if (!bytes) return Fail(res, 400, "\"data\" is not base64");
     if (bytes->size() > _options.maxSaveBytes) return Fail(res, 413, "the saved game is too large");
     SaveRecord current;
@@ -181,21 +183,21 @@ void Service::WriteSave(const Caller& caller, const std::string& name, const Req
     }
 }
 
-void Service::ReportScore(const Caller& caller, const Request& req, Response& res) {
-    const auto body = ParseJsonObject(req.body);
+void Service::ReportScore(const Caller& caller, const std::string& text, Response& res) {
+    const auto body = ParseJsonObject(text);
     if (!body) return Fail(res, 400, "the body is not a JSON object");
     const auto replay = body->find("replay");
     if (replay == body->end() || !replay->is_string()) return Fail(res, 400, "\"replay\" is the replay's text");
-    const std::string& text = replay->get_ref<const std::string&>();
-    if (text.size() > kMaxReplayBytes) return Fail(res, 413, "the replay is too large");
-    const std::string digest = Sha256(text);
+    const std::string& played = replay->get_ref<const std::string&>();
+    if (played.size() > kMaxReplayBytes) return Fail(res, 413, "the replay is too large");
+    const std::string digest = Sha256(played);
     bool known = false;
     if (_store->ReplayKnown(digest, known) != StoreResult::Ok)
         return Unavailable(res, "the database is not answering");
     if (known) return Fail(res, 409, "this game was reported already");
     if (!_verifier) return Unavailable(res, "replays cannot be verified here", 60);
 
-    const VerifierPool::Result verified = _verifier->Verify(text);
+    const VerifierPool::Result verified = _verifier->Verify(played);
     switch (verified.status) {
         case VerifierPool::Status::Done:
             break;
@@ -304,6 +306,24 @@ void Service::Routes() {
         Unavailable(res, "no free account id");
     });
 
+    // Bodies are read here, whatever their declared type: the library would read a form's type
+    // (a client's default) with a limit of its own and parse it as a form.
+    const size_t maxBody = _options.maxBodyBytes;
+    const auto withBody = [maxBody](auto handler) {
+        return [maxBody, handler](const Request& req, Response& res, const httplib::ContentReader& read) {
+            std::string body;
+            bool over = false;
+            const bool ok = read([&](const char* data, size_t n) {
+                over = body.size() + n > maxBody;
+                if (!over) body.append(data, n);
+                return !over;
+            });
+            // The library refuses a length over its limit itself, and says so in the status.
+            if (over || (!ok && res.status == 413)) return Fail(res, 413, "the body is too large");
+            if (!ok) return Fail(res, 400, "the body could not be read");
+            handler(req, body, res);
+        };
+    };
     // The caller's own account, also under its id (another account's id is refused).
     const auto own = [this](const Request& req, Response& res, Caller& caller) {
         if (!Authorize(req, res, caller)) return false;
@@ -318,29 +338,29 @@ void Service::Routes() {
             Caller c;
             if (own(req, res, c)) ReadAccount(c, res);
         });
-        http.Put(path, [this, own](const Request& req, Response& res) {
+        http.Put(path, withBody([this, own](const Request& req, const std::string& body, Response& res) {
             Caller c;
-            if (own(req, res, c)) RenameAccount(c, req, res);
-        });
+            if (own(req, res, c)) RenameAccount(c, body, res);
+        }));
     }
     for (const char* path : {R"(/v1/saves/([^/]+))", R"(/v1/accounts/([^/]+)/saves/([^/]+))"}) {
         http.Get(path, [this, own](const Request& req, Response& res) {
             Caller c;
             if (own(req, res, c)) ReadSave(c, req.matches[req.matches.size() - 1], res);
         });
-        http.Put(path, [this, own](const Request& req, Response& res) {
+        http.Put(path, withBody([this, own](const Request& req, const std::string& body, Response& res) {
             Caller c;
-            if (own(req, res, c)) WriteSave(c, req.matches[req.matches.size() - 1], req, res);
-        });
+            if (own(req, res, c)) WriteSave(c, req.matches[req.matches.size() - 1], body, res);
+        }));
     }
 
-    http.Post("/v1/scores", [this](const Request& req, Response& res) {
+    http.Post("/v1/scores", withBody([this](const Request& req, const std::string& body, Response& res) {
         Caller c;
         if (!Authorize(req, res, c)) return;
         // A report takes a replay's worth of work: it counts for more than one request.
         if (!Limit(_byAccount, c.account.id, res, _options.scoreCost - 1)) return;
-        ReportScore(c, req, res);
-    });
+        ReportScore(c, body, res);
+    }));
 
     http.Get(R"(/v1/boards/([^/]+))", [this](const Request& req, Response& res) {
         std::string board;
@@ -395,6 +415,14 @@ bool Service::Bind(std::string& error) {
     _http->set_write_timeout(_options.writeTimeoutS, 0);
     _http->set_keep_alive_timeout(_options.readTimeoutS);
     _http->set_keep_alive_max_count(100);
+    // The library listens with a backlog of 5: a burst of clients connecting at once would have
+    // their handshakes dropped and retried a second later. The socket is listened on again with
+    // room for them once bound.
+    _http->set_socket_options([this](int sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        _listenSocket = sock;
+    });
     Routes();
     _port = _options.port == 0 ? _http->bind_to_any_port(_options.host)
                                : (_http->bind_to_port(_options.host, _options.port) ? _options.port : -1);
@@ -402,6 +430,7 @@ bool Service::Bind(std::string& error) {
         error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port);
         return false;
     }
+    if (_listenSocket >= 0) ::listen(_listenSocket, kListenBacklog);
     return true;
 }
 

@@ -64,11 +64,11 @@ class Service {
     bool Authorize(const httplib::Request& req, httplib::Response& res, Caller& caller);
     bool Limit(RateLimiter& limiter, const std::string& key, httplib::Response& res, double cost = 1);
     void ReadAccount(const Caller& caller, httplib::Response& res);
-    void RenameAccount(const Caller& caller, const httplib::Request& req, httplib::Response& res);
+    void RenameAccount(const Caller& caller, const std::string& body, httplib::Response& res);
     void ReadSave(const Caller& caller, const std::string& name, httplib::Response& res);
-    void WriteSave(const Caller& caller, const std::string& name, const httplib::Request& req,
+    void WriteSave(const Caller& caller, const std::string& name, const std::string& body,
                    httplib::Response& res);
-    void ReportScore(const Caller& caller, const httplib::Request& req, httplib::Response& res);
+    void ReportScore(const Caller& caller, const std::string& body, httplib::Response& res);
     bool BoardQuery(const httplib::Request& req, httplib::Response& res, std::string& board, int64_t& period,
                     int64_t& limit, int64_t defaultLimit);
     int64_t Now() const;
@@ -81,6 +81,7 @@ class Service {
     RateLimiter _byAccount;
     RateLimiter _signups;
     int _port = 0;
+    int _listenSocket = -1;
 };
 
 }  // namespace server

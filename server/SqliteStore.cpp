@@ -8,6 +8,7 @@
 #include "platform/CloudStore.h"
 #include "server/Migrations.h"
 #include "server/RankCounts.h"
+#include "server/Transaction.h"
 
 namespace server {
 
@@ -81,27 +82,9 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// A write transaction, rolled back unless committed.
-class Transaction {
-  public:
-    explicit Transaction(sqlite3* db) : _db(db), _open(Exec(db, "BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (_open) Exec(_db, "ROLLBACK");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool open() const { return _open; }
-    bool Commit() {
-        if (!_open) return false;
-        _open = false;
-        if (Exec(_db, "COMMIT")) return true;
-        Exec(_db, "ROLLBACK");
-        return false;
-    }
-
-  private:
-    sqlite3* _db;
-    bool _open;
+// Writes take the lock at their start (a reader turned writer could not take it later).
+struct Tx : Transaction<sqlite3, Exec> {
+    explicit Tx(sqlite3* db) : Transaction(db, "BEGIN IMMEDIATE") {}
 };
 
 constexpr Migration kMigrations[] = {
@@ -155,36 +138,12 @@ std::span<const Migration> SqliteMigrations() {
     return kMigrations;
 }
 
-class SqliteStore::Lease {
-  public:
-    explicit Lease(SqliteStore& store) : _store(store) {
-        std::lock_guard lock(store._mutex);
-        if (!store._idle.empty()) {
-            _db = store._idle.back();
-            store._idle.pop_back();
-        }
-        if (!_db) {
-            std::string error;
-            _db = store.OpenConnection(error);
-        }
-    }
-    ~Lease() {
-        if (!_db) return;
-        std::lock_guard lock(_store._mutex);
-        _store._idle.push_back(_db);
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    sqlite3* get() const { return _db; }
-
-  private:
-    SqliteStore& _store;
-    sqlite3* _db = nullptr;
-};
-
-SqliteStore::~SqliteStore() {
-    for (sqlite3* db : _idle) sqlite3_close(db);
-}
+SqliteStore::SqliteStore()
+    : _pool([this] {
+          std::string error;
+          return OpenConnection(error);
+      },
+            [](sqlite3* db) { sqlite3_close(db); }) {}
 
 sqlite3* SqliteStore::OpenConnection(std::string& error) {
     sqlite3* db = nullptr;
@@ -250,7 +209,7 @@ bool SqliteStore::Open(const std::string& path, std::string& error) {
         return false;
     }
     _schema = current;
-    _idle.push_back(db);
+    _pool.Add(db);
     return true;
 }
 
@@ -259,14 +218,14 @@ int SqliteStore::SchemaVersion() {
 }
 
 bool SqliteStore::Healthy() {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return false;
     Query q(db.get(), "SELECT COUNT(*) FROM schema_migrations");
     return q.Row();
 }
 
 StoreResult SqliteStore::CreateAccount(const Account& account, const std::string& tokenDigest, int64_t now) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(),
             "INSERT INTO accounts(id, name, token_digest, created) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
@@ -275,7 +234,7 @@ StoreResult SqliteStore::CreateAccount(const Account& account, const std::string
 }
 
 StoreResult SqliteStore::FindAccount(const std::string& tokenDigest, Account& out, std::string& storedDigest) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), "SELECT id, name, token_digest FROM accounts WHERE token_digest = ?1");
     if (!q.Bind(Blob{tokenDigest}).Row()) return q.failed() ? StoreResult::Failed : StoreResult::NotFound;
@@ -285,7 +244,7 @@ StoreResult SqliteStore::FindAccount(const std::string& tokenDigest, Account& ou
 }
 
 StoreResult SqliteStore::Rename(const std::string& account, const std::string& name) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), "UPDATE accounts SET name = ?2 WHERE id = ?1");
     if (!q.Bind(account, name).Run()) return StoreResult::Failed;
@@ -293,7 +252,7 @@ StoreResult SqliteStore::Rename(const std::string& account, const std::string& n
 }
 
 StoreResult SqliteStore::ReadSave(const std::string& account, const std::string& name, SaveRecord& out) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), "SELECT version, data FROM saves WHERE account = ?1 AND name = ?2");
     if (!q.Bind(account, name).Row()) return q.failed() ? StoreResult::Failed : StoreResult::NotFound;
@@ -303,9 +262,9 @@ StoreResult SqliteStore::ReadSave(const std::string& account, const std::string&
 
 StoreResult SqliteStore::WriteSave(const std::string& account, const std::string& name, int64_t base,
                                    const std::string& data, int maxSaves, SaveRecord& current, int64_t now) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open()) return StoreResult::Failed;
     current = SaveRecord{};
     Query read(db.get(), "SELECT version, data FROM saves WHERE account = ?1 AND name = ?2");
@@ -329,7 +288,7 @@ StoreResult SqliteStore::WriteSave(const std::string& account, const std::string
 }
 
 StoreResult SqliteStore::ReplayKnown(const std::string& replayDigest, bool& known) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), "SELECT 1 FROM replays WHERE digest = ?1");
     known = q.Bind(Blob{replayDigest}).Row();
@@ -337,9 +296,9 @@ StoreResult SqliteStore::ReplayKnown(const std::string& replayDigest, bool& know
 }
 
 StoreResult SqliteStore::RecordGame(const GameRecord& game) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
-    Transaction tx(db.get());
+    Tx tx(db.get());
     if (!tx.open()) return StoreResult::Failed;
     Query keep(db.get(),
                "INSERT INTO replays(digest, account, at, score, plates) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -373,7 +332,7 @@ StoreResult SqliteStore::RecordGame(const GameRecord& game) {
 StoreResult SqliteStore::Top(const std::string& board, int64_t period, int64_t limit, int64_t offset,
                              std::vector<BoardEntry>& out, int64_t& total) {
     out.clear();
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     if (!CountAll(db.get(), board, period, total)) return StoreResult::Failed;
     if (offset >= total) return StoreResult::Ok;
@@ -385,7 +344,7 @@ StoreResult SqliteStore::Top(const std::string& board, int64_t period, int64_t l
 
 StoreResult SqliteStore::Rank(const std::string& board, int64_t period, const std::string& account,
                               BoardEntry& me) {
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), (std::string(kEntryColumns) + "AND e.account = ?3").c_str());
     if (!q.Bind(board, period, account).Row()) return q.failed() ? StoreResult::Failed : StoreResult::NotFound;
@@ -406,13 +365,11 @@ StoreResult SqliteStore::Around(const std::string& board, int64_t period, const 
     out.clear();
     const StoreResult r = Rank(board, period, account, me);
     if (r != StoreResult::Ok) return r;
-    Lease db(*this);
+    Lease db(_pool);
     if (!db.get() || !CountAll(db.get(), board, period, total)) return StoreResult::Failed;
-    // As many ahead as behind, the rest on the side that has them.
-    const int64_t room = std::max<int64_t>(limit - 1, 0);
-    const int64_t ahead0 = std::min(me.rank - 1, room / 2);
-    const int64_t behind = std::min(total - me.rank, room - ahead0);
-    const int64_t ahead = std::min(me.rank - 1, room - behind);
+    const AroundWindow window(me.rank, total, limit);
+    const int64_t ahead = window.ahead;
+    const int64_t behind = window.behind;
 
     const std::string cols = kEntryColumns;
     std::vector<BoardEntry> before;

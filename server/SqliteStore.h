@@ -1,7 +1,8 @@
 #pragma once
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "server/ConnectionPool.h"
 
 #include "server/Store.h"
 
@@ -15,7 +16,6 @@ class SqliteStore final : public Store {
   public:
     static constexpr int kBusyTimeoutMs = 5000;
 
-    ~SqliteStore() override;
     // Opens (creating the folder and file) and migrates; false with `error` set otherwise.
     bool Open(const std::string& path, std::string& error);
 
@@ -36,14 +36,14 @@ class SqliteStore final : public Store {
     StoreResult Around(const std::string& board, int64_t period, const std::string& account, int64_t limit,
                        std::vector<BoardEntry>& out, BoardEntry& me, int64_t& total) override;
 
+    SqliteStore();
+
   private:
-    class Connection;
-    class Lease;
+    using Lease = ConnectionPool<sqlite3>::Lease;
     sqlite3* OpenConnection(std::string& error);
 
     std::string _path;
-    std::mutex _mutex;
-    std::vector<sqlite3*> _idle;
+    ConnectionPool<sqlite3> _pool;
     int _schema = 0;
 };
 

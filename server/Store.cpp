@@ -1,5 +1,6 @@
 #include "server/Store.h"
 
+#include "server/PgStore.h"
 #include "server/SqliteStore.h"
 
 namespace server {
@@ -16,7 +17,12 @@ std::unique_ptr<Store> OpenStore(const std::string& address, std::string& error)
         if (!store->Open(path, error)) return nullptr;
         return store;
     }
-    error = "unknown database address '" + address + "' (expected sqlite:PATH)";
+    if (address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0) {
+        auto store = std::make_unique<PgStore>();
+        if (!store->Open(address, error)) return nullptr;
+        return store;
+    }
+    error = "unknown database address '" + address + "' (expected sqlite:PATH or postgresql://...)";
     return nullptr;
 }
 

@@ -42,6 +42,19 @@ struct GameRecord {
     std::vector<std::pair<std::string, int64_t>> values;
 };
 
+// Of a window of `limit` entries around rank `rank` (of `total`), how many stand ahead of it and
+// behind it: as many ahead as behind, the rest on the side that has them.
+struct AroundWindow {
+    int64_t ahead = 0;
+    int64_t behind = 0;
+    AroundWindow(int64_t rank, int64_t total, int64_t limit) {
+        const int64_t room = limit > 1 ? limit - 1 : 0;
+        const int64_t half = rank - 1 < room / 2 ? rank - 1 : room / 2;
+        behind = total - rank < room - half ? total - rank : room - half;
+        ahead = rank - 1 < room - behind ? rank - 1 : room - behind;
+    }
+};
+
 // A board's period: all time, or the week that starts at this Monday 00:00 UTC (seconds).
 constexpr int64_t kAllTime = 0;
 
@@ -84,7 +97,7 @@ class Store {
                                int64_t limit, std::vector<BoardEntry>& out, BoardEntry& me, int64_t& total) = 0;
 };
 
-// Opens a store from its address: "sqlite:PATH". Runs the migrations; nothing, with the reason in
+// Opens a store from its address: "sqlite:PATH" or "postgresql://..." (libpq's form). Runs the migrations; nothing, with the reason in
 // `error`, when the database cannot be opened or is newer than this server.
 std::unique_ptr<Store> OpenStore(const std::string& address, std::string& error);
 

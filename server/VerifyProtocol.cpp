@@ -28,33 +28,30 @@ bool Wait(int fd, short events, Clock::time_point deadline, bool limited) {
     }
 }
 
-FrameStatus WriteAll(int fd, const char* p, size_t n, Clock::time_point deadline, bool limited) {
+// Moves all `n` bytes with `io` (a read or a write), waiting for `events` between the parts.
+template <class Io>
+FrameStatus MoveAll(int fd, short events, char* p, size_t n, Clock::time_point deadline, bool limited, Io&& io) {
     while (n) {
-        if (!Wait(fd, POLLOUT, deadline, limited)) return FrameStatus::TimedOut;
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
+        if (!Wait(fd, events, deadline, limited)) return FrameStatus::TimedOut;
+        const ssize_t done = io(p, n);
+        if (done == 0) return FrameStatus::Closed;  // a read at the end of the pipe
+        if (done < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             return FrameStatus::Closed;
         }
-        p += w;
-        n -= static_cast<size_t>(w);
+        p += done;
+        n -= static_cast<size_t>(done);
     }
     return FrameStatus::Ok;
 }
 
+FrameStatus WriteAll(int fd, const char* p, size_t n, Clock::time_point deadline, bool limited) {
+    return MoveAll(fd, POLLOUT, const_cast<char*>(p), n, deadline, limited,
+                   [fd](char* at, size_t left) { return ::write(fd, at, left); });
+}
+
 FrameStatus ReadAll(int fd, char* p, size_t n, Clock::time_point deadline, bool limited) {
-    while (n) {
-        if (!Wait(fd, POLLIN, deadline, limited)) return FrameStatus::TimedOut;
-        const ssize_t r = ::read(fd, p, n);
-        if (r == 0) return FrameStatus::Closed;
-        if (r < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return FrameStatus::Closed;
-        }
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return FrameStatus::Ok;
+    return MoveAll(fd, POLLIN, p, n, deadline, limited, [fd](char* at, size_t left) { return ::read(fd, at, left); });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/persistence/CloudVariables.h"
 #include "game/replay/GameRecorder.h"
@@ -108,8 +109,8 @@ class ReplayInput final : public eng::IInputBackend {
 // Everything a run sets up, headless and silent, with the replay's settings in memory only.
 void StartWorld(const game::GameReplayData& r, ReplayInput& input) {
     eng::PlayerPrefs::Close();
-    eng::PlayerPrefs::SetInt("tutorialDone", r.settings.tutorialDone);
-    eng::PlayerPrefs::SetString("language", r.settings.language);
+    game::settings::Set(game::settings::kTutorialDone, r.settings.tutorialDone);
+    game::settings::Set(game::settings::kLanguage, r.settings.language);
     eng::Random::InitState(0);
     eng::Assets::SetRoots(Roots());
     eng::Engine::Reset();
@@ -240,8 +241,13 @@ Outcome VerifyGameReplay(std::string_view replayText) {
         o.reason = "another build (" + r.build + "; this is " + game::GameBuildId() + ")";
         return o;
     }
+    // The run's own switches come back afterwards: a caller in a game process keeps its own.
+    const auto adsMode = platform::LocalRewardedVideo::mode();
+    const bool offline = !eng::Application::internetReachable();
     o = Play(r);
     StopWorld();
+    platform::LocalRewardedVideo::SetMode(adsMode);
+    eng::Application::SetOffline(offline);
     return o;
 }
 

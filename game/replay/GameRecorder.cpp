@@ -13,7 +13,6 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "game/core/Settings.h"
 #include "game/frontend/SceneFadeTransition.h"
@@ -181,8 +180,8 @@ void GameRecorder::BeginGame() {
     GameReplayData& d = r.data;
     d.build = GameBuildId();
     d.seed = seed;
-    d.settings.tutorialDone = settings::Get(settings::kTutorialDone, 0) == 1 ? 1 : 0;
-    d.settings.language = settings::Get(settings::kLanguage, std::string("en"));
+    d.settings.tutorialDone = settings::Get(settings::kTutorialDone) == 1 ? 1 : 0;
+    d.settings.language = settings::Get(settings::kLanguage, "en");
     d.settings.ads = AdsName(platform::LocalRewardedVideo::mode());
     d.settings.offline = !eng::Application::internetReachable();
     d.settings.fadeOut = UncoveringSpeed();

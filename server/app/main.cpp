@@ -13,6 +13,7 @@
 #include "server/Service.h"
 #include "server/VerifyProtocol.h"
 #ifdef SUSHI_SERVER_VERIFIER
+#include "engine/core/Log.h"
 #include "verify/VerifyGameReplay.h"
 #endif
 
@@ -128,7 +129,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sushi-server: %s\n", error.c_str());
         return 1;
     }
-    std::printf("sushi-server listening on http://%s:%d (%s)\n", options.host.c_str(), service.port(), db.c_str());
+    // A PostgreSQL address may hold a password: only the kind is shown.
+    const std::string where = db.rfind("sqlite:", 0) == 0 ? db : std::string("PostgreSQL");
+    std::printf("sushi-server listening on http://%s:%d (%s)\n", options.host.c_str(), service.port(), where.c_str());
     std::fflush(stdout);
     std::thread watcher([&] {
         int sig = 0;
@@ -147,6 +150,7 @@ namespace {
 #ifdef SUSHI_SERVER_VERIFIER
 int RunVerifyWorker() {
     const int answers = server::BecomeWorker();
+    eng::Log::SetMinLevel(eng::LogLevel::Warning);  // a line per scene of every game is no news here
     return server::ServeVerifications(STDIN_FILENO, answers, [](std::string_view replay) {
         const verify::Outcome o = verify::VerifyGameReplay(replay);
         return server::VerifyOutcome{o.ok, o.reason, o.result.score, o.result.plates, o.result.died};

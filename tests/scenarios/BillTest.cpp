@@ -83,14 +83,7 @@ class Bill : public test::GameScene {
         store.RankOf(board, 0, "alice", r, found);
         return found ? r.value : -1;
     }
-    std::string CloudText() {
-        platform::CloudStore store;
-        store.Open(LocalCloudGames::options.cloudDir);
-        platform::CloudStore::Save s;
-        bool found = false;
-        store.ReadSave("alice", "SavedGame", s, found);
-        return s.data;
-    }
+    std::string CloudText() { return test::CloudSaveText("alice"); }
     void Shot(const std::string& name, int width = 540, int height = 960) {
         if (render && shotWidth != width) {
             eng::World::Get().RemoveSystem(render.get());

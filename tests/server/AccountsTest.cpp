@@ -25,6 +25,7 @@ TEST_F(ServerTest, NewAccountGetsATokenOnceAndAGuestName) {
 }
 
 TEST_F(ServerTest, OnlyTheTokensDigestIsStored) {
+    if (database.postgres()) GTEST_SKIP() << "reads the SQLite file; the schema is the same on both";
     Start();
     const Player p = NewPlayer();
     service->Stop();

@@ -37,6 +37,7 @@ TEST_F(ServerTest, MalformedOrDeepJsonIsRefusedAndChangesNothing) {
 TEST_F(ServerTest, BodiesOverTheLimitAre413) {
     server::ServiceOptions o = Defaults();
     o.maxBodyBytes = 64 * 1024;
+    o.readTimeoutS = 1;  // the library answers a length it will not read once the read gives up
     Start(o);
     const Player p = NewPlayer();
     const std::string big = Json{{"replay", std::string(100 * 1024, 'x')}}.dump();

@@ -1,5 +1,3 @@
-#include <barrier>
-
 #include "server/Crypto.h"
 #include "tests/server/ServerFixture.h"
 
@@ -40,18 +38,11 @@ TEST_F(ServerTest, ConcurrentSavesOfOneAccountResolveByVersion) {
     const Player p = NewPlayer();
     ASSERT_EQ(Call("PUT", "/v1/saves/SavedGame", p.token, SaveBody(0, ";0;0")).status, 200);
     constexpr int kDevices = 12;
-    std::barrier start(kDevices);
     std::vector<int> status(kDevices);
-    std::vector<std::thread> devices;
-    for (int i = 0; i < kDevices; ++i) {
-        devices.emplace_back([&, i] {
-            start.arrive_and_wait();
-            status[i] =
-                Call("PUT", "/v1/saves/SavedGame", p.token, SaveBody(1, ";" + std::to_string(i) + ";0"))
-                    .status;
-        });
-    }
-    for (auto& d : devices) d.join();
+    Concurrently(kDevices, [&](int i) {
+        status[i] =
+            Call("PUT", "/v1/saves/SavedGame", p.token, SaveBody(1, ";" + std::to_string(i) + ";0")).status;
+    });
     EXPECT_EQ(std::count(status.begin(), status.end(), 200), 1);
     EXPECT_EQ(std::count(status.begin(), status.end(), 409), kDevices - 1);
     const Reply r = Call("GET", "/v1/saves/SavedGame", p.token);

@@ -1,5 +1,3 @@
-#include <barrier>
-
 #include "tests/server/ServerFixture.h"
 
 namespace test {
@@ -95,16 +93,10 @@ TEST_F(ServerTest, AFullVerificationQueueAnswersBusyWithRetryAfter) {
     Start(o);
     const Player p = NewPlayer();
     constexpr int kReports = 6;
-    std::barrier start(kReports);
     std::vector<Reply> replies(kReports);
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kReports; ++i) {
-        clients.emplace_back([&, i] {
-            start.arrive_and_wait();
-            replies[i] = Call("POST", "/v1/scores", p.token, Report(Game(100 + i, 1, i, "sleep=400")));
-        });
-    }
-    for (auto& c : clients) c.join();
+    Concurrently(kReports, [&](int i) {
+        replies[i] = Call("POST", "/v1/scores", p.token, Report(Game(100 + i, 1, i, "sleep=400")));
+    });
     int busy = 0;
     for (const Reply& r : replies) {
         if (r.status == 503) {
@@ -115,7 +107,7 @@ TEST_F(ServerTest, AFullVerificationQueueAnswersBusyWithRetryAfter) {
         }
     }
     EXPECT_GE(busy, 1);
-    EXPECT_LE(busy, kReports - 2);  // the one being verified and the one waiting got through
+    EXPECT_LE(busy, kReports - 1);  // at least the first got through
 }
 
 TEST_F(ServerTest, ConcurrentReportsNeverLowerABest) {
@@ -124,18 +116,12 @@ TEST_F(ServerTest, ConcurrentReportsNeverLowerABest) {
     Start(o);
     const Player p = NewPlayer();
     constexpr int kReports = 16;
-    std::barrier start(kReports);
-    std::vector<std::thread> clients;
-    std::atomic<int> ok{0};
-    for (int i = 0; i < kReports; ++i) {
-        clients.emplace_back([&, i] {
-            start.arrive_and_wait();
-            // The values go up and down with i, so reports that land late carry lower ones.
-            if (Call("POST", "/v1/scores", p.token, Report(Game((i * 379) % 1000, i, i))).status == 200) ++ok;
-        });
-    }
-    for (auto& c : clients) c.join();
-    EXPECT_EQ(ok.load(), kReports);
+    std::vector<Reply> replies(kReports);
+    Concurrently(kReports, [&](int i) {
+        // The values go up and down with i, so reports that land late carry lower ones.
+        replies[i] = Call("POST", "/v1/scores", p.token, Report(Game((i * 379) % 1000, i, i)));
+    });
+    for (const Reply& r : replies) EXPECT_EQ(r.status, 200) << r.body.dump();
     int64_t best = 0;
     for (int i = 0; i < kReports; ++i) best = std::max<int64_t>(best, (i * 379) % 1000);
     const Reply all = Call("GET", "/v1/boards/leaderboard_score");

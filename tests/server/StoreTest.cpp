@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
@@ -7,7 +6,7 @@
 #include "server/Migrations.h"
 #include "server/RankCounts.h"
 #include "server/SqliteStore.h"
-#include "tests/support/TempDir.h"
+#include "tests/server/ServerFixture.h"
 
 namespace test {
 namespace {
@@ -15,16 +14,17 @@ namespace {
 using server::BoardEntry;
 using server::StoreResult;
 
-std::unique_ptr<server::Store> Open(const TempDir& dir) {
+std::unique_ptr<server::Store> Open(const TestDatabase& db) {
     std::string error;
-    auto store = server::OpenStore("sqlite:" + (dir / "s.sqlite").string(), error);
+    auto store = server::OpenStore(db.address(), error);
     EXPECT_TRUE(store) << error;
     return store;
 }
 
 TEST(ServerStore, RanksFromTheCountsMatchTheBoardsOrder) {
     TempDir dir;
-    auto store = Open(dir);
+    TestDatabase db(dir);
+    auto store = Open(db);
     ASSERT_TRUE(store);
     // Values with many ties and a wide spread, so every level of the counts takes part.
     std::mt19937_64 rng(7);
@@ -97,31 +97,38 @@ TEST(ServerStore, CountsAboveAValueCoverEveryHigherBucketOnce) {
     }
 }
 
+TEST(ServerStore, BothBackEndsHaveTheSameMigrations) {
+    const auto sqlite = server::SqliteMigrations();
+    const auto pg = server::PgMigrations();
+    ASSERT_EQ(sqlite.size(), pg.size());
+    for (size_t i = 0; i < sqlite.size(); ++i) {
+        EXPECT_EQ(sqlite[i].version, static_cast<int>(i + 1));
+        EXPECT_EQ(pg[i].version, sqlite[i].version);
+        EXPECT_STREQ(pg[i].what, sqlite[i].what);
+    }
+}
+
 TEST(ServerStore, MigrationsRunOnceAndANewerDatabaseIsRefused) {
     TempDir dir;
+    TestDatabase db(dir);
     const int latest = server::SqliteMigrations().back().version;
     {
-        auto store = Open(dir);
+        auto store = Open(db);
         ASSERT_TRUE(store);
         EXPECT_EQ(store->SchemaVersion(), latest);
         ASSERT_EQ(store->CreateAccount({"kept", "n"}, "d", 0), StoreResult::Ok);
     }
     {
-        auto store = Open(dir);  // again: nothing is run twice, nothing is lost
+        auto store = Open(db);  // again: nothing is run twice, nothing is lost
         ASSERT_TRUE(store);
         server::Account a;
         std::string digest;
         EXPECT_EQ(store->FindAccount("d", a, digest), StoreResult::Ok);
         EXPECT_EQ(a.id, "kept");
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "s.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations VALUES(999, 'from the future', 0)", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(db.Exec("INSERT INTO schema_migrations VALUES(999, 'from the future', 0)"));
     std::string error;
-    EXPECT_FALSE(server::OpenStore("sqlite:" + (dir / "s.sqlite").string(), error));
+    EXPECT_FALSE(server::OpenStore(db.address(), error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
     EXPECT_FALSE(server::OpenStore("mysql://x", error));
 }
