@@ -173,7 +173,9 @@ void DeclareCloudOptions(CLI::App& cli, Options& o) {
         })
         ->excludes("--cloud-dir")
         ->excludes("--cloud-dump")
-        ->excludes("--account");
+        ->excludes("--account")
+        ->excludes("--cloud-latency")
+        ->excludes("--cloud-fail");
 #endif
 }
 
