@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Base64.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "platform/LeaderboardOverlay.h"
@@ -303,48 +304,15 @@ class HttpCloudGames::Worker {
 // ---------------------------------------------------------------------------------------------
 
 bool HttpCloudGames::DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
+    const std::optional<std::string> bytes = eng::Base64Decode(text);
     out.clear();
-    if (text.size() % 4 != 0) return false;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
-        int v[4];
-        for (int k = 0; k < 4 - pad; ++k)
-            if ((v[k] = value(text[i + static_cast<size_t>(k)])) < 0) return false;
-        for (int k = 4 - pad; k < 4; ++k) v[k] = 0;
-        const uint32_t n = (static_cast<uint32_t>(v[0]) << 18) | (static_cast<uint32_t>(v[1]) << 12) |
-                           (static_cast<uint32_t>(v[2]) << 6) | static_cast<uint32_t>(v[3]);
-        out.push_back(static_cast<uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<uint8_t>(n));
-    }
+    if (!bytes) return false;
+    out.assign(bytes->begin(), bytes->end());
     return true;
 }
 
 std::string HttpCloudGames::EncodeBase64(const std::vector<uint8_t>& bytes) {
-    static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t left = bytes.size() - i;
-        const uint32_t n = (static_cast<uint32_t>(bytes[i]) << 16) |
-                           (left > 1 ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0u) |
-                           (left > 2 ? static_cast<uint32_t>(bytes[i + 2]) : 0u);
-        out += kDigits[(n >> 18) & 63];
-        out += kDigits[(n >> 12) & 63];
-        out += left > 1 ? kDigits[(n >> 6) & 63] : '=';
-        out += left > 2 ? kDigits[n & 63] : '=';
-    }
-    return out;
+    return eng::Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {
