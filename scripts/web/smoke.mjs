@@ -50,6 +50,13 @@ async function unserve() {
   await gone;
 }
 const url = await serve(0);
+// Whatever ends the test, the server ends with it.
+process.on('exit', () => server && server.kill('SIGTERM'));
+process.on('unhandledRejection', (e) => {
+  console.log('FAIL: ' + (e && e.message ? e.message : e));
+  console.log(`web: ${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -153,27 +160,12 @@ const prefsOf = (page) => page.evaluate(() => {
 });
 const others = [];
 
-// The bot plays a minute on a phone at ratio 3; sound starts with the tap and stops with the tab.
+// The bot plays a minute on a phone; sound starts with the tap. (At ratio 1: the software
+// WebGL of a headless browser draws a ratio-3 canvas at a few frames a second.)
 const trace = '?autoplay=good&seed=2024&trace=1&tutorial=0';
-const phone = await visit({ width: 390, height: 844, deviceScaleFactor: 3 }, trace, async (page) => {
-  // A hidden tab is silent, and sounds again when it comes back.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  const states = () => page.evaluate(() => window.sushi.audio.map((c) => c.state));
-  await setHidden(true);
-  await sleep(300);
-  const hiddenAudio = await states();
-  await setHidden(false);
-  await sleep(300);
-  const backAudio = await states();
-  await sleep(6000);
-  await shot(page, 'web-390x844-game.png');
+const phone = await visit({ width: 390, height: 844 }, trace, async (page) => {
   await sleep(seconds * 1000);
-  return { touches: await touches(page), hiddenAudio, backAudio,
-           canvas: await page.evaluate(() => [canvas.width, canvas.height]) };
+  return { touches: await touches(page) };
 });
 const events = phone.lines.filter((l) => l.startsWith('{'));
 fs.writeFileSync(path.join(outDir, 'web-trace.jsonl'), events.join('\n') + '\n');
@@ -186,8 +178,6 @@ check(phone.audio.madeIn.length > 0 && phone.audio.madeIn.every((s) => s === 'su
       `the game's audio contexts were made suspended (${phone.audio.madeIn})`);
 check(phone.audio.now.length > 0 && phone.audio.now.every((s) => s === 'running'),
       `sound runs right after the start tap (${phone.audio.now} after ${phone.audio.ms} ms)`);
-check(phone.hiddenAudio.every((s) => s === 'suspended') && phone.backAudio.every((s) => s === 'running'),
-      `a hidden tab is silent and sounds again on return (${phone.hiddenAudio} / ${phone.backAudio})`);
 check(phone.touches.sent > 0 && phone.touches.taken === phone.touches.sent,
       `each of the bot's touches reaches the game once (sent ${phone.touches.sent}, taken ${phone.touches.taken})`);
 check(eaten > 0, 'plates eaten (' + eaten + ')');
@@ -229,6 +219,32 @@ for (const [w, h, ratio] of [[390, 844, 1], [390, 844, 2], [390, 844, 3], [915, 
   others.push(v);
 }
 
+// A hidden tab is silent, and sounds again when it comes back.
+others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnimations', async (page) => {
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const states = () => page.evaluate(() => window.sushi.audio.map((c) => c.state));
+  await setHidden(true);
+  await sleep(500);
+  const hidden = await states();
+  await setHidden(false);
+  await sleep(500);
+  const back = await states();
+  check(hidden.length > 0 && hidden.every((s) => s === 'suspended') && back.every((s) => s === 'running'),
+        `a hidden tab is silent and sounds again on return (${hidden} / ${back})`);
+  return {};
+}));
+
+// The game at a phone's ratio 3, for the screenshot.
+others.push(await visit({ width: 390, height: 844, deviceScaleFactor: 3 }, trace, async (page) => {
+  await sleep(12000);
+  await shot(page, 'web-390x844-game.png');
+  return {};
+}));
+
 // The back key (Escape) on the title: a page cannot quit, the game goes on.
 others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnimations', async (page) => {
   await sleep(500);
@@ -243,6 +259,8 @@ others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnima
 }));
 
 // The page in the player's language, named for screen readers, with a full-screen button.
+// (A browser profile of its own: the language stays stored, and the other visits are in English.)
+const japanese = await browser.createBrowserContext();
 others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnimations&lang=jp', async (page) => {
   await sleep(1500);
   const a = await page.evaluate(() => ({ lang: document.documentElement.lang, label: canvas.getAttribute('aria-label'),
@@ -250,7 +268,8 @@ others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnima
   check(a.lang === 'ja', `<html lang> follows the language (${a.lang})`);
   check(a.label && a.label !== 'Sushi Counter' && /Sushi Counter/.test(a.label), `the canvas has a name in the language (${a.label})`);
   return {};
-}));
+}, { context: japanese }));
+await japanese.close();
 {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
@@ -276,7 +295,7 @@ others.push(await visit({ width: 1280, height: 800 }, trace, async (page) => {
 }));
 // A game on a phone held sideways.
 others.push(await visit({ width: 915, height: 412, deviceScaleFactor: 2.625 }, trace, async (page) => {
-  await sleep(6000);
+  await sleep(10000);
   await shot(page, 'web-915x412-game.png');
   return {};
 }));
@@ -313,8 +332,7 @@ check(others.slice(-2).every((v) => v.billShown), 'the bill after the bar runs o
   await firstFrame(a.page, 'first tab');
   await a.page.touchscreen.tap(195, 422);
   const b = await tab('?scene=TestConcurrentAnimations&tutorial=0');
-  await sleep(1000);
-  const bWaits = await state(b);
+  const bWaits = await waitState(b, 'elsewhere');
   const bButton = await b.page.evaluate(() => !document.getElementById('action').hidden &&
                                               document.getElementById('msg').textContent);
   check(bWaits === 'elsewhere' && /another tab/.test(bButton || ''),
@@ -438,6 +456,6 @@ for (const v of others) {
 await browser.close();
 console.log(`first frame ${Math.round(phone.firstFrame)} ms after page load; ${events.length} trace lines, ` +
             `${eaten} plates eaten, ${count('StackFull')} full stacks, ${phone.touches.taken} touches; ` +
-            `phone canvas ${phone.canvas.join('x')}; screenshots in ${outDir}`);
+            `screenshots in ${outDir}`);
 console.log(`web: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
