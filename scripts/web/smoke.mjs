@@ -29,8 +29,9 @@ function check(ok, what) {
 
 // The page's server, on a port that stays the same when it is started again (one origin).
 let server = null;
+let pageDirNow = pageDir;
 async function serve(port) {
-  server = spawn('python3', [servePy, pageDir, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  server = spawn('python3', [servePy, pageDirNow, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
   const first = await new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (d) => {
@@ -165,7 +166,12 @@ const others = [];
 const trace = '?autoplay=good&seed=2024&trace=1&tutorial=0';
 const phone = await visit({ width: 390, height: 844 }, trace, async (page) => {
   await sleep(seconds * 1000);
-  return { touches: await touches(page) };
+  // A touch sent in the last frame is taken in the next: every touch sent by the first look is
+  // taken by the second, and never more than were sent.
+  const first = await touches(page);
+  await sleep(200);
+  const second = await touches(page);
+  return { touches: { sent: first.sent, taken: second.taken, sentSince: second.sent } };
 });
 const events = phone.lines.filter((l) => l.startsWith('{'));
 fs.writeFileSync(path.join(outDir, 'web-trace.jsonl'), events.join('\n') + '\n');
@@ -178,7 +184,7 @@ check(phone.audio.madeIn.length > 0 && phone.audio.madeIn.every((s) => s === 'su
       `the game's audio contexts were made suspended (${phone.audio.madeIn})`);
 check(phone.audio.now.length > 0 && phone.audio.now.every((s) => s === 'running'),
       `sound runs right after the start tap (${phone.audio.now} after ${phone.audio.ms} ms)`);
-check(phone.touches.sent > 0 && phone.touches.taken === phone.touches.sent,
+check(phone.touches.sent > 0 && phone.touches.taken >= phone.touches.sent && phone.touches.taken <= phone.touches.sentSince,
       `each of the bot's touches reaches the game once (sent ${phone.touches.sent}, taken ${phone.touches.taken})`);
 check(eaten > 0, 'plates eaten (' + eaten + ')');
 check(count('StackFull') > 0, 'a full stack');
@@ -338,6 +344,8 @@ check(others.slice(-2).every((v) => v.billShown), 'the bill after the bar runs o
   check(bWaits === 'elsewhere' && /another tab/.test(bButton || ''),
         `a second tab says the game is open elsewhere (${bWaits}: ${bButton})`);
   check((await state(a)) === 'playing', 'the first tab plays on meanwhile');
+  // The player moves to the other tab (the one left behind is hidden, as in a real browser).
+  await b.page.bringToFront();
   await b.page.click('#action');
   const aAfter = await waitState(a, 'elsewhere');
   await firstFrame(b.page, 'second tab after "play here"');
@@ -347,9 +355,11 @@ check(others.slice(-2).every((v) => v.billShown), 'the bill after the bar runs o
   // And back: the first tab takes over again and reloads from what the second one saved.
   await b.page.touchscreen.tap(195, 422);
   await sleep(500);
+  await a.page.bringToFront();
+  const reloaded = a.page.waitForNavigation({ waitUntil: 'load', timeout: 60000 }).catch(() => {});
   await a.page.click('#action');
   await waitState(b, 'elsewhere');
-  await a.page.waitForNavigation({ waitUntil: 'load' }).catch(() => {});
+  await reloaded;
   await firstFrame(a.page, 'first tab taking the game back');
   const aPrefs = await prefsOf(a.page);
   check(/language\tit/.test(aPrefs) && /tutorialDone\t1/.test(aPrefs),
@@ -446,6 +456,44 @@ check(others.slice(-2).every((v) => v.billShown), 'the bill after the bar runs o
   });
   check(v.firstFrame !== null && v.coverHidden && v.ran > 0, `offline, a new visit plays (${v.ran} frames in a second)`);
   others.push(v);
+}
+
+// A new build served on the same address: its worker takes over, and the next start is the new build.
+{
+  const copy = fs.mkdtempSync(path.join(outDir, 'next-build-'));
+  fs.cpSync(pageDir, copy, { recursive: true });
+  const old = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').match(/const VERSION = '([0-9a-f]+)'/)[1];
+  const next = 'next' + old.slice(4);
+  for (const f of ['sw.js', 'index.html']) {
+    const file = path.join(copy, f);
+    fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(old, next));
+    for (const ext of ['.gz', '.br']) fs.rmSync(file + ext, { force: true });
+  }
+  const servedFrom = pageDir;
+  pageDirNow = copy;
+  await serve(Number(new URL(url).port));
+  const page = await browser.newPage();
+  await page.goto(url + '?scene=TestConcurrentAnimations', { waitUntil: 'load' });
+  const before = await page.evaluate(() => window.sushi.version);
+  const updated = await page.evaluate((v) => new Promise((resolve) => {
+    const t0 = Date.now();
+    const look = async () => {
+      const names = await caches.keys();
+      if (names.includes('sushi-counter-' + v) && !names.some((n) => n !== 'sushi-counter-' + v)) return resolve(true);
+      if (Date.now() - t0 > 60000) return resolve(false);
+      setTimeout(look, 100);
+    };
+    navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {}).then(look);
+  }), next);
+  await page.reload({ waitUntil: 'load' });
+  await firstFrame(page, 'the new build');
+  const after = await page.evaluate(() => window.sushi.version);
+  check(before === old && updated && after === next,
+        `a new build is fetched whole and starts next time (${before} → ${after}, old cache dropped: ${updated})`);
+  await page.close();
+  await unserve();
+  pageDirNow = servedFrom;
+  fs.rmSync(copy, { recursive: true, force: true });
 }
 
 for (const v of others) {
