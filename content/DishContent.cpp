@@ -6,6 +6,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "game/core/AnimatorNames.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
@@ -36,7 +38,7 @@ ClipPtr ServeClip(const std::string& name, Vec2 to, float length) {
     clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::EaseInOut)
         .Key(0.0f, 8.0f)
         .Key(length, 0.0f);
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
@@ -59,14 +61,14 @@ ClipPtr AirClip() {
     clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear)
         .Key(0.0f, 0.0f)
         .Key(atTheEdge, -360.0f);
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
 std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("SushiEntrance");
-        c->AddState("Pooled");
+        c->AddState(game::states::Pooled);
         // A plate plays the state named after its spot.
         auto serve = [&](game::ServingSpot spot, Vec2 to, float length) {
             const std::string name(game::SpotName(spot));
@@ -77,7 +79,7 @@ std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
         serve(game::ServingSpot::Right, layout::kRightSpot, 0.4f);
         serve(game::ServingSpot::Table, layout::kTableSpot, 0.3f);
         c->AddState(std::string(game::SpotName(game::ServingSpot::Air)), AirClip());
-        c->SetDefaultState("Pooled");
+        c->SetDefaultState(game::states::Pooled);
         return c;
     }();
     return controller;
@@ -111,7 +113,7 @@ void BuildSkull(eng::GameObject* root) {
     auto clip = Clip("SkullPulse", 0.8f, true);
     AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.18f, 1.18f});
     auto c = std::make_shared<eng::AnimatorController>("Skull");
-    c->AddState("Pulse", clip);
+    c->AddState(game::states::Pulse, clip);
     mark->AddComponent<eng::Animator>()->SetController(c);
 }
 
@@ -168,16 +170,16 @@ ClipPtr TableEntrance() {
     clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
         .Key(0.0f, Vec2{0.7f, 0.7f})
         .Key(length, Vec2{1.0f, 1.0f});
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
 std::shared_ptr<const eng::AnimatorController> WoodenTableController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("WoodenTable");
-        c->AddState("Arrive", TableEntrance());
-        c->AddState("Stay");
-        c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+        c->AddState(game::states::Arrive, TableEntrance());
+        c->AddState(game::states::Stay);
+        c->AddTransition(game::states::Arrive, game::states::Stay).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -196,7 +198,7 @@ std::shared_ptr<const eng::AnimatorController> PaffeGlowController() {
         auto bob = Clip("PaffeGlow", 1.2f, true);
         AddScaleBreath(*bob, "", Vec2{0.9f, 0.9f}, Vec2{1.1f, 1.1f});
         auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
-        c->AddState("Glow", bob);
+        c->AddState(game::states::Glow, bob);
         return c;
     }();
     return controller;
@@ -232,13 +234,13 @@ void BuildPaffe(eng::GameObject* root) {
 void RegisterDishContent() {
     // Plates and items fly through each other.
     eng::Physics2D::IgnoreLayerCollision(kItemLayer, kItemLayer);
-    eng::Prefabs::Register("Prefabs/Sushi", BuildSushi);
-    eng::Prefabs::Register("Prefabs/DeadlySkull", BuildSkull);
-    eng::Prefabs::Register("Prefabs/WasabiSmokeParticles", BuildWasabiSmoke);
-    eng::Prefabs::Register("Prefabs/ParticleSushiEaten", BuildEatenBurst);
-    eng::Prefabs::Register("Prefabs/UsedDish", BuildUsedDish);
-    eng::Prefabs::Register("Prefabs/WoodenTable", BuildWoodenTable);
-    eng::Prefabs::Register("Prefabs/Paffe", BuildPaffe);
+    eng::Prefabs::Register(game::templates::kSushi, BuildSushi);
+    eng::Prefabs::Register(game::templates::kDeadlySkull, BuildSkull);
+    eng::Prefabs::Register(game::templates::kWasabiSmokeParticles, BuildWasabiSmoke);
+    eng::Prefabs::Register(game::templates::kParticleSushiEaten, BuildEatenBurst);
+    eng::Prefabs::Register(game::templates::kUsedDish, BuildUsedDish);
+    eng::Prefabs::Register(game::templates::kWoodenTable, BuildWoodenTable);
+    eng::Prefabs::Register(game::templates::kPaffe, BuildPaffe);
 }
 
 }  // namespace content

@@ -18,9 +18,12 @@ class Log {
     // Logs a warning only the first time this key is seen during the run.
     static void WarningOnce(const std::string& key, const char* fmt, ...)
         __attribute__((format(printf, 2, 3)));
+    static void ErrorOnce(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     using Sink = std::function<void(LogLevel, const std::string&)>;
     static void SetSink(Sink sink);  // empty: back to stderr
+    // Also hears every error no sink took (tests fail on those); empty: none.
+    static void SetUncaughtErrorHook(std::function<void(const std::string&)> hook);
     static void SetMinLevel(LogLevel level);
     static void ResetOnce();
 

@@ -3,21 +3,22 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 
 namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kTable = "Prefabs/WoodenTable";
 }  // namespace
 
 void ChefServeAnimationScript::Awake() {
-    OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
+    OnMessage(messages::SpawnSushiRequest, [this](std::string_view arg) { SpawnSushiRequest(arg); });
     _orders.reserve(kOrdersReserved);
-    OnMessage("SpawnWoodenTable", [this](std::string_view) { SpawnWoodenTable(); });
-    OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
+    OnMessage(messages::SpawnWoodenTable, [this](std::string_view) { SpawnWoodenTable(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view arg) { OnAnimationEnd(arg); });
 }
 
 eng::Animator* ChefServeAnimationScript::animator() const {
@@ -56,11 +57,11 @@ void ChefServeAnimationScript::ProcessNextOrder() {
 
 void ChefServeAnimationScript::PutWoodenTable() {
     SetSpeed(_normalChefSpeed);
-    if (auto* a = animator()) a->SetTrigger("WoodenTable");
+    if (auto* a = animator()) a->SetTrigger(params::WoodenTable);
 }
 
 void ChefServeAnimationScript::ServeAirStart() {
-    if (auto* a = animator()) a->SetTrigger("ServeAirStart");
+    if (auto* a = animator()) a->SetTrigger(params::ServeAirStart);
 }
 
 bool ChefServeAnimationScript::IsAnimating() const {
@@ -97,12 +98,12 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     request.servingSpot = *spot;
     request.animationStateName.assign(fields[2]);
     request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
-    EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
+    EventManager::TriggerEvent(events::SpawnSushiRequest, &request);
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() {
     // One table, built on the first frenzy and put away when a frenzy ends.
-    eng::GameObject* table = EffectPool::Take(kTable);
+    eng::GameObject* table = EffectPool::Take(templates::kWoodenTable);
     if (table) {
         table->transform().SetPosition({0.0f, 3.2f});
         table->transform().SetLocalScale({1.0f, 1.0f});

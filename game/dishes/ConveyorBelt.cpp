@@ -3,10 +3,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/routine/Routine.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
@@ -18,7 +20,6 @@ namespace game {
 namespace {
 // Made with the program: a first made in a late frame would allocate.
 const SushiRequestInfo kBeltRequest{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
-const std::string kPaffe = "Prefabs/Paffe";
 }  // namespace
 
 eng::Vec2 ConveyorBelt::EntryPoint() {
@@ -37,7 +38,7 @@ void ConveyorBelt::Start() {
     EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
     EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
     EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
-    OnMessage("Move", [this](std::string_view) { Move(); });
+    OnMessage(messages::Move, [this](std::string_view) { Move(); });
 }
 
 static eng::Routine ResetReadyAfter(ConveyorBelt* belt, float seconds) {
@@ -55,12 +56,12 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&kBeltRequest));
+        EventManager::TriggerEvent(events::SpawnSushiRequest, &kBeltRequest);
         Rest();
         return;
     }
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
-    eng::GameObject* item = EffectPool::Take(kPaffe);
+    eng::GameObject* item = EffectPool::Take(templates::kPaffe);
     if (!item) return;
     item->transform().SetPosition(EntryPoint());
     if (Paffe* paffe = PaffeView::PaffeOf(item)) {
@@ -76,7 +77,7 @@ void ConveyorBelt::Move() {
     if (isMovable) EventManager::TriggerEvent(events::ConveyorBeltMoved, kStep);
 }
 
-void ConveyorBelt::OnToggleBelt(const Payload&) {
+void ConveyorBelt::OnToggleBelt() {
     isMovable = !isMovable;
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(!a->enabled());
 }

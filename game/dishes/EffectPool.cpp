@@ -30,6 +30,15 @@ std::unordered_map<std::string, FreeList>& FreeLists() {
     return lists;
 }
 
+// Entries of effects that went with their scene: each would keep its object's life token, and
+// every count would walk past it, game after game.
+void DropGone(FreeList& list) {
+    std::erase_if(list.free, [](const eng::Ref<eng::GameObject>& r) {
+        const eng::GameObject* g = r.Get();
+        return !g || g->IsDestroying();
+    });
+}
+
 // Back to the start, in the order a fresh build does it: particle seeds, then animations.
 void Restart(eng::GameObject* g) {
     for (size_t i = 0; i < g->componentCount(); ++i) {
@@ -48,8 +57,8 @@ void Restart(eng::GameObject* g) {
 
 }  // namespace
 
-eng::GameObject* EffectPool::Take(const std::string& key) {
-    FreeList& list = FreeLists()[key];
+eng::GameObject* EffectPool::Take(const eng::TemplateKey& key) {
+    FreeList& list = FreeLists()[key.str()];
     while (!list.free.empty()) {
         eng::GameObject* g = list.free.back().Get();
         list.free.pop_back();
@@ -60,23 +69,25 @@ eng::GameObject* EffectPool::Take(const std::string& key) {
         return g;
     }
     if (list.prewarmed)
-        eng::Log::Info("effects: all %zu of %s are in use; one more is built", list.prewarmed, key.c_str());
+        eng::Log::Info("effects: all %zu of %s are in use; one more is built", list.prewarmed,
+                       key.str().c_str());
     eng::GameObject* g = eng::Prefabs::Instantiate(key);
-    if (g) g->AddComponent<PooledEffect>()->key = key;
+    if (g) g->AddComponent<PooledEffect>()->key = key.str();
     return g;
 }
 
-void EffectPool::Prewarm(const std::string& key, size_t n) {
+void EffectPool::Prewarm(const eng::TemplateKey& key, size_t n) {
+    DropGone(FreeLists()[key.str()]);
     const eng::Random::State saved = eng::Random::state();
     std::vector<eng::GameObject*> built;
     for (size_t have = freeCount(key); have < n; ++have) {
         eng::GameObject* g = eng::Prefabs::Instantiate(key);
         if (!g) break;
-        g->AddComponent<PooledEffect>()->key = key;
+        g->AddComponent<PooledEffect>()->key = key.str();
         built.push_back(g);
     }
     for (eng::GameObject* g : built) Give(g);
-    FreeList& list = FreeLists()[key];
+    FreeList& list = FreeLists()[key.str()];
     list.free.reserve(std::max(kListReserve, n));
     list.prewarmed = n;
     eng::Random::SetState(saved);
@@ -93,18 +104,26 @@ void EffectPool::Give(eng::GameObject* root) {
     }
     if (mark->free) return;  // already given back
     mark->free = true;
-    auto& list = FreeLists()[mark->key].free;
+    FreeList& pool = FreeLists()[mark->key];
+    // Effects of templates never prewarmed are only given back here.
+    if (!pool.prewarmed && pool.free.size() >= kListReserve) DropGone(pool);
+    auto& list = pool.free;
     list.reserve(kListReserve);
     list.emplace_back(root);
 }
 
-size_t EffectPool::freeCount(const std::string& key) {
-    auto it = FreeLists().find(key);
+size_t EffectPool::freeCount(const eng::TemplateKey& key) {
+    auto it = FreeLists().find(key.str());
     if (it == FreeLists().end()) return 0;
     size_t n = 0;
     for (const auto& r : it->second.free)
         if (r) ++n;
     return n;
+}
+
+size_t EffectPool::entryCount(const eng::TemplateKey& key) {
+    auto it = FreeLists().find(key.str());
+    return it == FreeLists().end() ? 0 : it->second.free.size();
 }
 
 }  // namespace game

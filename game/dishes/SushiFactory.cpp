@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PlateView.h"
@@ -23,7 +24,7 @@ void SushiFactory::Start() {
     InitializeMenu();
     pooledObjects.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
-        eng::GameObject* plate = eng::Prefabs::Instantiate("Prefabs/Sushi");
+        eng::GameObject* plate = eng::Prefabs::Instantiate(templates::kSushi);
         if (!plate) break;
         plate->SetActive(false);
         ReserveServingRoom(plate);
@@ -57,7 +58,7 @@ void SushiFactory::Prepare() {
     for (int priceClass = 1; priceClass <= _maxSushiClass; ++priceClass) PrepareRasters(priceClass);
 }
 
-void SushiFactory::OnLevelIncremented(const Payload&) {
+void SushiFactory::OnLevelIncremented() {
     ++_maxSushiClass;
     PrepareRasters(_maxSushiClass);
 }
@@ -115,8 +116,7 @@ SushiCreator* SushiFactory::creator(const std::string& sushiType) const {
     return it == _sushiIDToCreator.end() ? nullptr : it->second.get();
 }
 
-void SushiFactory::SpawnSushi(const Payload& payload) {
-    const SushiRequestInfo* info = payload.AsRecord<SushiRequestInfo>();
+void SushiFactory::SpawnSushi(const SushiRequestInfo* info) {
     if (!info) return;
     CreateSushi(info->type, info->servingSpot, _maxSushiClass, info->entranceSpeed);
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/routine/Routine.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "game/core/Payload.h"
 
 namespace eng {
@@ -11,6 +11,9 @@ class AudioSource;
 }  // namespace eng
 
 namespace game {
+
+class Paffe;
+class Sushi;
 
 // Plays the music and the sound effects of a scene: effects follow the bus, the tracks are
 // started by direct calls. Subscribes as soon as it is created, so the bus must exist before it.
@@ -54,17 +57,17 @@ class AudioPlayer : public eng::Behaviour {
     void Awake() override;
     void Start() override;
 
-    void OnSushiTapped(const Payload& sushi);
-    void OnSushiSpawn(const Payload& sushi);
-    void OnTableSpawn(const Payload&);
-    void OnTeaDrink(const Payload&);
-    void OnSushiSwiped(const Payload&);
-    void OnPaffeTapped(const Payload&);
-    void OnLevelUp(const Payload&);
-    void OnDoorOpen(const Payload&);
-    void OnButtonPressed(const Payload&);
-    void OnDialogPressed(const Payload&);
-    void OnGameOver(const Payload&);
+    void OnSushiTapped(Sushi* sushi);
+    void OnSushiSpawn(Sushi* sushi);
+    void OnTableSpawn();
+    void OnTeaDrink();
+    void OnSushiSwiped(Sushi*);
+    void OnPaffeTapped(Paffe*);
+    void OnLevelUp();
+    void OnDoorOpen();
+    void OnButtonPressed();
+    void OnDialogPressed();
+    void OnGameOver();
 
     void PlayIntro();
     void PlayGameOST();

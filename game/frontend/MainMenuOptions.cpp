@@ -10,7 +10,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
+#include "game/core/Templates.h"
 #include "game/frontend/OptionsMenuView.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
@@ -29,13 +32,13 @@ constexpr const char* kCaptionIds[View::kSlotCount] = {"tit_op_sfx",   "tit_op_s
 }  // namespace
 
 void MainMenuOptions::Awake() {
-    OnMessage("OnOptionsDownStart", [this](std::string_view) { OnOptionsDownStart(); });
-    OnMessage("OnOptionsUpStart", [this](std::string_view) { OnOptionsUpStart(); });
-    OnMessage("OnOptionsDown", [this](std::string_view) { OnOptionsDown(); });
-    OnMessage("OnOptionsUp", [this](std::string_view) { OnOptionsUp(); });
+    OnMessage(messages::OnOptionsDownStart, [this](std::string_view) { OnOptionsDownStart(); });
+    OnMessage(messages::OnOptionsUpStart, [this](std::string_view) { OnOptionsUpStart(); });
+    OnMessage(messages::OnOptionsDown, [this](std::string_view) { OnOptionsDown(); });
+    OnMessage(messages::OnOptionsUp, [this](std::string_view) { OnOptionsUp(); });
     // Made as the tile is, so the first lowering, which may begin in the frame the tile was
     // created, already dims it; a fader made later would dim on the raising instead.
-    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
+    menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
 }
 
 OptionsMenuView* MainMenuOptions::view() const {
@@ -60,12 +63,13 @@ void MainMenuOptions::SetUpOptionButtons() {
         if (PrefsManager::volumeOST != 0.0f) ShowSprite(View::kMusic, "BGM_NotPressed_Disabled");
         if (PrefsManager::volumeSFX != 0.0f) ShowSprite(View::kSfx, "Audio_NotPressed_Disabled");
     }
-    if (!PlayerPrefs::HasKey("vibration")) {
+    if (!settings::Has(settings::kVibration)) {
         ShowSprite(View::kVibration, "Vibrate_NotPressed");
-        PlayerPrefs::SetInt("vibration", 1);
+        settings::Set(settings::kVibration, 1);
     } else {
-        ShowSprite(View::kVibration, PlayerPrefs::GetInt("vibration") != 0 ? "Vibrate_NotPressed"
-                                                                           : "Vibrate_NotPressed_Disabled");
+        ShowSprite(View::kVibration, settings::Get(settings::kVibration) != 0
+                                         ? "Vibrate_NotPressed"
+                                         : "Vibrate_NotPressed_Disabled");
     }
     languages.clear();
     for (size_t i = 0; i < std::size(TextTable::kLanguages); ++i)
@@ -124,16 +128,16 @@ void MainMenuOptions::showStats() {
 
 void MainMenuOptions::changeLanguage() {
     EventManager::TriggerEvent(events::ButtonPressed);
-    PlayerPrefs::SetString("language", TextTable::NextLanguage(TextTable::StoredLanguage()));
+    settings::Set(settings::kLanguage, TextTable::NextLanguage(TextTable::StoredLanguage()));
     ShowLanguage();
     RefreshCaptions();
 }
 
 void MainMenuOptions::ToggleVibration() {
     EventManager::TriggerEvent(events::ButtonPressed);
-    const int v = PlayerPrefs::GetInt("vibration", 0);
+    const int v = settings::Get(settings::kVibration);
     ShowSprite(View::kVibration, v != 0 ? "Vibrate_NotPressed_Disabled" : "Vibrate_NotPressed");
-    PlayerPrefs::SetInt("vibration", v == 0 ? 1 : 0);
+    settings::Set(settings::kVibration, v == 0 ? 1 : 0);
 }
 
 float MainMenuOptions::ToggleMixer(eng::AudioMixer* mixer) {
@@ -165,7 +169,7 @@ void MainMenuOptions::ToggleOSTAudio() {
 void MainMenuOptions::OnHowToPlay() {
     EventManager::TriggerEvent(events::ButtonPressed);
     // The next game starts with the chef's lessons again.
-    PlayerPrefs::DeleteKey("tutorialDone");
+    settings::Delete(settings::kTutorialDone);
     PrefsManager::tutorialDone = 0;
     PlayerPrefs::Save();
 }
@@ -191,7 +195,7 @@ void MainMenuOptions::OnInstagram() {
 void MainMenuOptions::FadeMenuFader() {
     eng::GameObject* f = menuFader.Get();
     if (!f) return;
-    if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+    if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
 }
 
 void MainMenuOptions::OnOptionsDownStart() {

@@ -2,12 +2,14 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/ParkedTemplates.h"
@@ -35,7 +37,7 @@ void PortaScript::Start() {
         ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
     if (AudioPlayer* ap = audioPlayer.Get()) ap->PlayIntro();
     // The fade into the game is built with the title, so opening the door builds nothing.
-    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
+    ParkedTemplates::Park(templates::kSceneFader, 1);
 }
 
 void PortaScript::Update() {
@@ -82,7 +84,7 @@ void PortaScript::ToggleOptionsMenu() {
     if (isDragged) return;
     eng::Animator* tile = optionsMenu.Get();
     if (!tile) return;
-    const bool down = tile->GetBool("Down");
+    const bool down = tile->GetBool(params::Down);
     if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->ResetScoreIfSignedOut();
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
     const bool isUp = menu ? menu->isUp : true;
@@ -94,8 +96,8 @@ void PortaScript::ToggleOptionsMenu() {
         lower = true;
     }
     EventManager::TriggerEvent(events::ButtonPressed);
-    tile->SetBool("Down", lower);
-    if (eng::Animator* sign = barSign.Get()) sign->SetBool("Up", lower);
+    tile->SetBool(params::Down, lower);
+    if (eng::Animator* sign = barSign.Get()) sign->SetBool(params::Up, lower);
     if (lower)
         EventManager::TriggerEvent(events::OptionsDown);
     else

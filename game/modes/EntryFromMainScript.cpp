@@ -1,7 +1,9 @@
 #include "game/modes/EntryFromMainScript.h"
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/gamestate/GameManager.h"
 
@@ -14,15 +16,15 @@ void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::State
     // The scene's music plays under the fade from its first frame, not once the game begins.
     GameManager* gm = GameManager::current;
     if (AudioPlayer* ap = gm ? gm->audioPlayer.Get() : nullptr) {
-        if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1)
+        if (settings::Get(settings::kTutorialDone) == 1)
             ap->PlayGameOST();
         else
             ap->PlayTutorialOST();
     }
 }
 
-void EntryFromMainScript::OnFadeOutEnd(const Payload&) {
-    if (_animator) _animator->SetBool("EnterFromMain", true);
+void EntryFromMainScript::OnFadeOutEnd() {
+    if (_animator) _animator->SetBool(params::EnterFromMain, true);
 }
 
 }  // namespace game

@@ -5,11 +5,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 #include "game/persistence/TextTable.h"
 
 namespace game {
+
+class Paffe;
 
 class Sushi;
 
@@ -18,7 +20,6 @@ class Sushi;
 // plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
   public:
-    static constexpr const char* kFaderTemplate = "Prefabs/TutorialFader";
     static constexpr int kDialogueCount = 20;
     static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
         "tut_wel_0",        "tut_wel_1",        "tut_tap_0",          "tut_swipe_was_0",
@@ -31,11 +32,11 @@ class TutorialGameMode : public ModeBehaviour {
     // The "dish" creator's odds after the lessons: those of a fresh game.
     static constexpr int kWasabiAfter = 20;
     static constexpr int kFuguAfter = 50;
-    static constexpr const char* kFaderClearState = "MenuFaderAnimOff";
 
     eng::Ref<eng::GameObject> menuFader;
-    Listener sushiSwipedAction, sushiTappedAction, sushiSpawnedAction, paffeTappedAction;
-    Listener sushiFallingDestroy;
+    TypedListener<Sushi*> sushiSwipedAction, sushiTappedAction, sushiSpawnedAction;
+    TypedListener<Paffe*> paffeTappedAction;
+    TypedListener<Sushi*> sushiFallingDestroy;
     eng::Ref<Sushi> globalSushi;
     eng::Ref<eng::GameObject> tapText;
     eng::Ref<eng::GameObject> swipeText;
@@ -56,13 +57,13 @@ class TutorialGameMode : public ModeBehaviour {
 
     void ParseDialogues();
     void SpawnDiag();
-    void ShowNewDialog(const Payload&);
-    void OnSushiTapped(const Payload& plate);
-    void OnSushiSwiped(const Payload& plate);
-    void OnSushiSpawned(const Payload& plate);
-    void OnTeaCupTapped(const Payload&);
-    void OnPaffeTapped(const Payload&);
-    void OnSushiFallingDestroy(const Payload&);
+    void ShowNewDialog();
+    void OnSushiTapped(Sushi* plate);
+    void OnSushiSwiped(Sushi* plate);
+    void OnSushiSpawned(Sushi* plate);
+    void OnTeaCupTapped();
+    void OnPaffeTapped(Paffe*);
+    void OnSushiFallingDestroy(Sushi*);
     eng::Routine WaitPaffeInScene();
 
     // The id of the next box to show, or "" once all have been shown.

@@ -4,6 +4,7 @@
 
 #include "content/Build.h"
 #include "engine/assets/Prefabs.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/modes/FlyingSushiMode.h"
@@ -72,14 +73,15 @@ class BonusScene : public GameScene {
                 stack->OnSushiTap(plate.Get());
             Tap(At(plate));
         }
-        ASSERT_TRUE(Normal()->goingFrenzy);
+        // The draw may already have led into the frenzy within the tap's frames.
+        ASSERT_TRUE(Normal()->goingFrenzy || Mode() == "FrenzyGameMode") << "mode " << Mode();
         Tame();
         ASSERT_TRUE(StepUntil([&] { return Mode() == "FrenzyGameMode"; }));
     }
 
     // A live power-up riding the belt in view.
     game::Paffe* PutPowerUpOnBelt(float x = 0.9f) {
-        eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
+        eng::GameObject* item = eng::Prefabs::Instantiate(game::templates::kPaffe);
         item->transform().SetPosition({x, content::layout::kBeltY});
         game::EventManager::TriggerEvent(game::events::PaffeSpawned, item);
         Step();
