@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -82,8 +83,7 @@ bool PrefAllowed(const std::string& key, const PlayerPrefs::Value& v, PlayerPref
         text = std::to_string(*i);
     } else if (const float* f = std::get_if<float>(&v)) {
         char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
-        text.assign(buf, end);
+        text = ShortestFloat(buf, *f);
         if (text.find_first_of(".e") == std::string::npos) text += ".0";
     } else {
         text = std::get<std::string>(v);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Time.h"
 
 namespace game {
@@ -19,8 +20,7 @@ constexpr double kMaxStepSeconds = 1000.0;
 
 void AppendFloat(std::string& out, float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    std::string_view s(buf, static_cast<size_t>(end - buf));
+    const std::string_view s = eng::ShortestFloat(buf, v);
     out += s;
     // A whole number must still read as a fraction, not as ticks.
     if (s.find_first_of(".e") == std::string_view::npos) out += ".0";

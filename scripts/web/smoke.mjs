@@ -124,10 +124,10 @@ async function visit(viewport, query, play, options = {}) {
   const errors = [];
   page.on('console', (m) => {
     const t = m.text();
-    if (m.type() === 'error' && !options.errorsExpected) errors.push(t);
+    if (m.type() === 'error' && !options.errorsExpected && !(options.ignore && options.ignore.test(t))) errors.push(t);
     lines.push(t);
   });
-  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('pageerror', (e) => { if (!(options.ignore && options.ignore.test(String(e)))) errors.push(String(e)); });
   if (options.before) await options.before(page);
   await page.goto(url + query, { waitUntil: 'load' });
   const first = await firstFrame(page, `${width}x${height}${query}`);
@@ -261,8 +261,17 @@ others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnima
   const after = await frames(page);
   const coverShown = await page.evaluate(() => !document.getElementById('cover').classList.contains('hidden'));
   check(after > before && !coverShown, `Escape on the title leaves the game running (frames ${before} → ${after})`);
+  // An uncaught error while the game goes on: a note that goes away, not a cover for good.
+  await page.evaluate(() => setTimeout(() => { throw new Error('thrown on purpose by the smoke test'); }));
+  await sleep(1800);
+  const during = await page.evaluate(() => ({ note: !document.getElementById('note').hidden,
+                                              cover: !document.getElementById('cover').classList.contains('hidden') }));
+  await sleep(4500);
+  const later = await page.evaluate(() => !document.getElementById('note').hidden);
+  check(during.note && !during.cover && !later,
+        `an error in a running game shows a passing note (${JSON.stringify(during)}, still shown later: ${later})`);
   return {};
-}));
+}, { ignore: /thrown on purpose/ }));
 
 // The page in the player's language, named for screen readers, with a full-screen button.
 // (A browser profile of its own: the language stays stored, and the other visits are in English.)
@@ -386,6 +395,34 @@ check(others.slice(-2).every((v) => v.billShown), 'the bill after the bar runs o
   });
   check(/chargé/.test(v.shown.msg) && v.shown.button === 'Recharger',
         `a missing file: a friendly message in the language and a reload button (${JSON.stringify(v.shown)})`);
+  await context.close();
+}
+
+// A player of an older build: its settings, under the old storage name "/data", move over.
+{
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(url + 'manifest.webmanifest');
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data', 21);
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const text = 'sushi-prefs 1\ns\tlanguage\tes\ni\toldBuildMarker\t7\nend\t2\n';
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode(text) },
+                                      '/data/prefs.txt');
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  await page.goto(url + '?scene=TestConcurrentAnimations', { waitUntil: 'load' });
+  await firstFrame(page, 'the old storage');
+  const prefs = await prefsOf(page);
+  const lang = await page.evaluate(() => document.documentElement.lang);
+  check(/oldBuildMarker\t7/.test(prefs) && /language\tes/.test(prefs) && lang === 'es',
+        `settings of an older build's storage are moved over (${JSON.stringify(prefs)}, lang ${lang})`);
   await context.close();
 }
 
