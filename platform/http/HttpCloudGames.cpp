@@ -1,6 +1,5 @@
 #include "platform/http/HttpCloudGames.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "engine/core/Base64.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/platform/WebStorage.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/Network.h"
 
@@ -113,6 +113,7 @@ struct HttpCloudGames::Shared {
         return lanes[0].jobs.empty() && !lanes[0].running && lanes[1].jobs.empty() && !lanes[1].running;
     }
     std::atomic<bool> stop{false};
+    std::atomic<int> inFlight{0};  // requests sent, not yet answered
     std::atomic<bool> flushQueued{false};
     std::atomic<bool> stalled{false};  // the queue last stopped on a failure
     std::function<void()> scheduleFlush;
@@ -143,16 +144,16 @@ struct HttpCloudGames::Shared {
     std::weak_ptr<Shared> _self;
 };
 
-// The worker's side: one connection handle, the token, the queue folder.
+// The worker's side: one transport, the token, the queue folder. A call's answer goes to its
+// continuation: at once on the worker thread (desktop), or later on the main thread (browser).
 class HttpCloudGames::Worker {
   public:
+    using Then = std::function<void(const Response&)>;
     Worker(const HttpCloudOptions& o, Shared& shared, std::string queueDir)
-        : _o(o), _shared(shared), _queueDir(std::move(queueDir)) {
-        _curl = curl_easy_init();
-    }
-    ~Worker() {
-        if (_curl) curl_easy_cleanup(_curl);
-    }
+        : _o(o), _shared(shared), _queueDir(std::move(queueDir)), _transport(MakeHttpTransport()) {}
+
+    bool Blocking() const { return _transport->Blocking(); }
+    void Stop() { _transport->Stop(); }
 
     std::string Token() {
         std::lock_guard<std::mutex> lock(_shared.credentials);
@@ -168,70 +169,40 @@ class HttpCloudGames::Worker {
         _shared.account = account;
     }
 
-    Response Call(const char* method, const std::string& path, const std::string& body, bool auth) {
-        Response r;
-        if (!_curl || Network::offline() || _shared.stop) return r;
-        curl_easy_reset(_curl);
-        const std::string url = _o.url + path;
-        std::string answer;
-        bool tooBig = false;
-        struct Sink {
-            std::string* out;
-            bool* tooBig;
-        } sink{&answer, &tooBig};
-        curl_easy_setopt(_curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(_curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_o.connectTimeoutMs));
-        curl_easy_setopt(_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(_o.timeoutMs));
-        curl_easy_setopt(_curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(_curl, CURLOPT_CUSTOMREQUEST, method);
-        curl_easy_setopt(
-            _curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* user) -> size_t {
-                auto* s = static_cast<Sink*>(user);
-                if (s->out->size() + size * n > kMaxAnswerBytes) {
-                    *s->tooBig = true;
-                    return 0;
-                }
-                s->out->append(data, size * n);
-                return size * n;
-            });
-        curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(
-            _curl, CURLOPT_XFERINFOFUNCTION,
-            +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                return static_cast<Shared*>(user)->stop ? 1 : 0;  // quitting: give up at once
-            });
-        curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, &_shared);
-        curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-        headers = curl_slist_append(headers, "Expect:");  // no wait for a go-ahead before the body
-        std::string authorization;
-        if (auth) authorization = "Authorization: Bearer " + Token();
-        if (auth && authorization.size() > 22) {
-            headers = curl_slist_append(headers, authorization.c_str());
+    void Call(const char* method, const std::string& path, const std::string& body, bool auth, Then then) {
+        if (Network::offline() || _shared.stop) {
+            then(Response{});
+            return;
         }
-        if (std::strcmp(method, "GET") != 0) {
-            headers = curl_slist_append(headers, "Content-Type: application/json");
-            curl_easy_setopt(_curl, CURLOPT_POSTFIELDS, body.c_str());
-            curl_easy_setopt(_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        }
-        curl_easy_setopt(_curl, CURLOPT_HTTPHEADER, headers);
-        const CURLcode rc = curl_easy_perform(_curl);
-        curl_slist_free_all(headers);
-        std::fill(authorization.begin(), authorization.end(), '\0');
-        if (rc != CURLE_OK || tooBig) {
-            eng::Log::Debug("cloud: %s %s: %s", method, path.c_str(),
-                            tooBig ? "the answer is too big" : curl_easy_strerror(rc));
-            return r;
-        }
-        curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &r.status);
-        r.body = std::move(answer);
-        eng::Log::Debug("cloud: %s %s: %ld", method, path.c_str(), r.status);
-        // The service answers again: whatever waits in the queue goes now.
-        if (r.status >= 200 && r.status < 300 && _shared.stalled.exchange(false) && _shared.scheduleFlush)
-            _shared.scheduleFlush();
-        return r;
+        HttpRequest q;
+        q.method = method;
+        q.url = _o.url + path;
+        if (std::strcmp(method, "GET") != 0) q.body = body;
+        if (auth) q.bearer = Token();
+        q.connectTimeoutMs = _o.connectTimeoutMs;
+        q.timeoutMs = _o.timeoutMs;
+        q.maxAnswerBytes = kMaxAnswerBytes;
+        ++_shared.inFlight;
+        _transport->Send(q, [this, method, path, then = std::move(then)](HttpResponse r) {
+            --_shared.inFlight;
+            if (r.status == 0)
+                eng::Log::Debug("cloud: %s %s: not reached", method, path.c_str());
+            else
+                eng::Log::Debug("cloud: %s %s: %ld", method, path.c_str(), r.status);
+            // The service answers again: whatever waits in the queue goes now.
+            if (r.status >= 200 && r.status < 300 && _shared.stalled.exchange(false) && _shared.scheduleFlush)
+                _shared.scheduleFlush();
+            then(r);
+        });
+        std::fill(q.bearer.begin(), q.bearer.end(), '\0');
+    }
+    // A call that is not made when `go` is false: its continuation gets "not reached".
+    void CallIf(bool go, const char* method, const std::string& path, const std::string& body, bool auth,
+                Then then) {
+        if (go)
+            Call(method, path, body, auth, std::move(then));
+        else
+            then(Response{});
     }
 
     // Sends the queued games, oldest first, until one fails for a reason that may pass.
@@ -239,13 +210,50 @@ class HttpCloudGames::Worker {
         if (Token().empty() || _flushing) return;
         _flushing = true;
         _shared.stalled = false;
-        std::vector<fs::path> files;
+        auto files = std::make_shared<std::vector<fs::path>>();
         std::error_code ec;
         for (fs::directory_iterator it(_queueDir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".json") files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
+            if (it->path().extension() == ".json") files->push_back(it->path());
+        std::sort(files->begin(), files->end());
+        FlushFrom(std::move(files), 0);
+    }
+
+    // One game to the service; `then` (if any) hears false when it should be tried again later.
+    void Send(const std::string& replay, const fs::path& file, std::function<void(bool)> then = {}) {
+        Json body;
+        body["replay"] = replay;
+        Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true,
+             [file, then = std::move(then)](const Response& r) {
+                 const bool final = r.status == 200 || r.status == 409 || r.status == 413 || r.status == 422;
+                 if (!final) {
+                     eng::Log::Debug("cloud: a finished game waits for the service (%s)", Reason(r).c_str());
+                     if (then) then(false);
+                     return;
+                 }
+                 if (r.status == 200) {
+                     const Json j = Parse(r.body);
+                     int64_t score = 0, plates = 0;
+                     Int(j, "score", score);
+                     Int(j, "plates", plates);
+                     eng::Log::Info("cloud: the service recorded a game of %lld points and %lld plates",
+                                    static_cast<long long>(score), static_cast<long long>(plates));
+                 } else if (r.status == 409) {
+                     eng::Log::Info("cloud: the service had this game already");
+                 } else {
+                     eng::Log::Warning("cloud: the service refused a finished game for good (%s)",
+                                       Reason(r).c_str());
+                 }
+                 std::error_code ec;
+                 if (!file.empty() && fs::remove(file, ec)) eng::WebStorage::Flush();
+                 if (then) then(true);
+             });
+    }
+
+  private:
+    void FlushFrom(std::shared_ptr<std::vector<fs::path>> files, size_t i) {
+        for (; i < files->size(); ++i) {
             if (_shared.stop) break;
+            const fs::path& file = (*files)[i];
             std::string text;
             Json item;
             if (ReadSmallFile(file, kMaxQueuedBytes, text)) item = Parse(text);
@@ -254,50 +262,28 @@ class HttpCloudGames::Worker {
                 // Kept aside, not removed: it may still be read by hand.
                 eng::Log::Warning("cloud: the queued game %s is damaged; put aside",
                                   file.filename().string().c_str());
+                std::error_code ec;
                 fs::rename(file, fs::path(file).replace_extension(".damaged"), ec);
                 continue;
             }
-            if (!Send(replay, file)) {
-                _shared.stalled = true;
-                break;
-            }
+            Send(replay, file, [this, files, i](bool sent) {
+                if (!sent) {
+                    _shared.stalled = true;
+                    _flushing = false;
+                    return;
+                }
+                FlushFrom(files, i + 1);
+            });
+            return;
         }
         _flushing = false;
-    }
-
-    // One game to the service; false when it should be tried again later.
-    bool Send(const std::string& replay, const fs::path& file) {
-        Json body;
-        body["replay"] = replay;
-        const Response r =
-            Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true);
-        const bool final = r.status == 200 || r.status == 409 || r.status == 413 || r.status == 422;
-        if (!final) {
-            eng::Log::Debug("cloud: a finished game waits for the service (%s)", Reason(r).c_str());
-            return false;
-        }
-        if (r.status == 200) {
-            const Json j = Parse(r.body);
-            int64_t score = 0, plates = 0;
-            Int(j, "score", score);
-            Int(j, "plates", plates);
-            eng::Log::Info("cloud: the service recorded a game of %lld points and %lld plates",
-                           static_cast<long long>(score), static_cast<long long>(plates));
-        } else if (r.status == 409) {
-            eng::Log::Info("cloud: the service had this game already");
-        } else {
-            eng::Log::Warning("cloud: the service refused a finished game for good (%s)", Reason(r).c_str());
-        }
-        std::error_code ec;
-        if (!file.empty()) fs::remove(file, ec);
-        return true;
     }
 
   private:
     const HttpCloudOptions& _o;
     Shared& _shared;
     std::string _queueDir;
-    CURL* _curl = nullptr;
+    std::unique_ptr<IHttpTransport> _transport;
     bool _flushing = false;
 };
 
@@ -349,6 +335,7 @@ bool HttpCloudGames::WritePrivateFile(const std::string& path, const std::string
         return false;
     }
     if (sync) SyncToDisk(-1, path);
+    eng::WebStorage::Flush();  // the browser keeps its files in memory until copied out
     return true;
 }
 
@@ -394,12 +381,18 @@ bool StoreToken(const std::string& file, const std::string& url, const TokenEntr
                                             all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
+// Percent-encoded but for the unreserved characters, as a path segment or a query value.
 std::string Escape(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
     std::string out;
-    char* e = curl_easy_escape(nullptr, s.c_str(), static_cast<int>(s.size()));
-    if (e) {
-        out = e;
-        curl_free(e);
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
     return out;
 }
@@ -408,8 +401,6 @@ std::string Escape(const std::string& s) {
 
 HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
     : _options(std::move(options)), _shared(std::make_shared<Shared>()) {
-    static std::once_flag curlInit;
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     while (!_options.url.empty() && _options.url.back() == '/') _options.url.pop_back();
     _shared->_self = _shared;
     // One queue per service: a game is proven where it was meant to be.
@@ -427,8 +418,11 @@ HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
                               ec.message().c_str());
     }
     _shared->scheduleFlush = [this] { ScheduleFlush(); };
-    for (int lane = 0; lane < 2; ++lane) {
+    for (int lane = 0; lane < 2; ++lane)
         _workers[lane] = std::make_unique<Worker>(_options, *_shared, _queueDir);
+    // A transport that answers later needs no thread: its calls run on the main thread.
+    _blocking = _workers[0]->Blocking();
+    for (int lane = 0; _blocking && lane < 2; ++lane) {
         _threads[lane] = std::thread([s = _shared.get(), w = _workers[lane].get(), lane] {
             Shared::Lane& mine = s->lanes[lane];
             for (;;) {
@@ -464,6 +458,7 @@ HttpCloudGames::~HttpCloudGames() {
         _shared->stop = true;
     }
     _shared->wake.notify_all();
+    for (auto& w : _workers) w->Stop();
     for (std::thread& t : _threads)
         if (t.joinable()) t.join();
     for (auto& w : _workers) w.reset();
@@ -471,6 +466,10 @@ HttpCloudGames::~HttpCloudGames() {
 }
 
 void HttpCloudGames::Submit(std::function<void(Worker&)> fn, int lane) {
+    if (!_blocking) {
+        fn(*_workers[lane]);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(_shared->m);
         _shared->lanes[lane].jobs.push_back(std::move(fn));
@@ -481,6 +480,11 @@ void HttpCloudGames::Submit(std::function<void(Worker&)> fn, int lane) {
 bool HttpCloudGames::DrainPending(std::chrono::milliseconds budget) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + budget;
+    // The browser's answers come from its own event loop, which a wait here would hold up.
+    if (!_blocking) {
+        eng::MainThreadQueue::Drain();
+        return _shared->inFlight == 0 && eng::MainThreadQueue::pending() == 0;
+    }
     for (;;) {
         // Answers run as they come, and may ask more (an open's answer commits).
         eng::MainThreadQueue::Drain();
@@ -507,61 +511,71 @@ void HttpCloudGames::Authenticate(std::function<void(bool)> done) {
     _signingIn = true;
     const std::string tokenFile =
         _options.dataDir.empty() ? "" : (fs::path(_options.dataDir) / kTokenFile).string();
-    Submit([this, tokenFile](Worker& w) mutable {
+    Submit([this, tokenFile](Worker& w) {
         const std::string& url = _options.url;
-        TokenEntry t = tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, url);
-        bool ok = false, online = false;
-        if (!t.token.empty() && !t.account.empty()) {
-            w.SignedIn(t.token, "");
-            const Response r = w.Call("GET", "/v1/me", "", true);
-            const Json me = Parse(r.body);
-            if (r.status == 200 && Str(me, "account") == t.account) {
-                online = ok = true;
-                const std::string name = Str(me, "name");
-                if (!name.empty() && name != t.name) {
-                    t.name = name;
-                    StoreToken(tokenFile, url, t);
+        auto t = std::make_shared<TokenEntry>(tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, url));
+        // The end of the sign-in, on the worker's side.
+        auto finish = [this, &w, t](bool ok, bool online) {
+            w.SignedIn(ok ? t->token : "", ok ? t->account : "");
+            std::fill(t->token.begin(), t->token.end(), '\0');
+            if (ok && online) ScheduleFlush();
+            if (ok && !online) _shared->stalled = true;
+            _shared->Finish([this, ok, account = t->account, name = t->name] {
+                _signingIn = false;
+                if (ok) {
+                    _account = account;
+                    _name = name.empty() ? account : name;
+                    if (_config.debugLogging) eng::Log::Info("cloud: signed in");
+                    if (LeaderboardOverlay* board = LeaderboardOverlay::current())
+                        board->SetAccount(_account);
                 }
+                std::vector<std::function<void(bool)>> waiters;
+                waiters.swap(_signInWaiters);
+                for (auto& done : waiters)
+                    if (done) done(ok);
+            });
+        };
+        auto makeAccount = [&w, t, tokenFile, url, finish] {
+            w.Call("POST", "/v1/accounts", "{}", false, [t, tokenFile, url, finish](const Response& r) {
+                const Json j = Parse(r.body);
+                TokenEntry made{Str(j, "account"), Str(j, "token"), Str(j, "name")};
+                if ((r.status == 201 || r.status == 200) && !made.account.empty() && !made.token.empty()) {
+                    if (!tokenFile.empty() && !StoreToken(tokenFile, url, made))
+                        eng::Log::Warning(
+                            "cloud: cannot keep this device's token; it signs in afresh next time");
+                    *t = made;
+                    eng::Log::Info("cloud: a new account was made for this device");
+                    finish(true, true);
+                } else {
+                    eng::Log::Info("cloud: sign-in failed (%s)", Reason(r).c_str());
+                    finish(false, false);
+                }
+            });
+        };
+        if (t->token.empty() || t->account.empty()) {
+            makeAccount();
+            return;
+        }
+        w.SignedIn(t->token, "");
+        w.Call("GET", "/v1/me", "", true, [&w, t, tokenFile, url, finish, makeAccount](const Response& r) {
+            const Json me = Parse(r.body);
+            if (r.status == 200 && Str(me, "account") == t->account) {
+                const std::string name = Str(me, "name");
+                if (!name.empty() && name != t->name) {
+                    t->name = name;
+                    StoreToken(tokenFile, url, *t);
+                }
+                finish(true, true);
             } else if (r.status == 401 || r.status == 403 || r.status == 200) {
                 eng::Log::Warning(
                     "cloud: the service no longer knows this device's account; a new one is made");
                 w.SignedIn("", "");
+                makeAccount();
             } else {
                 // Known on this device: signed in, the service will hear from it later.
-                ok = true;
                 eng::Log::Info("cloud: the service cannot be reached; signed in as this device's account");
+                finish(true, false);
             }
-        }
-        if (!ok) {
-            const Response r = w.Call("POST", "/v1/accounts", "{}", false);
-            const Json j = Parse(r.body);
-            TokenEntry made{Str(j, "account"), Str(j, "token"), Str(j, "name")};
-            if ((r.status == 201 || r.status == 200) && !made.account.empty() && !made.token.empty()) {
-                if (!tokenFile.empty() && !StoreToken(tokenFile, url, made))
-                    eng::Log::Warning("cloud: cannot keep this device's token; it signs in afresh next time");
-                t = made;
-                online = ok = true;
-                eng::Log::Info("cloud: a new account was made for this device");
-            } else {
-                eng::Log::Info("cloud: sign-in failed (%s)", Reason(r).c_str());
-            }
-        }
-        w.SignedIn(ok ? t.token : "", ok ? t.account : "");
-        std::fill(t.token.begin(), t.token.end(), '\0');
-        if (ok && online) ScheduleFlush();
-        if (ok && !online) _shared->stalled = true;
-        _shared->Finish([this, ok, account = t.account, name = t.name] {
-            _signingIn = false;
-            if (ok) {
-                _account = account;
-                _name = name.empty() ? account : name;
-                if (_config.debugLogging) eng::Log::Info("cloud: signed in");
-                if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(_account);
-            }
-            std::vector<std::function<void(bool)>> waiters;
-            waiters.swap(_signInWaiters);
-            for (auto& done : waiters)
-                if (done) done(ok);
         });
     });
 }
@@ -678,31 +692,35 @@ void HttpCloudGames::OpenRound(const std::string& name, ConflictCallback onConfl
     const std::string account = _account;
     Submit([this, name, account, onConflict = std::move(onConflict), done = std::move(done),
             round](Worker& w) mutable {
-        const Response r =
-            account.empty() ? Response{} : w.Call("GET", "/v1/saves/" + Escape(name), "", true);
-        int64_t version = 0;
-        std::vector<uint8_t> data;
-        bool ok = r.status == 404;
-        if (r.status == 200) {
-            const Json j = Parse(r.body);
-            ok = Int(j, "version", version) && version >= 0 && DecodeBase64(Str(j, "data"), data);
-            if (!ok)
-                eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
-        } else if (!ok) {
-            eng::Log::Debug("cloud: open of '%s' failed (%s)", name.c_str(), Reason(r).c_str());
-        }
-        _shared->Finish([this, ok, account, name = std::move(name), version, data = std::move(data),
-                         onConflict = std::move(onConflict), done = std::move(done), round]() mutable {
-            if (!ok || account != _account) {
-                if (done)
-                    done(account.empty() ? SavedGameRequestStatus::AuthenticationError
-                                         : SavedGameRequestStatus::InternalError,
-                         nullptr);
-                return;
-            }
-            FinishOpen(std::move(name), version, std::move(data), std::move(onConflict), std::move(done),
-                       round);
-        });
+        w.CallIf(!account.empty(), "GET", "/v1/saves/" + Escape(name), "", true,
+                 [=, this](const Response& r) mutable {
+                     int64_t version = 0;
+                     std::vector<uint8_t> data;
+                     bool ok = r.status == 404;
+                     if (r.status == 200) {
+                         const Json j = Parse(r.body);
+                         ok =
+                             Int(j, "version", version) && version >= 0 && DecodeBase64(Str(j, "data"), data);
+                         if (!ok)
+                             eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed",
+                                               name.c_str());
+                     } else if (!ok) {
+                         eng::Log::Debug("cloud: open of '%s' failed (%s)", name.c_str(), Reason(r).c_str());
+                     }
+                     _shared->Finish([this, ok, account, name = std::move(name), version,
+                                      data = std::move(data), onConflict = std::move(onConflict),
+                                      done = std::move(done), round]() mutable {
+                         if (!ok || account != _account) {
+                             if (done)
+                                 done(account.empty() ? SavedGameRequestStatus::AuthenticationError
+                                                      : SavedGameRequestStatus::InternalError,
+                                      nullptr);
+                             return;
+                         }
+                         FinishOpen(std::move(name), version, std::move(data), std::move(onConflict),
+                                    std::move(done), round);
+                     });
+                 });
     });
 }
 
@@ -764,29 +782,30 @@ void HttpCloudGames::FinishOpen(std::string name, int64_t version, std::vector<u
     Json body{{"base", version}, {"data", EncodeBase64(conflict.data)}};
     Submit([this, account, name = std::move(name), body = body.dump(), onConflict = std::move(onConflict),
             done = std::move(done), round](Worker& w) mutable {
-        const Response r = w.Call("PUT", "/v1/saves/" + Escape(name), body, true);
-        const Json j = Parse(r.body);
-        int64_t stored = 0;
-        const bool written = r.status == 200 && Int(j, "version", stored);
-        const bool raced = r.status == 409;
-        _shared->Finish([this, account, written, raced, stored, name = std::move(name),
-                         onConflict = std::move(onConflict), done = std::move(done), round]() mutable {
-            if (account != _account || (!written && !raced)) {
-                if (done) done(SavedGameRequestStatus::InternalError, nullptr);
-                return;
-            }
-            if (written) {
-                auto& queue = _conflicts[name];
-                if (!queue.empty()) queue.pop_front();
-                if (queue.empty()) {
-                    if (done)
-                        done(SavedGameRequestStatus::Success,
-                             std::make_shared<const SavedGame>(SavedGame{name, _account, stored, false}));
+        w.Call("PUT", "/v1/saves/" + Escape(name), body, true, [=, this](const Response& r) mutable {
+            const Json j = Parse(r.body);
+            int64_t stored = 0;
+            const bool written = r.status == 200 && Int(j, "version", stored);
+            const bool raced = r.status == 409;
+            _shared->Finish([this, account, written, raced, stored, name = std::move(name),
+                             onConflict = std::move(onConflict), done = std::move(done), round]() mutable {
+                if (account != _account || (!written && !raced)) {
+                    if (done) done(SavedGameRequestStatus::InternalError, nullptr);
                     return;
                 }
-            }
-            // Another device wrote meanwhile, or more conflicts wait: the next round on what is stored.
-            OpenRound(name, std::move(onConflict), std::move(done), round + 1);
+                if (written) {
+                    auto& queue = _conflicts[name];
+                    if (!queue.empty()) queue.pop_front();
+                    if (queue.empty()) {
+                        if (done)
+                            done(SavedGameRequestStatus::Success,
+                                 std::make_shared<const SavedGame>(SavedGame{name, _account, stored, false}));
+                        return;
+                    }
+                }
+                // Another device wrote meanwhile, or more conflicts wait: the next round on what is stored.
+                OpenRound(name, std::move(onConflict), std::move(done), round + 1);
+            });
         });
     });
 }
@@ -799,17 +818,19 @@ void HttpCloudGames::ReadBinaryData(const SavedGameHandle& game, ReadCallback do
         return;
     }
     Submit([this, name = game->name, done = std::move(done)](Worker& w) mutable {
-        const Response r = w.Call("GET", "/v1/saves/" + Escape(name), "", true);
-        std::vector<uint8_t> data;
-        bool ok = r.status == 404;
-        if (r.status == 200) {
-            ok = DecodeBase64(Str(Parse(r.body), "data"), data);
-            if (!ok)
-                eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed", name.c_str());
-        }
-        _shared->Finish([ok, data = std::move(data), done = std::move(done)] {
-            if (done)
-                done(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, data);
+        w.Call("GET", "/v1/saves/" + Escape(name), "", true, [=, this](const Response& r) mutable {
+            std::vector<uint8_t> data;
+            bool ok = r.status == 404;
+            if (r.status == 200) {
+                ok = DecodeBase64(Str(Parse(r.body), "data"), data);
+                if (!ok)
+                    eng::Log::Warning("cloud: the service's copy of saved game '%s' is malformed",
+                                      name.c_str());
+            }
+            _shared->Finish([ok, data = std::move(data), done = std::move(done)] {
+                if (done)
+                    done(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, data);
+            });
         });
     });
 }
@@ -825,29 +846,31 @@ void HttpCloudGames::CommitUpdate(const SavedGameHandle& game, const SavedGameMe
     Json body{{"base", game->version}, {"data", EncodeBase64(data)}};
     Submit([this, game, body = body.dump(), data = std::move(data),
             done = std::move(done)](Worker& w) mutable {
-        const Response r = w.Call("PUT", "/v1/saves/" + Escape(game->name), body, true);
-        const Json j = Parse(r.body);
-        int64_t stored = 0;
-        const bool written = r.status == 200 && Int(j, "version", stored);
-        const bool raced = r.status == 409 && Int(j, "version", stored);
-        if (!written && !raced)
-            eng::Log::Debug("cloud: commit of '%s' failed (%s)", game->name.c_str(), Reason(r).c_str());
-        _shared->Finish([this, game, written, raced, stored, data = std::move(data),
-                         done = std::move(done)]() mutable {
-            if (raced) {
-                // As a phone's service does: the losing version waits for the next open to settle it.
-                if (_config.debugLogging)
-                    eng::Log::Info("cloud: saved game '%s' moved on since it was opened; kept as a conflict",
-                                   game->name.c_str());
-                _conflicts[game->name].push_back(Conflict{std::move(data)});
-            }
-            if (!done) return;
-            if (!written && !raced) {
-                done(SavedGameRequestStatus::InternalError, nullptr);
-                return;
-            }
-            done(SavedGameRequestStatus::Success,
-                 std::make_shared<const SavedGame>(SavedGame{game->name, game->account, stored, false}));
+        w.Call("PUT", "/v1/saves/" + Escape(game->name), body, true, [=, this](const Response& r) mutable {
+            const Json j = Parse(r.body);
+            int64_t stored = 0;
+            const bool written = r.status == 200 && Int(j, "version", stored);
+            const bool raced = r.status == 409 && Int(j, "version", stored);
+            if (!written && !raced)
+                eng::Log::Debug("cloud: commit of '%s' failed (%s)", game->name.c_str(), Reason(r).c_str());
+            _shared->Finish([this, game, written, raced, stored, data = std::move(data),
+                             done = std::move(done)]() mutable {
+                if (raced) {
+                    // As a phone's service does: the losing version waits for the next open to settle it.
+                    if (_config.debugLogging)
+                        eng::Log::Info(
+                            "cloud: saved game '%s' moved on since it was opened; kept as a conflict",
+                            game->name.c_str());
+                    _conflicts[game->name].push_back(Conflict{std::move(data)});
+                }
+                if (!done) return;
+                if (!written && !raced) {
+                    done(SavedGameRequestStatus::InternalError, nullptr);
+                    return;
+                }
+                done(SavedGameRequestStatus::Success,
+                     std::make_shared<const SavedGame>(SavedGame{game->name, game->account, stored, false}));
+            });
         });
     });
 }
@@ -858,12 +881,13 @@ void HttpCloudGames::LoadBoard(const std::string& leaderboardId, BoardPeriod per
                              "&limit=" + std::to_string(std::max(1, limit)) +
                              "&offset=" + std::to_string(std::max(0, offset));
     Submit([this, path, done = std::move(done)](Worker& w) mutable {
-        const Response r = w.Call("GET", path, "", false);
-        BoardPage page;
-        const bool ok = r.status == 200;
-        if (ok) ParseEntries(Parse(r.body), page);
-        _shared->Finish([ok, page = std::move(page), done = std::move(done)] {
-            if (done) done(ok, page);
+        w.Call("GET", path, "", false, [=, this](const Response& r) mutable {
+            BoardPage page;
+            const bool ok = r.status == 200;
+            if (ok) ParseEntries(Parse(r.body), page);
+            _shared->Finish([ok, page = std::move(page), done = std::move(done)] {
+                if (done) done(ok, page);
+            });
         });
     });
 }
@@ -874,26 +898,27 @@ void HttpCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPe
                              "&limit=" + std::to_string(std::max(1, limit));
     const bool signedIn = !_account.empty();
     Submit([this, path, signedIn, done = std::move(done)](Worker& w) mutable {
-        const Response r = signedIn ? w.Call("GET", path, "", true) : Response{};
-        BoardPage page;
-        BoardEntry own;
-        // 404: the caller has no entry on this board yet.
-        const bool ok = r.status == 200 || r.status == 404;
-        if (r.status == 200) {
-            const Json j = Parse(r.body);
-            ParseEntries(j, page);
-            for (const BoardEntry& e : page.entries)
-                if (e.account == w.Account()) own = e;
-            // The caller's rank may come on its own too.
-            if (own.rank == 0 && j.is_object() && j.contains("me") && j["me"].is_object()) {
-                Int(j["me"], "rank", own.rank);
-                Int(j["me"], "value", own.value);
+        w.CallIf(signedIn, "GET", path, "", true, [=, this, &w](const Response& r) mutable {
+            BoardPage page;
+            BoardEntry own;
+            // 404: the caller has no entry on this board yet.
+            const bool ok = r.status == 200 || r.status == 404;
+            if (r.status == 200) {
+                const Json j = Parse(r.body);
+                ParseEntries(j, page);
+                for (const BoardEntry& e : page.entries)
+                    if (e.account == w.Account()) own = e;
+                // The caller's rank may come on its own too.
+                if (own.rank == 0 && j.is_object() && j.contains("me") && j["me"].is_object()) {
+                    Int(j["me"], "rank", own.rank);
+                    Int(j["me"], "value", own.value);
+                }
+                if (own.rank == 0) Int(j, "rank", own.rank);
             }
-            if (own.rank == 0) Int(j, "rank", own.rank);
-        }
-        own.account = w.Account();
-        _shared->Finish([ok, page = std::move(page), own = std::move(own), done = std::move(done)] {
-            if (done) done(ok, page, own);
+            own.account = w.Account();
+            _shared->Finish([ok, page = std::move(page), own = std::move(own), done = std::move(done)] {
+                if (done) done(ok, page, own);
+            });
         });
     });
 }
@@ -904,26 +929,26 @@ void HttpCloudGames::SetPlayerName(const std::string& name,
         _options.dataDir.empty() ? "" : (fs::path(_options.dataDir) / kTokenFile).string();
     const bool signedIn = !_account.empty();
     Submit([this, name, tokenFile, signedIn, done = std::move(done)](Worker& w) mutable {
-        const Response r =
-            signedIn ? w.Call("PUT", "/v1/me",
-                              Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace), true)
-                     : Response{};
-        const bool ok = r.status == 200;
-        std::string stored = name;
-        if (ok) {
-            const std::string given = Str(Parse(r.body), "name");
-            if (!given.empty()) stored = given;
-            TokenEntry t = tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, _options.url);
-            if (!t.token.empty()) {
-                t.name = stored;
-                StoreToken(tokenFile, _options.url, t);
-            }
-        }
-        const std::string why = ok ? "" : Str(Parse(r.body), "error");
-        _shared->Finish([this, ok, stored, why, done = std::move(done)] {
-            if (ok) _name = stored;
-            if (done) done(ok, why);
-        });
+        w.CallIf(signedIn, "PUT", "/v1/me",
+                 Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace), true,
+                 [=, this](const Response& r) mutable {
+                     const bool ok = r.status == 200;
+                     std::string stored = name;
+                     if (ok) {
+                         const std::string given = Str(Parse(r.body), "name");
+                         if (!given.empty()) stored = given;
+                         TokenEntry t = tokenFile.empty() ? TokenEntry{} : FindToken(tokenFile, _options.url);
+                         if (!t.token.empty()) {
+                             t.name = stored;
+                             StoreToken(tokenFile, _options.url, t);
+                         }
+                     }
+                     const std::string why = ok ? "" : Str(Parse(r.body), "error");
+                     _shared->Finish([this, ok, stored, why, done = std::move(done)] {
+                         if (ok) _name = stored;
+                         if (done) done(ok, why);
+                     });
+                 });
     });
 }
 

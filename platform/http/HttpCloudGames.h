@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CloudGames.h"
+#include "platform/http/HttpTransport.h"
 
 namespace platform {
 
@@ -80,10 +81,7 @@ class HttpCloudGames final : public ICloudGames {
     // on the disk before it returns.
     static bool WritePrivateFile(const std::string& path, const std::string& text, bool sync = true);
 
-    struct Response {
-        long status = 0;  // 0: the service was not reached
-        std::string body;
-    };
+    using Response = HttpResponse;
 
   private:
     class Worker;
@@ -105,7 +103,8 @@ class HttpCloudGames final : public ICloudGames {
     std::string _queueDir;
     std::shared_ptr<Shared> _shared;
     std::unique_ptr<Worker> _workers[2];
-    std::thread _threads[2];
+    std::thread _threads[2];  // with a blocking transport only
+    bool _blocking = true;
     CloudGamesConfig _config;
     std::string _account;
     std::string _name;
