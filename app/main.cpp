@@ -19,9 +19,7 @@
 #include "game/persistence/PrefsManager.h"
 #include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
-#ifndef __EMSCRIPTEN__
 #include "platform/http/HttpCloudGames.h"
-#endif
 
 namespace {
 
@@ -160,7 +158,6 @@ void DeclareCloudOptions(CLI::App& cli, Options& o) {
         });
     cli.add_flag("--cloud-dump", o.cloudDump,
                  "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
-#ifndef __EMSCRIPTEN__
     cli.add_option("--cloud-url", o.cloudUrl,
                    "Use the online service at URL (e.g. http://127.0.0.1:8787) for saved games and "
                    "leaderboards instead of the local cloud")
@@ -176,7 +173,6 @@ void DeclareCloudOptions(CLI::App& cli, Options& o) {
         ->excludes("--account")
         ->excludes("--cloud-latency")
         ->excludes("--cloud-fail");
-#endif
 }
 
 // What the run writes down or plays back: replays and the event trace.
@@ -280,7 +276,6 @@ int DumpCloud(const Options& o) {
 // With --cloud-url: the online service, and every finished game goes to it with its replay, which
 // proves its bill.
 void UseOnlineService(const Options& o) {
-#ifndef __EMSCRIPTEN__
     if (o.cloudUrl.empty()) return;
     auto http = std::make_unique<platform::HttpCloudGames>(
         platform::HttpCloudOptions{o.cloudUrl, eng::AppRunner::dataDir()});
@@ -293,9 +288,6 @@ void UseOnlineService(const Options& o) {
                 service->QueueFinishedGame(replay, result.score, result.plates);
         });
     platform::CloudGames::Install(std::move(http));
-#else
-    (void)o;
-#endif
 }
 
 // Runs once the engine is up: the cloud, the scenes, the bot, and the boot scene that opens the

@@ -93,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* sushi_fetch_buffer(int id, int length) {
 EMSCRIPTEN_KEEPALIVE void sushi_fetch_done(int id, int status) {
     auto it = platform::InFlight().find(id);
     if (it == platform::InFlight().end()) return;
-    Pending call = std::move(it->second);
+    platform::Pending call = std::move(it->second);
     platform::InFlight().erase(it);
     call.response.status = status;
     if (status == 0) call.response.body.clear();
