@@ -18,4 +18,6 @@ if [[ $web -eq 1 ]]; then
   page=$(./web.sh --no-serve)
   # The bot plays a minute on a phone-sized page; screenshots and the trace stay in build/web.
   scripts/web/smoke.sh "$page" build/web/smoke 60
+  # The page served by sushi-server --web: the bot's game there is proved natively (a few minutes).
+  scripts/web/service-check.sh build/test "$page" build/web/service-check 420
 fi

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game for a web browser and serves it on this machine.
+# Builds the game for a web browser and serves it on this machine with its online service
+# (sushi-server --web: the page, and beside it the saved games and leaderboards it plays against).
 # Usage: ./web.sh [--no-serve] [--port N]
 #   --no-serve  only build; prints the folder that holds index.html
+# The service keeps its data in build/web/service.
 # The libraries are built once from Debian's sources into a cache outside the clone
 # (/var/cache/sushi-counter-web, or $SUSHI_WEB_CACHE); the game builds incrementally in build/web.
 set -euo pipefail
@@ -23,11 +25,15 @@ prefix=$(scripts/web/build-deps.sh)
 source scripts/web/env.sh
 sushi_web_emenv
 
-# The sound and icon tools run at build time, so it is built for this machine, not for the browser.
+# The sound and icon tools run at build time, so it is built for this machine, not for the browser;
+# so is the service, which proves the page's games by playing them natively. Configured each time,
+# so both builds carry the commit that a replay must match.
 # (GCC 12 at -O2 warns falsely about std::string copies there, so warnings do not fail this one.)
 cmake -S . -B build/web-host -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUSHI_BUILD_TESTS=OFF \
   -DSUSHI_BUILD_BENCH=OFF -DSUSHI_WERROR=OFF >/dev/null
-cmake --build build/web-host -j"${SUSHI_WEB_JOBS:-8}" --target sushi-synth sushi-icon >&2
+targets=(sushi-synth sushi-icon)
+if [[ $serve -eq 1 ]]; then targets+=(sushi-server); fi
+cmake --build build/web-host -j"${SUSHI_WEB_JOBS:-8}" --target "${targets[@]}" >&2
 
 # A new set of libraries is a new prefix: what the last configure found there is forgotten.
 if [[ -f build/web/CMakeCache.txt ]] && ! grep -qxF "SUSHI_WEB_PREFIX:UNINITIALIZED=$prefix" build/web/CMakeCache.txt; then
@@ -42,4 +48,5 @@ if [[ $serve -eq 0 ]]; then
   echo "$page"
   exit 0
 fi
-exec python3 scripts/web/serve.py "$page" "$port"
+mkdir -p build/web/service
+exec build/web-host/sushi-server --web "$page" --listen "127.0.0.1:$port" --data-dir build/web/service

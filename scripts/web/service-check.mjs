@@ -3,6 +3,7 @@
 // playing it natively. Passes when the page found the service, signed in, and the service
 // recorded the game (200: its replay gave the bill the browser showed); the board then holds it.
 // Usage: node service-check.mjs SUSHI_SERVER PAGE_DIR OUT_DIR [SECONDS]
+// The replay the page sent is kept as OUT_DIR/browser-game.replay.
 // Ends with 'service: N passed, N failed'.
 import puppeteer from 'puppeteer-core';
 import { spawn } from 'node:child_process';
@@ -50,6 +51,17 @@ await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true
 const lines = [];
 page.on('console', (m) => lines.push(m.text()));
 page.on('pageerror', (e) => lines.push('page error: ' + e));
+// The browser's replay as it went to the service, kept for sushi-counter --verify.
+const replayFile = path.join(outDir, 'browser-game.replay');
+fs.rmSync(replayFile, { force: true });
+page.on('request', (r) => {
+  if (r.method() !== 'POST' || !r.url().endsWith('/v1/scores')) return;
+  try {
+    fs.writeFileSync(replayFile, JSON.parse(r.postData() || '{}').replay || '');
+  } catch (e) {
+    lines.push('could not keep the replay: ' + e);
+  }
+});
 // Every message is found in the lines the game printed.
 const find = (re) => lines.map((l) => l.match(re)).find((m) => m);
 const started = Date.now();
