@@ -26,8 +26,8 @@ source scripts/web/env.sh
 sushi_web_emenv
 
 # The sound and icon tools run at build time, so it is built for this machine, not for the browser;
-# so is the service, which proves the page's games by playing them natively. Configured each time,
-# so both builds carry the commit that a replay must match.
+# so is the service, which proves the page's games by playing them natively (built from this tree,
+# it is the page's build: a replay plays only on the build that recorded it).
 # (GCC 12 at -O2 warns falsely about std::string copies there, so warnings do not fail this one.)
 cmake -S . -B build/web-host -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUSHI_BUILD_TESTS=OFF \
   -DSUSHI_BUILD_BENCH=OFF -DSUSHI_WERROR=OFF >/dev/null
