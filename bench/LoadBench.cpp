@@ -30,17 +30,17 @@ const char* const kNames[kKinds] = {"board top 50", "board around me", "save", "
 
 struct Tally {
     std::vector<double> ms;
-    long ok = 0;      // 2xx
-    long refused = 0; // 4xx the client expects (409 on a race, 422)
-    long failed = 0;  // anything else
+    long ok = 0;       // 2xx
+    long refused = 0;  // 4xx the client expects (409 on a race, 422)
+    long failed = 0;   // anything else
 };
 
 struct Client {
     std::string account;
     std::string token;
-    int64_t version = 0;      // the last saved version the server acknowledged
-    std::string data;         // and its bytes
-    int64_t bestScore = -1;   // the best acknowledged score report
+    int64_t version = 0;     // the last saved version the server acknowledged
+    std::string data;        // and its bytes
+    int64_t bestScore = -1;  // the best acknowledged score report
     int64_t bestPlates = -1;
     Tally tally[kKinds];
 };
@@ -98,10 +98,12 @@ int main(int argc, char** argv) {
             httplib::Result r =
                 kind == kTop      ? http.Get("/v1/boards/leaderboard_score?limit=50", auth)
                 : kind == kAround ? http.Get("/v1/boards/leaderboard_sushi_eaten/me?limit=11", auth)
-                : kind == kSave   ? http.Put("/v1/saves/SavedGame", auth,
-                                             Json{{"base", c.version}, {"data", server::Base64Encode(data)}}.dump(),
-                                             "application/json")
-                                  : http.Post("/v1/scores", auth, Json{{"replay", replays[replay]}}.dump(), "application/json");
+                : kind == kSave
+                    ? http.Put("/v1/saves/SavedGame", auth,
+                               Json{{"base", c.version}, {"data", server::Base64Encode(data)}}.dump(),
+                               "application/json")
+                    : http.Post("/v1/scores", auth, Json{{"replay", replays[replay]}}.dump(),
+                                "application/json");
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             Tally& t = c.tally[kind];
             t.ms.push_back(ms);
@@ -144,9 +146,10 @@ int main(int argc, char** argv) {
         std::sort(sum.ms.begin(), sum.ms.end());
         requests += static_cast<long>(sum.ms.size());
         acked += sum.ok;
-        std::printf("%-16s %8.0f/s  p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  2xx %ld  409/404/422 %ld  other %ld\n",
-                    kNames[k], static_cast<double>(sum.ms.size()) / wall, sum.ms[sum.ms.size() / 2],
-                    sum.ms[sum.ms.size() * 99 / 100], sum.ms.back(), sum.ok, sum.refused, sum.failed);
+        std::printf(
+            "%-16s %8.0f/s  p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  2xx %ld  409/404/422 %ld  other %ld\n",
+            kNames[k], static_cast<double>(sum.ms.size()) / wall, sum.ms[sum.ms.size() / 2],
+            sum.ms[sum.ms.size() * 99 / 100], sum.ms.back(), sum.ok, sum.refused, sum.failed);
     }
 
     // Read back what was acknowledged.
@@ -168,7 +171,8 @@ int main(int argc, char** argv) {
             if (r && r->status == 200) {
                 const Json j = Json::parse(r->body);
                 const int64_t v = j["version"];
-                if (v > c.version || (v == c.version && server::Base64Decode(j["data"].get<std::string>()) == c.data))
+                if (v > c.version ||
+                    (v == c.version && server::Base64Decode(j["data"].get<std::string>()) == c.data))
                     ++found;
             }
         }
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
             if (it != bests.end() && it->second >= c.bestScore) ++found;
         }
     }
-    std::printf("requests %ld, 2xx acknowledged %ld; acknowledged saves and bests checked %ld, found %ld, lost %ld\n",
-                requests, acked, checked, found, checked - found);
+    std::printf(
+        "requests %ld, 2xx acknowledged %ld; acknowledged saves and bests checked %ld, found %ld, lost %ld\n",
+        requests, acked, checked, found, checked - found);
     return checked == found ? 0 : 1;
 }
