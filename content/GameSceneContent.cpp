@@ -116,7 +116,7 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineWidth = 6.0f;
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
-    t->sortingOrder = layout::kEffects;
+    t->sortingOrder = layout::kDrinkRequest;
     root->AddComponent<game::LabelView>()->text.Reset(t);
     // While the cup asks, the counter's plates cannot be touched: frost over them says so.
     eng::GameObject* frost = Child(root, "Frost", layout::kCenterSpot - layout::kDrinkText);

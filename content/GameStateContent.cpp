@@ -136,7 +136,7 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineWidth = 5.0f;
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
-    // Over the chef's speech box too, so a price earned while the chef talks still reads.
+    // Over the world; the chef's speech box alone stays above it, so its words always read.
     text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
     // One controller for every label: it never changes.

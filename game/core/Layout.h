@@ -38,8 +38,9 @@ constexpr int kDishStack = 70;    // the lowest used dish; each one above draws 
 constexpr int kFlyingPlate = 90;  // a thrown or falling plate passes in front of everything
 constexpr int kFlyingPiece = 91;
 constexpr int kEffects = 95;
-constexpr int kSpeechBox = 110;  // the chef's speech box and its text above it
-constexpr int kPopUp = 115;      // price pop-ups and banners read over everything in the world
+constexpr int kPopUp = 115;         // price pop-ups and banners read over everything in the world
+constexpr int kSpeechBox = 120;     // the chef's speech box and its text above it, over any pop-up
+constexpr int kDrinkRequest = 125;  // the tea request, over the speech box that tells about it
 }  // namespace layout
 
 }  // namespace game

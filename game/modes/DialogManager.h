@@ -17,6 +17,10 @@ namespace game {
 // Layout: root (animator, touch area, this), child 0 the box, its child 0 the text.
 class DialogManager : public eng::Behaviour, public ITapHandler {
   public:
+    // Set before the first frame on a box that follows one still on screen: it takes that box's
+    // place without sliding in.
+    static constexpr const char* kInPlace = "inPlace";
+
     Listener onOut;
 
     void Awake() override;
@@ -27,6 +31,9 @@ class DialogManager : public eng::Behaviour, public ITapHandler {
     void OnDialogOut();
 
     eng::Text* text() const;
+    // Takes the place of a box that is leaving: that one goes at once, this one only changes the
+    // words.
+    void Replace(DialogManager& leaving);
     // True only between the end of the entrance and the tap.
     bool touchAreaEnabled() const;
 
