@@ -33,6 +33,8 @@ constexpr float kScoreTop = -62.0f;  // the board and the bar stay clear of the 
 constexpr float kBarTop = -170.0f;
 // Hunger units of a full bar: at the start it holds five seconds of appetite.
 constexpr float kBarMaximum = 10.0f;
+constexpr float kFillInset = 20.0f;  // the frame's rim around the fill, reference pixels
+constexpr float kBowlLead = 58.0f;   // how far ahead of an empty fill the bowl's centre sits
 
 eng::GameObject* CanvasRoot(eng::GameObject* root, int order) {
     auto* c = root->AddComponent<eng::Canvas>();
@@ -83,12 +85,20 @@ void BuildGlobalScore(eng::GameObject* root) {
 // A nervous pulse, on real time like the bar itself.
 std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
-        auto pulse = Clip("Hurry", 0.5f, true);
+        // One beat a second, as the warning sounds: the clock rings twice, the edges throb once.
+        auto pulse = Clip("Hurry", game::HungerBar::kWarningBeat, true);
         AddScaleBreath(*pulse, "0", Vec2{1.0f, 1.0f}, Vec2{1.2f, 1.2f});
         pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
             .Key(0.0f, -8.0f)
             .Key(0.25f, 8.0f)
-            .Key(0.5f, -8.0f);
+            .Key(0.5f, -8.0f)
+            .Key(0.75f, 8.0f)
+            .Key(1.0f, -8.0f);
+        pulse->AddCurve("1", AnimProperty::Alpha, Interpolation::EaseInOut)
+            .Key(0.0f, 0.9f)
+            .Key(0.15f, 1.0f)
+            .Key(0.7f, 0.2f)
+            .Key(1.0f, 0.9f);
         auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
         c->AddState("Pulse", pulse);
         return c;
@@ -98,10 +108,14 @@ std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
 
 void BuildTimeRunningOut(eng::GameObject* root) {
     CanvasRoot(root, kWarningCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    // Child 1: the screen's edges glow red with each beat of the warning.
     eng::GameObject* icon = UiChild(root, "Clock");
     icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f},
                                                     {118.0f, 118.0f});
     AddImage(icon, "Sprites/Interface/TimeRunningOut");
+    eng::GameObject* glow = UiChild(root, "Glow");
+    glow->GetComponent<eng::RectTransform>()->Stretch();
+    AddImage(glow, "Sprites/Interface/HungerVignette")->color.a = 0.0f;
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(TimeRunningOutController());
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
@@ -161,17 +175,18 @@ void BuildSushiPriceText(eng::GameObject* root) {
     root->AddComponent<game::ScoreUpScript>();
 }
 
-// The level-up banner pops in over the floor between the belt and the stacks, holds, and fades.
-void BuildLevelUpBanner(eng::GameObject* root) {
-    root->transform().SetPosition(game::layout::kLevelUpBanner);
+// A banner pops in, holds, and fades: the level-up over the floor between the belt and the
+// stacks; the frenzy's call bigger, lower down, where the fallen stacks leave the floor free.
+void BuildBanner(eng::GameObject* root, Vec2 at, Vec2 box, float size, const char* outline) {
+    root->transform().SetPosition(at);
     eng::GameObject* mover = Child(root, "Pop");
     eng::GameObject* label = Child(mover, "Text");
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {420.0f, 110.0f};
+    label->AddComponent<eng::RectTransform>()->sizeDelta = box;
     auto* text = label->AddComponent<eng::Text>();
-    text->fontSize = 64.0f;
+    text->fontSize = size;
     text->color = eng::Color::Hex("#fbf6ec");
-    text->outlineWidth = 7.0f;
-    text->outlineColor = eng::Color::Hex("#c0392b");
+    text->outlineWidth = size * (7.0f / 64.0f);
+    text->outlineColor = eng::Color::Hex(outline);
     text->shrinkToFit = true;
     text->wrap = false;
     text->sortingOrder = layout::kPopUp;
@@ -198,6 +213,14 @@ void BuildLevelUpBanner(eng::GameObject* root) {
     root->AddComponent<game::ScoreUpScript>();
 }
 
+void BuildLevelUpBanner(eng::GameObject* root) {
+    BuildBanner(root, game::layout::kLevelUpBanner, {420.0f, 110.0f}, 64.0f, "#c0392b");
+}
+
+void BuildFrenzyCallout(eng::GameObject* root) {
+    BuildBanner(root, game::layout::kFrenzyCallout, {560.0f, 150.0f}, 96.0f, "#8a5a32");
+}
+
 }  // namespace
 
 eng::GameObject* BuildHungerBar() {
@@ -210,7 +233,7 @@ eng::GameObject* BuildHungerBar() {
     back->GetComponent<eng::RectTransform>()->Stretch();
     slider->background = AddImage(back, "Sprites/Interface/HungerBar/Frame");
     eng::GameObject* fillObj = UiChild(barObj, "Fill");
-    fillObj->GetComponent<eng::RectTransform>()->Stretch(20, 27, 20, 25);
+    fillObj->GetComponent<eng::RectTransform>()->Stretch(kFillInset, 27, kFillInset, 25);
     eng::Image* fill = AddImage(fillObj, "Sprites/Interface/HungerBar/BarraTempo");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
@@ -226,7 +249,11 @@ eng::GameObject* BuildHungerBar() {
     glowAnim->SetController(glowCtl);
     glowAnim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     glowAnim->SetEnabled(false);
-    eng::GameObject* handle = UiChild(barObj, "Handle");
+    // The bowl rides ahead of the fill's end, a little more the emptier the bar, so the last of
+    // the red stays in sight down to nothing.
+    eng::GameObject* handleArea = UiChild(barObj, "HandleArea");
+    handleArea->GetComponent<eng::RectTransform>()->Stretch(kFillInset + kBowlLead, 0.0f, kFillInset, 0.0f);
+    eng::GameObject* handle = UiChild(handleArea, "Handle");
     handle->GetComponent<eng::RectTransform>()->sizeDelta = {120.0f, 120.0f};
     AddImage(handle, "Sprites/Interface/HungerBar/Icon");
     slider->handle = handle->GetComponent<eng::RectTransform>();
@@ -244,6 +271,7 @@ void RegisterGameStateContent() {
     eng::Prefabs::Register("Prefabs/WasabiStun", BuildWasabiStun);
     eng::Prefabs::Register("Prefabs/SushiPriceText", BuildSushiPriceText);
     eng::Prefabs::Register(game::LevelUpBanner::kTemplate, BuildLevelUpBanner);
+    eng::Prefabs::Register(game::LevelUpBanner::kFrenzyTemplate, BuildFrenzyCallout);
 }
 
 }  // namespace content

@@ -118,7 +118,9 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
         auto swap = Clip("DialogueSwap", kBoxSwapLength);
         swap->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, 0.0f);
         swap->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
-        swap->AddCurve("0/0", AnimProperty::Alpha, Interpolation::EaseInOut).Key(0.0f, 0.0f).Key(kBoxSwapLength, 1.0f);
+        swap->AddCurve("0/0", AnimProperty::Alpha, Interpolation::EaseInOut)
+            .Key(0.0f, 0.0f)
+            .Key(kBoxSwapLength, 1.0f);
         swap->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 0.0f);
         swap->AddEvent(kBoxSwapLength, "OnDialogInScene");
 
@@ -131,7 +133,9 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
         c->AddState("Shown", shown);
         c->AddState("Out", out);
         c->SetDefaultState("Hidden");
-        c->AddTransition("Hidden", "Swap").WhenTrigger("toggle").WhenBool(game::DialogManager::kInPlace, true);
+        c->AddTransition("Hidden", "Swap")
+            .WhenTrigger("toggle")
+            .WhenBool(game::DialogManager::kInPlace, true);
         c->AddTransition("Hidden", "In").WhenTrigger("toggle");
         c->AddTransition("Swap", "Shown").WhenTrigger("toggle");
         c->AddTransition("In", "Shown").WhenTrigger("toggle");
@@ -268,7 +272,7 @@ void BuildTutorialSkip(eng::GameObject* root) {
     b->sprite = s;
     b->preserveAspect = true;
     eng::GameObject* label = UiChild(g, "Caption");
-    label->GetComponent<eng::RectTransform>()->Stretch(24.0f, 12.0f, 24.0f, 8.0f);
+    label->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 2.0f}, size - Vec2{48.0f, 20.0f});
     auto* t = label->AddComponent<eng::Text>();
     t->fontSize = eng::Text::kCaptionSize * 0.85f;
     t->color = eng::Color::Hex("#8a5a32");

@@ -33,6 +33,8 @@ inline constexpr EventName FlyingSushiDestroy{"FlyingSushiDestroy"};
 inline constexpr EventName FlyingSushiMode{"FlyingSushiMode"};
 inline constexpr EventName FrenzyMode{"FrenzyMode"};
 inline constexpr EventName GameOver{"GameOver"};
+// The hunger bar is nearly empty: raised with each pulse of its warning.
+inline constexpr EventName HungerLow{"HungerLow"};
 inline constexpr EventName LevelIncremented{"LevelIncremented"};
 inline constexpr EventName LivesExhausted{"LivesExhausted"};
 inline constexpr EventName LockPaffe{"LockPaffe"};
@@ -57,14 +59,15 @@ inline constexpr EventName UnlockPaffe{"UnlockPaffe"};
 inline constexpr EventName WoodenTableSpawned{"WoodenTableSpawned"};
 
 // All of them, for making their channels ahead.
-inline constexpr std::array<EventName, 35> kAll{
-    BarExpired,      ButtonPressed, ContinueDown,      ContinueMenu,     ConveyorBeltMoved,
-    DialogPressed,   DoorOpen,      DrinkTea,          FadeOutFinished,  FlyingSushiDestroy,
-    FlyingSushiMode, FrenzyMode,    GameOver,          LevelIncremented, LivesExhausted,
-    LockPaffe,       NormalMode,    OptionsDown,       OptionsUp,        PaffeSpawned,
-    PaffeTapped,     Resume,        RewardVideoClosed, RewardVideoSeen,  SpawnSushiRequest,
-    StackFull,       SushiSpawned,  SushiSwiped,       SushiTapped,      TeaDrank,
-    TeaTapped,       ToggleBelt,    TutorialMode,      UnlockPaffe,      WoodenTableSpawned};
+inline constexpr std::array<EventName, 36> kAll{
+    BarExpired,        ButtonPressed, ContinueDown, ContinueMenu,      ConveyorBeltMoved,
+    DialogPressed,     DoorOpen,      DrinkTea,     FadeOutFinished,   FlyingSushiDestroy,
+    FlyingSushiMode,   FrenzyMode,    GameOver,     HungerLow,         LevelIncremented,
+    LivesExhausted,    LockPaffe,     NormalMode,   OptionsDown,       OptionsUp,
+    PaffeSpawned,      PaffeTapped,   Resume,       RewardVideoClosed, RewardVideoSeen,
+    SpawnSushiRequest, StackFull,     SushiSpawned, SushiSwiped,       SushiTapped,
+    TeaDrank,          TeaTapped,     ToggleBelt,   TutorialMode,      UnlockPaffe,
+    WoodenTableSpawned};
 
 // Heard, but nobody raises it yet.
 inline constexpr std::array<EventName, 0> kAwaitingRaiser{};

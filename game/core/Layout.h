@@ -15,6 +15,7 @@ constexpr eng::Vec2 kTableSpot{0.0f, 0.62f};
 constexpr eng::Vec2 kTableRest{0.0f, 0.55f};
 constexpr float kBeltY = -0.9f;
 constexpr eng::Vec2 kLevelUpBanner{0.0f, -2.1f};  // on the floor between the belt and the stacks
+constexpr eng::Vec2 kFrenzyCallout{0.0f, -3.3f};  // under it: a frenzy may come with a level
 constexpr eng::Vec2 kTeaCup{2.15f, 1.6f};
 // The tea request: its centre and its box (at the breath's full size it still misses the chef).
 constexpr eng::Vec2 kDrinkText{1.86f, 2.55f};

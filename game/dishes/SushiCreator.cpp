@@ -24,6 +24,7 @@ namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
 const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
 const std::string kSkull = "Prefabs/DeadlySkull";
+const std::string kDeadlyPiece = "Sprites/Items/DeadlyFugu";
 }  // namespace
 
 SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder)
@@ -111,6 +112,9 @@ void SushiCreator::AddWasabi(Sushi* sushi) {
 
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
+    // Its own colour as well as the skull, so the deadly one stands out from the edible at a glance.
+    if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>())
+        r->sprite = eng::Sprites::Load(kDeadlyPiece);
     eng::GameObject* root = sushi->root();
     if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
         skull->SetParent(sushi->piece(), false);

@@ -30,6 +30,13 @@ void AudioPlayer::LoadClips() {
     hakaGround = eng::AudioClip::Load("SFX/HakaGround");
     tutorialOST = eng::AudioClip::Load("OST/Tutorial");
     levelUp = eng::AudioClip::Load("SFX/LevelUp");
+    eatWasabi = eng::AudioClip::Load("SFX/EatWasabi");
+    stackFull = eng::AudioClip::Load("SFX/StackFull");
+    teaReady = eng::AudioClip::Load("SFX/TeaReady");
+    frenzy = eng::AudioClip::Load("SFX/Frenzy");
+    billShown = eng::AudioClip::Load("SFX/Bill");
+    lowHunger = eng::AudioClip::Load("SFX/LowHunger");
+    fuguDeath = eng::AudioClip::Load("SFX/FuguDeath");
 }
 
 void AudioPlayer::Subscribe() {
@@ -42,10 +49,19 @@ void AudioPlayer::Subscribe() {
     EventManager::StartListening(events::LevelIncremented, Listener::Of<&AudioPlayer::OnLevelUp>(this));
     // Raised by the title screen's door when it is swiped open.
     EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
-    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
+    ListenForButtons();
+    EventManager::StartListening(events::StackFull, Listener::Of<&AudioPlayer::OnStackFull>(this));
+    EventManager::StartListening(events::DrinkTea, Listener::Of<&AudioPlayer::OnDrinkTea>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&AudioPlayer::OnFrenzyMode>(this));
+    EventManager::StartListening(events::HungerLow, Listener::Of<&AudioPlayer::OnHungerLow>(this));
+    EventManager::StartListening(events::LivesExhausted, Listener::Of<&AudioPlayer::OnLivesExhausted>(this));
     EventManager::StartListening(events::DialogPressed, Listener::Of<&AudioPlayer::OnDialogPressed>(this));
     EventManager::StartListening(events::GameOver, Listener::Of<&AudioPlayer::OnGameOver>(this));
     _subscribed = true;
+}
+
+void AudioPlayer::ListenForButtons() {
+    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
 }
 
 void AudioPlayer::Awake() {
@@ -75,8 +91,13 @@ void AudioPlayer::PlayMusic(eng::AudioClip* clip, bool loop) {
     s->Play();
 }
 
-void AudioPlayer::OnSushiTapped(const Payload&) {
-    PlayEffect(eatSushi, kEatVolume);
+void AudioPlayer::OnSushiTapped(const Payload& payload) {
+    // Wasabi stings: it sounds as it feels, not like a good bite.
+    const Sushi* sushi = payload.As<Sushi>();
+    if (sushi && sushi->hasWasabi)
+        PlayEffect(eatWasabi, kWasabiVolume);
+    else
+        PlayEffect(eatSushi, kEatVolume);
 }
 
 void AudioPlayer::OnSushiSpawn(const Payload& payload) {
@@ -115,6 +136,25 @@ void AudioPlayer::OnButtonPressed(const Payload&) {
 }
 void AudioPlayer::OnDialogPressed(const Payload&) {
     PlayEffect(buttonPressed, kButtonVolume);
+}
+
+void AudioPlayer::OnStackFull(const Payload&) {
+    PlayEffect(stackFull, kStackFullVolume);
+}
+void AudioPlayer::OnDrinkTea(const Payload&) {
+    PlayEffect(teaReady, kTeaReadyVolume);
+}
+void AudioPlayer::OnFrenzyMode(const Payload&) {
+    PlayEffect(frenzy, kFrenzyVolume);
+}
+void AudioPlayer::OnHungerLow(const Payload&) {
+    PlayEffect(lowHunger, kLowHungerVolume);
+}
+void AudioPlayer::OnLivesExhausted(const Payload&) {
+    PlayEffect(fuguDeath, kFuguDeathVolume);
+}
+void AudioPlayer::PlayBill() {
+    PlayEffect(billShown, kBillVolume);
 }
 
 void AudioPlayer::OnGameOver(const Payload&) {

@@ -14,6 +14,7 @@
 #include "game/frontend/OptionsMenuView.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
+#include "game/frontend/PortaScript.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 
@@ -168,6 +169,8 @@ void MainMenuOptions::OnHowToPlay() {
     PlayerPrefs::DeleteKey("tutorialDone");
     PrefsManager::tutorialDone = 0;
     PlayerPrefs::Save();
+    // And it starts now: the chef's lessons, as when the door opens.
+    if (PortaScript* door = PortaScript::current) door->StartGame();
 }
 
 void MainMenuOptions::OpenLink(const std::string& url) {

@@ -115,10 +115,9 @@ void GameManager::ShowWasabiStun(bool shown) {
 // four skulls out at once.
 void GameManager::PrewarmEffects() {
     static const std::pair<std::string, size_t> kEffects[] = {
-        {"Prefabs/SushiPriceText", 4}, {"Prefabs/ParticleSushiEaten", 4},
-        {"Prefabs/DeadlySkull", 6},    {"Prefabs/WasabiSmokeParticles", 8},
-        {"Prefabs/DrinkText", 1},      {LevelUpBanner::kTemplate, 1},
-        {"Prefabs/WoodenTable", 1},    {"Prefabs/Paffe", 3}};
+        {"Prefabs/SushiPriceText", 4},       {"Prefabs/ParticleSushiEaten", 4}, {"Prefabs/DeadlySkull", 6},
+        {"Prefabs/WasabiSmokeParticles", 8}, {"Prefabs/DrinkText", 1},          {LevelUpBanner::kTemplate, 1},
+        {LevelUpBanner::kFrenzyTemplate, 1}, {"Prefabs/WoodenTable", 1},        {"Prefabs/Paffe", 3}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
 }
 

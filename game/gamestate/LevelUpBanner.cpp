@@ -12,12 +12,19 @@ namespace game {
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
 const std::string kKey = LevelUpBanner::kTemplate;
+const std::string kFrenzyKey = LevelUpBanner::kFrenzyTemplate;
 }  // namespace
 
 void LevelUpBanner::Awake() {
     _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
     EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&LevelUpBanner::OnFrenzyMode>(this));
+}
+
+void LevelUpBanner::OnFrenzyMode(const Payload&) {
+    eng::GameObject* banner = EffectPool::Take(kFrenzyKey);
+    if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_frenzy");
 }
 
 void LevelUpBanner::OnLevelIncremented(const Payload&) {

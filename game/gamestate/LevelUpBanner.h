@@ -5,13 +5,16 @@
 
 namespace game {
 
-// Shows a short banner each time the level goes up; the banner takes itself away at its end.
+// Shows a short banner each time the level goes up, and the frenzy's call when the table comes;
+// each banner takes itself away at its end.
 class LevelUpBanner : public eng::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/LevelUpBanner";
+    static constexpr const char* kFrenzyTemplate = "Prefabs/FrenzyCallout";
 
     void Awake() override;
     void OnLevelIncremented(const Payload&);
+    void OnFrenzyMode(const Payload&);
 
   private:
     TextTable _uiText;

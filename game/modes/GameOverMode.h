@@ -13,6 +13,7 @@ class BillView;
 // leaderboards. The game clock stays stopped until home or restart.
 class GameOverMode : public ModeBehaviour {
   public:
+    static constexpr size_t kMinBillLines = 3;
     static constexpr const char* kBillTemplate = "Prefabs/Bill";
     static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
     static constexpr const char* kTitleScene = "TestConcurrentAnimations";

@@ -90,7 +90,8 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     skipButton = eng::Prefabs::Instantiate(kSkipTemplate);
     eng::GameObject* holder = skipButton.Get();
     eng::GameObject* b = holder ? holder->GetChild(0) : nullptr;
-    if (auto* button = b ? b->GetComponent<eng::Button>() : nullptr) button->AddClickHandler([this] { Skip(); });
+    if (auto* button = b ? b->GetComponent<eng::Button>() : nullptr)
+        button->AddClickHandler([this] { Skip(); });
 }
 
 void TutorialGameMode::ShowSkip(bool shown) {

@@ -21,6 +21,7 @@
 #include "game/modes/ContinueView.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/GameOverMode.h"
+#include "game/modes/TutorialGameMode.h"
 #include "game/persistence/TextTable.h"
 #include "tests/support/GameWorld.h"
 
@@ -67,6 +68,14 @@ class TextFit : public test::GameWorld {
             {game::LabelView::TextOf(eng::Prefabs::Instantiate("Prefabs/DrinkText")), {"gp_drink"}});
         boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::LevelUpBanner::kTemplate)),
                          {"gp_level_up"}});
+        boxes.push_back(
+            {game::LabelView::TextOf(eng::Prefabs::Instantiate(game::LevelUpBanner::kFrenzyTemplate)),
+             {"gp_frenzy"}});
+        boxes.push_back({eng::Prefabs::Instantiate(game::TutorialGameMode::kSkipTemplate)
+                             ->GetChild(0)
+                             ->GetChild(0)
+                             ->GetComponent<eng::Text>(),
+                         {game::TutorialGameMode::kSkipTextId}});
         eng::GameObject* offer = eng::Prefabs::Instantiate("Prefabs/Continue");
         offer->GetComponent<game::ContinueView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
         boxes.push_back({named("Question"), {"gp_continue"}});
