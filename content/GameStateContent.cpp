@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/LabelView.h"
+#include "game/core/Motion.h"
 #include "game/gamestate/BoomScore.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/LevelUpBanner.h"
@@ -153,14 +154,14 @@ void BuildSushiPriceText(eng::GameObject* root) {
     // Over the world; the chef's speech box alone stays above it, so its words always read.
     text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
-    // One controller for every label: it never changes.
-    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+    // One controller for every label, and a calm one (no pop, a short rise) for reduced motion.
+    static const auto make = [](bool calm) {
         auto rise = Clip("PriceRise", 0.8f);
         rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
             .Key(0.0f, Vec2{0.0f, 0.0f})
-            .Key(0.8f, Vec2{0.0f, 0.7f});
+            .Key(0.8f, Vec2{0.0f, calm ? 0.25f : 0.7f});
         rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-            .Key(0.0f, Vec2{0.6f, 0.6f})
+            .Key(0.0f, Vec2{calm ? 1.0f : 0.6f, calm ? 1.0f : 0.6f})
             .Key(0.18f, Vec2{1.0f, 1.0f});
         rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
             .Key(0.0f, 1.0f)
@@ -169,11 +170,14 @@ void BuildSushiPriceText(eng::GameObject* root) {
         rise->AddEvent(0.8f, "OnAnimationEnd");
         auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
         c->AddState("Rise", rise);
-        return c;
-    }();
-    root->AddComponent<eng::Animator>()->SetController(controller);
+        return std::shared_ptr<const eng::AnimatorController>(c);
+    };
+    static const std::shared_ptr<const eng::AnimatorController> popping = make(false), calm = make(true);
+    root->AddComponent<eng::Animator>()->SetController(game::motion::reduced ? calm : popping);
     root->AddComponent<game::ScoreUpScript>();
 }
+
+std::shared_ptr<const eng::AnimatorController> BannerController(bool calm);
 
 // A banner pops in, holds, and fades: the level-up over the floor between the belt and the
 // stacks; the frenzy's call bigger, lower down, where the fallen stacks leave the floor free.
@@ -191,26 +195,33 @@ void BuildBanner(eng::GameObject* root, Vec2 at, Vec2 box, float size, const cha
     text->wrap = false;
     text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
-    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+    // With motion reduced the banner only fades in place: no pop, no drift.
+    static const std::shared_ptr<const eng::AnimatorController> popping = BannerController(false);
+    static const std::shared_ptr<const eng::AnimatorController> calm = BannerController(true);
+    root->AddComponent<eng::Animator>()->SetController(game::motion::reduced ? calm : popping);
+    root->AddComponent<game::ScoreUpScript>();
+}
+
+std::shared_ptr<const eng::AnimatorController> BannerController(bool calm) {
+    {
         auto pop = Clip("LevelUpPop", 1.4f);
         pop->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-            .Key(0.0f, Vec2{0.3f, 0.3f})
+            .Key(0.0f, Vec2{calm ? 1.0f : 0.3f, calm ? 1.0f : 0.3f})
             .Key(0.3f, Vec2{1.0f, 1.0f});
         pop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
             .Key(0.0f, Vec2{0.0f, 0.0f})
             .Key(1.0f, Vec2{0.0f, 0.0f})
-            .Key(1.4f, Vec2{0.0f, 0.35f});
+            .Key(1.4f, Vec2{0.0f, calm ? 0.0f : 0.35f});
         pop->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
-            .Key(0.0f, 1.0f)
+            .Key(0.0f, calm ? 0.0f : 1.0f)
+            .Key(0.2f, 1.0f)
             .Key(1.0f, 1.0f)
             .Key(1.4f, 0.0f);
         pop->AddEvent(1.4f, "OnAnimationEnd");
         auto c = std::make_shared<eng::AnimatorController>("LevelUpBanner");
         c->AddState("Pop", pop);
         return c;
-    }();
-    root->AddComponent<eng::Animator>()->SetController(controller);
-    root->AddComponent<game::ScoreUpScript>();
+    }
 }
 
 void BuildLevelUpBanner(eng::GameObject* root) {

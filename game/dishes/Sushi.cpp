@@ -23,6 +23,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
 #include "game/core/Layout.h"
+#include "game/core/Motion.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
@@ -174,7 +175,7 @@ void Sushi::SwipeAway(float angle, float velocity) {
         if (!body) continue;
         body->SetGravityScale(1.0f);
         body->AddForce(d * velocity, eng::ForceMode2D::Force);
-        body->AddTorque(torque, eng::ForceMode2D::Impulse);
+        body->AddTorque(motion::Spin(torque), eng::ForceMode2D::Impulse);
     }
     SetTouchAreaEnabled(false);
     if (hasWasabi) StopWasabiSmoke();

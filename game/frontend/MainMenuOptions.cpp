@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/frontend/OptionsMenuView.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
@@ -26,7 +27,8 @@ using View = OptionsMenuView;
 namespace {
 // Caption text ids by button; the statistics button's caption is the leaderboards'.
 constexpr const char* kCaptionIds[View::kSlotCount] = {"tit_op_sfx",   "tit_op_stats",    "tit_op_music",
-                                                       "tit_op_howto", "tit_op_language", "tit_op_vibration"};
+                                                       "tit_op_howto", "tit_op_language", "tit_op_vibration",
+                                                       "tit_op_motion"};
 }  // namespace
 
 void MainMenuOptions::Awake() {
@@ -68,6 +70,7 @@ void MainMenuOptions::SetUpOptionButtons() {
         ShowSprite(View::kVibration, PlayerPrefs::GetInt("vibration") != 0 ? "Vibrate_NotPressed"
                                                                            : "Vibrate_NotPressed_Disabled");
     }
+    ShowSprite(View::kMotion, motion::reduced ? "Motion_NotPressed_Disabled" : "Motion_NotPressed");
     languages.clear();
     for (size_t i = 0; i < std::size(TextTable::kLanguages); ++i)
         languages[TextTable::kLanguages[i]] = TextTable::kStems[i];
@@ -87,6 +90,7 @@ void MainMenuOptions::BindButtons() {
     bind(v->button(View::kHowToPlay), [this] { OnHowToPlay(); });
     bind(v->button(View::kLanguage), [this] { changeLanguage(); });
     bind(v->button(View::kVibration), [this] { ToggleVibration(); });
+    bind(v->button(View::kMotion), [this] { ToggleReducedMotion(); });
     bind(v->facebook.Get(), [this] { OnFacebook(); });
     bind(v->twitter.Get(), [this] { OnTwitter(); });
     bind(v->instagram.Get(), [this] { OnInstagram(); });
@@ -135,6 +139,13 @@ void MainMenuOptions::ToggleVibration() {
     const int v = PlayerPrefs::GetInt("vibration", 0);
     ShowSprite(View::kVibration, v != 0 ? "Vibrate_NotPressed_Disabled" : "Vibrate_NotPressed");
     PlayerPrefs::SetInt("vibration", v == 0 ? 1 : 0);
+}
+
+void MainMenuOptions::ToggleReducedMotion() {
+    EventManager::TriggerEvent(events::ButtonPressed);
+    const bool reduced = !motion::reduced;
+    PrefsManager::SetReducedMotion(reduced);
+    ShowSprite(View::kMotion, reduced ? "Motion_NotPressed_Disabled" : "Motion_NotPressed");
 }
 
 float MainMenuOptions::ToggleMixer(eng::AudioMixer* mixer) {

@@ -52,6 +52,8 @@ class MainMenuOptions : public eng::Behaviour {
     void showStats();
     void changeLanguage();
     void ToggleVibration();
+    // Greyed when motion is reduced, as the other toggles are when off.
+    void ToggleReducedMotion();
     void ToggleSFXAudio();
     void ToggleOSTAudio();
     void OnHowToPlay();

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 
 namespace game {
 
@@ -33,6 +34,7 @@ void ScalableCamera::LateUpdate() {
 }
 
 void ScalableCamera::OnWoodenTableSpawned(const Payload&) {
+    if (motion::reduced) return;  // the player asked for a still screen
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(kTremblingState);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
+#include "game/core/Motion.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -77,7 +78,7 @@ void DishStack::MakeDishesFall() {
         if (!body) continue;
         body->SetGravityScale(1.0f);
         body->AddForce({fx, fy}, eng::ForceMode2D::Force);
-        body->AddTorque(t * eng::Sign(fx), eng::ForceMode2D::Impulse);
+        body->AddTorque(motion::Spin(t * eng::Sign(fx)), eng::ForceMode2D::Impulse);
     }
     dishes.clear();
 }

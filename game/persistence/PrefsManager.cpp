@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Motion.h"
 #include "game/persistence/CloudVariables.h"
 
 namespace game {
@@ -39,6 +40,7 @@ void PrefsManager::LoadStaticCopies() {
     if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
     if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
     if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
+    motion::reduced = PlayerPrefs::GetInt(kReducedMotionKey, 0) != 0;
 }
 
 void PrefsManager::ApplyStoredVolumes() {
@@ -54,6 +56,7 @@ void PrefsManager::DeclareKeyKinds() {
     PlayerPrefs::DeclareKind("volumeSFX", K::Float);
     PlayerPrefs::DeclareKind("volumeOST", K::Float);
     PlayerPrefs::DeclareKind("tutorialDone", K::Int);
+    PlayerPrefs::DeclareKind(kReducedMotionKey, K::Int);
     PlayerPrefs::DeclareKind("IsFirstTime", K::Int);
     PlayerPrefs::DeclareKind("SavedGame", K::String);
 }
@@ -76,10 +79,17 @@ void PrefsManager::SetTutorialDone() {
     PlayerPrefs::Save();
 }
 
+void PrefsManager::SetReducedMotion(bool reduced) {
+    motion::reduced = reduced;
+    PlayerPrefs::SetInt(kReducedMotionKey, reduced ? 1 : 0);
+    PlayerPrefs::Save();
+}
+
 void PrefsManager::ResetStatics() {
     instance = nullptr;
     volumeOST = volumeSFX = 0.0f;
     tutorialDone = 0;
+    motion::reduced = false;
     CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
 }
 

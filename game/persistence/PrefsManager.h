@@ -13,6 +13,8 @@ class PrefsManager : public eng::Behaviour {
     static inline float volumeOST = 0.0f;
     static inline float volumeSFX = 0.0f;
     static inline int tutorialDone = 0;
+    // 1: no camera shake, calmer spinning and pop-ups.
+    static constexpr const char* kReducedMotionKey = "reducedMotion";
 
     void Awake() override;
     void OnDestroy() override;
@@ -20,6 +22,7 @@ class PrefsManager : public eng::Behaviour {
     static void SaveSFXVolume(float volume);
     static void SaveOSTVolume(float volume);
     static void SetTutorialDone();
+    static void SetReducedMotion(bool reduced);
 
     // The code stored for a system language ("fr" → "fr", "ja" → "jp", anything unknown → "en").
     static std::string LanguageFor(const std::string& systemLanguage);
