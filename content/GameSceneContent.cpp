@@ -66,9 +66,9 @@ constexpr float kLabelX = -130.0f;
 constexpr float kLabelWidth = 460.0f;  // clear of the figures, which end 120 from the centre
 constexpr float kLabelSize = eng::Text::kBillSize * 0.85f;
 constexpr float kHeadingWidth = 380.0f;
-constexpr float kStampSize = 170.0f;
-constexpr Vec2 kStampAt{262.0f, 532.0f};
-constexpr Vec2 kStampWords{112.0f, 84.0f};  // inside the ring
+constexpr float kStampSize = 150.0f;
+constexpr Vec2 kStampAt{290.0f, 543.0f};
+constexpr Vec2 kStampWords{100.0f, 74.0f};  // inside the ring
 
 eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
     auto* t = g->AddComponent<eng::Text>();
@@ -309,7 +309,7 @@ void BuildBill(eng::GameObject* root) {
     UiText(title, 72.0f, kRed)->text = texts.Get("bill_title");
 
     for (int i = 0; i < game::BillView::kLines; ++i) {
-        const float y = 425.0f - kLineStep * static_cast<float>(i);
+        const float y = 405.0f - kLineStep * static_cast<float>(i);
         game::BillView::Line& line = view->lines[static_cast<size_t>(i)];
         eng::GameObject* row = UiChild(panel, "Line");
         row->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, y}, {720.0f, 88.0f});

@@ -1,6 +1,9 @@
 #include "game/frontend/MainMenuOptions.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
@@ -76,7 +79,31 @@ void MainMenuOptions::SetUpOptionButtons() {
         languages[TextTable::kLanguages[i]] = TextTable::kStems[i];
     ShowLanguage();
     RefreshCaptions();
+    LoadSocialLinks();
     BindButtons();
+}
+
+bool MainMenuOptions::ParseSocialLinks(const std::string& json) {
+    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object() || !doc.contains("social") || !doc["social"].is_object()) return false;
+    const auto& social = doc["social"];
+    const auto str = [&](const char* key) {
+        return social.contains(key) && social[key].is_string() ? social[key].get<std::string>()
+                                                               : std::string();
+    };
+    const std::string facebook = str("facebook"), twitter = str("twitter"), instagram = str("instagram");
+    if (facebook.empty() || twitter.empty() || instagram.empty()) return false;
+    facebookLink = facebook;
+    twitterLink = twitter;
+    instagramLink = instagram;
+    return true;
+}
+
+void MainMenuOptions::LoadSocialLinks() {
+    std::string text;
+    if (!eng::Assets::ReadText(kServicesAsset, text) || !ParseSocialLinks(text))
+        eng::Log::Warning("no usable \"social\" links in %s; the pages' buttons open nothing",
+                          kServicesAsset);
 }
 
 void MainMenuOptions::BindButtons() {

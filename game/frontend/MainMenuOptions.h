@@ -25,10 +25,14 @@ class MainMenuOptions : public eng::Behaviour {
     static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
     static constexpr float kMutedDb = -80.0f;
     static constexpr const char* kButtonSprites = "Sprites/Interface/MenuButtons/";
-    // The maker's pages; supplied with the build, opened only as https links.
-    static inline std::string facebookLink = "https://www.facebook.com/sushicounter.game";
-    static inline std::string twitterLink = "https://twitter.com/sushicountergame";
-    static inline std::string instagramLink = "https://www.instagram.com/sushicounter.game";
+    // The maker's pages: the "social" values of the build's service configuration, opened only
+    // as https links.
+    static constexpr const char* kServicesAsset = "Config/Services";
+    static inline std::string facebookLink;
+    static inline std::string twitterLink;
+    static inline std::string instagramLink;
+    // Takes the three links from the configuration's text; false (links kept) when it has none.
+    static bool ParseSocialLinks(const std::string& json);
 
     bool isMenu = true;
     eng::AudioMixer* sfxMixer = nullptr;
@@ -66,6 +70,7 @@ class MainMenuOptions : public eng::Behaviour {
 
   private:
     void SetUpOptionButtons();
+    static void LoadSocialLinks();
     void BindButtons();
     void ShowLanguage();
     void RefreshCaptions();
