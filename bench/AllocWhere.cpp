@@ -1,8 +1,9 @@
 // Where a busy frame still allocates: the bot plays past its first minute, and every heap
 // allocation in a play frame after that prints its frame number and call stack to stderr. The
 // frame that loads a scene and the one after it, which starts the new objects, are loading.
-// Usage: bench_alloc_where [FRAMES [SEED [--draw] [--sound]]] (36000 frames, the benchmarks' seed
-// unless told).
+// Usage: bench_alloc_where [FRAMES [SEED [--draw] [--sound] [--whole]]] (36000 frames, the
+// benchmarks' seed unless told). --whole: a whole game from the title, as bench_render plays it,
+// every frame watched and counted from the first, as bench_render counts them.
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/RenderSystem.h"
 
@@ -44,10 +46,11 @@ int main(int argc, char** argv) {
     // --draw: every frame is also drawn in software at the phone's size, and drawing counts.
     // --sound: the mixer records every frame's sound (to a file in a temporary folder, removed
     // at the end), as it feeds a device, with the music streamed, so the mixing counts too.
-    bool draw = false, sound = false;
+    bool draw = false, sound = false, whole = false;
     for (int i = 3; i < argc; ++i) {
         draw = draw || std::strcmp(argv[i], "--draw") == 0;
         sound = sound || std::strcmp(argv[i], "--sound") == 0;
+        whole = whole || std::strcmp(argv[i], "--whole") == 0;
     }
     char soundDir[] = "/tmp/bench-alloc-sound-XXXXXX";
     if (sound) {
@@ -59,10 +62,19 @@ int main(int argc, char** argv) {
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder before anything is watched
     eng::ScriptedInputBackend input;
-    bench::StartGame(input, true, seed);
-    for (int i = 0; i < 3600; ++i) {
-        eng::Engine::Step(bench::kStep);
-        if (draw) render.DrawFrame();
+    if (whole) {
+        bench::StartWholeGame(input, seed);
+        if (draw) {
+            render.drawEveryFrame = true;
+            eng::World::Get().AddSystem(&render);
+        }
+        draw = false;  // drawn in the frame's own place
+    } else {
+        bench::StartGame(input, true, seed);
+        for (int i = 0; i < 3600; ++i) {
+            eng::Engine::Step(bench::kStep);
+            if (draw) render.DrawFrame();
+        }
     }
     bool loadedLastFrame = false;
     for (g_frame = 0; g_frame < frames; ++g_frame) {
@@ -76,6 +88,7 @@ int main(int argc, char** argv) {
         if (loadedLastFrame) std::fprintf(stderr, "--- frame %d started the loaded scene\n", g_frame);
         loadedLastFrame = loaded;
     }
+    if (whole) eng::World::Get().RemoveSystem(&render);
     bench::StopGame();
     if (sound) {
         eng::AudioSystem::Shutdown();

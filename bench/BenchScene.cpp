@@ -40,6 +40,23 @@ void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed) {
     if (bot) game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, seed);
 }
 
+void StartWholeGame(eng::ScriptedInputBackend& input, uint64_t seed) {
+    eng::Engine::Reset();
+    eng::Random::InitState(seed);
+    eng::PhysicsWorld::Install();
+    eng::AnimationSystem::Install();
+    eng::Input::SetBackend(&input);
+    eng::InputSystem::Install();
+    eng::Assets::SetRoots({SUSHI_SOURCE_DIR "/assets", SUSHI_GENERATED_DIR});
+    eng::PlayerPrefs::Close();
+    eng::PlayerPrefs::SetInt("tutorialDone", 1);
+    content::RegisterAll();
+    game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, seed);
+    content::SetBootTarget(content::FirstScene());
+    content::SetQuickBoot(false);
+    eng::SceneManager::LoadScene("Boot");
+}
+
 void StopGame() {
     eng::Input::SetBackend(nullptr);
     eng::Engine::Reset();

@@ -1,10 +1,15 @@
-// The software-drawn frame: the bot's busy game replayed from a fixed seed and drawn headless at
-// the phone's two common sizes, against one opaque full-screen copy at the same size (the least
-// a frame can cost on this machine).
+// The software-drawn frame over a whole game: the title, the good bot's game from a fixed seed,
+// the continue offer, the advert and the bill, drawn headless at the phone's two common sizes
+// every frame, as a window draws them. The yardstick is a memcpy of the frame's pixels (the
+// least a frame can cost on this machine).
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/AllocCounter.h"
@@ -12,6 +17,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SoftFrame.h"
+#include "game/core/EventManager.h"
 
 namespace {
 
@@ -21,67 +28,152 @@ double Millis(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// One opaque full-screen texture copied onto the output, as a compositor's present would.
-bench::Stats OpaqueCopy(SDL_Renderer* r, int w, int h, int times) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+// The frame's pixels copied once, as the least any frame costs.
+bench::Stats FrameMemcpy(int w, int h, int times) {
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::vector<uint32_t> from(n, 0xff806040u), to(n, 0);
     std::vector<double> ms;
-    if (!t) return {};
-    std::vector<Uint32> pixels(static_cast<size_t>(w) * h, 0xff806040u);
-    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     for (int i = 0; i < times; ++i) {
+        from[static_cast<size_t>(i) % n] ^= 1u;
         const auto t0 = Clock::now();
-        SDL_RenderCopy(r, t, nullptr, nullptr);
-        SDL_RenderFlush(r);
+        std::memcpy(to.data(), from.data(), n * sizeof(uint32_t));
         ms.push_back(Millis(t0, Clock::now()));
     }
-    SDL_DestroyTexture(t);
+    volatile uint32_t sink = to[n / 2];
+    (void)sink;
     return bench::Summarise(ms);
 }
 
-void Run(int w, int h, int warmFrames, int frames) {
-    eng::RenderSystem render;
-    if (!render.OpenHeadless(w, h)) return;
-    eng::ScriptedInputBackend input;
-    bench::StartGame(input, true);
-    render.DrawFrame();
-    for (int i = 0; i < warmFrames; ++i) {
-        eng::Engine::Step(bench::kStep);
-        render.DrawFrame();
+// The parts of a game, as the events that open them say.
+enum Part { kTitle, kPlay, kContinue, kAdvert, kBill, kParts };
+const char* const kPartNames[kParts] = {"title", "play", "continue", "advert", "bill"};
+
+class PartWatcher final : public game::IEventObserver {
+  public:
+    Part part = kTitle;
+    int billFrames = -1;  // frames drawn since the bill opened
+    void OnRaise(std::string_view name, const game::Payload&, int) override {
+        if (name == game::events::SpawnSushiRequest.view() && part == kTitle) part = kPlay;
+        if (name == game::events::ContinueMenu.view()) part = kContinue;
+        if (name == game::events::ContinueDown.view()) part = kAdvert;
+        if (name == game::events::Resume.view()) part = kPlay;
+        if (name == game::events::GameOver.view() && part != kBill) {
+            part = kBill;
+            billFrames = 0;
+        }
     }
-    std::vector<double> ms;
-    ms.reserve(static_cast<size_t>(frames));
-    const uint64_t allocs0 = bench::Allocations();
-    for (int i = 0; i < frames; ++i) {
-        eng::Engine::Step(bench::kStep);
+    void OnRaiseEnd(std::string_view, const game::Payload&, int) override {}
+};
+
+// Times each frame's drawing in its own place in the frame, as a window draws.
+class TimedRender final : public eng::RenderSystem {
+  public:
+    double lastMs = 0.0;
+    void Run(eng::Phase phase) override {
         const auto t0 = Clock::now();
-        render.DrawFrame();
-        ms.push_back(Millis(t0, Clock::now()));
+        RenderSystem::Run(phase);
+        lastMs = Millis(t0, Clock::now());
     }
-    const double allocs = static_cast<double>(bench::Allocations() - allocs0) / frames;
-    const bench::Stats f = bench::Summarise(ms);
+};
+
+constexpr int kFirstMinute = 3600;
+constexpr int kBillFrames = 900;  // the bill's count-up and a while after
+constexpr int kMaxFrames = 60000;
+
+void Run(int w, int h, int frameLimit) {
+    TimedRender render;
+    if (!render.OpenHeadless(w, h)) return;
+    render.drawEveryFrame = true;
+    eng::ScriptedInputBackend input;
+    PartWatcher watcher;
+    game::EventManager::SetObserver(&watcher);
+    bench::StartWholeGame(input);
+    eng::World::Get().AddSystem(&render);
+    std::vector<double> all, parts[kParts];
+    std::vector<Part> partOf;
+    all.reserve(kMaxFrames);
+    int worstFrame = 0;
+    double worst = 0.0;
+    Part worstPart = kTitle;
+    uint64_t lateAllocs = 0, lateAllocFrames = 0;
+    for (int frame = 0; frame < frameLimit && watcher.billFrames < kBillFrames; ++frame) {
+        const Part part = watcher.part;
+        const uint64_t a0 = bench::Allocations();
+        render.lastMs = 0.0;
+        eng::Engine::Step(bench::kStep);
+        // Only drawing is timed; the step's allocations count only after the first minute,
+        // where the pools and caches are warm.
+        if (frame >= kFirstMinute) {
+            const uint64_t allocs = bench::Allocations() - a0;
+            lateAllocs += allocs;
+            lateAllocFrames += allocs != 0;
+        }
+        all.push_back(render.lastMs);
+        partOf.push_back(part);
+        parts[part].push_back(render.lastMs);
+        if (render.lastMs > worst) {
+            worst = render.lastMs;
+            worstFrame = frame;
+            worstPart = part;
+        }
+        if (watcher.billFrames >= 0) ++watcher.billFrames;
+    }
+    const int frames = static_cast<int>(all.size());
+    // The slowest frames by number, to look up in bench_alloc_where's list.
+    std::vector<int> slowest(all.size());
+    for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = static_cast<int>(i);
+    const size_t shown = std::min<size_t>(8, slowest.size());
+    std::partial_sort(
+        slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
+        [&](int a, int b) { return all[static_cast<size_t>(a)] > all[static_cast<size_t>(b)]; });
+    std::string slow;
+    for (size_t i = 0; i < shown; ++i) {
+        char one[64];
+        const auto k = static_cast<size_t>(slowest[i]);
+        std::snprintf(one, sizeof one, " %d (%s) %.2f", slowest[i], kPartNames[partOf[k]], all[k]);
+        slow += one;
+    }
+    eng::World::Get().RemoveSystem(&render);
     bench::StopGame();
-    // The copy is measured on a renderer of its own, so the game's textures are not in its way.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
-    const bench::Stats copy = r ? OpaqueCopy(r, w, h, 300) : bench::Stats{};
-    if (r) SDL_DestroyRenderer(r);
-    if (s) SDL_FreeSurface(s);
+    game::EventManager::SetObserver(nullptr);
+    const bench::Stats copy = FrameMemcpy(w, h, 300);
+    const bench::Stats f = bench::Summarise(all);
     std::printf(
-        "%4dx%-4d  frame ms: p50 %6.3f  p99 %6.3f  max %6.3f  mean %6.3f | opaque copy p50 %6.3f"
-        "  | p99 / copy %5.2f | allocs/frame %.2f\n",
-        w, h, f.p50, f.p99, f.max, f.mean, copy.p50, copy.p50 > 0 ? f.p99 / copy.p50 : 0.0, allocs);
+        "%4dx%-4d  %d frames  draw ms: p50 %6.3f  p99 %6.3f  max %7.3f (frame %d, %s)  mean %6.3f | memcpy "
+        "p50 %5.3f | p99 / memcpy %5.2f | frames over 8.3 ms %d, over 16.7 ms %d\n",
+        w, h, frames, f.p50, f.p99, f.max, worstFrame, kPartNames[worstPart], f.mean, copy.p50,
+        copy.p50 > 0 ? f.p99 / copy.p50 : 0.0,
+        [&] {
+            int n = 0;
+            for (double v : all) n += v > 8.3;
+            return n;
+        }(),
+        [&] {
+            int n = 0;
+            for (double v : all) n += v > 16.7;
+            return n;
+        }());
+    for (int p = 0; p < kParts; ++p) {
+        if (parts[p].empty()) continue;
+        const bench::Stats s = bench::Summarise(parts[p]);
+        std::printf("           %-8s %6zu frames  p50 %6.3f  p99 %6.3f  max %7.3f\n", kPartNames[p],
+                    parts[p].size(), s.p50, s.p99, s.max);
+    }
+    std::printf("           slowest frames:%s\n", slow.c_str());
+    std::printf("           allocations after the first minute: %llu in %llu frames\n",
+                static_cast<unsigned long long>(lateAllocs),
+                static_cast<unsigned long long>(lateAllocFrames));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --quick: fewer frames, for a smoke run.
+    // --quick: the first few thousand frames only, for a smoke run.
     const bool quick = argc > 1 && SDL_strcmp(argv[1], "--quick") == 0;
-    const int warm = quick ? 120 : 600, frames = quick ? 300 : 3600;
-    std::printf("software frame, bot seed %llu, %d frames after %d of warm-up\n",
-                static_cast<unsigned long long>(bench::kSeed), frames, warm);
-    Run(540, 960, warm, frames);
-    Run(1080, 1920, warm, frames);
+    const int limit = quick ? 1200 : kMaxFrames;
+    std::printf("software frame over a whole game, bot seed %llu, %d draw threads\n",
+                static_cast<unsigned long long>(bench::kSeed), eng::soft::Frame::threads());
+    Run(540, 960, limit);
+    Run(1080, 1920, limit);
     return 0;
 }

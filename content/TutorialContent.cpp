@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/Layout.h"
+#include "game/core/Templates.h"
 #include "game/modes/ChefTalk.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/DialogManager.h"
@@ -286,10 +287,10 @@ void BuildTutorialSkip(eng::GameObject* root) {
 }  // namespace
 
 void RegisterTutorialContent() {
-    eng::Prefabs::Register(game::TutorialGameMode::kSkipTemplate, BuildTutorialSkip);
-    eng::Prefabs::Register("Prefabs/DiaologueBoxer", BuildDialogueBox);
-    eng::Prefabs::Register("Prefabs/FingerTutorial", BuildFinger);
-    eng::Prefabs::Register("Prefabs/TutorialFader", BuildTutorialFader);
+    eng::Prefabs::Register(game::templates::kTutorialSkip, BuildTutorialSkip);
+    eng::Prefabs::Register(game::templates::kDiaologueBoxer, BuildDialogueBox);
+    eng::Prefabs::Register(game::templates::kFingerTutorial, BuildFinger);
+    eng::Prefabs::Register(game::templates::kTutorialFader, BuildTutorialFader);
 }
 
 }  // namespace content

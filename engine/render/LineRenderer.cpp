@@ -37,6 +37,18 @@ void LineRenderer::DrawWorld(const DrawContext& ctx) {
     if (dir.SqrLength() == 0.0f) return;
     const Vec2 n{-dir.y, dir.x};
     const Vec2 na = n * (startWidth * 0.5f * ctx.ppu), nb = n * (endWidth * 0.5f * ctx.ppu);
+    // Upright and as wide at both ends (a ray of light): a rectangle whose rows each have one
+    // colour, drawn in the frame's own code.
+    if (std::fabs(a.x - b.x) < 1e-3f && std::fabs(startWidth - endWidth) < 1e-6f) {
+        const float half = startWidth * 0.5f * ctx.ppu;
+        const int left = static_cast<int>(std::lround(a.x - half)),
+                  right = static_cast<int>(std::lround(a.x + half));
+        const int top = static_cast<int>(std::lround(std::min(a.y, b.y)));
+        const int bottom = static_cast<int>(std::lround(std::max(a.y, b.y)));
+        if (RenderDevice::SoftGradient({left, top, right - left, bottom - top}, Mul(startColor, color),
+                                       Mul(endColor, color), a.y, b.y))
+            return;
+    }
     const SDL_Color ca = ToSdl(Mul(startColor, color)), cb = ToSdl(Mul(endColor, color));
     const SDL_Vertex v[4] = {{{a.x + na.x, a.y + na.y}, ca, {0, 0}},
                              {{b.x + nb.x, b.y + nb.y}, cb, {0, 0}},

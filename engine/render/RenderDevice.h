@@ -91,6 +91,12 @@ class RenderDevice {
     // and the caller draws through SDL.
     static bool SoftCopy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, Color color,
                          bool blend);
+    // A rectangle of the canvas in one colour, blended by its alpha, with the pixels SDL's
+    // software fill gives. False when there is no canvas, and the caller fills through SDL.
+    static bool SoftFill(const SDL_Rect& rect, Color color);
+    // A rectangle of the canvas blended with a colour going from `from` at output y fromY to
+    // `to` at toY. False when there is no canvas, and the caller draws through SDL.
+    static bool SoftGradient(const SDL_Rect& rect, Color from, Color to, float fromY, float toY);
     // The texture (src of it, or all) over a turned or mirrored parallelogram of the canvas,
     // tinted and blended. False when it cannot, and the caller draws through SDL.
     static bool SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const soft::Affine& to, Color color);

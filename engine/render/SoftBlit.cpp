@@ -201,6 +201,69 @@ void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
         std::fill_n(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch + x0, x1 - x0, argb);
 }
 
+void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.width);
+    if (!dst.pixels || x1 <= x0) return;
+    // SDL weighs the colour by alpha first, then keeps (255 - alpha) / 255 of each canvas
+    // channel, its alpha included, and adds the two.
+    const uint32_t a = argb >> 24, inv = 255 - a;
+    const uint32_t r = ((argb >> 16) & 0xff) * a / 255, g = ((argb >> 8) & 0xff) * a / 255,
+                   b = (argb & 0xff) * a / 255;
+    const auto blend = [&](uint32_t d) {
+        return ((((d >> 24) * inv / 255) + a) << 24) | ((((d >> 16) & 0xff) * inv / 255 + r) << 16) |
+               ((((d >> 8) & 0xff) * inv / 255 + g) << 8) | ((d & 0xff) * inv / 255 + b);
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i add = _mm_set_epi16(static_cast<short>(a), static_cast<short>(r), static_cast<short>(g),
+                                      static_cast<short>(b), static_cast<short>(a), static_cast<short>(r),
+                                      static_cast<short>(g), static_cast<short>(b));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(inv));
+    const auto half = [&](__m128i d) { return _mm_add_epi16(Div255(_mm_mullo_epi16(d, keep)), add); };
+#endif
+    for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
+        uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(row + x),
+                _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; x < x1; ++x) row[x] = blend(row[x]);
+    }
+}
+
+void GradientRows(const Canvas& dst, int x0, int x1, Rows rows, uint32_t from, uint32_t to, float fromY,
+                  float toY) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.width);
+    if (!dst.pixels || x1 <= x0) return;
+    const float span = toY - fromY;
+    for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
+        const float t = std::fabs(span) < 1e-6f ? 0.0f : std::clamp((y + 0.5f - fromY) / span, 0.0f, 1.0f);
+        uint32_t c = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const float a = static_cast<float>((from >> shift) & 0xff),
+                        b = static_cast<float>((to >> shift) & 0xff);
+            c |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
+        }
+        uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        int x = x0;
+#if defined(__SSE2__)
+        const __m128i s4 = _mm_set1_epi32(static_cast<int>(c));
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Blend4(s4, d));
+        }
+#endif
+        for (; x < x1; ++x) row[x] = BlendPixel(c, row[x]);
+    }
+}
+
 void AffineBounds(const Canvas& dst, const Affine& to, int box[4]) {
     float minX = to.origin.x, maxX = minX, minY = to.origin.y, maxY = minY;
     const Vec2 corners[3] = {to.origin + to.ex, to.origin + to.ey, to.origin + to.ex + to.ey};
@@ -216,6 +279,121 @@ void AffineBounds(const Canvas& dst, const Affine& to, int box[4]) {
     box[2] = std::min(dst.width, static_cast<int>(std::ceil(maxX)) + 1);
     box[3] = std::min(dst.height, static_cast<int>(std::ceil(maxY)) + 1);
 }
+
+namespace {
+
+// The four texels around a sample at texel (iu, iv); texels outside the image are its edge
+// colour with no cover, so edges fade without darkening. False when none of them covers
+// anything.
+bool FetchQuad(const Image& src, int32_t iu, int32_t iv, uint32_t& p00, uint32_t& p10, uint32_t& p01,
+               uint32_t& p11) {
+    const int32_t lastU = src.width - 1, lastV = src.height - 1;
+    if (iu < -1 || iv < -1 || iu > lastU || iv > lastV) {
+        p00 = p10 = p01 = p11 = 0;
+        return false;
+    }
+    if (iu >= 0 && iv >= 0 && iu < lastU && iv < lastV) {
+        const uint32_t* q = src.pixels + static_cast<ptrdiff_t>(iv) * src.pitch + iu;
+        p00 = q[0];
+        p10 = q[1];
+        p01 = q[src.pitch];
+        p11 = q[src.pitch + 1];
+    } else {
+        const auto at = [&](int32_t cu, int32_t cv) {
+            const bool inside = cu >= 0 && cv >= 0 && cu <= lastU && cv <= lastV;
+            const uint32_t p = src.pixels[static_cast<ptrdiff_t>(std::clamp(cv, 0, lastV)) * src.pitch +
+                                          std::clamp(cu, 0, lastU)];
+            return inside ? p : p & 0x00ffffffu;
+        };
+        p00 = at(iu, iv);
+        p10 = at(iu + 1, iv);
+        p01 = at(iu, iv + 1);
+        p11 = at(iu + 1, iv + 1);
+    }
+    return ((p00 | p10 | p01 | p11) >> 24) != 0;
+}
+
+// One row of a turned copy: samples from texel (fu, fv) stepping by (du, dv) a pixel, in 24.8
+// fixed point, for canvas pixels [from, until) of `out`.
+struct AffineRow {
+    uint32_t* out;
+    int from, until;
+    int32_t fu, fv, du, dv;
+};
+
+// Four samples at a time while they last; returns where it stopped.
+int DrawAffineGroups(const Image& src, AffineRow& r, const Paint& paint, bool plain) {
+    int x = r.from;
+#if defined(__SSE2__)
+    const int32_t lastU = src.width - 1, lastV = src.height - 1;
+    const int32_t du = r.du, dv = r.dv;
+    const __m128i mod = ModOf(paint);
+    const __m128i du4 = _mm_set_epi32(3 * du, 2 * du, du, 0), dv4 = _mm_set_epi32(3 * dv, 2 * dv, dv, 0);
+    const __m128i low = _mm_set1_epi32(0xff);
+    for (; x + 4 <= r.until; x += 4, r.fu += 4 * du, r.fv += 4 * dv) {
+        const int32_t fu = r.fu, fv = r.fv;
+        // Texel positions move in a straight line, so the group lies inside the image when
+        // both its ends do.
+        const int32_t uEnd = (fu + 3 * du) >> 8, vEnd = (fv + 3 * dv) >> 8;
+        const bool inner = std::min(fu >> 8, uEnd) >= 0 && std::max(fu >> 8, uEnd) < lastU &&
+                           std::min(fv >> 8, vEnd) >= 0 && std::max(fv >> 8, vEnd) < lastV;
+        uint32_t t[4][4];  // texel k of each corner, kept in registers
+        if (inner) {
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t* q = src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch +
+                                    ((fu + k * du) >> 8);
+                t[0][k] = q[0];
+                t[1][k] = q[1];
+                t[2][k] = q[src.pitch];
+                t[3][k] = q[src.pitch + 1];
+            }
+        } else {
+            for (int k = 0; k < 4; ++k)
+                FetchQuad(src, (fu + k * du) >> 8, (fv + k * dv) >> 8, t[0][k], t[1][k], t[2][k], t[3][k]);
+        }
+        const auto gather = [&](int c) {
+            return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]),
+                                 static_cast<int>(t[c][1]), static_cast<int>(t[c][0]));
+        };
+        const __m128i p00 = gather(0), p10 = gather(1), p01 = gather(2), p11 = gather(3);
+        const __m128i cover = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff)
+            continue;
+        const __m128i wu = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fu), du4), low);
+        const __m128i wv = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fv), dv4), low);
+        const __m128i texel = Bilinear4(p00, p10, p01, p11, wu, wv);
+        // Inside solid art every sample is solid and simply replaces the canvas.
+        const __m128i solid = _mm_and_si128(_mm_and_si128(p00, p10), _mm_and_si128(p01, p11));
+        if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(solid, 24), low)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + x), texel);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.out + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + x),
+                         plain ? Blend4(texel, d) : ModulateBlend4(texel, d, mod));
+    }
+#else
+    (void)src;
+    (void)paint;
+    (void)plain;
+#endif
+    return x;
+}
+
+// The part [from, until) of a row starting at x0 whose samples can touch the image (one texel
+// of fade around it), for texel coordinate `start` moving `step` a pixel over [-1, hi].
+void ClipSpan(int x0, float start, float step, float hi, int& from, int& until) {
+    if (std::fabs(step) < 1e-9f) {
+        if (start < -1.0f || start > hi) until = from;
+        return;
+    }
+    float a = (-1.0f - start) / step, b = (hi - start) / step;
+    if (a > b) std::swap(a, b);
+    from = std::max(from, x0 + static_cast<int>(std::floor(a)));
+    until = std::min(until, x0 + static_cast<int>(std::ceil(b)) + 1);
+}
+
+}  // namespace
 
 void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows) {
     if (!dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0) return;
@@ -236,111 +414,27 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         const float dx = static_cast<float>(x0) + 0.5f - to.origin.x;
         // Texel position minus half a texel, so a texel's centre samples it alone.
         float u = dx * sx + dy * sy - 0.5f, v = dx * tx + dy * ty - 0.5f;
-        // The span of this row whose samples can touch the image (one texel of fade around it).
         int from = x0, until = x1;
-        const auto clip = [&](float start, float step, float hi) {
-            if (std::fabs(step) < 1e-9f) {
-                if (start < -1.0f || start > hi) until = from;
-                return;
-            }
-            float a = (-1.0f - start) / step, b = (hi - start) / step;
-            if (a > b) std::swap(a, b);
-            from = std::max(from, x0 + static_cast<int>(std::floor(a)));
-            until = std::min(until, x0 + static_cast<int>(std::ceil(b)) + 1);
-        };
-        clip(u, sx, W);
-        clip(v, tx, H);
+        ClipSpan(x0, u, sx, W, from, until);
+        ClipSpan(x0, v, tx, H, from, until);
         if (until <= from) continue;
         u += sx * static_cast<float>(from - x0);
         v += tx * static_cast<float>(from - x0);
-        int32_t fu = static_cast<int32_t>(std::floor(u * kOne)),
-                fv = static_cast<int32_t>(std::floor(v * kOne));
-        const int32_t du = static_cast<int32_t>(std::lround(sx * kOne)),
-                      dv = static_cast<int32_t>(std::lround(tx * kOne));
-        uint32_t* out = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
-        const int32_t lastU = src.width - 1, lastV = src.height - 1;
-        // The four texels around a sample; texels outside the image are its edge colour with
-        // no cover, so edges fade without darkening. False when none of them covers anything.
-        const auto fetch = [&](int32_t iu, int32_t iv, uint32_t& p00, uint32_t& p10, uint32_t& p01,
-                               uint32_t& p11) {
-            if (iu < -1 || iv < -1 || iu > lastU || iv > lastV) {
-                p00 = p10 = p01 = p11 = 0;
-                return false;
-            }
-            if (iu >= 0 && iv >= 0 && iu < lastU && iv < lastV) {
-                const uint32_t* q = src.pixels + static_cast<ptrdiff_t>(iv) * src.pitch + iu;
-                p00 = q[0];
-                p10 = q[1];
-                p01 = q[src.pitch];
-                p11 = q[src.pitch + 1];
-            } else {
-                const auto at = [&](int32_t cu, int32_t cv) {
-                    const bool inside = cu >= 0 && cv >= 0 && cu <= lastU && cv <= lastV;
-                    const uint32_t p =
-                        src.pixels[static_cast<ptrdiff_t>(std::clamp(cv, 0, lastV)) * src.pitch +
-                                   std::clamp(cu, 0, lastU)];
-                    return inside ? p : p & 0x00ffffffu;
-                };
-                p00 = at(iu, iv);
-                p10 = at(iu + 1, iv);
-                p01 = at(iu, iv + 1);
-                p11 = at(iu + 1, iv + 1);
-            }
-            return ((p00 | p10 | p01 | p11) >> 24) != 0;
-        };
-        int x = from;
-#if defined(__SSE2__)
-        const __m128i mod = ModOf(paint);
-        const __m128i du4 = _mm_set_epi32(3 * du, 2 * du, du, 0), dv4 = _mm_set_epi32(3 * dv, 2 * dv, dv, 0);
-        const __m128i low = _mm_set1_epi32(0xff);
-        for (; x + 4 <= until; x += 4, fu += 4 * du, fv += 4 * dv) {
-            // Texel positions move in a straight line, so the group lies inside the image when
-            // both its ends do.
-            const int32_t uEnd = (fu + 3 * du) >> 8, vEnd = (fv + 3 * dv) >> 8;
-            const bool inner = std::min(fu >> 8, uEnd) >= 0 && std::max(fu >> 8, uEnd) < lastU &&
-                               std::min(fv >> 8, vEnd) >= 0 && std::max(fv >> 8, vEnd) < lastV;
-            uint32_t t[4][4];  // texel k of each corner, kept in registers
-            if (inner) {
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t* q = src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch +
-                                        ((fu + k * du) >> 8);
-                    t[0][k] = q[0];
-                    t[1][k] = q[1];
-                    t[2][k] = q[src.pitch];
-                    t[3][k] = q[src.pitch + 1];
-                }
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    fetch((fu + k * du) >> 8, (fv + k * dv) >> 8, t[0][k], t[1][k], t[2][k], t[3][k]);
-            }
-            const auto gather = [&](int c) {
-                return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]),
-                                     static_cast<int>(t[c][1]), static_cast<int>(t[c][0]));
-            };
-            const __m128i p00 = gather(0), p10 = gather(1), p01 = gather(2), p11 = gather(3);
-            const __m128i cover = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff)
-                continue;
-            const __m128i wu = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fu), du4), low);
-            const __m128i wv = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(fv), dv4), low);
-            const __m128i texel = Bilinear4(p00, p10, p01, p11, wu, wv);
-            // Inside solid art every sample is solid and simply replaces the canvas.
-            const __m128i solid = _mm_and_si128(_mm_and_si128(p00, p10), _mm_and_si128(p01, p11));
-            if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(solid, 24), low)) == 0xffff) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), texel);
-                continue;
-            }
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                             plain ? Blend4(texel, d) : ModulateBlend4(texel, d, mod));
-        }
-#endif
-        for (; x < until; ++x, fu += du, fv += dv) {
+        AffineRow row{dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
+                      from,
+                      until,
+                      static_cast<int32_t>(std::floor(u * kOne)),
+                      static_cast<int32_t>(std::floor(v * kOne)),
+                      static_cast<int32_t>(std::lround(sx * kOne)),
+                      static_cast<int32_t>(std::lround(tx * kOne))};
+        int x = DrawAffineGroups(src, row, paint, plain);
+        for (; x < until; ++x, row.fu += row.du, row.fv += row.dv) {
             uint32_t p00, p10, p01, p11;
-            if (!fetch(fu >> 8, fv >> 8, p00, p10, p01, p11)) continue;
-            const uint32_t wu = static_cast<uint32_t>(fu & 0xff), wv = static_cast<uint32_t>(fv & 0xff);
+            if (!FetchQuad(src, row.fu >> 8, row.fv >> 8, p00, p10, p01, p11)) continue;
+            const uint32_t wu = static_cast<uint32_t>(row.fu & 0xff),
+                           wv = static_cast<uint32_t>(row.fv & 0xff);
             const uint32_t texel = Mix(Mix(p00, p10, wu), Mix(p01, p11, wu), wv);
-            out[x] = plain ? BlendPixel(texel, out[x]) : ModulatePixel(texel, out[x], paint);
+            row.out[x] = plain ? BlendPixel(texel, row.out[x]) : ModulatePixel(texel, row.out[x], paint);
         }
     }
 }

@@ -39,6 +39,15 @@ struct Rows {
 void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows = {});
 // Fills x0..x1 of `rows` with one colour, replacing what is there.
 void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
+// Fills x0..x1 of `rows` with one colour over what is there, weighed by its alpha (the top byte
+// of `argb`): the pixels of SDL's blended fill of a rectangle.
+void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
+
+// Blends rows x0..x1 of `rows` with a colour that goes from `from` at canvas y `fromY` to `to`
+// at `toY` (straight, each channel rounded, held past the ends), over what is there as a
+// blended copy of those pixels would.
+void GradientRows(const Canvas& dst, int x0, int x1, Rows rows, uint32_t from, uint32_t to, float fromY,
+                  float toY);
 
 // Draws `src` stretched to w x h with its top left at (x, y): the pixels of SDL's linear
 // stretch of the whole, copied with the modes of Blit, but only in `rows`, so that bands of one

@@ -124,6 +124,33 @@ void Frame::Clear(uint32_t argb) {
     Push(c);
 }
 
+void Frame::Fill(int x, int y, int w, int h, uint32_t argb) {
+    Cmd c{};
+    c.kind = Kind::Fill;
+    c.covers = (argb >> 24) == 0xff;
+    c.argb = argb;
+    c.box[0] = std::max(x, 0);
+    c.box[1] = std::max(y, 0);
+    c.box[2] = std::min(x + w, _canvas.width);
+    c.box[3] = std::min(y + h, _canvas.height);
+    if ((argb >> 24) != 0) Push(c);
+}
+
+void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY) {
+    Cmd c{};
+    c.kind = Kind::Gradient;
+    c.covers = false;
+    c.argb = from;
+    c.argbTo = to;
+    c.fromY = fromY;
+    c.toY = toY;
+    c.box[0] = std::max(x, 0);
+    c.box[1] = std::max(y, 0);
+    c.box[2] = std::min(x + w, _canvas.width);
+    c.box[3] = std::min(y + h, _canvas.height);
+    Push(c);
+}
+
 void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
     Cmd c{};
     c.kind = kind;
@@ -164,7 +191,16 @@ void Frame::Quad(const Image& src, const Affine& to, const Paint& paint) {
 void Frame::Run(const Cmd& c, Rows rows) const {
     switch (c.kind) {
         case Kind::Clear:
-            Fill(_canvas, 0, _canvas.width, rows, c.argb);
+            soft::Fill(_canvas, 0, _canvas.width, rows, c.argb);
+            break;
+        case Kind::Fill:
+            if (c.covers)
+                soft::Fill(_canvas, c.box[0], c.box[2], rows, c.argb);
+            else
+                FillBlend(_canvas, c.box[0], c.box[2], rows, c.argb);
+            break;
+        case Kind::Gradient:
+            GradientRows(_canvas, c.box[0], c.box[2], rows, c.argb, c.argbTo, c.fromY, c.toY);
             break;
         case Kind::Copy:
             Blit(_canvas, c.image, c.x, c.y, c.paint, rows);

@@ -29,6 +29,12 @@ class Frame {
 
     // The whole canvas in one opaque colour.
     void Clear(uint32_t argb);
+    // A w x h rectangle at (x, y) in one colour, blended by its alpha (the top byte of argb)
+    // as SDL's blended fill is, or replacing what is there when solid.
+    void Fill(int x, int y, int w, int h, uint32_t argb);
+    // A w x h rectangle at (x, y) in a colour going from `from` at canvas y fromY to `to` at
+    // toY, blended.
+    void Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY);
     // One to one at (x, y).
     void Copy(const Image& src, int x, int y, const Paint& paint);
     // Scaled to w x h at (x, y) with the pixels SDL's linear stretch gives.
@@ -48,7 +54,7 @@ class Frame {
     void DrawBands();
 
   private:
-    enum class Kind : uint8_t { Clear, Copy, Stretch, Quad };
+    enum class Kind : uint8_t { Clear, Fill, Gradient, Copy, Stretch, Quad };
     struct Cmd {
         Kind kind;
         bool covers;  // every pixel of the box is replaced
@@ -58,6 +64,8 @@ class Frame {
         int x, y, w, h;  // Copy, Stretch: where the image lands and its drawn size
         Affine affine;
         uint32_t argb;
+        uint32_t argbTo;  // Gradient: the colour at toY, argb's at fromY
+        float fromY, toY;
     };
     // Rows of a command left to draw once the solid copies over it are taken away.
     struct Part {

@@ -7,6 +7,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
 #include "game/core/Motion.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -16,7 +17,7 @@ void DishStack::Start() {
     pooledObjects.reserve(kPoolSize);
     dishes.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
-        eng::GameObject* d = eng::Prefabs::Instantiate("Prefabs/UsedDish");
+        eng::GameObject* d = eng::Prefabs::Instantiate(templates::kUsedDish);
         if (!d) break;
         d->SetActive(false);
         pooledObjects.emplace_back(d);

@@ -5,15 +5,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 
 namespace game {
-
-namespace {
-// Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kKey = LevelUpBanner::kTemplate;
-const std::string kFrenzyKey = LevelUpBanner::kFrenzyTemplate;
-}  // namespace
 
 void LevelUpBanner::Awake() {
     _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
@@ -23,12 +18,12 @@ void LevelUpBanner::Awake() {
 }
 
 void LevelUpBanner::OnFrenzyMode(const Payload&) {
-    eng::GameObject* banner = EffectPool::Take(kFrenzyKey);
+    eng::GameObject* banner = EffectPool::Take(templates::kFrenzyCallout);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_frenzy");
 }
 
 void LevelUpBanner::OnLevelIncremented(const Payload&) {
-    eng::GameObject* banner = EffectPool::Take(kKey);
+    eng::GameObject* banner = EffectPool::Take(templates::kLevelUpBanner);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
 }
 

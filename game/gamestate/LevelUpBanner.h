@@ -9,9 +9,6 @@ namespace game {
 // each banner takes itself away at its end.
 class LevelUpBanner : public eng::Behaviour {
   public:
-    static constexpr const char* kTemplate = "Prefabs/LevelUpBanner";
-    static constexpr const char* kFrenzyTemplate = "Prefabs/FrenzyCallout";
-
     void Awake() override;
     void OnLevelIncremented(const Payload&);
     void OnFrenzyMode(const Payload&);

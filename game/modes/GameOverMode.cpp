@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/SushiCreator.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/ParkedTemplates.h"
@@ -77,8 +78,8 @@ void GameOverMode::FillLines(BillView& v) const {
 }
 
 void GameOverMode::ShowBill() {
-    bill.Reset(ParkedTemplates::Take(kBillTemplate));
-    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
+    bill.Reset(ParkedTemplates::Take(templates::kBill));
+    menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
     BillView* v = view();

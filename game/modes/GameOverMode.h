@@ -14,8 +14,6 @@ class BillView;
 class GameOverMode : public ModeBehaviour {
   public:
     static constexpr size_t kMinBillLines = 3;
-    static constexpr const char* kBillTemplate = "Prefabs/Bill";
-    static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
     static constexpr const char* kTitleScene = "TestConcurrentAnimations";
     static constexpr const char* kGameScene = "SampleScene";
     static constexpr float kFadeSpeed = 1.5f;

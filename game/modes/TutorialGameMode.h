@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 #include "game/persistence/TextTable.h"
 
@@ -18,7 +18,6 @@ class Sushi;
 // plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
   public:
-    static constexpr const char* kFaderTemplate = "Prefabs/TutorialFader";
     static constexpr int kDialogueCount = 20;
     static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
         "tut_wel_0",        "tut_wel_1",        "tut_tap_0",          "tut_swipe_was_0",
@@ -32,8 +31,7 @@ class TutorialGameMode : public ModeBehaviour {
     static constexpr int kWasabiAfter = 20;
     static constexpr int kFuguAfter = 50;
     static constexpr const char* kFaderClearState = "MenuFaderAnimOff";
-    // The skip button: a canvas whose child 0 carries the Button.
-    static constexpr const char* kSkipTemplate = "Prefabs/TutorialSkip";
+    // The skip button ("Prefabs/TutorialSkip") is a canvas whose child 0 carries the Button.
     static constexpr const char* kSkipTextId = "tut_skip";
     static constexpr float kSkipFadeSpeed = 1.5f;
 

@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/Motion.h"
+#include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
 
 namespace game {
@@ -26,8 +27,8 @@ void PrefsManager::Awake() {
     else if (instance != this)
         eng::Destroy(gameObject());
     eng::DontDestroyOnLoad(gameObject());
-    if (!PlayerPrefs::HasKey("language"))
-        PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
+    if (!settings::Has(settings::kLanguage))
+        settings::Set(settings::kLanguage, LanguageFor(eng::Application::systemLanguage()));
     LoadStaticCopies();
     ApplyStoredVolumes();
 }
@@ -37,10 +38,10 @@ void PrefsManager::OnDestroy() {
 }
 
 void PrefsManager::LoadStaticCopies() {
-    if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
-    if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
-    if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
-    motion::reduced = PlayerPrefs::GetInt(kReducedMotionKey, 0) != 0;
+    if (settings::Has(settings::kVolumeOST)) volumeOST = settings::Get(settings::kVolumeOST);
+    if (settings::Has(settings::kVolumeSFX)) volumeSFX = settings::Get(settings::kVolumeSFX);
+    if (settings::Has(settings::kTutorialDone)) tutorialDone = settings::Get(settings::kTutorialDone);
+    motion::reduced = settings::Get(settings::kReducedMotion) != 0;
 }
 
 void PrefsManager::ApplyStoredVolumes() {
@@ -50,38 +51,30 @@ void PrefsManager::ApplyStoredVolumes() {
 }
 
 void PrefsManager::DeclareKeyKinds() {
-    using K = PlayerPrefs::Kind;
-    PlayerPrefs::DeclareKind("language", K::String);
-    PlayerPrefs::DeclareKind("vibration", K::Int);
-    PlayerPrefs::DeclareKind("volumeSFX", K::Float);
-    PlayerPrefs::DeclareKind("volumeOST", K::Float);
-    PlayerPrefs::DeclareKind("tutorialDone", K::Int);
-    PlayerPrefs::DeclareKind(kReducedMotionKey, K::Int);
-    PlayerPrefs::DeclareKind("IsFirstTime", K::Int);
-    PlayerPrefs::DeclareKind("SavedGame", K::String);
+    settings::DeclareKinds();
 }
 
 void PrefsManager::SaveSFXVolume(float volume) {
     volumeSFX = volume;
-    PlayerPrefs::SetFloat("volumeSFX", volume);
+    settings::Set(settings::kVolumeSFX, volume);
     PlayerPrefs::Save();
 }
 
 void PrefsManager::SaveOSTVolume(float volume) {
     volumeOST = volume;
-    PlayerPrefs::SetFloat("volumeOST", volume);
+    settings::Set(settings::kVolumeOST, volume);
     PlayerPrefs::Save();
 }
 
 void PrefsManager::SetTutorialDone() {
     tutorialDone = 1;
-    PlayerPrefs::SetInt("tutorialDone", 1);
+    settings::Set(settings::kTutorialDone, 1);
     PlayerPrefs::Save();
 }
 
 void PrefsManager::SetReducedMotion(bool reduced) {
     motion::reduced = reduced;
-    PlayerPrefs::SetInt(kReducedMotionKey, reduced ? 1 : 0);
+    settings::Set(settings::kReducedMotion, reduced ? 1 : 0);
     PlayerPrefs::Save();
 }
 

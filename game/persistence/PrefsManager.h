@@ -13,8 +13,6 @@ class PrefsManager : public eng::Behaviour {
     static inline float volumeOST = 0.0f;
     static inline float volumeSFX = 0.0f;
     static inline int tutorialDone = 0;
-    // 1: no camera shake, calmer spinning and pop-ups.
-    static constexpr const char* kReducedMotionKey = "reducedMotion";
 
     void Awake() override;
     void OnDestroy() override;

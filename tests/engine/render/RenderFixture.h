@@ -14,9 +14,10 @@
 
 namespace test {
 
-// The test sprites live beside the tests, wherever the binary is run from.
+// The test sprites live beside the tests, wherever the binary is run from (__FILE__ may be relative
+// to the build folder when the compiler is run through a cache).
 inline std::string TestDataDir() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+    return (std::filesystem::path(SUSHI_SOURCE_DIR) / "tests" / "data").string();
 }
 
 // A blank engine with the test sprites, the reference camera and a headless renderer at the

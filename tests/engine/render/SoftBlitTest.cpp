@@ -124,6 +124,84 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
     }
 }
 
+// Flat rectangles, solid and see-through, partly off the canvas: ours through the device against
+// SDL's own fill on a software renderer.
+TEST(SoftFill, FillsMatchTheSoftwareRenderer) {
+    std::mt19937 rng(13);
+    const SDL_Rect rects[] = {
+        {10, 12, 61, 45}, {-20, 30, 33, 19}, {70, -9, 80, 52}, {0, 0, 120, 90}, {5, 5, 3, 1}};
+    const SDL_Color colours[] = {{0, 0, 0, 128},      {255, 255, 255, 255}, {250, 17, 99, 1},
+                                 {12, 200, 255, 254}, {90, 90, 90, 77},     {255, 0, 128, 200}};
+    for (const SDL_Color& c : colours) {
+        for (const SDL_Rect& rect : rects) {
+            Surface ours(120, 90), theirs(120, 90);
+            Fill(ours, rng);
+            std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
+            SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
+            ASSERT_NE(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(r, &rect);
+            SDL_RenderFlush(r);
+            SDL_DestroyRenderer(r);
+            SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
+            ASSERT_NE(mine, nullptr);
+            eng::RenderDevice::Attach(mine);
+            eng::RenderDevice::SetCanvas(ours.s);
+            ASSERT_TRUE(
+                eng::RenderDevice::SoftFill(rect, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}));
+            eng::RenderDevice::FlushSoft();
+            eng::RenderDevice::Detach();
+            SDL_DestroyRenderer(mine);
+            EXPECT_EQ(Differences(ours, theirs), 0)
+                << "colour " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << " at "
+                << rect.x << "," << rect.y;
+        }
+    }
+}
+
+// A ray of light: an upright band whose colour goes from one end to the other. SDL's triangles
+// round the colour their own way, so ours may differ by a few levels, never by where it lands.
+TEST(SoftGradient, BandsLandWhereSdlsTrianglesDoWithinAFewLevels) {
+    std::mt19937 rng(17);
+    Surface ours(120, 90), theirs(120, 90);
+    Fill(ours, rng);
+    for (int i = 0; i < 120 * 90; ++i) ours.px()[i] |= 0xff000000u;  // an opaque picture, as drawn
+    std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
+    const SDL_Color from{255, 217, 138, 235}, to{255, 243, 196, 40};
+    const float left = 30.0f, right = 70.0f, bottom = 80.0f, top = -20.0f;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
+    ASSERT_NE(r, nullptr);
+    const SDL_Vertex v[4] = {{{left, bottom}, from, {0, 0}},
+                             {{left, top}, to, {0, 0}},
+                             {{right, top}, to, {0, 0}},
+                             {{right, bottom}, from, {0, 0}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // as the game's renderer is set
+    SDL_RenderGeometry(r, nullptr, v, 4, indices, 6);
+    SDL_RenderFlush(r);
+    SDL_DestroyRenderer(r);
+    SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
+    eng::RenderDevice::Attach(mine);
+    eng::RenderDevice::SetCanvas(ours.s);
+    const auto colour = [](SDL_Color c) {
+        return eng::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    };
+    ASSERT_TRUE(eng::RenderDevice::SoftGradient({30, -20, 40, 100}, colour(from), colour(to), bottom, top));
+    eng::RenderDevice::FlushSoft();
+    eng::RenderDevice::Detach();
+    SDL_DestroyRenderer(mine);
+    int worst = 0;
+    for (int i = 0; i < 120 * 90; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((ours.px()[i] >> shift) & 0xff) -
+                                             static_cast<int>((theirs.px()[i] >> shift) & 0xff)));
+    EXPECT_LE(worst, 3);
+    // Outside the band nothing changed.
+    EXPECT_EQ(ours.px()[40 * 120 + 29], theirs.px()[40 * 120 + 29]);
+    EXPECT_EQ(ours.px()[40 * 120 + 70], theirs.px()[40 * 120 + 70]);
+}
+
 }  // namespace
 
 namespace {
@@ -147,6 +225,8 @@ TEST(SoftFrame, HiddenRowsAndSharedBandsLeaveThePictureAsDrawnInTurn) {
     frame.Quad(a.image(), turned, blend);
     frame.Copy(wide.image(), 0, 290, copy);  // hides the rows of the copies under it
     frame.Copy(b.image(), 250, 330, tint);
+    frame.Fill(100, 400, 900, 700, 0x80102030u);  // a dimmed screen
+    frame.Fill(-5, 1300, 2000, 40, 0xff405060u);  // hides every row under it
     frame.Stretch(a.image(), -20, 500, 130, 77, blend);
     frame.End();
     EXPECT_LT(frame.rowsDrawn(), frame.rowsAsked());
@@ -158,6 +238,8 @@ TEST(SoftFrame, HiddenRowsAndSharedBandsLeaveThePictureAsDrawnInTurn) {
     eng::soft::BlitAffine(c, a.image(), turned, blend);
     eng::soft::Blit(c, wide.image(), 0, 290, copy);
     eng::soft::Blit(c, b.image(), 250, 330, tint);
+    eng::soft::FillBlend(c, 100, 1000, {400, 1100}, 0x80102030u);
+    eng::soft::Fill(c, 0, 1200, {1300, 1340}, 0xff405060u);
     eng::soft::BlitScaled(c, a.image(), -20, 500, 130, 77, blend);
     EXPECT_EQ(Differences(late, shown), 0);
 }
