@@ -142,9 +142,10 @@ TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage) {
             }
         }
     }
-    // The leaderboard's words have no screen of their own yet.
+    // The leaderboard's words have no screen of their own yet; the stand-in advert's are laid out
+    // by the platform's overlay, which sizes its texts to fit.
     for (const std::string& id : ui.Ids())
-        if (id.rfind("lb_", 0) != 0) {
+        if (id.rfind("lb_", 0) != 0 && id.rfind("ad_", 0) != 0) {
             EXPECT_TRUE(shown.count(id)) << id << " is shown nowhere here";
         }
     for (const std::string& id : chef.Ids()) EXPECT_TRUE(shown.count(id)) << id;
