@@ -15,6 +15,7 @@
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateMark.h"
 #include "game/dishes/PlateView.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/dishes/TripleTapHosomaki.h"
@@ -158,6 +159,14 @@ void FlyingSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_
 }
 
 void FlyingSushiCreator::Customize(Sushi* sushi) {
+    // A golden glow goes with it, up and back down: a plate in the air
+    // cannot be taken for one on the counter.
+    if (eng::GameObject* halo = EffectPool::Take(templates::kFlyingHalo)) {
+        halo->SetParent(sushi->piece(), false);
+        halo->transform().SetPosition(sushi->piece()->transform().position());
+        if (PlateView* v = PlateView::Of(sushi->root())) v->halo.Reset(halo);
+        if (auto* mark = halo->GetComponent<PlateMark>()) mark->Recapture();
+    }
     sushi->isSwipeEnabled = false;
     sushi->destroyIfInvisible = false;
     PlayEntrance(sushi);

@@ -66,6 +66,28 @@ TEST_F(Clearance, TeaRequestMissesTheChef) {
     EXPECT_LE(request.max.x, 2.8125f);  // inside the narrowest view
 }
 
+// Prices of plates caught in the air rise beside the chef, alternating sides, not over him.
+TEST_F(Clearance, AirCatchPricesRiseBesideTheChef) {
+    eng::GameObject* chef = eng::World::Get().Find("Chef");
+    ASSERT_NE(chef, nullptr);
+    const eng::Bounds body = SpriteBounds(chef);
+    const eng::Vec2 lo{-2.8125f, -5.0f}, hi{2.8125f, 5.0f};
+    for (eng::Vec2 caught : {eng::Vec2{0.3f, 3.5f}, eng::Vec2{-0.5f, 2.0f}, eng::Vec2{0.9f, 1.2f}}) {
+        float sides[2];
+        for (int n = 0; n < 2; ++n) {
+            const eng::Vec2 at = game::Sushi::PriceLabelAt(game::Sushi::AirLabelPiece(caught, n), lo, hi);
+            const eng::Bounds label{
+                {at.x - game::Sushi::kPriceLabelHalfWidth, at.y},
+                {at.x + game::Sushi::kPriceLabelHalfWidth, at.y + game::Sushi::kPriceLabelRise}};
+            EXPECT_FALSE(Overlap(body, label))
+                << "plate " << n << " caught at " << caught.x << "," << caught.y << ": chef x " << body.min.x
+                << ".." << body.max.x << ", label x " << label.min.x << ".." << label.max.x;
+            sides[n] = at.x;
+        }
+        EXPECT_LT(sides[0] * sides[1], 0.0f) << "one to each side";
+    }
+}
+
 // The chef's speech box, at rest, leaves the tea cup and the centre plate of the lessons visible.
 TEST_F(Clearance, SpeechBoxMissesTheCupAndThePlate) {
     eng::GameObject* box = eng::Prefabs::Instantiate(game::templates::kDiaologueBoxer);
