@@ -55,6 +55,7 @@ constexpr float kCaptionGap = 20.0f;  // between a button and its caption
 constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kTopCentre{0.5f, 1.0f};
 constexpr Vec2 kBottomRight{1.0f, 0.0f};
+constexpr float kArtHalfWidth = 540.0f;  // half the reference screen: the art's own width
 
 // Warm lamp light from inside, stronger at the floor.
 const eng::Color kLightTop = eng::Color::Hex("#fff3c4");
@@ -212,7 +213,10 @@ eng::LineRenderer* BuildLight() {
 eng::Button* BuildOptionsButton() {
     eng::GameObject* root = eng::CreateGameObject("OptionsButton");
     root->AddComponent<eng::Canvas>()->sortingOrder = title::kOptionsButtonCanvas;
-    eng::GameObject* g = UiAt(root, "Button", kBottomRight, kBottomRight, title::kOptionsButtonMargin,
+    // On the art's bottom right corner: the canvas is at least as wide as the 9:16 art, and a
+    // landscape window shows wood beyond it, where the gear would float.
+    eng::GameObject* g = UiAt(root, "Button", {0.5f, 0.0f}, kBottomRight,
+                              title::kOptionsButtonMargin + Vec2{kArtHalfWidth, 0.0f},
                               {title::kOptionsButtonSize, title::kOptionsButtonSize});
     auto* b = g->AddComponent<eng::Button>();
     b->sprite = eng::Sprites::Load(std::string(kMenuButtons) + "Options_NotPressed");

@@ -3,6 +3,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
@@ -46,15 +47,22 @@ void DishStack::OnSushiTap(const Payload& payload) {
         r->sprite = eaten ? eaten->sprite : nullptr;
         r->sortingOrder = n + layout::kDishStack;
     }
+    const float halfWidth = eng::Camera::main().halfWidth();
     const eng::Vec2 pos =
         n < maxNumDishesPerStack
-            ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}
-            : eng::Vec2{secondStackInitialPos.x,
+            ? eng::Vec2{StackX(firstStackInitialPos.x, halfWidth),
+                        firstStackInitialPos.y + n * dishInterleavingSpace}
+            : eng::Vec2{StackX(secondStackInitialPos.x, halfWidth),
                         secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
     if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)
         EventManager::TriggerEvent(events::StackFull);
+}
+
+float DishStack::StackX(float x, float viewHalfWidth) {
+    const float wider = viewHalfWidth - kReferenceHalfWidth;
+    return wider > 0.0f ? x + (x < 0.0f ? -wider : wider) : x;
 }
 
 void DishStack::PushDishesOnTheSide() {

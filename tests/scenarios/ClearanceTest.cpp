@@ -6,6 +6,7 @@
 #include "game/core/Layout.h"
 #include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
+#include "game/gamestate/DishStack.h"
 #include "game/modes/TeaCup.h"
 #include "tests/scenarios/GameScene.h"
 
@@ -50,6 +51,18 @@ TEST(PriceLabel, StaysInsideTheViewAndUnderTheBar) {
     const eng::Vec2 mid = game::Sushi::PriceLabelAt({0.0f, 0.55f}, {-2.8125f, -5.0f}, {2.8125f, 5.0f});
     EXPECT_FLOAT_EQ(mid.x, 0.08f);
     EXPECT_FLOAT_EQ(mid.y, 1.05f);
+}
+
+// The stacks stand where the spec's screen has them, and in a wider view as near its edges.
+TEST(DishStacks, StandNearTheEdgesOfAnyView) {
+    using game::DishStack;
+    for (float half : {2.8125f, 2.2f}) {  // the reference 9:16 and a taller phone
+        EXPECT_FLOAT_EQ(DishStack::StackX(-2.8f, half), -2.8f);
+        EXPECT_FLOAT_EQ(DishStack::StackX(2.8f, half), 2.8f);
+    }
+    const float landscape = 5.0f * 1920.0f / 1080.0f;
+    EXPECT_FLOAT_EQ(landscape - DishStack::StackX(2.8f, landscape), 2.8125f - 2.8f);
+    EXPECT_FLOAT_EQ(DishStack::StackX(-2.8f, landscape), -DishStack::StackX(2.8f, landscape));
 }
 
 class Clearance : public test::GameScene {};
