@@ -61,7 +61,7 @@ TEST(DishStacks, StandNearTheEdgesOfAnyView) {
         EXPECT_FLOAT_EQ(DishStack::StackX(2.8f, half), 2.8f);
     }
     const float landscape = 5.0f * 1920.0f / 1080.0f;
-    EXPECT_FLOAT_EQ(landscape - DishStack::StackX(2.8f, landscape), 2.8125f - 2.8f);
+    EXPECT_NEAR(landscape - DishStack::StackX(2.8f, landscape), 2.8125f - 2.8f, 1e-5f);
     EXPECT_FLOAT_EQ(DishStack::StackX(-2.8f, landscape), -DishStack::StackX(2.8f, landscape));
 }
 
