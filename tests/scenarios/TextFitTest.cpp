@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Fonts.h"
 #include "engine/ui/LineBreak.h"
 #include "engine/ui/RectTransform.h"
@@ -149,6 +151,40 @@ TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage) {
             EXPECT_TRUE(shown.count(id)) << id << " is shown nowhere here";
         }
     for (const std::string& id : chef.Ids()) EXPECT_TRUE(shown.count(id)) << id;
+}
+
+// Where a laid-out element lies on its canvas, as last drawn.
+eng::Bounds CanvasBox(eng::GameObject* g) {
+    const eng::UINode& n = g->GetComponent<eng::RectTransform>()->lastNode();
+    const eng::Vec2 a = n.ToCanvas(n.rectMin), b = n.ToCanvas(n.rectMax);
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+bool Overlap(const eng::Bounds& a, const eng::Bounds& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// No option's caption box touches another caption or any button; with every text fitting its
+// box (above), no two words of the options run together in any language.
+TEST_F(TextFit, OptionCaptionsNeverTouch) {
+    ASSERT_TRUE(render.OpenHeadless(540, 960));
+    eng::GameObject* options = eng::Prefabs::Instantiate(game::templates::kOptionsTile);
+    options->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
+    Step(2);
+    render.DrawFrame();
+    auto* view = options->GetComponent<game::OptionsMenuView>();
+    std::vector<std::pair<std::string, eng::Bounds>> boxes;
+    for (auto& caption : view->captions)
+        boxes.push_back(
+            {"caption of " + caption->gameObject()->parent()->name, CanvasBox(caption->gameObject())});
+    for (auto& button : view->buttons)
+        boxes.push_back({button->gameObject()->name, CanvasBox(button->gameObject())});
+    for (eng::Button* b : {view->facebook.Get(), view->twitter.Get(), view->instagram.Get()})
+        boxes.push_back({b->gameObject()->name, CanvasBox(b->gameObject())});
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
+                << boxes[i].first << " and " << boxes[j].first;
 }
 
 }  // namespace
