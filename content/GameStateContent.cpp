@@ -97,10 +97,10 @@ std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
             .Key(0.75f, 8.0f)
             .Key(1.0f, -8.0f);
         pulse->AddCurve("1", AnimProperty::Alpha, Interpolation::EaseInOut)
-            .Key(0.0f, 0.9f)
-            .Key(0.15f, 1.0f)
-            .Key(0.7f, 0.2f)
-            .Key(1.0f, 0.9f);
+            .Key(0.0f, 0.8f)
+            .Key(0.12f, 1.0f)
+            .Key(0.7f, 0.35f)
+            .Key(1.0f, 0.8f);
         auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
         c->AddState("Pulse", pulse);
         return c;
