@@ -67,6 +67,7 @@ constexpr float kLabelX = -130.0f;
 constexpr float kLabelWidth = 460.0f;  // clear of the figures, which end 120 from the centre
 constexpr float kLabelSize = eng::Text::kBillSize * 0.85f;
 constexpr float kHeadingWidth = 380.0f;
+constexpr float kHeadingY = 582.0f;  // above the printed rules at every length of the paper
 constexpr float kStampSize = 150.0f;
 constexpr Vec2 kStampAt{290.0f, 543.0f};
 constexpr Vec2 kStampWords{100.0f, 74.0f};  // inside the ring
@@ -369,7 +370,7 @@ void BuildBill(eng::GameObject* root) {
     }
     // The heading keeps its place above the paper's printed rules, which stretch with the paper.
     auto* heading = title->GetComponent<eng::RectTransform>();
-    heading->Place({0.5f, 0.5f + 555.0f / size.y}, {0.5f, 0.5f}, {0.0f, 0.0f}, heading->sizeDelta);
+    heading->Place({0.5f, 0.5f + kHeadingY / size.y}, {0.5f, 0.5f}, {0.0f, 0.0f}, heading->sizeDelta);
     view->newBestScoreY = view->newBestPlatesY =
         stamp->GetComponent<eng::RectTransform>()->anchoredPosition().y;
     view->fullHeight = size.y;
