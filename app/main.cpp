@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/GameReplays.h"
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Replay.h"
@@ -49,6 +50,8 @@ struct Options {
     std::string cloudFail;
     bool cloudDump = false;
     std::string replayPath;
+    std::string verifyPath;
+    std::string recordGame;
     // A window skips the blank part of the boot fade; a replay boots as its recording did
     // (recordings without the option were all made with the full fade).
     std::string boot;
@@ -78,7 +81,8 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
         ->check([](const std::string& t) {
             char* end = nullptr;
             const double v = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < 0.001 || v > 0.5)
+            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < eng::ReplayHeader::kMinStep ||
+                v > eng::ReplayHeader::kMaxStep)
                 return "the step is a number of seconds from 0.001 to 0.5, not '" + t + "'";
             return std::string();
         });
@@ -100,9 +104,9 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")
         ->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")
-        ->check(CLI::Range(90, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinWidth, eng::ReplayHeader::kMaxSide));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
-        ->check(CLI::Range(160, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinHeight, eng::ReplayHeader::kMaxSide));
 }
 
 // What the game around the counter does: settings, adverts, a bot, the network.
@@ -157,6 +161,14 @@ void DeclareRecordOptions(CLI::App& cli, Options& o) {
                    "Write a replay of this run to FILE (attach it to a bug report)");
     cli.add_option("--replay", o.replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
+    cli.add_option(
+        "--record-game", o.recordGame,
+        "Write the replay of each finished game at the counter (scene load to bill or death) to FILE, "
+        "replacing the one before: what the score server verifies");
+    cli.add_option("--verify", o.verifyPath,
+                   "Play the replay of one game (written by --record-game) as the score server does, print "
+                   "{\"ok\", \"reason\", \"score\", \"plates\", \"died\"} as JSON and exit (1 when it "
+                   "does not prove its result)");
     cli.add_option("--trace", o.tracePath,
                    "Write every raised event as a JSON line to FILE ('-' for standard output)");
 }
@@ -205,7 +217,6 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
         ParseWhole(o.framesText, n);
         config.frames = static_cast<int64_t>(n);
     }
-    game::PrefsManager::DeclareKeyKinds();
     for (const std::string& kv : o.prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
@@ -283,7 +294,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
     }
+    if (!o.verifyPath.empty()) return app::VerifyReplayFile(o.verifyPath);
     o.boot = o.config.headless ? "full" : "quick";
+    // Settings from the command line and from a replay are read with the kinds the game reads.
+    game::PrefsManager::DeclareKeyKinds();
     eng::ReplayReader replay;
     if (!o.replayPath.empty() && !TakeReplay(o, replay)) return 2;
     if (!ApplyOptions(cli, o)) return 2;
@@ -297,6 +311,7 @@ int main(int argc, char** argv) {
         game::EventManager::SetObserver(&tracer);
     }
 
+    if (!o.recordGame.empty()) app::WriteFinishedGamesTo(o.recordGame);
     eng::AppRunner runner;
     int code = runner.Run(o.config, [&] { Boot(o); });
     game::EventManager::SetObserver(nullptr);

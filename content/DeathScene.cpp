@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/PressToContinueScript.h"
@@ -59,7 +60,7 @@ std::shared_ptr<const eng::AnimatorController> WritingController() {
             .Key(0.8f, eng::Color::Hex("#7a2a8a"))
             .Key(1.6f, eng::Color::Hex("#2b2b2b"));
         auto c = std::make_shared<eng::AnimatorController>("Writing");
-        c->AddState("Glow", glow);
+        c->AddState(game::states::Glow, glow);
         return c;
     }();
     return controller;
@@ -79,9 +80,9 @@ std::shared_ptr<const eng::AnimatorController> PromptController() {
             .Key(0.7f, 0.55f)
             .Key(1.4f, 1.0f);
         auto c = std::make_shared<eng::AnimatorController>("Prompt");
-        c->AddState("Appear", appear);
-        c->AddState("Breathe", breathe);
-        c->AddTransition("Appear", "Breathe").WithExitTime(1.0f);
+        c->AddState(game::states::Appear, appear);
+        c->AddState(game::states::Breathe, breathe);
+        c->AddTransition(game::states::Appear, game::states::Breathe).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -135,7 +136,7 @@ void BuildGhost() {
         .Key(1.5f, 6.0f)
         .Key(3.0f, -6.0f);
     auto c = std::make_shared<eng::AnimatorController>("Ghost");
-    c->AddState("Drift", drift);
+    c->AddState(game::states::Drift, drift);
     auto* a = ghost->AddComponent<eng::Animator>();
     a->SetController(c);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
@@ -197,11 +198,11 @@ eng::GameObject* BuildFatalFugu() {
             .Key(0.25f, Vec2{1.0f, 1.0f})
             .Key(0.4f, Vec2{1.25f, 1.25f})
             .Key(0.55f, Vec2{1.0f, 1.0f});
-        show->AddEvent(kFatalGone + 0.1f, "OnAnimationEnd");
+        show->AddEvent(kFatalGone + 0.1f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("FatalFugu");
-        c->AddState("Hidden");
-        c->AddState(game::FatalFugu::kShowState, show);
-        c->SetDefaultState("Hidden");
+        c->AddState(game::states::Hidden);
+        c->AddState(game::states::Show, show);
+        c->SetDefaultState(game::states::Hidden);
         return c;
     }();
     auto* a = root->AddComponent<eng::Animator>();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,11 @@ struct StopSignals {
         sigaction(SIGINT, &oldInt, nullptr);
     }
 };
+
+// A window's real step is a whole number of these (a game's replay writes them as such).
+constexpr double kStepTick = 1.0e-4;
+// A window replay waits out a frame in slices of at most this, hearing the window between them.
+constexpr double kReplayWaitSliceMs = 10.0;
 
 // Taken while the program loads, before main: the start that the first picture is timed from.
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
@@ -168,7 +174,19 @@ struct AppRunner::Parts {
     std::chrono::steady_clock::time_point last;
     bool startReported = false;
     bool audioOpened = false;
+    double stepCarry = 0.0;
+    bool replayQuit = false;  // the window was closed while a replay played
 };
+
+// Keeps a replay's window answering; its touches are not the game's.
+void AppRunner::PumpReplayWindow() {
+    Parts& p = *_parts;
+    if (!p.sdl) return;
+    _pumpScratch.clear();
+    bool ignored = false;
+    p.sdl->Poll(_pumpScratch, ignored);
+    if (p.sdl->appEvents().quitRequested) p.replayQuit = true;
+}
 
 bool AppRunner::StorePref(const std::string& key, const std::string& value) {
     PlayerPrefs::Value v;
@@ -359,6 +377,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     p.frame = 0;
     p.last = std::chrono::steady_clock::now();
     p.startReported = p.audioOpened = false;
+    p.stepCarry = 0.0;
+    p.replayQuit = false;
 #ifdef __EMSCRIPTEN__
     // The browser draws only when a frame hands control back, so the loop becomes its callback.
     // This does not return: main's objects stay alive for the callbacks.
@@ -422,20 +442,28 @@ bool AppRunner::Frame() {
         const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
         dt = f.dt;
         if (!config.headless) {  // in a window, at the recorded pace
-            const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
-            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+            // A frame longer than a stall is time away to the game: waiting it out would show
+            // nothing. The wait goes in short slices that keep the window and the signals heard.
+            const auto until = last + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(std::min(f.dt, Time::kAwayFrame)));
+            while (Clock::now() < until && !g_stopSignal && !p.replayQuit) {
+                const auto left = std::chrono::duration<double, std::milli>(until - Clock::now()).count();
+                SDL_Delay(static_cast<Uint32>(std::clamp(left, 1.0, kReplayWaitSliceMs)));
+                PumpReplayWindow();
+            }
             last = Clock::now();
         }
     } else if (!config.headless) {
+        // Measured in whole ticks, the rest carried to the next frame: a replay of the game
+        // then writes its steps in a few digits, and no time is lost.
         const auto now = Clock::now();
-        dt = std::chrono::duration<float>(now - last).count();
+        const double elapsed = std::chrono::duration<double>(now - last).count() + p.stepCarry;
+        const double ticks = std::floor(elapsed / kStepTick);
+        dt = static_cast<float>(ticks * kStepTick);
+        p.stepCarry = elapsed - ticks * kStepTick;
         last = now;
     }
-    if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
-        _pumpScratch.clear();
-        bool ignored = false;
-        p.sdl->Poll(_pumpScratch, ignored);
-    }
+    if (replay) PumpReplayWindow();
     p.recording.last = {};
     Engine::Step(dt);
     if (p.onFrame) p.onFrame();
@@ -447,7 +475,7 @@ bool AppRunner::Frame() {
     rec.dt = dt;
     if (replay) {
         if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
-        if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+        if (p.replayQuit) _quit = true;  // closing the window stops the replay
     } else if (p.sdl) {
         rec.quit = p.sdl->appEvents().quitRequested;
         if (rec.quit) _quit = true;

@@ -52,6 +52,7 @@ class AppRunner {
     bool Frame();
     // Saves and closes down after the last frame; the run's exit code.
     int Finish();
+    void PumpReplayWindow();
     static inline bool _quit = false;
     static inline int _exitCode = 0;
     static inline std::string _dataDir;

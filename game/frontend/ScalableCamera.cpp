@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Motion.h"
 
@@ -33,9 +34,9 @@ void ScalableCamera::LateUpdate() {
     if (cam.pixelWidth != _fittedWidth || cam.pixelHeight != _fittedHeight) Fit();
 }
 
-void ScalableCamera::OnWoodenTableSpawned(const Payload&) {
+void ScalableCamera::OnWoodenTableSpawned() {
     if (motion::reduced) return;  // the player asked for a still screen
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(kTremblingState);
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::CameraTrembling);
 }
 
 }  // namespace game

@@ -17,12 +17,12 @@ void LevelUpBanner::Awake() {
     EventManager::StartListening(events::FrenzyMode, Listener::Of<&LevelUpBanner::OnFrenzyMode>(this));
 }
 
-void LevelUpBanner::OnFrenzyMode(const Payload&) {
+void LevelUpBanner::OnFrenzyMode() {
     eng::GameObject* banner = EffectPool::Take(templates::kFrenzyCallout);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_frenzy");
 }
 
-void LevelUpBanner::OnLevelIncremented(const Payload&) {
+void LevelUpBanner::OnLevelIncremented() {
     eng::GameObject* banner = EffectPool::Take(templates::kLevelUpBanner);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
 }

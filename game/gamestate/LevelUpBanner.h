@@ -10,8 +10,8 @@ namespace game {
 class LevelUpBanner : public eng::Behaviour {
   public:
     void Awake() override;
-    void OnLevelIncremented(const Payload&);
-    void OnFrenzyMode(const Payload&);
+    void OnLevelIncremented();
+    void OnFrenzyMode();
 
   private:
     TextTable _uiText;

@@ -17,11 +17,7 @@ namespace game {
 // Layout: root (animator, touch area, this), child 0 the box, its child 0 the text.
 class DialogManager : public eng::Behaviour, public ITapHandler {
   public:
-    // Set before the first frame on a box that follows one still on screen: it takes that box's
-    // place without sliding in.
-    static constexpr const char* kInPlace = "inPlace";
-
-    Listener onOut;
+    TypedListener<void> onOut;
 
     void Awake() override;
     void OnDialogInScene();

@@ -3,23 +3,24 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 
 namespace game {
 
 void FatalFugu::Awake() {
     EventManager::StartListening(events::LivesExhausted, Listener::Of<&FatalFugu::OnLivesExhausted>(this));
-    OnMessage("OnAnimationEnd", [this](std::string_view) { eng::Destroy(gameObject()); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view) { eng::Destroy(gameObject()); });
     if (eng::GameObject* picture = gameObject()->GetChild(0)) picture->SetActive(false);
 }
 
-void FatalFugu::OnLivesExhausted(const Payload&) {
+void FatalFugu::OnLivesExhausted() {
     if (_shown) return;
     _shown = true;
     // It stays over the purple while the death screen is loaded under it.
     eng::DontDestroyOnLoad(gameObject());
     if (eng::GameObject* picture = gameObject()->GetChild(0)) picture->SetActive(true);
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(kShowState);
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::Show);
 }
 
 }  // namespace game

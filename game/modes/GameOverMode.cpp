@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/SushiCreator.h"
@@ -23,6 +24,7 @@
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
+#include "game/replay/GameRecorder.h"
 
 namespace game {
 
@@ -81,7 +83,7 @@ void GameOverMode::ShowBill() {
     bill.Reset(ParkedTemplates::Take(templates::kBill));
     menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
     if (eng::GameObject* f = menuFader.Get())
-        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     BillView* v = view();
     EventManager::ClearEvents();
     // The freeze is for the game at the counter; the bill's own buttons still click, and the
@@ -97,6 +99,7 @@ void GameOverMode::ShowBill() {
     }
     const int total = ComputeTotal();
     const int dishes = ComputeTotalDishes();
+    GameRecorder::EndGame({total, dishes, false});
     if (v) {
         if (eng::Text* t = v->plates.Get()) t->text = std::to_string(dishes);
         if (eng::Text* t = v->total.Get()) t->text = std::to_string(total);
@@ -122,7 +125,7 @@ void GameOverMode::ShowBill() {
     }
     if (_gm) _gm->ShowWasabiStun(false);
     if (eng::GameObject* b = bill.Get())
-        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Enter", true);
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool(params::Enter, true);
 }
 
 void GameOverMode::Leave(const char* button) {
@@ -133,7 +136,7 @@ void GameOverMode::Leave(const char* button) {
     eng::Time::SetTimeScale(1.0f);
     buttonClicked = button;
     if (eng::GameObject* b = bill.Get())
-        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Exit", true);
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool(params::Exit, true);
     OnFadeBlack(bill.Get());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/TestWorld.h"
 
@@ -128,7 +129,9 @@ TEST_F(CloudFolder, ADamagedDatabaseIsMovedAsideAndANewOneStarted) {
     const fs::path db = fs::path(LocalCloudGames::options.cloudDir) / CloudStore::kFileName;
     std::ofstream(db) << std::string(8192, '\x5a');
     CloudStore store;
+    test::ExpectedErrors errors;
     ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+    EXPECT_TRUE(errors.Saw("damaged"));
     int64_t v = 0;
     EXPECT_EQ(store.Commit("a", "SavedGame", 0, "a;1;1", v), CloudStore::CommitResult::Written);
     int aside = 0;
@@ -158,8 +161,12 @@ TEST_F(CloudFolder, ADatabaseHeldElsewhereIsWaitedForAndNeverMovedAside) {
     });
     CloudStore::busyTimeoutMs = 40;
     CloudStore store;
-    const bool opened = store.Open(LocalCloudGames::options.cloudDir);
-    release.join();
+    bool opened = false;
+    {
+        test::ExpectedErrors errors;  // a wait that runs out says so before the next one
+        opened = store.Open(LocalCloudGames::options.cloudDir);
+        release.join();
+    }
     CloudStore::busyTimeoutMs = CloudStore::kBusyTimeoutMs;
     EXPECT_TRUE(opened);
     for (const auto& e : fs::directory_iterator(LocalCloudGames::options.cloudDir))

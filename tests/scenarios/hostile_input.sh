@@ -62,4 +62,17 @@ for bad in damaged old; do
   if "$game" --headless --replay "$work/$bad.jsonl" >"$work/out" 2>&1; then echo "replay: $bad one accepted"; fail=1; fi
   grep -q "replay" "$work/out" || { echo "replay: $bad one refused without a message"; fail=1; }
 done
+
+# A window replay with an hour-long frame stays responsive: it waits a stall's length at most, in
+# short slices, and a SIGTERM ends it at once (SDL's dummy video driver gives the window here).
+{ head -1 "$work/r.jsonl"; for _ in 1 2 3; do echo '{"dt": 0.016}'; done; echo '{"dt": 3600}';
+  for _ in $(seq 1 600); do echo '{"dt": 0.5}'; done; } >"$work/hour.jsonl"
+"$game" --replay "$work/hour.jsonl" 2>/dev/null &
+pid=$!
+sleep 1
+kill -TERM "$pid"
+start=$SECONDS
+wait "$pid"; rc=$?
+[[ $rc -eq 0 ]] || { echo "window replay: exit $rc after SIGTERM"; fail=1; }
+(( SECONDS - start <= 2 )) || { echo "window replay: $((SECONDS - start)) s to stop after SIGTERM"; fail=1; }
 exit $fail

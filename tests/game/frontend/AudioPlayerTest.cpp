@@ -109,7 +109,7 @@ TEST_P(AudioPlayerEffects, PlaysTheEventsClipOnTheEffectsSource) {
         plate->hasWasabi = c.wasabi;
         payload = game::Payload(plate);
     }
-    game::EventManager::TriggerEvent(game::EventName{c.event}, payload);
+    game::EventManager::RaiseUntyped(game::EventName{c.event}, payload);
     EXPECT_EQ(EffectHeard(), c.clip);
     EXPECT_FALSE(music().isPlaying()) << "effects never touch the music";
 }

@@ -4,6 +4,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Motion.h"
 #include "game/frontend/ScalableCamera.h"
@@ -55,9 +56,9 @@ TEST_F(ScalableCameraResize, AResizedWindowIsFittedAgain) {
 // The table's landing shakes the camera, unless the player asked for a still screen.
 TEST_F(ScalableCameraResize, TheTableShakesTheCameraUnlessMotionIsReduced) {
     auto c = std::make_shared<eng::AnimatorController>("MainCamera");
-    c->AddState("Still");
-    c->AddState(game::ScalableCamera::kTremblingState, std::make_shared<eng::AnimationClip>("Shake", 0.5f));
-    c->SetDefaultState("Still");
+    c->AddState(game::states::Still);
+    c->AddState(game::states::CameraTrembling, std::make_shared<eng::AnimationClip>("Shake", 0.5f));
+    c->SetDefaultState(game::states::Still);
     for (bool reduced : {false, true}) {
         game::motion::reduced = reduced;
         eng::GameObject* cam = Create("Main Camera");
@@ -66,8 +67,7 @@ TEST_F(ScalableCameraResize, TheTableShakesTheCameraUnlessMotionIsReduced) {
         Step();
         game::EventManager::TriggerEvent(game::events::WoodenTableSpawned);
         Step();
-        EXPECT_EQ(cam->GetComponent<eng::Animator>()->IsInState(game::ScalableCamera::kTremblingState),
-                  !reduced);
+        EXPECT_EQ(cam->GetComponent<eng::Animator>()->IsInState(game::states::CameraTrembling), !reduced);
         eng::Destroy(cam);
         Step();
     }
