@@ -72,7 +72,7 @@ constexpr float kHeadingWidth = 380.0f;
 constexpr float kHeadingY = 582.0f;  // above the printed rules at every length of the paper
 constexpr float kStampSize = 150.0f;
 constexpr Vec2 kStampAt{290.0f, 543.0f};
-constexpr Vec2 kStampWords{100.0f, 74.0f};  // inside the ring
+constexpr Vec2 kStampWords{88.0f, 66.0f};  // inside the ring's inner circle
 
 eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
     auto* t = g->AddComponent<eng::Text>();
