@@ -187,4 +187,27 @@ TEST_F(TextFit, OptionCaptionsNeverTouch) {
                 << boxes[i].first << " and " << boxes[j].first;
 }
 
+// The bill's three labels are printed at one size in every language: built at one size, each
+// fits its box at that size, so none is ever shrunk.
+TEST_F(TextFit, TheBillsLabelsShareOneSize) {
+    ASSERT_TRUE(render.OpenHeadless(540, 960));
+    eng::GameObject* bill = eng::Prefabs::Instantiate(game::templates::kBill);
+    bill->GetComponent<game::BillView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
+    Step(2);
+    const std::pair<const char*, const char*> labels[] = {
+        {"PlatesLabel", "bill_plates"}, {"TotalLabel", "bill_total"}, {"BestLabel", "bill_best"}};
+    const float size = eng::World::Get().Find("PlatesLabel")->GetComponent<eng::Text>()->fontSize;
+    for (const auto& [name, id] : labels) {
+        eng::Text* t = eng::World::Get().Find(name)->GetComponent<eng::Text>();
+        EXPECT_FLOAT_EQ(t->fontSize, size) << name;
+        t->shrinkToFit = false;
+        const float box = t->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta.x;
+        for (const char* lang : game::TextTable::kLanguages) {
+            t->text = ui.Get(id, lang);
+            render.DrawFrame();
+            EXPECT_LE(t->renderedSize().x, box) << name << "/" << lang;
+        }
+    }
+}
+
 }  // namespace
