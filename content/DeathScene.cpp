@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/PressToContinueScript.h"
 #include "game/frontend/ReturnHomeFromDeath.h"
@@ -178,14 +179,16 @@ eng::GameObject* BuildFatalFugu() {
     place("Plate", "Sprites/Dishes/100yen", {0.0f, -40.0f}, {672.0f, 336.0f});
     place("Fugu", "Sprites/Items/DeadlyFugu", {0.0f, 0.0f}, {504.0f, 392.0f});
     place("Skull", "Sprites/Items/DeadlySkull", {190.0f, 170.0f}, {250.0f, 250.0f});
-    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+    // With motion reduced it grows without the jolt.
+    static const auto make = [](bool calm) {
         auto show = Clip("FatalFuguShow", kFatalGone + 0.1f);
-        show->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+        show->AddCurve("0", AnimProperty::LocalScale,
+                       calm ? Interpolation::EaseInOut : Interpolation::EaseOutBack)
             .Key(0.0f, Vec2{0.35f, 0.35f})
             .Key(kFatalPop, Vec2{1.0f, 1.0f});
         show->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
-            .Key(0.0f, -10.0f)
-            .Key(kFatalPop, 4.0f)
+            .Key(0.0f, calm ? 0.0f : -10.0f)
+            .Key(kFatalPop, calm ? 0.0f : 4.0f)
             .Key(0.3f, 0.0f);
         for (const char* part : {"0/0", "0/1", "0/2"})
             show->AddCurve(part, AnimProperty::Alpha, Interpolation::EaseInOut)
@@ -203,10 +206,11 @@ eng::GameObject* BuildFatalFugu() {
         c->AddState(game::states::Hidden);
         c->AddState(game::states::Show, show);
         c->SetDefaultState(game::states::Hidden);
-        return c;
-    }();
+        return std::shared_ptr<const eng::AnimatorController>(c);
+    };
+    static const std::shared_ptr<const eng::AnimatorController> jolting = make(false), calm = make(true);
     auto* a = root->AddComponent<eng::Animator>();
-    a->SetController(controller);
+    a->SetController(game::motion::reduced ? calm : jolting);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     root->AddComponent<game::FatalFugu>();
     return root;
