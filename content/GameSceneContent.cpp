@@ -36,9 +36,11 @@
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
 #include "game/modes/ContinueView.h"
+#include "game/modes/FlyingSushiMode.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
+#include "game/modes/SkyMarkers.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -384,6 +386,17 @@ void BuildBill(eng::GameObject* root) {
     root->AddComponent<game::BillScript>();
 }
 
+// A marker for each plate the chef can have in the air at once, hidden until one is up there.
+void BuildSkyMarkers() {
+    eng::GameObject* root = eng::CreateGameObject("SkyMarkers");
+    for (int i = 0; i < game::FlyingSushiMode::kMaxPlatesExcluded; ++i) {
+        eng::GameObject* marker = Child(root, "Marker");
+        AddSprite(marker, "Sprites/Effects/SkyMarker", layout::kEffects);
+        marker->SetActive(false);
+    }
+    root->AddComponent<game::SkyMarkers>();
+}
+
 // The camera sits still; when the table lands it shakes briefly and settles back.
 eng::GameObject* BuildMainCamera() {
     eng::GameObject* cam = eng::CreateGameObject("Main Camera");
@@ -467,6 +480,7 @@ void BuildGameScene() {
     eng::GameObject* cup = BuildTeaCup();
     eng::CreateGameObject("LevelUpBanner")->AddComponent<game::LevelUpBanner>();
     BuildFatalFugu();
+    BuildSkyMarkers();
     eng::GameObject* audio = BuildAudioPlayer();
     eng::GameObject* tile = BuildPauseTile();
     eng::GameObject* pauseButton = BuildPauseButton();
