@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +21,8 @@
 #include "platform/LocalRewardedVideo.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kCloudQuitWait{2000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
@@ -234,7 +237,8 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
     std::string bad;
     platform::LocalCloudGames::ParseFailList(o.cloudFail, o.cloud, bad);
     if (o.cloud.cloudDir.empty() || o.cloudDump) {
-        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
+        // Only named here: the run makes the folder (and says if it cannot), a dump only looks.
+        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir, false);
         o.cloud.deviceDir = data;
         if (o.cloud.cloudDir.empty() && !data.empty()) o.cloud.cloudDir = data + "/cloud";
     }
@@ -258,6 +262,8 @@ void Boot(Options& o) {
     o.cloud.deviceDir = eng::AppRunner::dataDir();
     platform::LocalCloudGames::options = o.cloud;
     platform::CloudGames::Reset();
+    // A quit waits a little for the cloud's answers; the next start does what is left.
+    eng::AppRunner::AtQuit([] { platform::CloudGames::service().DrainPending(kCloudQuitWait); });
     content::RegisterAll();
     const std::string& first = o.scene.empty() ? content::FirstScene() : o.scene;
     if (!eng::SceneManager::HasScene(first)) {

@@ -9,8 +9,8 @@
 
 namespace game {
 
-bool SkyMarkers::Place(eng::Vec2 piece, eng::Vec2 viewCentre, float halfWidth, float halfHeight, eng::Vec2& at,
-                       float& scale) {
+bool SkyMarkers::Place(eng::Vec2 piece, eng::Vec2 viewCentre, float halfWidth, float halfHeight,
+                       eng::Vec2& at, float& scale) {
     const float top = viewCentre.y + halfHeight;
     if (piece.y <= top) return false;
     const float left = viewCentre.x - halfWidth + kSideMargin, right = viewCentre.x + halfWidth - kSideMargin;

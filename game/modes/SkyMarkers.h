@@ -12,7 +12,7 @@ namespace game {
 // each plate will come down. The markers are the children of this object, made with the scene.
 class SkyMarkers : public eng::Behaviour {
   public:
-    static constexpr float kInset = 1.35f;  // under the top edge, clear of the score and the bar
+    static constexpr float kInset = 1.35f;      // under the top edge, clear of the score and the bar
     static constexpr float kSideMargin = 0.4f;  // and never nearer a side than this
     static constexpr float kFar = 6.0f;         // this far above the edge a marker is at its smallest
     static constexpr float kNearScale = 1.0f;

@@ -7,6 +7,7 @@
 #include "game/core/Motion.h"
 #include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
+#include "game/persistence/TextTable.h"
 
 namespace game {
 
@@ -52,6 +53,9 @@ void PrefsManager::ApplyStoredVolumes() {
 
 void PrefsManager::DeclareKeyKinds() {
     settings::DeclareKinds();
+    // A language the texts do not have is no language to store.
+    settings::DeclareChoices(settings::kLanguage,
+                             {std::begin(TextTable::kLanguages), std::end(TextTable::kLanguages)});
 }
 
 void PrefsManager::SaveSFXVolume(float volume) {

@@ -71,6 +71,7 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
         {s::kTutorialDone.name(), K::Int, "tutorialDone"},
         {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
         {s::kSavedGame.name(), K::String, "SavedGame"},
+        {s::kPendingScoreReports.name(), K::String, "PendingScoreReports"},
         {s::kReducedMotion.name(), K::Int, "reducedMotion"},
     };
     s::DeclareKinds();
