@@ -36,7 +36,6 @@
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
 #include "game/modes/ContinueView.h"
-#include "game/modes/FlyingSushiMode.h"
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
@@ -389,7 +388,7 @@ void BuildBill(eng::GameObject* root) {
 // A marker for each plate the chef can have in the air at once, hidden until one is up there.
 void BuildSkyMarkers() {
     eng::GameObject* root = eng::CreateGameObject("SkyMarkers");
-    for (int i = 0; i < game::FlyingSushiMode::kMaxPlatesExcluded; ++i) {
+    for (size_t i = 0; i < game::SkyMarkers::kMarkers; ++i) {
         eng::GameObject* marker = Child(root, "Marker");
         AddSprite(marker, "Sprites/Effects/SkyMarker", layout::kEffects);
         marker->SetActive(false);

@@ -141,6 +141,9 @@ void AudioPlayer::OnStackFull() {
     PlayEffect(stackFull, kStackFullVolume);
 }
 void AudioPlayer::OnDrinkTea() {
+    PlayTeaReady();
+}
+void AudioPlayer::PlayTeaReady() {
     PlayEffect(teaReady, kTeaReadyVolume);
 }
 void AudioPlayer::OnFrenzyMode() {

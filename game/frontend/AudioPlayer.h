@@ -95,6 +95,8 @@ class AudioPlayer : public eng::Behaviour {
     void PlayHakaGround();
     // The bill's own sound as it comes, on the effects: the music stays stopped.
     void PlayBill();
+    // The tea is ready (the tutorial's request, which no "DrinkTea" announces).
+    void PlayTeaReady();
     // The bill clears the bus to freeze the game; its buttons still click.
     void ListenForButtons();
 

@@ -1,6 +1,7 @@
 #include "game/modes/SkyMarkers.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/render/Camera.h"
 #include "game/dishes/FlyingSushi.h"
@@ -24,10 +25,15 @@ void SkyMarkers::LateUpdate() {
     const GameManager* gm = GameManager::current;
     const eng::Camera& cam = eng::Camera::main();
     size_t shown = 0;
+    // The list keeps every plate thrown in the game, and a pooled plate thrown again is in it twice.
+    std::array<const eng::GameObject*, kMarkers> marked{};
     if (gm) {
         for (const eng::Ref<eng::GameObject>& ref : gm->sushiFalling()) {
-            if (shown >= gameObject()->childCount()) break;
-            eng::GameObject* piece = PlateView::PieceOf(ref.Get());
+            if (shown >= std::min(gameObject()->childCount(), kMarkers)) break;
+            const eng::GameObject* root = ref.Get();
+            if (!root || std::find(marked.begin(), marked.begin() + shown, root) != marked.begin() + shown)
+                continue;
+            eng::GameObject* piece = PlateView::PieceOf(root);
             const auto* plate = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
             if (!plate || plate->destroyed || !piece->activeInHierarchy()) continue;
             eng::Vec2 at;
@@ -35,6 +41,7 @@ void SkyMarkers::LateUpdate() {
             if (!Place(piece->transform().position(), cam.position, cam.halfWidth(), cam.orthographicSize, at,
                        scale))
                 continue;
+            marked[shown] = root;
             eng::GameObject* marker = gameObject()->GetChild(shown++);
             marker->transform().SetPosition(at);
             marker->transform().SetLocalScale({scale, scale});

@@ -12,6 +12,7 @@ namespace game {
 // each plate will come down. The markers are the children of this object, made with the scene.
 class SkyMarkers : public eng::Behaviour {
   public:
+    static constexpr size_t kMarkers = 14;      // as many as the chef can have in the air at once
     static constexpr float kInset = 1.35f;      // under the top edge, clear of the score and the bar
     static constexpr float kSideMargin = 0.4f;  // and never nearer a side than this
     static constexpr float kFar = 6.0f;         // this far above the edge a marker is at its smallest

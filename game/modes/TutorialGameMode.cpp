@@ -229,6 +229,8 @@ void TutorialGameMode::ShowNewDialog() {
         if (eng::Animator* m = machine()) m->SetTrigger(params::enterFrenzy);
     } else if (id == "tut_te_2") {
         if (auto* cup = dynamic_cast<TeaCup*>(_gm->teaCup.Get())) cup->ShowDrinkText();
+        // The lesson asks without the cup's own "DrinkTea": the chime comes from here.
+        if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayTeaReady();
         SpawnDiag();
     } else if (id == "tut_sushi_nastro_0") {
         Fade();
