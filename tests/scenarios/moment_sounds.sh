@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The big moments, recorded with --audio-out: nothing reaches -1 dBFS, and each moment's event is
+# The big moments, recorded with --audio-out (two minutes of play, so each moment comes): nothing reaches -1 dBFS, and each moment's event is
 # heard on the effects stem in the third of a second after it (a full stack, the tea ready, the
 # frenzy and its table; wasabi eaten and a deadly fugu; the low bar, the bill and its button; the
 # chef's speech boxes).
@@ -47,9 +47,9 @@ record() {  # name frames events... -- args...
   done < <(grep '^effects_at' "$work/$name.txt")
 }
 
-record game 3600 StackFull DrinkTea FrenzyMode WoodenTableSpawned -- \
+record game 7200 StackFull DrinkTea FrenzyMode WoodenTableSpawned -- \
        --seed 7 --scene SampleScene --pref tutorialDone=1 --autoplay good
-record greedy 3600 'SushiTapped:"wasabi":true' LivesExhausted -- \
+record greedy 7200 'SushiTapped:"wasabi":true' LivesExhausted -- \
        --seed 1 --scene SampleScene --pref tutorialDone=1 --autoplay greedy
 record bill 3600 HungerLow GameOver ButtonPressed -- \
        --seed 5 --scene SampleScene --pref tutorialDone=1 --input "$data/bill_buttons.jsonl" --ads fail
