@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The big moments, recorded with --audio-out (two minutes of play, so each moment comes): nothing
 # reaches -1 dBFS, and each moment's event is heard on the effects stem in the third of a second
-# after it (a full stack, the tea ready, the
-# frenzy and its table; wasabi eaten and a deadly fugu; the low bar, the bill and its button; the
-# chef's speech boxes).
+# after it (a full stack, the tea ready, the frenzy and its table; wasabi eaten and a deadly fugu;
+# the low bar, the bill and its button; the chef's speech boxes).
 set -euo pipefail
 game="$1"
 levels="$2"
