@@ -183,13 +183,38 @@ TEST_F(Bill, TheStampCoversNothingAndThePaperFitsItsLines) {
     eng::GameObject* panel = v->panel.Get();
     for (size_t i = 0; i < panel->childCount(); ++i) {
         eng::GameObject* c = panel->GetChild(i);
-        if (c == v->newBest.Get() || !c->activeSelf()) continue;
+        // The stamp is pressed over the printed rules as over the paper; it covers no word or button.
+        if (c == v->newBest.Get() || c == v->rules.Get() || !c->activeSelf()) continue;
         const eng::Bounds box = CanvasBox(c);
         EXPECT_FALSE(Overlap(stamp, box)) << c->name;
         EXPECT_GE(box.min.y, paper.min.y) << c->name;
         EXPECT_LE(box.max.y, paper.max.y) << c->name;
     }
     EXPECT_LT(paper.max.y - paper.min.y, v->fullHeight) << "two lines, a shorter bill";
+}
+
+// One line: the paper is five lines shorter than a full bill, and between the line and the totals
+// there is no more room than on a full bill; the heading stays above its rules, and they above the
+// line.
+TEST_F(Bill, APaperOfOneLineKeepsNoGap) {
+    EndWith({{160, 4}});
+    Step(60);
+    Shot("bill_one_line.png");
+    game::BillView* v = View();
+    const eng::Bounds paper = CanvasBox(v->panel.Get());
+    const float height = v->panel->GetComponent<eng::RectTransform>()->sizeDelta.y;
+    EXPECT_FLOAT_EQ(height, v->fullHeight - static_cast<float>(game::BillView::kLines - 1) * v->lineStep);
+    const float scale = (paper.max.y - paper.min.y) / height;  // canvas units per reference pixel
+    const eng::Bounds line = CanvasBox(v->lines[0].root.Get());
+    EXPECT_FALSE(v->lines[1].root->activeSelf());
+    const eng::Bounds rules = CanvasBox(v->rules.Get());
+    const eng::Bounds heading = CanvasBox(v->panel->FindChild("Heading"));
+    const eng::Bounds tear = CanvasBox(v->panel->FindChild("Rule"));
+    EXPECT_GT(heading.min.y, rules.max.y);
+    EXPECT_GT(rules.min.y, line.max.y);
+    EXPECT_GT(line.min.y, tear.max.y);
+    EXPECT_LT(line.min.y - tear.max.y, 0.25f * v->lineStep * scale);
+    EXPECT_GE(tear.min.y, paper.min.y);
 }
 
 class BillWithBest : public Bill {
