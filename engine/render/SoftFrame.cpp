@@ -23,23 +23,28 @@ class Crew {
         return crew && crew->_pid == getpid() ? crew : nullptr;
     }
 
-    // Every helper draws bands of `frame` alongside the caller; back when all are done.
+    // The helpers that wake in time draw bands of `frame` alongside the caller; back when the
+    // bands are drawn. Bands are claimed one at a time, so a helper the system is slow to wake
+    // leaves its share to the others, and one that wakes after the caller has drawn the rest
+    // finds the job closed: no flush waits for a thread that has not started.
     void Share(Frame& frame) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _frame = &frame;
-            _busy = _size;
+            _open = true;
+            _busy = 0;
             ++_job;
         }
         _go.notify_all();
         frame.DrawBands();
         std::unique_lock<std::mutex> lock(_mutex);
+        _open = false;
         _done.wait(lock, [this] { return _busy == 0; });
         _frame = nullptr;
     }
 
   private:
-    explicit Crew(int size) : _size(size), _pid(getpid()) {
+    explicit Crew(int size) : _pid(getpid()) {
         for (int i = 0; i < size; ++i) std::thread([this] { Work(); }).detach();
     }
 
@@ -51,6 +56,8 @@ class Crew {
                 std::unique_lock<std::mutex> lock(_mutex);
                 _go.wait(lock, [&] { return _job != seen; });
                 seen = _job;
+                if (!_open) continue;
+                ++_busy;
                 frame = _frame;
             }
             frame->DrawBands();
@@ -59,13 +66,13 @@ class Crew {
         }
     }
 
-    const int _size;
     const pid_t _pid;
     std::mutex _mutex;
     std::condition_variable _go, _done;
     Frame* _frame = nullptr;
     uint64_t _job = 0;
-    int _busy = 0;
+    bool _open = false;  // helpers may still join the job
+    int _busy = 0;       // helpers drawing the job
 };
 
 // Pixels a flush draws before sharing them pays for waking the helpers (a phone-sized frame of
