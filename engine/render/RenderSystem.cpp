@@ -215,12 +215,22 @@ void RenderSystem::Render() {
 
 void RenderSystem::AfterSceneLoad() {
     RenderDevice::BeginUseEpoch();
+    // The frame after the load starts the scene's objects, which build what they park.
+    _prepareIn = 1;
     _dropUnusedAt = _framesDrawn + kSceneSpriteFrames;
+}
+
+void RenderSystem::PrepareScene() {
+    DrawContext ctx = DrawContext::OfMainCamera();
+    ctx.prepareOnly = true;
+    WorldDrawable::PrepareAll(ctx);
+    for (IScreenPass* p : Passes()) p->PrepareScreen(ctx);
 }
 
 void RenderSystem::DrawFrame() {
     if (!_renderer) return;
     SyncOutputSize();
+    if (_prepareIn >= 0 && _prepareIn-- == 0) PrepareScene();
     DrawContext ctx = DrawContext::OfMainCamera();
 
     // A window drawn in software draws on its surface, which SDL hands out only then.

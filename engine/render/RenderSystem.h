@@ -19,6 +19,8 @@ class IScreenPass {
   public:
     virtual ~IScreenPass() = default;
     virtual void DrawScreen(const DrawContext& ctx) = 0;
+    // Rasterises what it may draw, shown now or not (ctx.prepareOnly).
+    virtual void PrepareScreen(const DrawContext& /*ctx*/) {}
 };
 
 // The drawing back end and its turn in the frame. A window back end (resizable, accelerated
@@ -74,6 +76,9 @@ class RenderSystem : public ISystem {
 
   private:
     bool Attach(SDL_Renderer* r);
+    // Rasterises every sprite and text of the scene at the size it would be drawn now, hidden
+    // ones too (the menus parked for later), so showing them later rasterises nothing.
+    void PrepareScene();
     void SyncOutputSize();
 
     SDL_Window* _window = nullptr;
@@ -86,6 +91,7 @@ class RenderSystem : public ISystem {
     int _framesDrawn = 0;
     int _framesWithContent = 0;
     int _dropUnusedAt = -1;  // drawn frames after which the last scene's sprite rasters go
+    int _prepareIn = -1;     // drawn frames until the new scene's hidden things are rasterised
     std::vector<WorldDrawable*> _order;
 };
 

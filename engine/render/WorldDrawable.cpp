@@ -41,6 +41,10 @@ void WorldDrawable::UnregisterDrawable() {
     _slot = SIZE_MAX;
 }
 
+void WorldDrawable::PrepareAll(const DrawContext& ctx) {
+    for (WorldDrawable* d : All()) d->PrepareWorld(ctx);
+}
+
 void WorldDrawable::CollectVisible(std::vector<WorldDrawable*>& out) {
     out.clear();
     for (WorldDrawable* d : All())
