@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic)
 if [[ "${1:-play}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq)  # jq reads the bot runs' traces
+  packages+=(xvfb xauth)  # a display for bench/window_figures.sh
 fi
 if [[ "${1:-play}" == "web" ]]; then
   packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl)  # tcl: sqlite3.c is generated
