@@ -110,8 +110,9 @@ class RenderDevice {
     // The bytes of pixels freed.
     static size_t DropSpritesUnusedThisEpoch();
     static size_t spriteTextureCount();
-    static uint64_t rasterCount();  // sprites rasterised since start (re-rasterising shows here)
-    static uint64_t quadCount();    // textured quads (sprites, texts) handed to the renderer since start
+    static size_t spriteTextureBytes();  // pixels of the sprite rasters held
+    static uint64_t rasterCount();       // sprites rasterised since start (re-rasterising shows here)
+    static uint64_t quadCount();         // textured quads (sprites, texts) handed to the renderer since start
     // An ARGB8888 surface made into a texture of the renderer (the surface is freed); blended,
     // smoothly scaled. Null on failure.
     static SDL_Texture* MakeTexture(SDL_Surface* surface);

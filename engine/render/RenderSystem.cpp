@@ -223,8 +223,12 @@ void RenderSystem::AfterSceneLoad() {
 void RenderSystem::PrepareScene() {
     DrawContext ctx = DrawContext::OfMainCamera();
     ctx.prepareOnly = true;
+    const size_t before = RenderDevice::spriteTextureBytes();
     WorldDrawable::PrepareAll(ctx);
     for (IScreenPass* p : Passes()) p->PrepareScreen(ctx);
+    const size_t after = RenderDevice::spriteTextureBytes();
+    Log::Debug("%zu KiB of sprite rasters made ahead for the scene, %zu KiB held", (after - before) / 1024,
+               after / 1024);
 }
 
 void RenderSystem::DrawFrame() {
