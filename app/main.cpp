@@ -34,30 +34,42 @@ bool ParseWhole(const std::string& text, uint64_t& out) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything the command line sets.
+struct Options {
     eng::AppConfig config;
     std::string scene;
     std::string tracePath;
-    CLI::App cli{"Sushi Counter: tap to eat, swipe away the wasabi and the fugu."};
-    cli.add_flag("--headless", config.headless, "Run without a window or sound device, at a fixed step");
     std::string framesText;
-    auto* frames =
-        cli.add_option("--frames", framesText, "Stop after N frames")->check([](const std::string& t) {
-            uint64_t v = 0;
-            return ParseWhole(t, v) && v <= static_cast<uint64_t>(INT64_MAX)
-                       ? std::string()
-                       : "a number of frames is a whole number from 0 to 2^63-1, not '" + t + "'";
-        });
     std::string seedText;
-    auto* seed = cli.add_option("--seed", seedText, "Seed of the random numbers (same seed, same game)")
-                     ->check([](const std::string& t) {
-                         uint64_t v = 0;
-                         return ParseWhole(t, v)
-                                    ? std::string()
+    std::vector<std::string> prefs;
+    std::string ads = "reward";
+    std::string autoplay;
+    bool offline = false;
+    platform::LocalCloudGames::Options cloud;
+    std::string cloudFail;
+    bool cloudDump = false;
+    std::string replayPath;
+    // A window skips the blank part of the boot fade; a replay boots as its recording did
+    // (recordings without the option were all made with the full fade).
+    std::string boot;
+};
+
+// How the run goes: window or headless, length, seed, picture, sound and touches.
+void DeclareRunOptions(CLI::App& cli, Options& o) {
+    eng::AppConfig& config = o.config;
+    cli.add_flag("--headless", config.headless, "Run without a window or sound device, at a fixed step");
+    cli.add_option("--frames", o.framesText, "Stop after N frames")->check([](const std::string& t) {
+        uint64_t v = 0;
+        return ParseWhole(t, v) && v <= static_cast<uint64_t>(INT64_MAX)
+                   ? std::string()
+                   : "a number of frames is a whole number from 0 to 2^63-1, not '" + t + "'";
+    });
+    cli.add_option("--seed", o.seedText, "Seed of the random numbers (same seed, same game)")
+        ->check([](const std::string& t) {
+            uint64_t v = 0;
+            return ParseWhole(t, v) ? std::string()
                                     : "a seed is a whole number from 0 to 2^64-1, not '" + t + "'";
-                     });
+        });
     cli.add_option("--data-dir", config.dataDir, "Folder for settings and saved games")
         ->check([](const std::string& t) {
             return t.empty() ? std::string("the data folder must not be empty") : std::string();
@@ -70,7 +82,7 @@ int main(int argc, char** argv) {
                 return "the step is a number of seconds from 0.001 to 0.5, not '" + t + "'";
             return std::string();
         });
-    cli.add_option("--scene", scene, "Scene to open at start");
+    cli.add_option("--scene", o.scene, "Scene to open at start");
     cli.add_option("--screenshot", config.screenshot, "Write the last frame as a PNG (works headless)");
     cli.add_flag("--draw-all", config.drawAll,
                  "Headless: draw every frame with the software renderer (to time drawing)");
@@ -91,25 +103,28 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(90, 4096));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
         ->check(CLI::Range(160, 4096));
-    std::vector<std::string> prefs;
-    cli.add_option("--pref", prefs, "Store a setting before the run starts: KEY=VALUE (repeatable)")
+}
+
+// What the game around the counter does: settings, adverts, a bot, the network.
+void DeclareGameOptions(CLI::App& cli, Options& o) {
+    cli.add_option("--pref", o.prefs, "Store a setting before the run starts: KEY=VALUE (repeatable)")
         ->each([](const std::string& kv) {
             if (kv.find('=') == std::string::npos || kv.front() == '=')
                 throw CLI::ValidationError("--pref", "expected KEY=VALUE, got '" + kv + "'");
         });
-    std::string ads = "reward";
-    cli.add_option("--ads", ads, "How the stand-in rewarded video behaves: reward, close or fail")
+    cli.add_option("--ads", o.ads, "How the stand-in rewarded video behaves: reward, close or fail")
         ->check(CLI::IsMember({"reward", "close", "fail"}));
-    std::string autoplay;
-    cli.add_option("--autoplay", autoplay,
+    cli.add_option("--autoplay", o.autoplay,
                    "Let a bot play through the touch input: good, greedy, idle or monkey")
         ->check(CLI::IsMember({"good", "greedy", "idle", "monkey"}));
-    bool offline = false;
-    cli.add_flag("--offline", offline,
+    cli.add_flag("--offline", o.offline,
                  "Behave as if the network cannot be reached (every cloud call fails too)");
-    platform::LocalCloudGames::Options cloud;
+}
+
+// The local cloud: who signs in, where it is kept, how it answers.
+void DeclareCloudOptions(CLI::App& cli, Options& o) {
     cli.add_option(
-           "--account", cloud.account,
+           "--account", o.cloud.account,
            "Sign in to the local cloud as ID (created on first use); default: this device's last account; "
            "'none': nobody signs in")
         ->check([](const std::string& id) {
@@ -118,13 +133,12 @@ int main(int argc, char** argv) {
             return std::string("an account id is 1 to 64 letters, digits, '.', '_', '-' or '@'");
         });
     cli.add_option(
-        "--cloud-dir", cloud.cloudDir,
+        "--cloud-dir", o.cloud.cloudDir,
         "Folder of the local cloud (saved games, leaderboards), shared by every process that uses it; "
         "default: 'cloud' in the data folder");
-    cli.add_option("--cloud-latency", cloud.latencyMs, "Milliseconds before each cloud call is answered")
+    cli.add_option("--cloud-latency", o.cloud.latencyMs, "Milliseconds before each cloud call is answered")
         ->check(CLI::Range(0, 60000));
-    std::string cloudFail;
-    cli.add_option("--cloud-fail", cloudFail,
+    cli.add_option("--cloud-fail", o.cloudFail,
                    "Make these cloud calls fail: a comma list of signin,open,read,commit,report")
         ->check([](const std::string& list) {
             platform::LocalCloudGames::Options probe;
@@ -133,127 +147,158 @@ int main(int argc, char** argv) {
                        ? std::string()
                        : "unknown cloud call '" + bad + "'";
         });
-    bool cloudDump = false;
-    cli.add_flag("--cloud-dump", cloudDump,
+    cli.add_flag("--cloud-dump", o.cloudDump,
                  "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
-    cli.add_option("--record", config.record,
+}
+
+// What the run writes down or plays back: replays and the event trace.
+void DeclareRecordOptions(CLI::App& cli, Options& o) {
+    cli.add_option("--record", o.config.record,
                    "Write a replay of this run to FILE (attach it to a bug report)");
-    std::string replayPath;
-    cli.add_option("--replay", replayPath, "Play a replay written by --record (headless or in a window)")
+    cli.add_option("--replay", o.replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
-    cli.add_option("--trace", tracePath,
+    cli.add_option("--trace", o.tracePath,
                    "Write every raised event as a JSON line to FILE ('-' for standard output)");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+}
+
+// Plays a replay with the size, step, seed and options it was recorded with; false (and a line on
+// standard error) when it cannot.
+bool TakeReplay(Options& o, eng::ReplayReader& replay) {
+    if (!o.autoplay.empty() || !o.config.inputScript.empty() || !o.prefs.empty()) {
+        std::fprintf(
+            stderr,
+            "--replay plays the recorded input and settings; leave out --autoplay, --input and --pref\n");
+        return false;
     }
-    if (!config.audioOut.empty() && !config.headless) {
-        std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
-        return 2;
+    std::string error;
+    if (!replay.Load(o.replayPath, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
     }
-    // A window skips the blank part of the boot fade; a replay boots as its recording did
-    // (recordings without the option were all made with the full fade).
-    std::string boot = config.headless ? "full" : "quick";
-    eng::ReplayReader replay;
-    if (!replayPath.empty()) {
-        if (!autoplay.empty() || !config.inputScript.empty() || !prefs.empty()) {
-            std::fprintf(
-                stderr,
-                "--replay plays the recorded input and settings; leave out --autoplay, --input and --pref\n");
-            return 2;
-        }
-        std::string error;
-        if (!replay.Load(replayPath, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-        const auto& h = replay.header();
-        config.replay = &replay;
-        config.step = h.step;
-        config.width = h.width;
-        config.height = h.height;
-        auto option = [&](const char* key, const std::string& fallback) {
-            auto it = h.options.find(key);
-            return it == h.options.end() ? fallback : it->second;
-        };
-        scene = option("scene", "");
-        ads = option("ads", "reward");
-        offline = option("offline", "0") == "1";
-        boot = option("boot", "full");
-    }
-    config.recordOptions = {{"scene", scene}, {"ads", ads}, {"offline", offline ? "1" : "0"}, {"boot", boot}};
-    config.seedGiven = seed->count() > 0;
+    const auto& h = replay.header();
+    o.config.replay = &replay;
+    o.config.step = h.step;
+    o.config.width = h.width;
+    o.config.height = h.height;
+    auto option = [&](const char* key, const std::string& fallback) {
+        auto it = h.options.find(key);
+        return it == h.options.end() ? fallback : it->second;
+    };
+    o.scene = option("scene", "");
+    o.ads = option("ads", "reward");
+    o.offline = option("offline", "0") == "1";
+    o.boot = option("boot", "full");
+    return true;
+}
+
+// The checked texts become the run's settings; false (and a line on standard error) for a --pref
+// whose value does not fit its key.
+bool ApplyOptions(const CLI::App& cli, Options& o) {
+    eng::AppConfig& config = o.config;
+    config.recordOptions = {
+        {"scene", o.scene}, {"ads", o.ads}, {"offline", o.offline ? "1" : "0"}, {"boot", o.boot}};
+    config.seedGiven = cli.count("--seed") > 0;
     if (config.verbose) eng::Log::SetMinLevel(eng::LogLevel::Debug);
-    if (config.seedGiven) ParseWhole(seedText, config.seed);
-    if (frames->count() > 0) {
+    if (config.seedGiven) ParseWhole(o.seedText, config.seed);
+    if (cli.count("--frames") > 0) {
         uint64_t n = 0;
-        ParseWhole(framesText, n);
+        ParseWhole(o.framesText, n);
         config.frames = static_cast<int64_t>(n);
     }
     game::PrefsManager::DeclareKeyKinds();
-    for (const std::string& kv : prefs) {
+    for (const std::string& kv : o.prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         eng::PlayerPrefs::Value v;
         std::string why;
         if (!eng::PlayerPrefs::FromText(config.prefs.back().first, config.prefs.back().second, v, why)) {
             std::fprintf(stderr, "--pref: %s\n", why.c_str());
-            return 2;
+            return false;
         }
     }
     platform::LocalRewardedVideo::Mode mode{};
-    platform::LocalRewardedVideo::ParseMode(ads, mode);
+    platform::LocalRewardedVideo::ParseMode(o.ads, mode);
     platform::LocalRewardedVideo::SetMode(mode);
-    eng::Application::SetOffline(offline);
+    eng::Application::SetOffline(o.offline);
     std::string bad;
-    platform::LocalCloudGames::ParseFailList(cloudFail, cloud, bad);
-    if (cloud.cloudDir.empty() || cloudDump) {
+    platform::LocalCloudGames::ParseFailList(o.cloudFail, o.cloud, bad);
+    if (o.cloud.cloudDir.empty() || o.cloudDump) {
         const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
-        cloud.deviceDir = data;
-        if (cloud.cloudDir.empty() && !data.empty()) cloud.cloudDir = data + "/cloud";
-    }
-    if (cloudDump) {
-        std::string lines;
-        if (!platform::LocalCloudGames::Dump(cloud.cloudDir, lines)) {
-            std::fprintf(stderr, "cannot read the cloud folder '%s'\n", cloud.cloudDir.c_str());
-            return 1;
-        }
-        std::fputs(lines.c_str(), stdout);
-        return 0;
+        o.cloud.deviceDir = data;
+        if (o.cloud.cloudDir.empty() && !data.empty()) o.cloud.cloudDir = data + "/cloud";
     }
     config.assetRoots = {SUSHI_ASSET_DIR, SUSHI_GENERATED_ASSET_DIR};
+    return true;
+}
+
+int DumpCloud(const Options& o) {
+    std::string lines;
+    if (!platform::LocalCloudGames::Dump(o.cloud.cloudDir, lines)) {
+        std::fprintf(stderr, "cannot read the cloud folder '%s'\n", o.cloud.cloudDir.c_str());
+        return 1;
+    }
+    std::fputs(lines.c_str(), stdout);
+    return 0;
+}
+
+// Runs once the engine is up: the cloud, the scenes, the bot, and the boot scene that opens the
+// first one.
+void Boot(Options& o) {
+    o.cloud.deviceDir = eng::AppRunner::dataDir();
+    platform::LocalCloudGames::options = o.cloud;
+    platform::CloudGames::Reset();
+    content::RegisterAll();
+    const std::string& first = o.scene.empty() ? content::FirstScene() : o.scene;
+    if (!eng::SceneManager::HasScene(first)) {
+        std::fprintf(stderr, "no scene named '%s'\n", first.c_str());
+        eng::AppRunner::RequestQuit(2);
+        return;
+    }
+    if (!o.autoplay.empty()) {
+        game::AutoPlayer::Policy policy{};
+        game::AutoPlayer::ParsePolicy(o.autoplay, policy);
+        game::AutoPlayer::Create(policy, eng::AppRunner::scriptedInput(), o.config.seed);
+    }
+    // Entered as the title would enter it, so the game starts when the scene is uncovered.
+    content::SetBootTarget(first);
+    content::SetQuickBoot(o.boot == "quick");
+    eng::SceneManager::LoadScene("Boot");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Sushi Counter: tap to eat, swipe away the wasabi and the fugu."};
+    DeclareRunOptions(cli, o);
+    DeclareGameOptions(cli, o);
+    DeclareCloudOptions(cli, o);
+    DeclareRecordOptions(cli, o);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!o.config.audioOut.empty() && !o.config.headless) {
+        std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
+        return 2;
+    }
+    o.boot = o.config.headless ? "full" : "quick";
+    eng::ReplayReader replay;
+    if (!o.replayPath.empty() && !TakeReplay(o, replay)) return 2;
+    if (!ApplyOptions(cli, o)) return 2;
+    if (o.cloudDump) return DumpCloud(o);
 
     game::Tracer tracer;
-    if (!tracePath.empty()) {
-        if (!tracer.Open(tracePath)) return 2;
+    if (!o.tracePath.empty()) {
+        if (!tracer.Open(o.tracePath)) return 2;
         game::RegisterDishTraceSummaries();
         game::RegisterGameStateTrace();
         game::EventManager::SetObserver(&tracer);
     }
 
     eng::AppRunner runner;
-    int code = runner.Run(config, [&] {
-        cloud.deviceDir = eng::AppRunner::dataDir();
-        platform::LocalCloudGames::options = cloud;
-        platform::CloudGames::Reset();
-        content::RegisterAll();
-        const std::string& first = scene.empty() ? content::FirstScene() : scene;
-        if (!eng::SceneManager::HasScene(first)) {
-            std::fprintf(stderr, "no scene named '%s'\n", first.c_str());
-            eng::AppRunner::RequestQuit(2);
-            return;
-        }
-        if (!autoplay.empty()) {
-            game::AutoPlayer::Policy policy{};
-            game::AutoPlayer::ParsePolicy(autoplay, policy);
-            game::AutoPlayer::Create(policy, eng::AppRunner::scriptedInput(), config.seed);
-        }
-        // Entered as the title would enter it, so the game starts when the scene is uncovered.
-        content::SetBootTarget(first);
-        content::SetQuickBoot(boot == "quick");
-        eng::SceneManager::LoadScene("Boot");
-    });
+    int code = runner.Run(o.config, [&] { Boot(o); });
     game::EventManager::SetObserver(nullptr);
     if (!tracer.Close() && code == 0) code = 1;
     return code;

@@ -6,6 +6,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
@@ -232,13 +233,13 @@ void BuildPaffe(eng::GameObject* root) {
 void RegisterDishContent() {
     // Plates and items fly through each other.
     eng::Physics2D::IgnoreLayerCollision(kItemLayer, kItemLayer);
-    eng::Prefabs::Register("Prefabs/Sushi", BuildSushi);
-    eng::Prefabs::Register("Prefabs/DeadlySkull", BuildSkull);
-    eng::Prefabs::Register("Prefabs/WasabiSmokeParticles", BuildWasabiSmoke);
-    eng::Prefabs::Register("Prefabs/ParticleSushiEaten", BuildEatenBurst);
-    eng::Prefabs::Register("Prefabs/UsedDish", BuildUsedDish);
-    eng::Prefabs::Register("Prefabs/WoodenTable", BuildWoodenTable);
-    eng::Prefabs::Register("Prefabs/Paffe", BuildPaffe);
+    eng::Prefabs::Register(game::templates::kSushi, BuildSushi);
+    eng::Prefabs::Register(game::templates::kDeadlySkull, BuildSkull);
+    eng::Prefabs::Register(game::templates::kWasabiSmokeParticles, BuildWasabiSmoke);
+    eng::Prefabs::Register(game::templates::kParticleSushiEaten, BuildEatenBurst);
+    eng::Prefabs::Register(game::templates::kUsedDish, BuildUsedDish);
+    eng::Prefabs::Register(game::templates::kWoodenTable, BuildWoodenTable);
+    eng::Prefabs::Register(game::templates::kPaffe, BuildPaffe);
 }
 
 }  // namespace content

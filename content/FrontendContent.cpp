@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/PauseTileView.h"
@@ -242,15 +243,15 @@ eng::Animator* AddMenuTileAnimator(eng::GameObject* tileRoot, float shownY, floa
 }
 
 void RegisterFrontendContent() {
-    eng::Prefabs::Register("Prefabs/SceneFader", BuildSceneFader);
-    eng::Prefabs::Register(game::MainMenuOptions::kMenuFaderTemplate, BuildMenuFader);
-    eng::Prefabs::Register("Prefabs/PauseTile", BuildPauseTileTemplate);
-    eng::Prefabs::Register("Prefabs/PauseButton", BuildPauseButtonTemplate);
-    eng::Prefabs::Register("Prefabs/AudioPlayer", BuildAudioPlayerTemplate);
+    eng::Prefabs::Register(game::templates::kSceneFader, BuildSceneFader);
+    eng::Prefabs::Register(game::templates::kMenuFader, BuildMenuFader);
+    eng::Prefabs::Register(game::templates::kPauseTile, BuildPauseTileTemplate);
+    eng::Prefabs::Register(game::templates::kPauseButton, BuildPauseButtonTemplate);
+    eng::Prefabs::Register(game::templates::kAudioPlayer, BuildAudioPlayerTemplate);
 }
 
 eng::GameObject* BuildPauseTile() {
-    return eng::Prefabs::Instantiate("Prefabs/PauseTile");
+    return eng::Prefabs::Instantiate(game::templates::kPauseTile);
 }
 
 eng::Button* PauseTileButton(eng::GameObject* tile, size_t index) {
@@ -260,7 +261,7 @@ eng::Button* PauseTileButton(eng::GameObject* tile, size_t index) {
 }
 
 eng::GameObject* BuildPauseButton() {
-    return eng::Prefabs::Instantiate("Prefabs/PauseButton");
+    return eng::Prefabs::Instantiate(game::templates::kPauseButton);
 }
 
 eng::Button* PauseButtonOf(eng::GameObject* root) {
@@ -269,7 +270,7 @@ eng::Button* PauseButtonOf(eng::GameObject* root) {
 }
 
 eng::GameObject* BuildAudioPlayer() {
-    return eng::Prefabs::Instantiate("Prefabs/AudioPlayer");
+    return eng::Prefabs::Instantiate(game::templates::kAudioPlayer);
 }
 
 }  // namespace content

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
@@ -409,9 +410,9 @@ eng::GameObject* BuildTeaCup() {
 }
 
 void RegisterGameSceneContent() {
-    eng::Prefabs::Register("Prefabs/DrinkText", BuildDrinkText);
-    eng::Prefabs::Register("Prefabs/Continue", BuildContinue);
-    eng::Prefabs::Register(game::GameOverMode::kBillTemplate, BuildBill);
+    eng::Prefabs::Register(game::templates::kDrinkText, BuildDrinkText);
+    eng::Prefabs::Register(game::templates::kContinue, BuildContinue);
+    eng::Prefabs::Register(game::templates::kBill, BuildBill);
 }
 
 void BuildGameScene() {

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/gamestate/BoomScore.h"
 #include "game/gamestate/HungerBar.h"
 #include "game/gamestate/LevelUpBanner.h"
@@ -239,11 +240,11 @@ eng::GameObject* BuildHungerBar() {
 }
 
 void RegisterGameStateContent() {
-    eng::Prefabs::Register("Prefabs/GlobalScore", BuildGlobalScore);
-    eng::Prefabs::Register("Prefabs/TimeRunningOut", BuildTimeRunningOut);
-    eng::Prefabs::Register("Prefabs/WasabiStun", BuildWasabiStun);
-    eng::Prefabs::Register("Prefabs/SushiPriceText", BuildSushiPriceText);
-    eng::Prefabs::Register(game::LevelUpBanner::kTemplate, BuildLevelUpBanner);
+    eng::Prefabs::Register(game::templates::kGlobalScore, BuildGlobalScore);
+    eng::Prefabs::Register(game::templates::kTimeRunningOut, BuildTimeRunningOut);
+    eng::Prefabs::Register(game::templates::kWasabiStun, BuildWasabiStun);
+    eng::Prefabs::Register(game::templates::kSushiPriceText, BuildSushiPriceText);
+    eng::Prefabs::Register(game::templates::kLevelUpBanner, BuildLevelUpBanner);
 }
 
 }  // namespace content

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/OptionsMenuView.h"
@@ -210,12 +211,12 @@ eng::Button* BuildOptionsButton() {
 }  // namespace
 
 void RegisterTitleScene() {
-    eng::Prefabs::Register("Prefabs/OptionsTile", BuildOptionsTileTemplate);
+    eng::Prefabs::Register(game::templates::kOptionsTile, BuildOptionsTileTemplate);
     eng::SceneManager::RegisterScene("TestConcurrentAnimations", BuildTitleScene);
 }
 
 eng::GameObject* BuildOptionsTile() {
-    return eng::Prefabs::Instantiate("Prefabs/OptionsTile");
+    return eng::Prefabs::Instantiate(game::templates::kOptionsTile);
 }
 
 void BuildTitleScene() {

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/Layout.h"
+#include "game/core/Templates.h"
 #include "game/modes/ChefTalk.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/DialogManager.h"
@@ -222,9 +223,9 @@ void BuildTutorialFader(eng::GameObject* root) {
 }  // namespace
 
 void RegisterTutorialContent() {
-    eng::Prefabs::Register("Prefabs/DiaologueBoxer", BuildDialogueBox);
-    eng::Prefabs::Register("Prefabs/FingerTutorial", BuildFinger);
-    eng::Prefabs::Register("Prefabs/TutorialFader", BuildTutorialFader);
+    eng::Prefabs::Register(game::templates::kDiaologueBoxer, BuildDialogueBox);
+    eng::Prefabs::Register(game::templates::kFingerTutorial, BuildFinger);
+    eng::Prefabs::Register(game::templates::kTutorialFader, BuildTutorialFader);
 }
 
 }  // namespace content

@@ -9,8 +9,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Routine.h"
 #include "engine/core/World.h"
-#include "engine/routine/Routine.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/Network.h"
 

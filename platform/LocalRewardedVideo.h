@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "platform/RewardedVideo.h"
 
 namespace eng {

@@ -19,7 +19,6 @@
 #endif
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/AppLifecycle.h"
 #include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
@@ -29,6 +28,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
@@ -212,13 +212,7 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
     return dir;
 }
 
-int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
-                   const std::function<void()>& onFrame) {
-    _quit = false;
-    _exitCode = 0;
-    Application::ResetQuit();
-    Application::SetOpensLinks(!config.headless);
-    _current = this;
+bool AppRunner::OpenPicture(const AppConfig& config) {
     Parts& p = *_parts;
     if (!config.headless) {
         SdlInputBackend::DisableTouchMouseEmulation();
@@ -227,8 +221,7 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
                          "Sushi Counter could not open a window (is there a display? DISPLAY=%s). "
                          "Run with --headless to play without one.\n",
                          SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "");
-            _current = nullptr;
-            return 2;
+            return false;
         }
         p.render.drawEveryFrame = true;
         if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
@@ -242,25 +235,21 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         Camera::main().pixelWidth = config.width;
         Camera::main().pixelHeight = config.height;
     }
+    return true;
+}
 
+bool AppRunner::OpenSettings(const AppConfig& config) {
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
     _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
     if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
     if (config.replay)
         for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
     for (const auto& [key, value] : config.prefs)
-        if (!StorePref(key, value)) {
-            PlayerPrefs::Close();
-            p.render.Close();
-            _current = nullptr;
-            return 2;
-        }
-    const uint64_t seed = config.replay      ? config.replay->header().seed
-                          : config.seedGiven ? config.seed
-                                             : std::random_device{}();
-    Random::InitState(seed);
-    Assets::SetRoots(config.assetRoots);
+        if (!StorePref(key, value)) return false;
+    return true;
+}
 
+void AppRunner::InstallSystems(const AppConfig& config) {
     Engine::Reset();
     InputSystem::Install();
     AppLifecycle::Install();
@@ -277,14 +266,16 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
     else
         AudioSystem::Install(true);
-    if (p.render.isOpen()) World::Get().AddSystem(&p.render);
+    if (_parts->render.isOpen()) World::Get().AddSystem(&_parts->render);
+}
 
+bool AppRunner::ConnectInput(const AppConfig& config) {
+    Parts& p = *_parts;
     MergedInput& merged = p.merged;
     merged.first = nullptr;
     if (!config.inputScript.empty() && !p.scripted.LoadFile(config.inputScript)) {
         std::fprintf(stderr, "cannot read the touch script '%s'\n", config.inputScript.c_str());
-        _current = nullptr;
-        return 2;
+        return false;
     }
     if (!config.headless) {
         p.sdl = std::make_unique<SdlInputBackend>();
@@ -302,6 +293,11 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         merged.first = nullptr;
         merged.second = p.replayInput.get();
     }
+    return true;
+}
+
+bool AppRunner::OpenRecorder(const AppConfig& config, uint64_t seed) {
+    Parts& p = *_parts;
     if (!config.record.empty()) {
         ReplayHeader h;
         h.build = ReplayBuildId();
@@ -311,14 +307,46 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         h.height = config.height;
         h.options = config.recordOptions;
         h.prefs = PlayerPrefs::values();
-        if (!p.recorder.Open(config.record, h)) {
-            PlayerPrefs::Close();
-            p.render.Close();
-            _current = nullptr;
-            return 2;
-        }
-        p.recording.inner = &merged;
+        if (!p.recorder.Open(config.record, h)) return false;
+        p.recording.inner = &p.merged;
         Input::SetBackend(&p.recording);
+    }
+    return true;
+}
+
+int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
+                   const std::function<void()>& onFrame) {
+    _quit = false;
+    _exitCode = 0;
+    Application::ResetQuit();
+    Application::SetOpensLinks(!config.headless);
+    _current = this;
+    Parts& p = *_parts;
+    if (!OpenPicture(config)) {
+        _current = nullptr;
+        return 2;
+    }
+    if (!OpenSettings(config)) {
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return 2;
+    }
+    const uint64_t seed = config.replay      ? config.replay->header().seed
+                          : config.seedGiven ? config.seed
+                                             : std::random_device{}();
+    Random::InitState(seed);
+    Assets::SetRoots(config.assetRoots);
+    InstallSystems(config);
+    if (!ConnectInput(config)) {
+        _current = nullptr;
+        return 2;
+    }
+    if (!OpenRecorder(config, seed)) {
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return 2;
     }
 
     p.stop.emplace();

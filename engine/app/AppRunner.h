@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,12 @@ class AppRunner {
     static RenderSystem* renderer();
 
   private:
+    // The steps of Run, in order; each false (with a line saying why) stops the run.
+    bool OpenPicture(const AppConfig& config);
+    bool OpenSettings(const AppConfig& config);
+    void InstallSystems(const AppConfig& config);
+    bool ConnectInput(const AppConfig& config);
+    bool OpenRecorder(const AppConfig& config, uint64_t seed);
     // One turn of the frame loop; false once the run is over.
     bool Frame();
     // Saves and closes down after the last frame; the run's exit code.

@@ -14,17 +14,19 @@ std::map<std::string, Prefabs::Builder>& Registry() {
 }
 }  // namespace
 
-void Prefabs::Register(const std::string& key, Builder builder) {
-    Registry()[key] = std::move(builder);
+void Prefabs::Register(const TemplateKey& key, Builder builder) {
+    Registry()[key.str()] = std::move(builder);
 }
-bool Prefabs::Has(const std::string& key) {
-    return Registry().count(key) != 0;
+bool Prefabs::Has(const TemplateKey& key) {
+    return Registry().count(key.str()) != 0;
 }
 
-GameObject* Prefabs::Instantiate(const std::string& key, GameObject* parent) {
+GameObject* Prefabs::Instantiate(const TemplateKey& templateKey, GameObject* parent) {
+    const std::string& key = templateKey.str();
     auto it = Registry().find(key);
     if (it == Registry().end()) {
-        Log::WarningOnce("prefab:" + key, "no template named '%s'", key.c_str());
+        // Whatever asked for it goes without: a content fault, not a player's.
+        Log::ErrorOnce("prefab:" + key, "no template named '%s'", key.c_str());
         return nullptr;
     }
     World& w = World::Get();

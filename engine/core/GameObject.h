@@ -10,8 +10,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Transform.h"
-#include "engine/routine/RoutineScheduler.h"
 
 namespace eng {
 

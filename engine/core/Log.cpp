@@ -67,6 +67,11 @@ void Log::WarningOnce(const std::string& key, const char* fmt, ...) {
     ENG_LOG_IMPL(LogLevel::Warning);
 }
 
+void Log::ErrorOnce(const std::string& key, const char* fmt, ...) {
+    if (!OnceKeys().insert(key).second) return;
+    ENG_LOG_IMPL(LogLevel::Error);
+}
+
 void Log::SetSink(Sink sink) {
     SinkRef() = std::move(sink);
 }

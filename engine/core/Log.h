@@ -18,6 +18,7 @@ class Log {
     // Logs a warning only the first time this key is seen during the run.
     static void WarningOnce(const std::string& key, const char* fmt, ...)
         __attribute__((format(printf, 2, 3)));
+    static void ErrorOnce(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     using Sink = std::function<void(LogLevel, const std::string&)>;
     static void SetSink(Sink sink);  // empty: back to stderr

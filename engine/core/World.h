@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "engine/core/RoutineScheduler.h"
 
 namespace eng {
 

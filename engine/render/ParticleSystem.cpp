@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderDevice.h"
@@ -22,8 +23,8 @@ static_assert(offsetof(ParticleSystem::Vertex, u) == offsetof(SDL_Vertex, tex_co
 
 namespace {
 
-std::vector<ParticleSystem*>& All() {
-    static std::vector<ParticleSystem*> v;
+SlotList<ParticleSystem>& All() {
+    static SlotList<ParticleSystem> v;
     return v;
 }
 
@@ -69,19 +70,13 @@ ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::OnAttach() {
     RegisterDrawable();
-    _slot = All().size();
-    All().push_back(this);
+    All().Add(this, _slot);
     EnsureSimulationRegistered();
 }
 
 void ParticleSystem::OnDetach() {
     UnregisterDrawable();
-    if (_slot == SIZE_MAX) return;
-    auto& all = All();
-    all[_slot] = all.back();
-    all[_slot]->_slot = _slot;
-    all.pop_back();
-    _slot = SIZE_MAX;
+    All().Remove(_slot);
 }
 
 void ParticleSystem::OnActivityChanged() {
@@ -210,7 +205,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::SimulateAll() {
-    auto& all = All();
+    const auto& all = All().items();
     for (size_t i = 0; i < all.size(); ++i) {
         ParticleSystem* ps = all[i];
         if (!ps->isActiveAndEnabled() || ps->IsDestroying()) continue;

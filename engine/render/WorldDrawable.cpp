@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/SlotList.h"
+
 namespace eng {
 
 namespace {
-std::vector<WorldDrawable*>& All() {
-    static std::vector<WorldDrawable*> v = [] {
-        std::vector<WorldDrawable*> r;
-        r.reserve(1024);
-        return r;
-    }();
+SlotList<WorldDrawable>& All() {
+    static SlotList<WorldDrawable> v(1024);
     return v;
 }
 uint64_t g_nextIndex = 1;
@@ -23,8 +21,7 @@ WorldDrawable::~WorldDrawable() {
 void WorldDrawable::RegisterDrawable() {
     if (_slot != SIZE_MAX) return;
     _drawIndex = g_nextIndex++;
-    _slot = All().size();
-    All().push_back(this);
+    All().Add(this, _slot);
 }
 
 void WorldDrawable::RenumberDrawable() {
@@ -32,13 +29,8 @@ void WorldDrawable::RenumberDrawable() {
 }
 
 void WorldDrawable::UnregisterDrawable() {
-    if (_slot == SIZE_MAX) return;
-    auto& all = All();
-    // Swap-remove; the drawing order comes from the sort, not from the list.
-    all[_slot] = all.back();
-    all[_slot]->_slot = _slot;
-    all.pop_back();
-    _slot = SIZE_MAX;
+    // The drawing order comes from the sort, not from the list.
+    All().Remove(_slot);
 }
 
 void WorldDrawable::PrepareAll(const DrawContext& ctx) {
@@ -47,7 +39,7 @@ void WorldDrawable::PrepareAll(const DrawContext& ctx) {
 
 void WorldDrawable::CollectVisible(std::vector<WorldDrawable*>& out) {
     out.clear();
-    for (WorldDrawable* d : All())
+    for (WorldDrawable* d : All().items())
         if (d->drawVisible()) out.push_back(d);
     std::sort(out.begin(), out.end(), [](const WorldDrawable* a, const WorldDrawable* b) {
         const int oa = a->drawOrder(), ob = b->drawOrder();

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SlotList.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
 
 namespace eng {
 
 namespace {
-std::vector<Canvas*>& All() {
-    static std::vector<Canvas*> v;
+SlotList<Canvas>& All() {
+    static SlotList<Canvas> v;
     return v;
 }
 uint64_t g_nextIndex = 1;
@@ -18,18 +19,12 @@ uint64_t g_nextIndex = 1;
 
 void Canvas::OnAttach() {
     _index = g_nextIndex++;
-    _slot = All().size();
-    All().push_back(this);
+    All().Add(this, _slot);
     UISystem::EnsureRegistered();
 }
 
 void Canvas::OnDetach() {
-    if (_slot == SIZE_MAX) return;
-    auto& all = All();
-    all[_slot] = all.back();
-    all[_slot]->_slot = _slot;
-    all.pop_back();
-    _slot = SIZE_MAX;
+    All().Remove(_slot);
 }
 
 float Canvas::scaleFactor() const {
@@ -52,7 +47,7 @@ UINode Canvas::rootNode() const {
 
 void Canvas::CollectActive(std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : All()) {
+    for (Canvas* c : All().items()) {
         if (!c->isActiveAndEnabled() || c->IsDestroying()) continue;
         if (c->gameObject()->parent() && Above(c->gameObject()->parent()))
             continue;  // nested: drawn by its root

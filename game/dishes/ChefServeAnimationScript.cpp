@@ -4,13 +4,13 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 
 namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kTable = "Prefabs/WoodenTable";
 }  // namespace
 
 void ChefServeAnimationScript::Awake() {
@@ -102,7 +102,7 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
 
 void ChefServeAnimationScript::SpawnWoodenTable() {
     // One table, built on the first frenzy and put away when a frenzy ends.
-    eng::GameObject* table = EffectPool::Take(kTable);
+    eng::GameObject* table = EffectPool::Take(templates::kWoodenTable);
     if (table) {
         table->transform().SetPosition({0.0f, 3.2f});
         table->transform().SetLocalScale({1.0f, 1.0f});

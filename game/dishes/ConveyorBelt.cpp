@@ -3,10 +3,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/routine/Routine.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
@@ -18,7 +19,6 @@ namespace game {
 namespace {
 // Made with the program: a first made in a late frame would allocate.
 const SushiRequestInfo kBeltRequest{"conveyor_belt_sushi", ServingSpot::ConveyorBelt, "ConveyorBelt", 1.0f};
-const std::string kPaffe = "Prefabs/Paffe";
 }  // namespace
 
 eng::Vec2 ConveyorBelt::EntryPoint() {
@@ -60,7 +60,7 @@ void ConveyorBelt::Update() {
         return;
     }
     if (eng::Random::Range(0, spawnPaffeProb) != 0) return;
-    eng::GameObject* item = EffectPool::Take(kPaffe);
+    eng::GameObject* item = EffectPool::Take(templates::kPaffe);
     if (!item) return;
     item->transform().SetPosition(EntryPoint());
     if (Paffe* paffe = PaffeView::PaffeOf(item)) {

@@ -48,8 +48,8 @@ void Restart(eng::GameObject* g) {
 
 }  // namespace
 
-eng::GameObject* EffectPool::Take(const std::string& key) {
-    FreeList& list = FreeLists()[key];
+eng::GameObject* EffectPool::Take(const eng::TemplateKey& key) {
+    FreeList& list = FreeLists()[key.str()];
     while (!list.free.empty()) {
         eng::GameObject* g = list.free.back().Get();
         list.free.pop_back();
@@ -60,23 +60,24 @@ eng::GameObject* EffectPool::Take(const std::string& key) {
         return g;
     }
     if (list.prewarmed)
-        eng::Log::Info("effects: all %zu of %s are in use; one more is built", list.prewarmed, key.c_str());
+        eng::Log::Info("effects: all %zu of %s are in use; one more is built", list.prewarmed,
+                       key.str().c_str());
     eng::GameObject* g = eng::Prefabs::Instantiate(key);
-    if (g) g->AddComponent<PooledEffect>()->key = key;
+    if (g) g->AddComponent<PooledEffect>()->key = key.str();
     return g;
 }
 
-void EffectPool::Prewarm(const std::string& key, size_t n) {
+void EffectPool::Prewarm(const eng::TemplateKey& key, size_t n) {
     const eng::Random::State saved = eng::Random::state();
     std::vector<eng::GameObject*> built;
     for (size_t have = freeCount(key); have < n; ++have) {
         eng::GameObject* g = eng::Prefabs::Instantiate(key);
         if (!g) break;
-        g->AddComponent<PooledEffect>()->key = key;
+        g->AddComponent<PooledEffect>()->key = key.str();
         built.push_back(g);
     }
     for (eng::GameObject* g : built) Give(g);
-    FreeList& list = FreeLists()[key];
+    FreeList& list = FreeLists()[key.str()];
     list.free.reserve(std::max(kListReserve, n));
     list.prewarmed = n;
     eng::Random::SetState(saved);
@@ -98,8 +99,8 @@ void EffectPool::Give(eng::GameObject* root) {
     list.emplace_back(root);
 }
 
-size_t EffectPool::freeCount(const std::string& key) {
-    auto it = FreeLists().find(key);
+size_t EffectPool::freeCount(const eng::TemplateKey& key) {
+    auto it = FreeLists().find(key.str());
     if (it == FreeLists().end()) return 0;
     size_t n = 0;
     for (const auto& r : it->second.free)

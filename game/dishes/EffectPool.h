@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/assets/Prefabs.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -16,14 +17,14 @@ namespace game {
 // built one would, so a game plays the same with or without the pool.
 class EffectPool {
   public:
-    static eng::GameObject* Take(const std::string& key);
+    static eng::GameObject* Take(const eng::TemplateKey& key);
     // Builds instances ahead until n are free, leaving Random's sequence as it was.
-    static void Prewarm(const std::string& key, size_t n);
+    static void Prewarm(const eng::TemplateKey& key, size_t n);
     // Put away (inactive, without a parent) until the next Take of its template; an object not
     // taken from here is destroyed.
     static void Give(eng::GameObject* root);
     // Instances put away and still alive (a scene's end takes its effects with it).
-    static size_t freeCount(const std::string& key);
+    static size_t freeCount(const eng::TemplateKey& key);
 };
 
 // Marks an instance of the pool with its template.

@@ -24,6 +24,8 @@
 #include "game/core/LabelView.h"
 #include "game/core/Layout.h"
 #include "game/core/MyUtils.h"
+#include "game/core/Settings.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PlateView.h"
@@ -121,7 +123,7 @@ void Sushi::Update() {
 }
 
 void Sushi::VibrateIfWanted() {
-    if (eng::PlayerPrefs::GetInt("vibration", 0) == 1) eng::Handheld::Vibrate(kVibrationMs);
+    if (settings::Get(settings::kVibration) == 1) eng::Handheld::Vibrate(kVibrationMs);
 }
 
 void Sushi::OnTap() {
@@ -181,8 +183,6 @@ void Sushi::SwipeAway(float angle, float velocity) {
 }
 
 namespace {
-const std::string kPriceLabel = "Prefabs/SushiPriceText";
-const std::string kEatenBurst = "Prefabs/ParticleSushiEaten";
 const char* const kPenaltyMark = "\u2212";  // the minus sign, wider than a hyphen
 constexpr float kPriceFontSize = 46.0f;     // as the label's template
 constexpr float kPenaltyFontSize = 96.0f;   // one short mark: large, to read at a glance
@@ -200,7 +200,7 @@ eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 view
 
 void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
-    if (eng::GameObject* label = EffectPool::Take(kPriceLabel)) {
+    if (eng::GameObject* label = EffectPool::Take(templates::kSushiPriceText)) {
         const eng::Camera& cam = eng::Camera::main();
         const eng::Vec2 a = cam.ScreenToWorldPoint({0.0f, 0.0f, 0.0f}).xy();
         const eng::Vec2 b = cam.ScreenToWorldPoint({static_cast<float>(cam.pixelWidth),
@@ -223,7 +223,7 @@ void Sushi::RenderParticleAndPrice() {
                 text->text = std::to_string(price);
         }
     }
-    if (eng::GameObject* burst = EffectPool::Take(kEatenBurst)) {
+    if (eng::GameObject* burst = EffectPool::Take(templates::kParticleSushiEaten)) {
         if (auto* ps = burst->GetComponentInChildren<eng::ParticleSystem>())
             ps->startColor = DishColor(price);
         burst->transform().SetPosition(at);

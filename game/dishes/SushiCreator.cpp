@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
@@ -22,8 +23,6 @@ namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kSmoke = "Prefabs/WasabiSmokeParticles";
-const std::string kSkull = "Prefabs/DeadlySkull";
 }  // namespace
 
 SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder)
@@ -102,7 +101,7 @@ void SushiCreator::Randomize(Sushi* sushi) {
 void SushiCreator::AddWasabi(Sushi* sushi) {
     sushi->hasWasabi = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* smoke = EffectPool::Take(kSmoke)) {
+    if (eng::GameObject* smoke = EffectPool::Take(templates::kWasabiSmokeParticles)) {
         smoke->SetParent(root, false);
         smoke->transform().SetPosition(root->transform().position() + eng::Vec2{0.08f, 0.45f});
         if (PlateView* v = PlateView::Of(root)) v->smoke.Reset(smoke);
@@ -112,7 +111,7 @@ void SushiCreator::AddWasabi(Sushi* sushi) {
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
     eng::GameObject* root = sushi->root();
-    if (eng::GameObject* skull = EffectPool::Take(kSkull)) {
+    if (eng::GameObject* skull = EffectPool::Take(templates::kDeadlySkull)) {
         skull->SetParent(sushi->piece(), false);
         skull->transform().SetPosition(root->transform().position() + eng::Vec2{0.06f, 0.9f});
         if (PlateView* v = PlateView::Of(root)) v->skull.Reset(skull);

@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PlateView.h"
@@ -23,7 +24,7 @@ void SushiFactory::Start() {
     InitializeMenu();
     pooledObjects.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
-        eng::GameObject* plate = eng::Prefabs::Instantiate("Prefabs/Sushi");
+        eng::GameObject* plate = eng::Prefabs::Instantiate(templates::kSushi);
         if (!plate) break;
         plate->SetActive(false);
         ReserveServingRoom(plate);

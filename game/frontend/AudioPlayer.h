@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/routine/Routine.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "game/core/Payload.h"
 
 namespace eng {

@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
+#include "game/core/Templates.h"
 #include "game/frontend/OptionsMenuView.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
@@ -35,7 +37,7 @@ void MainMenuOptions::Awake() {
     OnMessage("OnOptionsUp", [this](std::string_view) { OnOptionsUp(); });
     // Made as the tile is, so the first lowering, which may begin in the frame the tile was
     // created, already dims it; a fader made later would dim on the raising instead.
-    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
+    menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
 }
 
 OptionsMenuView* MainMenuOptions::view() const {
@@ -60,12 +62,13 @@ void MainMenuOptions::SetUpOptionButtons() {
         if (PrefsManager::volumeOST != 0.0f) ShowSprite(View::kMusic, "BGM_NotPressed_Disabled");
         if (PrefsManager::volumeSFX != 0.0f) ShowSprite(View::kSfx, "Audio_NotPressed_Disabled");
     }
-    if (!PlayerPrefs::HasKey("vibration")) {
+    if (!settings::Has(settings::kVibration)) {
         ShowSprite(View::kVibration, "Vibrate_NotPressed");
-        PlayerPrefs::SetInt("vibration", 1);
+        settings::Set(settings::kVibration, 1);
     } else {
-        ShowSprite(View::kVibration, PlayerPrefs::GetInt("vibration") != 0 ? "Vibrate_NotPressed"
-                                                                           : "Vibrate_NotPressed_Disabled");
+        ShowSprite(View::kVibration, settings::Get(settings::kVibration) != 0
+                                         ? "Vibrate_NotPressed"
+                                         : "Vibrate_NotPressed_Disabled");
     }
     languages.clear();
     for (size_t i = 0; i < std::size(TextTable::kLanguages); ++i)
@@ -124,16 +127,16 @@ void MainMenuOptions::showStats() {
 
 void MainMenuOptions::changeLanguage() {
     EventManager::TriggerEvent(events::ButtonPressed);
-    PlayerPrefs::SetString("language", TextTable::NextLanguage(TextTable::StoredLanguage()));
+    settings::Set(settings::kLanguage, TextTable::NextLanguage(TextTable::StoredLanguage()));
     ShowLanguage();
     RefreshCaptions();
 }
 
 void MainMenuOptions::ToggleVibration() {
     EventManager::TriggerEvent(events::ButtonPressed);
-    const int v = PlayerPrefs::GetInt("vibration", 0);
+    const int v = settings::Get(settings::kVibration);
     ShowSprite(View::kVibration, v != 0 ? "Vibrate_NotPressed_Disabled" : "Vibrate_NotPressed");
-    PlayerPrefs::SetInt("vibration", v == 0 ? 1 : 0);
+    settings::Set(settings::kVibration, v == 0 ? 1 : 0);
 }
 
 float MainMenuOptions::ToggleMixer(eng::AudioMixer* mixer) {
@@ -165,7 +168,7 @@ void MainMenuOptions::ToggleOSTAudio() {
 void MainMenuOptions::OnHowToPlay() {
     EventManager::TriggerEvent(events::ButtonPressed);
     // The next game starts with the chef's lessons again.
-    PlayerPrefs::DeleteKey("tutorialDone");
+    settings::Delete(settings::kTutorialDone);
     PrefsManager::tutorialDone = 0;
     PlayerPrefs::Save();
 }

@@ -22,7 +22,6 @@ class OptionsMenuView;
 class MainMenuOptions : public eng::Behaviour {
   public:
     // Every tile dims the game behind it with one of these.
-    static constexpr const char* kMenuFaderTemplate = "Prefabs/MenuFader";
     static constexpr float kMutedDb = -80.0f;
     static constexpr const char* kButtonSprites = "Sprites/Interface/MenuButtons/";
     // The maker's pages; supplied with the build, opened only as https links.

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kParkedName = "Parked";
 
 struct Parked {
-    const char* key;
+    std::string key;
     eng::Ref<eng::GameObject> object;
 };
 
@@ -48,7 +48,7 @@ std::string_view NameOf(std::string_view key) {
 
 }  // namespace
 
-void ParkedTemplates::Park(const char* key, int count) {
+void ParkedTemplates::Park(const eng::TemplateKey& key, int count) {
     Store& st = TheStore();
     eng::GameObject* holder = st.holder.Get();
     if (!holder) {
@@ -64,17 +64,17 @@ void ParkedTemplates::Park(const char* key, int count) {
         if (!g) break;
         g->name = kParkedName;
         PrepareToWake(g);
-        st.parked.push_back({key, eng::Ref<eng::GameObject>(g)});
+        st.parked.push_back({key.str(), eng::Ref<eng::GameObject>(g)});
     }
     eng::Random::SetState(saved);
 }
 
-eng::GameObject* ParkedTemplates::Take(const char* key) {
+eng::GameObject* ParkedTemplates::Take(const eng::TemplateKey& key) {
     for (Parked& p : TheStore().parked) {
         eng::GameObject* g = p.object.Get();
-        if (!g || g->IsDestroying() || std::strcmp(p.key, key) != 0) continue;
+        if (!g || g->IsDestroying() || p.key != key.str()) continue;
         p.object.Reset();
-        g->name = NameOf(key);
+        g->name = NameOf(key.str());
         g->SetParent(nullptr);
         return g;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/assets/Prefabs.h"
+
 namespace eng {
 class GameObject;
 }
@@ -12,9 +14,9 @@ namespace game {
 // still in it, goes with the scene.
 class ParkedTemplates {
   public:
-    static void Park(const char* key, int count);
+    static void Park(const eng::TemplateKey& key, int count);
     // A parked instance of the template, or a fresh one when none is left.
-    static eng::GameObject* Take(const char* key);
+    static eng::GameObject* Take(const eng::TemplateKey& key);
 };
 
 }  // namespace game

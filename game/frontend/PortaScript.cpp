@@ -2,12 +2,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/routine/RoutineScheduler.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/ParkedTemplates.h"
@@ -35,7 +36,7 @@ void PortaScript::Start() {
         ray->SetPositions(_lightRayPositions[0], _lightRayPositions[1]);
     if (AudioPlayer* ap = audioPlayer.Get()) ap->PlayIntro();
     // The fade into the game is built with the title, so opening the door builds nothing.
-    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
+    ParkedTemplates::Park(templates::kSceneFader, 1);
 }
 
 void PortaScript::Update() {

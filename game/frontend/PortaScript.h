@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/input/ISwipeHandler.h"
 
 namespace eng {

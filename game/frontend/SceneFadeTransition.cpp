@@ -7,13 +7,14 @@
 #include "engine/core/World.h"
 #include "engine/render/Graphic.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/ParkedTemplates.h"
 
 namespace game {
 
 SceneFadeTransition* SceneFadeTransition::Create(std::string_view targetScene, eng::Color color, float fadeIn,
                                                  float fadeOut) {
-    eng::GameObject* f = ParkedTemplates::Take(kTemplate);
+    eng::GameObject* f = ParkedTemplates::Take(templates::kSceneFader);
     auto* fader = f ? f->GetComponent<SceneFadeTransition>() : nullptr;
     if (!fader) return nullptr;
     fader->_targetScene.assign(targetScene);

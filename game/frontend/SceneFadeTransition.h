@@ -19,7 +19,6 @@ namespace game {
 // Sits on the root of "Prefabs/SceneFader", whose animator has the bools "FadeIn" and "FadeOut".
 class SceneFadeTransition : public eng::Behaviour {
   public:
-    static constexpr const char* kTemplate = "Prefabs/SceneFader";
     // Scene names fit in the room made when the fader is built, so setting one up mid-game
     // allocates nothing.
     static constexpr size_t kSceneNameRoom = 32;

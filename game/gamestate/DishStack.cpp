@@ -6,6 +6,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -15,7 +16,7 @@ void DishStack::Start() {
     pooledObjects.reserve(kPoolSize);
     dishes.reserve(kPoolSize);
     for (int i = 0; i < kPoolSize; ++i) {
-        eng::GameObject* d = eng::Prefabs::Instantiate("Prefabs/UsedDish");
+        eng::GameObject* d = eng::Prefabs::Instantiate(templates::kUsedDish);
         if (!d) break;
         d->SetActive(false);
         pooledObjects.emplace_back(d);

@@ -1,17 +1,19 @@
 #include "game/gamestate/GameManager.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/app/AppLifecycle.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/platform/Handheld.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/Paffe.h"
@@ -41,10 +43,10 @@ void GameManager::Start() {
     PrewarmEffects();
     PrepareLateMenus();
     // Only the title can switch vibration on, so a game knows whether its plates will vibrate.
-    if (eng::PlayerPrefs::GetInt("vibration", 0) == 1) eng::Handheld::Prepare();
+    if (settings::Get(settings::kVibration) == 1) eng::Handheld::Prepare();
     _sushiFalling.reserve(kListedPlates);
     _conveyorBeltSushis.reserve(kListedPlates);
-    _wasabiStun = eng::Prefabs::Instantiate("Prefabs/WasabiStun");
+    _wasabiStun = eng::Prefabs::Instantiate(templates::kWasabiStun);
     if (_wasabiStun) _wasabiStun->SetActive(false);
     EventManager::StartListening(events::SushiTapped, Listener::Of<&GameManager::OnSushiTapped>(this));
     EventManager::StartListening(events::PaffeSpawned, Listener::Of<&GameManager::OnPaffeSpawned>(this));
@@ -114,12 +116,12 @@ void GameManager::ShowWasabiStun(bool shown) {
 // stay on their plate while it waits: the bot's long games have up to five smoking plates and
 // four skulls out at once.
 void GameManager::PrewarmEffects() {
-    static const std::pair<std::string, size_t> kEffects[] = {
-        {"Prefabs/SushiPriceText", 4}, {"Prefabs/ParticleSushiEaten", 4},
-        {"Prefabs/DeadlySkull", 6},    {"Prefabs/WasabiSmokeParticles", 8},
-        {"Prefabs/DrinkText", 1},      {LevelUpBanner::kTemplate, 1},
-        {"Prefabs/WoodenTable", 1},    {"Prefabs/Paffe", 3}};
-    for (const auto& [key, n] : kEffects) EffectPool::Prewarm(key, n);
+    static const std::pair<const eng::TemplateKey*, size_t> kEffects[] = {
+        {&templates::kSushiPriceText, 4}, {&templates::kParticleSushiEaten, 4},
+        {&templates::kDeadlySkull, 6},    {&templates::kWasabiSmokeParticles, 8},
+        {&templates::kDrinkText, 1},      {&templates::kLevelUpBanner, 1},
+        {&templates::kWoodenTable, 1},    {&templates::kPaffe, 3}};
+    for (const auto& [key, n] : kEffects) EffectPool::Prewarm(*key, n);
 }
 
 // What opens late in a game is made here, so opening it mid-game builds nothing and reads no
@@ -127,12 +129,12 @@ void GameManager::PrewarmEffects() {
 // next scene wait hidden. Nothing built here wakes. (The hurry clock needs nothing: the hunger
 // bar builds its one when it starts.)
 void GameManager::PrepareLateMenus() {
-    ParkedTemplates::Park("Prefabs/Bill", 1);
-    ParkedTemplates::Park("Prefabs/Continue", 1);
+    ParkedTemplates::Park(templates::kBill, 1);
+    ParkedTemplates::Park(templates::kContinue, 1);
     // The continue offer's tile, the offer itself and the bill each dim the game with one.
-    ParkedTemplates::Park(MainMenuOptions::kMenuFaderTemplate, 3);
-    ParkedTemplates::Park(SceneFadeTransition::kTemplate, 1);
-    ParkedTemplates::Park("Prefabs/TutorialFader", 1);
+    ParkedTemplates::Park(templates::kMenuFader, 3);
+    ParkedTemplates::Park(templates::kSceneFader, 1);
+    ParkedTemplates::Park(templates::kTutorialFader, 1);
 }
 
 void GameManager::ExpectFallingPlates(int plates) {

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -53,7 +54,7 @@ void HungerBar::Start() {
     EventManager::StartListening(events::TutorialMode, Listener::Of<&HungerBar::OnTutorialMode>(this));
     EventManager::StartListening(events::Resume, Listener::Of<&HungerBar::OnResume>(this));
     EventManager::StartListening(events::ContinueMenu, Listener::Of<&HungerBar::OnContinueMenu>(this));
-    timeRunningOut = eng::Prefabs::Instantiate("Prefabs/TimeRunningOut");
+    timeRunningOut = eng::Prefabs::Instantiate(templates::kTimeRunningOut);
     ShowWarning(false);
     // Loaded with the bar, so the first frenzy reads no file.
     eng::Sprites::Load(kFrenzySprite);

@@ -5,13 +5,13 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 
 namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kKey = LevelUpBanner::kTemplate;
 }  // namespace
 
 void LevelUpBanner::Awake() {
@@ -21,7 +21,7 @@ void LevelUpBanner::Awake() {
 }
 
 void LevelUpBanner::OnLevelIncremented(const Payload&) {
-    eng::GameObject* banner = EffectPool::Take(kKey);
+    eng::GameObject* banner = EffectPool::Take(templates::kLevelUpBanner);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
 }
 

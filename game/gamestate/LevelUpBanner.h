@@ -8,8 +8,6 @@ namespace game {
 // Shows a short banner each time the level goes up; the banner takes itself away at its end.
 class LevelUpBanner : public eng::Behaviour {
   public:
-    static constexpr const char* kTemplate = "Prefabs/LevelUpBanner";
-
     void Awake() override;
     void OnLevelIncremented(const Payload&);
 

@@ -8,13 +8,14 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
 
 void ScoreTracker::Start() {
-    _scoreProp = eng::Prefabs::Instantiate("Prefabs/GlobalScore");
+    _scoreProp = eng::Prefabs::Instantiate(templates::kGlobalScore);
     _scoreText = LabelView::TextOf(_scoreProp.Get());
     Seal();
     EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));

@@ -2,6 +2,7 @@
 
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/gamestate/GameManager.h"
 
@@ -14,7 +15,7 @@ void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::State
     // The scene's music plays under the fade from its first frame, not once the game begins.
     GameManager* gm = GameManager::current;
     if (AudioPlayer* ap = gm ? gm->audioPlayer.Get() : nullptr) {
-        if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1)
+        if (settings::Get(settings::kTutorialDone) == 1)
             ap->PlayGameOST();
         else
             ap->PlayTutorialOST();

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "engine/core/Math.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/GameObject.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 
 namespace game {

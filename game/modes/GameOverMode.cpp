@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/SushiCreator.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
@@ -65,8 +66,8 @@ void GameOverMode::FillLines(BillView& v) const {
 }
 
 void GameOverMode::ShowBill() {
-    bill.Reset(ParkedTemplates::Take(kBillTemplate));
-    menuFader.Reset(ParkedTemplates::Take(kMenuFaderTemplate));
+    bill.Reset(ParkedTemplates::Take(templates::kBill));
+    menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
     BillView* v = view();

@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
@@ -262,7 +263,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     EventManager::StartListening(events::RewardVideoClosed, onRewardVideoClosed);
     EventManager::StartListening(events::RewardVideoSeen, onRewardedVideoSeen);
     EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
-    continueMenu = ParkedTemplates::Take(kContinueTemplate);
+    continueMenu = ParkedTemplates::Take(templates::kContinue);
     if (eng::GameObject* menu = continueMenu.Get())
         if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
     if (ContinueView* view = continueView()) {
@@ -270,7 +271,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
         if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
     }
     _gm->ShowWasabiStun(false);
-    menuFader = ParkedTemplates::Take(MainMenuOptions::kMenuFaderTemplate);
+    menuFader = ParkedTemplates::Take(templates::kMenuFader);
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
     _gm->SetShowContinue(true);

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
-#include "engine/routine/Routine.h"
-#include "engine/routine/RoutineScheduler.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "game/modes/ModeBehaviour.h"
 
 namespace game {
@@ -14,7 +14,6 @@ class Sushi;
 // Normal play at the counter, and the continue offer when the hunger bar runs out.
 class NormalGameMode : public ModeBehaviour {
   public:
-    static constexpr const char* kContinueTemplate = "Prefabs/Continue";
     static constexpr float kStunScale = 0.5f;
     static constexpr float kStunSeconds = 1.5f;
     static constexpr int kFrenzyOdds = 4;  // one full stack in four starts a frenzy

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/Sushi.h"
 
@@ -15,7 +16,6 @@ namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
-const std::string kDrinkText = "Prefabs/DrinkText";
 }  // namespace
 
 void TeaCup::Awake() {
@@ -49,7 +49,7 @@ void TeaCup::OnWoodenTableSpawned(const Payload&) {
 
 void TeaCup::ShowDrinkText() {
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
-    drinkText = EffectPool::Take(kDrinkText);
+    drinkText = EffectPool::Take(templates::kDrinkText);
     if (eng::Text* t = LabelView::TextOf(drinkText.Get())) t->text = uiText.Get("gp_drink");
 }
 

@@ -6,6 +6,8 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Settings.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/Paffe.h"
@@ -44,7 +46,7 @@ const std::string& TutorialGameMode::nextDialog() const {
 
 void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) {
     EventManager::TriggerEvent(events::TutorialMode);
-    if (!menuFader) menuFader = ParkedTemplates::Take(kFaderTemplate);
+    if (!menuFader) menuFader = ParkedTemplates::Take(templates::kTutorialFader);
     TakeGameManager(animator);
     if (!_gm) return;
 
@@ -62,7 +64,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     static const std::vector<std::string> kIds(kDialogueIds.begin(), kDialogueIds.end());
     tuts_dialogues = &kIds;
 
-    if (eng::PlayerPrefs::GetInt("tutorialDone", 0) == 1) {
+    if (settings::Get(settings::kTutorialDone) == 1) {
         _gm->SetTutorial(false);
         skippedTutorial = true;
         animator.SetBool("TutorialDone", true);
@@ -115,7 +117,7 @@ void TutorialGameMode::SpawnDiag() {
 
 // SpawnDiag without the dimming: the box for position i, then on to the next.
 void TutorialGameMode::ShowBox() {
-    eng::GameObject* box = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+    eng::GameObject* box = eng::Prefabs::Instantiate(templates::kDiaologueBoxer);
     dialogBox = box;
     auto* manager = box ? box->GetComponent<DialogManager>() : nullptr;
     if (manager) {
@@ -143,7 +145,7 @@ void TutorialGameMode::OrderCenterPlate() {
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
-    eng::GameObject* finger = eng::Prefabs::Instantiate("Prefabs/FingerTutorial");
+    eng::GameObject* finger = eng::Prefabs::Instantiate(templates::kFingerTutorial);
     if (auto* a = finger ? finger->GetComponent<eng::Animator>() : nullptr) a->Play(state);
     return finger;
 }
@@ -154,7 +156,7 @@ bool TutorialGameMode::LessonPlateReady() const {
 }
 
 void TutorialGameMode::PlacePaffe(bool live) {
-    paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");
+    paffe = eng::Prefabs::Instantiate(templates::kPaffe);
     eng::GameObject* root = paffe.Get();
     if (!root) return;
     root->transform().SetPosition(ConveyorBelt::EntryPoint());

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "game/modes/ModeBehaviour.h"
 #include "game/persistence/TextTable.h"
 
@@ -18,7 +18,6 @@ class Sushi;
 // plates). A player who has finished it once passes straight through.
 class TutorialGameMode : public ModeBehaviour {
   public:
-    static constexpr const char* kFaderTemplate = "Prefabs/TutorialFader";
     static constexpr int kDialogueCount = 20;
     static constexpr std::array<const char*, kDialogueCount> kDialogueIds{
         "tut_wel_0",        "tut_wel_1",        "tut_tap_0",          "tut_swipe_was_0",

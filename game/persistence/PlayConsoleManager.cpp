@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PrefsManager.h"
@@ -126,15 +127,15 @@ void PlayConsoleManager::OnDestroy() {
 
 void PlayConsoleManager::Start() {
     if (Instance != this) return;
-    if (!PlayerPrefs::HasKey(SAVE_NAME)) {
+    if (!settings::Has(settings::kSavedGame)) {
         StoreLocal(kInitialText);
     } else {
         bool changed = false;
         const std::string formed = LocalInForm(LocalCopy(), &changed);
         if (changed) StoreLocal(formed);
     }
-    if (!PlayerPrefs::HasKey("IsFirstTime")) {
-        PlayerPrefs::SetInt("IsFirstTime", 1);
+    if (!settings::Has(settings::kIsFirstTime)) {
+        settings::Set(settings::kIsFirstTime, 1);
         PlayerPrefs::Save();
     }
     GPGSIds::Load();
@@ -151,11 +152,11 @@ std::string PlayConsoleManager::PlayerId() {
 }
 
 std::string PlayConsoleManager::LocalCopy() {
-    return PlayerPrefs::GetString(SAVE_NAME, kInitialText);
+    return settings::Get(settings::kSavedGame, kInitialText);
 }
 
 void PlayConsoleManager::StoreLocal(const std::string& text) {
-    PlayerPrefs::SetString(SAVE_NAME, text);
+    settings::Set(settings::kSavedGame, text);
     PlayerPrefs::Save();
 }
 
@@ -318,9 +319,9 @@ void PlayConsoleManager::StringToGameData(const std::string& cloudData, const st
         isCloudDataLoaded = true;
         return;
     }
-    if (PlayerPrefs::GetInt("IsFirstTime") == 1) {
+    if (settings::Get(settings::kIsFirstTime) == 1) {
         // First time on this device: the larger of each, and a best only this copy holds goes up.
-        PlayerPrefs::SetInt("IsFirstTime", 0);
+        settings::Set(settings::kIsFirstTime, 0);
         CloudVariables::highscore = std::max(L1, C1);
         CloudVariables::highEatenDishes = std::max(L2, C2);
         StoreLocal(Write(c.account, CloudVariables::highscore, CloudVariables::highEatenDishes));

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
 
 namespace game {
@@ -25,8 +26,8 @@ void PrefsManager::Awake() {
     else if (instance != this)
         eng::Destroy(gameObject());
     eng::DontDestroyOnLoad(gameObject());
-    if (!PlayerPrefs::HasKey("language"))
-        PlayerPrefs::SetString("language", LanguageFor(eng::Application::systemLanguage()));
+    if (!settings::Has(settings::kLanguage))
+        settings::Set(settings::kLanguage, LanguageFor(eng::Application::systemLanguage()));
     LoadStaticCopies();
     ApplyStoredVolumes();
 }
@@ -36,9 +37,9 @@ void PrefsManager::OnDestroy() {
 }
 
 void PrefsManager::LoadStaticCopies() {
-    if (PlayerPrefs::HasKey("volumeOST")) volumeOST = PlayerPrefs::GetFloat("volumeOST");
-    if (PlayerPrefs::HasKey("volumeSFX")) volumeSFX = PlayerPrefs::GetFloat("volumeSFX");
-    if (PlayerPrefs::HasKey("tutorialDone")) tutorialDone = PlayerPrefs::GetInt("tutorialDone");
+    if (settings::Has(settings::kVolumeOST)) volumeOST = settings::Get(settings::kVolumeOST);
+    if (settings::Has(settings::kVolumeSFX)) volumeSFX = settings::Get(settings::kVolumeSFX);
+    if (settings::Has(settings::kTutorialDone)) tutorialDone = settings::Get(settings::kTutorialDone);
 }
 
 void PrefsManager::ApplyStoredVolumes() {
@@ -48,31 +49,24 @@ void PrefsManager::ApplyStoredVolumes() {
 }
 
 void PrefsManager::DeclareKeyKinds() {
-    using K = PlayerPrefs::Kind;
-    PlayerPrefs::DeclareKind("language", K::String);
-    PlayerPrefs::DeclareKind("vibration", K::Int);
-    PlayerPrefs::DeclareKind("volumeSFX", K::Float);
-    PlayerPrefs::DeclareKind("volumeOST", K::Float);
-    PlayerPrefs::DeclareKind("tutorialDone", K::Int);
-    PlayerPrefs::DeclareKind("IsFirstTime", K::Int);
-    PlayerPrefs::DeclareKind("SavedGame", K::String);
+    settings::DeclareKinds();
 }
 
 void PrefsManager::SaveSFXVolume(float volume) {
     volumeSFX = volume;
-    PlayerPrefs::SetFloat("volumeSFX", volume);
+    settings::Set(settings::kVolumeSFX, volume);
     PlayerPrefs::Save();
 }
 
 void PrefsManager::SaveOSTVolume(float volume) {
     volumeOST = volume;
-    PlayerPrefs::SetFloat("volumeOST", volume);
+    settings::Set(settings::kVolumeOST, volume);
     PlayerPrefs::Save();
 }
 
 void PrefsManager::SetTutorialDone() {
     tutorialDone = 1;
-    PlayerPrefs::SetInt("tutorialDone", 1);
+    settings::Set(settings::kTutorialDone, 1);
     PlayerPrefs::Save();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Settings.h"
 
 namespace game {
 
@@ -132,7 +133,7 @@ bool TextTable::ParseText(const std::string& xml, const std::string& entryElemen
 }
 
 std::string TextTable::StoredLanguage() {
-    return eng::PlayerPrefs::GetString("language", "en");
+    return settings::Get(settings::kLanguage, "en");
 }
 
 bool TextTable::IsLanguage(const std::string& code) {

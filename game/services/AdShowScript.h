@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/core/Component.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 #include "platform/RewardedVideo.h"
 
 namespace game {

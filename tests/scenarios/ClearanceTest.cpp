@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Layout.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
 #include "game/modes/TeaCup.h"
 #include "tests/scenarios/GameScene.h"
@@ -67,7 +68,7 @@ TEST_F(Clearance, TeaRequestMissesTheChef) {
 
 // The chef's speech box, at rest, leaves the tea cup and the centre plate of the lessons visible.
 TEST_F(Clearance, SpeechBoxMissesTheCupAndThePlate) {
-    eng::GameObject* box = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+    eng::GameObject* box = eng::Prefabs::Instantiate(game::templates::kDiaologueBoxer);
     ASSERT_TRUE(box && box->childCount() > 0);
     box->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});  // where it stops after sliding in
     const eng::Bounds paper = SpriteBounds(box->GetChild(0));

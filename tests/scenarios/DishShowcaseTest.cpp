@@ -8,6 +8,7 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/SushiFactory.h"
 #include "game/input/TouchController.h"
@@ -65,7 +66,7 @@ TEST_F(DishShowcase, PlatesOnTheSpotsOnTheBeltAndFlyingOff) {
         belt->CreateSushi("conveyor_belt_sushi", game::ServingSpot::ConveyorBelt, 100, "Fugu", 1.0f);
     belt->AddDeadliness(onBelt);
     onBelt->root()->transform().SetPosition({-0.9f, -0.9f});
-    eng::GameObject* paffe = eng::Prefabs::Instantiate("Prefabs/Paffe");
+    eng::GameObject* paffe = eng::Prefabs::Instantiate(game::templates::kPaffe);
     paffe->transform().SetPosition({1.5f, -0.9f});
     Step(9);  // the thrown plate is on its way up
     EXPECT_GT(thrown->piece()->transform().position().y, 1.0f);

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/AppLifecycle.h"
 #include "engine/core/World.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/render/Camera.h"

@@ -8,6 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
 #include "game/frontend/PauseTileView.h"
@@ -26,9 +27,9 @@ class TemplateViewsTest : public test::GameWorld {
         GameWorld::SetUp();
         content::RegisterAll();
     }
-    static eng::GameObject* Make(const char* key) {
+    static eng::GameObject* Make(const eng::TemplateKey& key) {
         eng::GameObject* g = eng::Prefabs::Instantiate(key);
-        EXPECT_NE(g, nullptr) << key;
+        EXPECT_NE(g, nullptr) << key.str();
         return g;
     }
     static eng::GameObject* At(eng::GameObject* g, size_t i) {
@@ -37,7 +38,7 @@ class TemplateViewsTest : public test::GameWorld {
 };
 
 TEST_F(TemplateViewsTest, PlateAndBeltItemNameTheirPartsInChildOrder) {
-    eng::GameObject* plate = Make("Prefabs/Sushi");
+    eng::GameObject* plate = Make(game::templates::kSushi);
     auto* pv = game::PlateView::Of(plate);
     ASSERT_NE(pv, nullptr);
     EXPECT_EQ(pv->piece.Get(), At(plate, 0));
@@ -46,7 +47,7 @@ TEST_F(TemplateViewsTest, PlateAndBeltItemNameTheirPartsInChildOrder) {
     EXPECT_FALSE(pv->skull);
     EXPECT_EQ(game::PaffeView::PaffeOf(plate), nullptr) << "a plate is no belt item";
 
-    eng::GameObject* item = Make("Prefabs/Paffe");
+    eng::GameObject* item = Make(game::templates::kPaffe);
     auto* iv = game::PaffeView::Of(item);
     ASSERT_NE(iv, nullptr);
     ASSERT_TRUE(iv->paffe && iv->sparkles);
@@ -57,7 +58,7 @@ TEST_F(TemplateViewsTest, PlateAndBeltItemNameTheirPartsInChildOrder) {
 }
 
 TEST_F(TemplateViewsTest, ContinueOfferNamesItsPanelPartsAndTakesItsTimeFromTheMode) {
-    eng::GameObject* offer = Make("Prefabs/Continue");
+    eng::GameObject* offer = Make(game::templates::kContinue);
     auto* v = game::ContinueView::Of(offer);
     ASSERT_NE(v, nullptr);
     eng::GameObject* panel = At(offer, 0);
@@ -85,7 +86,7 @@ TEST_F(TemplateViewsTest, PauseTileAndDialogueBoxNameTheirParts) {
         EXPECT_EQ(inOrder[i]->gameObject(), At(board, i)) << "button " << i;
     }
 
-    eng::GameObject* box = Make("Prefabs/DiaologueBoxer");
+    eng::GameObject* box = Make(game::templates::kDiaologueBoxer);
     auto* dv = box ? box->GetComponent<game::DialogBoxView>() : nullptr;
     ASSERT_NE(dv, nullptr);
     EXPECT_EQ(dv->box.Get(), At(box, 0));
@@ -94,11 +95,12 @@ TEST_F(TemplateViewsTest, PauseTileAndDialogueBoxNameTheirParts) {
 }
 
 TEST_F(TemplateViewsTest, EveryFloatingLabelHandsOverItsText) {
-    for (const char* key : {"Prefabs/SushiPriceText", "Prefabs/GlobalScore", "Prefabs/DrinkText"}) {
-        eng::GameObject* label = Make(key);
+    for (const eng::TemplateKey* key :
+         {&game::templates::kSushiPriceText, &game::templates::kGlobalScore, &game::templates::kDrinkText}) {
+        eng::GameObject* label = Make(*key);
         eng::Text* t = game::LabelView::TextOf(label);
-        ASSERT_NE(t, nullptr) << key;
-        EXPECT_EQ(t->gameObject(), At(At(label, 0), 0)) << key;
+        ASSERT_NE(t, nullptr) << key->str();
+        EXPECT_EQ(t->gameObject(), At(At(label, 0), 0)) << key->str();
     }
 }
 

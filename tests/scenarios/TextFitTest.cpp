@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/LabelView.h"
+#include "game/core/Templates.h"
 #include "game/frontend/OptionsMenuView.h"
 #include "game/gamestate/LevelUpBanner.h"
 #include "game/modes/BillView.h"
@@ -50,13 +51,13 @@ class TextFit : public test::GameWorld {
             EXPECT_NE(g, nullptr) << name;
             return g ? g->GetComponent<eng::Text>() : nullptr;
         };
-        eng::GameObject* dialogue = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+        eng::GameObject* dialogue = eng::Prefabs::Instantiate(game::templates::kDiaologueBoxer);
         eng::Text* said = dialogue->GetComponent<game::DialogBoxView>()->text.Get();
         said->color.a = 1.0f;
         dialogue->GetComponent<eng::Animator>()->SetEnabled(false);  // it would keep the box off screen
         dialogue->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
         boxes.push_back({said, chef.Ids()});
-        eng::GameObject* options = eng::Prefabs::Instantiate("Prefabs/OptionsTile");
+        eng::GameObject* options = eng::Prefabs::Instantiate(game::templates::kOptionsTile);
         options->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
         std::vector<std::string> captions;
         for (const std::string& id : ui.Ids())
@@ -64,13 +65,13 @@ class TextFit : public test::GameWorld {
         for (auto& caption : options->GetComponent<game::OptionsMenuView>()->captions)
             boxes.push_back({caption.Get(), captions});
         boxes.push_back(
-            {game::LabelView::TextOf(eng::Prefabs::Instantiate("Prefabs/DrinkText")), {"gp_drink"}});
-        boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::LevelUpBanner::kTemplate)),
+            {game::LabelView::TextOf(eng::Prefabs::Instantiate(game::templates::kDrinkText)), {"gp_drink"}});
+        boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::templates::kLevelUpBanner)),
                          {"gp_level_up"}});
-        eng::GameObject* offer = eng::Prefabs::Instantiate("Prefabs/Continue");
+        eng::GameObject* offer = eng::Prefabs::Instantiate(game::templates::kContinue);
         offer->GetComponent<game::ContinueView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
         boxes.push_back({named("Question"), {"gp_continue"}});
-        eng::GameObject* bill = eng::Prefabs::Instantiate(game::GameOverMode::kBillTemplate);
+        eng::GameObject* bill = eng::Prefabs::Instantiate(game::templates::kBill);
         bill->GetComponent<game::BillView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
         bill->GetComponent<game::BillView>()->newBest->SetActive(true);
         boxes.push_back({named("Heading"), {"bill_title"}});

@@ -1,9 +1,9 @@
 #include "tests/support/GameWorld.h"
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/AppLifecycle.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/input/AppLifecycle.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"

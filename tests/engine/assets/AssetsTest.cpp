@@ -70,16 +70,16 @@ struct CountsChildren : eng::Behaviour {
 };
 
 TEST_F(AssetsTest, TemplatesAreBuiltWholeBeforeTheirScriptsWake) {
-    eng::Prefabs::Register("Prefabs/Thing", [](eng::GameObject* root) {
+    eng::Prefabs::Register(eng::TemplateKey{"Prefabs/Thing"}, [](eng::GameObject* root) {
         root->AddComponent<CountsChildren>();
         eng::CreateGameObject("a", root);
         eng::CreateGameObject("b", root);
     });
-    eng::GameObject* g = eng::Prefabs::Instantiate("Prefabs/Thing");
+    eng::GameObject* g = eng::Prefabs::Instantiate(eng::TemplateKey{"Prefabs/Thing"});
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->name, "Thing");
     EXPECT_EQ(g->GetComponent<CountsChildren>()->seen, 2u);
-    EXPECT_EQ(eng::Prefabs::Instantiate("Prefabs/Nothing"), nullptr);  // logged, no crash
+    EXPECT_EQ(eng::Prefabs::Instantiate(eng::TemplateKey{"Prefabs/Nothing"}), nullptr);  // logged, no crash
 }
 
 }  // namespace

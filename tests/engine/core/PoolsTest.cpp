@@ -8,6 +8,7 @@
 #include "engine/core/BlockPool.h"
 #include "engine/core/InlineFunction.h"
 #include "engine/core/Log.h"
+#include "engine/core/SlotList.h"
 
 namespace {
 
@@ -103,6 +104,29 @@ TEST(InlineFunctionTest, CallsItsCallableAndDestroysWhatItHoldsOnceWhereverItWas
     }
     EXPECT_EQ(held.use_count(), 1);
     EXPECT_FALSE(Fn{});
+}
+
+TEST(SlotListTest, LeavingMovesTheLastIntoTheGapAndEveryItemStillKnowsItsPlace) {
+    struct Item {
+        int id;
+        std::size_t slot = eng::SlotList<Item>::kNone;
+    };
+    eng::SlotList<Item> list;
+    Item a{1}, b{2}, c{3}, d{4};
+    for (Item* i : {&a, &b, &c, &d}) list.Add(i, i->slot);
+    list.Add(&b, b.slot);  // already in: once only
+    ASSERT_EQ(list.size(), 4u);
+
+    list.Remove(b.slot);
+    EXPECT_EQ(b.slot, eng::SlotList<Item>::kNone);
+    list.Remove(b.slot);  // not in: nothing
+    list.Remove(d.slot);  // the last one
+    list.Remove(a.slot);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.items()[0], &c);
+    EXPECT_EQ(c.slot, 0u);
+    list.Add(&a, a.slot);
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list.items()[i]->slot, i);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <vector>
 
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/routine/Routine.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

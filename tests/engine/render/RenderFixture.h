@@ -14,10 +14,10 @@
 
 namespace test {
 
-// The test sprites live beside the tests, wherever the binary is run from (__FILE__ may be
-// relative to the build folder when the compiler cache rewrites paths).
+// The test sprites live beside the tests, wherever the binary is run from (__FILE__ may be relative
+// to the build folder when the compiler is run through a cache).
 inline std::string TestDataDir() {
-    return SUSHI_SOURCE_DIR "/tests/data";
+    return (std::filesystem::path(SUSHI_SOURCE_DIR) / "tests" / "data").string();
 }
 
 // A blank engine with the test sprites, the reference camera and a headless renderer at the

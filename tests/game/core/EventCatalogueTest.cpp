@@ -12,38 +12,16 @@
 #include <vector>
 
 #include "game/core/Events.h"
+#include "tests/support/GameSources.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kRoot = SUSHI_SOURCE_DIR;
-// The code that makes up the game; tests and benchmarks raise names of their own.
-const char* const kGameDirs[] = {"app", "platform", "game", "content"};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct Source {
-    std::string path;
-    std::string text;
-};
-
-std::vector<Source> GameSources() {
-    std::vector<Source> out;
-    for (const char* dir : kGameDirs) {
-        for (const auto& e : fs::recursive_directory_iterator(kRoot / dir)) {
-            const auto ext = e.path().extension();
-            if (e.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-                out.push_back({fs::relative(e.path(), kRoot).string(), ReadAll(e.path())});
-        }
-    }
-    return out;
-}
+using test::GameSources;
+using test::ReadAll;
+using test::Source;
 
 // The catalogue as declared: constant name -> value.
 std::map<std::string, std::string> DeclaredNames() {

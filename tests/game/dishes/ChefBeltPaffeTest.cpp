@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/EffectPool.h"
@@ -209,7 +210,7 @@ class PaffeTest : public test::DishWorld {
     void SetUp() override {
         DishWorld::SetUp();
         Listen({"PaffeTapped"});
-        eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
+        eng::GameObject* item = eng::Prefabs::Instantiate(game::templates::kPaffe);
         item->transform().SetPosition({1.0f, -0.9f});
         root = item;
         paffe = item->GetChild(0)->GetComponent<game::Paffe>();
@@ -260,7 +261,7 @@ TEST_F(PaffeTest, ADeadPowerUpCannotBeTaken) {
 // A power-up swiped off screen goes back to the pool; taken again, it rides and answers a tap as
 // a new one does, with a new number, and the tap gives it back once more.
 TEST_F(BeltTest, APowerUpTakenAgainFromThePoolRidesAndTapsAsANewOne) {
-    const std::string key = "Prefabs/Paffe";
+    const eng::TemplateKey& key = game::templates::kPaffe;
     auto take = [&] {
         eng::GameObject* g = game::EffectPool::Take(key);
         g->transform().SetPosition({1.0f, -0.9f});

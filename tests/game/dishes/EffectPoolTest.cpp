@@ -6,12 +6,13 @@
 #include "engine/core/Random.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
 #include "tests/game/dishes/DishWorld.h"
 
 namespace {
 
-const std::string kBurst = "Prefabs/ParticleSushiEaten";
+const eng::TemplateKey& kBurst = game::templates::kParticleSushiEaten;
 
 class EffectPoolTest : public test::DishWorld {};
 

@@ -15,7 +15,7 @@ class Waking : public eng::Behaviour {
 
 class ParkedTemplatesTest : public test::TestWorld {
   protected:
-    static constexpr const char* kKey = "Prefabs/ParkedProbe";
+    static inline const eng::TemplateKey kKey{"Prefabs/ParkedProbe"};
     void SetUp() override {
         TestWorld::SetUp();
         Waking::awoken = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Graphic.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/GameWorld.h"
@@ -50,7 +51,7 @@ class SceneFadeTest : public test::GameWorld {
     }
 
     game::SceneFadeTransition* Fader(eng::Color color, Speeds s) {
-        eng::GameObject* f = eng::Prefabs::Instantiate("Prefabs/SceneFader");
+        eng::GameObject* f = eng::Prefabs::Instantiate(game::templates::kSceneFader);
         auto* fader = f->GetComponent<game::SceneFadeTransition>();
         fader->_color = color;
         fader->speedFadeIn = s.in;

@@ -4,6 +4,7 @@
 
 #include "content/Build.h"
 #include "engine/assets/Prefabs.h"
+#include "game/core/Templates.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PowerUp.h"
 #include "game/modes/FlyingSushiMode.h"
@@ -79,7 +80,7 @@ class BonusScene : public GameScene {
 
     // A live power-up riding the belt in view.
     game::Paffe* PutPowerUpOnBelt(float x = 0.9f) {
-        eng::GameObject* item = eng::Prefabs::Instantiate("Prefabs/Paffe");
+        eng::GameObject* item = eng::Prefabs::Instantiate(game::templates::kPaffe);
         item->transform().SetPosition({x, content::layout::kBeltY});
         game::EventManager::TriggerEvent(game::events::PaffeSpawned, item);
         Step();

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
+#include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/Paffe.h"
@@ -363,7 +364,7 @@ class DialogBox : public test::GameWorld {
 };
 
 TEST_F(DialogBox, TakesOneTapBetweenItsEntranceAndItsExit) {
-    eng::GameObject* box = eng::Prefabs::Instantiate("Prefabs/DiaologueBoxer");
+    eng::GameObject* box = eng::Prefabs::Instantiate(game::templates::kDiaologueBoxer);
     auto* manager = box->GetComponent<game::DialogManager>();
     manager->onOut = game::Listener::Of<&DialogBox::Out>(this);
     eng::Ref<eng::GameObject> alive(box);

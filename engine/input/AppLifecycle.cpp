@@ -1,4 +1,4 @@
-#include "engine/app/AppLifecycle.h"
+#include "engine/input/AppLifecycle.h"
 
 #include <algorithm>
 
