@@ -34,7 +34,7 @@ void WorldDrawable::UnregisterDrawable() {
 }
 
 void WorldDrawable::PrepareAll(const DrawContext& ctx) {
-    for (WorldDrawable* d : All()) d->PrepareWorld(ctx);
+    for (WorldDrawable* d : All().items()) d->PrepareWorld(ctx);
 }
 
 void WorldDrawable::CollectVisible(std::vector<WorldDrawable*>& out) {

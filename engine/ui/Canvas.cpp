@@ -60,7 +60,7 @@ void Canvas::CollectActive(std::vector<Canvas*>& out) {
 
 void Canvas::CollectRoots(std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : All())
+    for (Canvas* c : All().items())
         if (!c->IsDestroying() && !(c->gameObject()->parent() && Above(c->gameObject()->parent())))
             out.push_back(c);
 }
