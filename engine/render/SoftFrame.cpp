@@ -131,39 +131,9 @@ void Frame::Clear(uint32_t argb) {
     Push(c);
 }
 
-void Frame::Fill(int x, int y, int w, int h, uint32_t argb) {
-    Cmd c{};
-    c.kind = Kind::Fill;
-    c.covers = (argb >> 24) == 0xff;
-    c.argb = argb;
-    c.box[0] = std::max(x, 0);
-    c.box[1] = std::max(y, 0);
-    c.box[2] = std::min(x + w, _canvas.width);
-    c.box[3] = std::min(y + h, _canvas.height);
-    if ((argb >> 24) != 0) Push(c);
-}
-
-void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY) {
-    Cmd c{};
-    c.kind = Kind::Gradient;
-    c.covers = false;
-    c.argb = from;
-    c.argbTo = to;
-    c.fromY = fromY;
-    c.toY = toY;
-    c.box[0] = std::max(x, 0);
-    c.box[1] = std::max(y, 0);
-    c.box[2] = std::min(x + w, _canvas.width);
-    c.box[3] = std::min(y + h, _canvas.height);
-    Push(c);
-}
-
-void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
+Frame::Cmd Frame::Boxed(Kind kind, int x, int y, int w, int h) const {
     Cmd c{};
     c.kind = kind;
-    c.covers = !paint.blend && paint.Plain();
-    c.paint = paint;
-    c.image = src;
     c.x = x;
     c.y = y;
     c.w = w;
@@ -172,6 +142,30 @@ void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const
     c.box[1] = std::max(y, 0);
     c.box[2] = std::min(x + w, _canvas.width);
     c.box[3] = std::min(y + h, _canvas.height);
+    return c;
+}
+
+void Frame::Fill(int x, int y, int w, int h, uint32_t argb) {
+    Cmd c = Boxed(Kind::Fill, x, y, w, h);
+    c.covers = (argb >> 24) == 0xff;
+    c.argb = argb;
+    if ((argb >> 24) != 0) Push(c);
+}
+
+void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY) {
+    Cmd c = Boxed(Kind::Gradient, x, y, w, h);
+    c.argb = from;
+    c.argbTo = to;
+    c.fromY = fromY;
+    c.toY = toY;
+    Push(c);
+}
+
+void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
+    Cmd c = Boxed(kind, x, y, w, h);
+    c.covers = !paint.blend && paint.Plain();
+    c.paint = paint;
+    c.image = src;
     Push(c);
 }
 
