@@ -1,7 +1,9 @@
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "app/GameReplays.h"
 #include "content/Content.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Replay.h"
@@ -19,6 +21,8 @@
 #include "platform/LocalRewardedVideo.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kCloudQuitWait{2000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
@@ -49,6 +53,8 @@ struct Options {
     std::string cloudFail;
     bool cloudDump = false;
     std::string replayPath;
+    std::string verifyPath;
+    std::string recordGame;
     // A window skips the blank part of the boot fade; a replay boots as its recording did
     // (recordings without the option were all made with the full fade).
     std::string boot;
@@ -78,7 +84,8 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
         ->check([](const std::string& t) {
             char* end = nullptr;
             const double v = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < 0.001 || v > 0.5)
+            if (t.empty() || *end != '\0' || !std::isfinite(v) || v < eng::ReplayHeader::kMinStep ||
+                v > eng::ReplayHeader::kMaxStep)
                 return "the step is a number of seconds from 0.001 to 0.5, not '" + t + "'";
             return std::string();
         });
@@ -100,9 +107,9 @@ void DeclareRunOptions(CLI::App& cli, Options& o) {
     cli.add_option("--input", config.inputScript, "Touch script: one JSON object a line")
         ->check(CLI::ExistingFile);
     cli.add_option("--width", config.width, "Window or headless picture width in pixels")
-        ->check(CLI::Range(90, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinWidth, eng::ReplayHeader::kMaxSide));
     cli.add_option("--height", config.height, "Window or headless picture height in pixels")
-        ->check(CLI::Range(160, 4096));
+        ->check(CLI::Range(eng::ReplayHeader::kMinHeight, eng::ReplayHeader::kMaxSide));
 }
 
 // What the game around the counter does: settings, adverts, a bot, the network.
@@ -157,6 +164,14 @@ void DeclareRecordOptions(CLI::App& cli, Options& o) {
                    "Write a replay of this run to FILE (attach it to a bug report)");
     cli.add_option("--replay", o.replayPath, "Play a replay written by --record (headless or in a window)")
         ->excludes("--record");
+    cli.add_option(
+        "--record-game", o.recordGame,
+        "Write the replay of each finished game at the counter (scene load to bill or death) to FILE, "
+        "replacing the one before: what the score server verifies");
+    cli.add_option("--verify", o.verifyPath,
+                   "Play the replay of one game (written by --record-game) as the score server does, print "
+                   "{\"ok\", \"reason\", \"score\", \"plates\", \"died\"} as JSON and exit (1 when it "
+                   "does not prove its result)");
     cli.add_option("--trace", o.tracePath,
                    "Write every raised event as a JSON line to FILE ('-' for standard output)");
 }
@@ -205,7 +220,6 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
         ParseWhole(o.framesText, n);
         config.frames = static_cast<int64_t>(n);
     }
-    game::PrefsManager::DeclareKeyKinds();
     for (const std::string& kv : o.prefs) {
         const size_t eq = kv.find('=');
         config.prefs.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
@@ -223,7 +237,8 @@ bool ApplyOptions(const CLI::App& cli, Options& o) {
     std::string bad;
     platform::LocalCloudGames::ParseFailList(o.cloudFail, o.cloud, bad);
     if (o.cloud.cloudDir.empty() || o.cloudDump) {
-        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir);
+        // Only named here: the run makes the folder (and says if it cannot), a dump only looks.
+        const std::string data = eng::AppRunner::PrepareDataDir(config.dataDir, false);
         o.cloud.deviceDir = data;
         if (o.cloud.cloudDir.empty() && !data.empty()) o.cloud.cloudDir = data + "/cloud";
     }
@@ -247,6 +262,8 @@ void Boot(Options& o) {
     o.cloud.deviceDir = eng::AppRunner::dataDir();
     platform::LocalCloudGames::options = o.cloud;
     platform::CloudGames::Reset();
+    // A quit waits a little for the cloud's answers; the next start does what is left.
+    eng::AppRunner::AtQuit([] { platform::CloudGames::service().DrainPending(kCloudQuitWait); });
     content::RegisterAll();
     const std::string& first = o.scene.empty() ? content::FirstScene() : o.scene;
     if (!eng::SceneManager::HasScene(first)) {
@@ -283,7 +300,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--audio-out records a headless run; add --headless\n");
         return 2;
     }
+    if (!o.verifyPath.empty()) return app::VerifyReplayFile(o.verifyPath);
     o.boot = o.config.headless ? "full" : "quick";
+    // Settings from the command line and from a replay are read with the kinds the game reads.
+    game::PrefsManager::DeclareKeyKinds();
     eng::ReplayReader replay;
     if (!o.replayPath.empty() && !TakeReplay(o, replay)) return 2;
     if (!ApplyOptions(cli, o)) return 2;
@@ -297,6 +317,7 @@ int main(int argc, char** argv) {
         game::EventManager::SetObserver(&tracer);
     }
 
+    if (!o.recordGame.empty()) app::WriteFinishedGamesTo(o.recordGame);
     eng::AppRunner runner;
     int code = runner.Run(o.config, [&] { Boot(o); });
     game::EventManager::SetObserver(nullptr);

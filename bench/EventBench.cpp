@@ -25,14 +25,14 @@ void BM_RaiseWithListeners(benchmark::State& state) {
     for (int i = 0; i < listeners; ++i) {
         auto* c = eng::CreateGameObject("listener")->AddComponent<Counter>();
         counters.push_back(c);
-        game::EventManager::StartListening(game::events::SushiTapped,
-                                           game::Listener::Of<&Counter::OnEvent>(c));
+        game::EventManager::ListenUntyped(game::events::SushiTapped,
+                                          game::Listener::Of<&Counter::OnEvent>(c));
     }
-    game::EventManager::TriggerEvent(game::events::SushiTapped, game::Payload(counters[0]));  // warm-up
+    game::EventManager::RaiseUntyped(game::events::SushiTapped, game::Payload(counters[0]));  // warm-up
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {
-        game::EventManager::TriggerEvent(game::events::SushiTapped, game::Payload(counters[0]));
+        game::EventManager::RaiseUntyped(game::events::SushiTapped, game::Payload(counters[0]));
         ++raises;
     }
     const uint64_t allocs = bench::Allocations() - before;
@@ -51,7 +51,7 @@ class Chain : public eng::Behaviour {
     int hits = 0;
     void OnEvent(const game::Payload& p) {
         ++hits;
-        if (!next.empty()) game::EventManager::TriggerEvent(game::EventName{next}, p);
+        if (!next.empty()) game::EventManager::RaiseUntyped(game::EventName{next}, p);
     }
 };
 
@@ -65,21 +65,21 @@ void BM_RaiseNested(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             auto* c = eng::CreateGameObject("listener")->AddComponent<Chain>();
             if (k == 0 && d + 1 < depth) c->next = names[static_cast<size_t>(d + 1)];
-            game::EventManager::StartListening(game::EventName{names[static_cast<size_t>(d)]},
-                                               game::Listener::Of<&Chain::OnEvent>(c));
+            game::EventManager::ListenUntyped(game::EventName{names[static_cast<size_t>(d)]},
+                                              game::Listener::Of<&Chain::OnEvent>(c));
         }
         auto* gone = eng::CreateGameObject("gone")->AddComponent<Chain>();
-        game::EventManager::StartListening(game::EventName{names[static_cast<size_t>(d)]},
-                                           game::Listener::Of<&Chain::OnEvent>(gone));
+        game::EventManager::ListenUntyped(game::EventName{names[static_cast<size_t>(d)]},
+                                          game::Listener::Of<&Chain::OnEvent>(gone));
         eng::Destroy(gone->gameObject());
     }
     eng::Engine::Step(1.0f / 60.0f);  // the destroyed owners go at the end of the frame
-    game::EventManager::TriggerEvent(
+    game::EventManager::RaiseUntyped(
         game::EventName{names[0]});  // warm-up: drops the stale ones, sizes the stack
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {
-        game::EventManager::TriggerEvent(game::EventName{names[0]});
+        game::EventManager::RaiseUntyped(game::EventName{names[0]});
         ++raises;
     }
     const uint64_t allocs = bench::Allocations() - before;
@@ -97,7 +97,7 @@ void BM_RaiseUnknown(benchmark::State& state) {
     const uint64_t before = bench::Allocations();
     int64_t raises = 0;
     for (auto _ : state) {
-        game::EventManager::TriggerEvent(game::EventName{"NobodyListens"});
+        game::EventManager::RaiseUntyped(game::EventName{"NobodyListens"});
         ++raises;
     }
     state.counters["allocs_per_raise"] =

@@ -3,6 +3,7 @@
 #include "content/Build.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Sprite.h"
+#include "game/core/AnimatorNames.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/ConveyorBelt.h"
 
@@ -51,9 +52,9 @@ ClipPtr GestureClip(const Gesture& g) {
     clip->AddCurve(kHeadPath, AnimProperty::Sprite)
         .Key(0.0f, eng::Sprites::Load("Sprites/Chef/HeadHappy"))
         .Key(g.length * 0.9f, eng::Sprites::Load("Sprites/Chef/Head"));
-    if (g.request) clip->AddEvent(top, "SpawnSushiRequest", g.request);
+    if (g.request) clip->AddEvent(top, game::messages::SpawnSushiRequest, g.request);
     if (g.midEvent) clip->AddEvent(top, g.midEvent);
-    clip->AddEvent(g.length, "OnAnimationEnd", g.state);
+    clip->AddEvent(g.length, game::messages::OnAnimationEnd, g.state);
     return clip;
 }
 
@@ -72,23 +73,23 @@ std::shared_ptr<const eng::AnimatorController> ChefController() {
         // The table and the start of the throwing come first: their triggers are set together
         // with the first order's, and must win over it.
         const Gesture gestures[] = {
-            {"WoodenTable", nullptr, "SpawnWoodenTable", 0.7f, -150.0f, 150.0f},
-            {"ServeAirStart", nullptr, nullptr, 0.55f, -165.0f, 165.0f},
-            {"CenterDish", "dish;Center;CenterDish", nullptr, 0.5f, 15.0f, -38.0f},
-            {"LeftDish", "dish;Left;LeftDish", nullptr, 0.5f, -58.0f, -10.0f},
-            {"RightDish", "dish;Right;RightDish", nullptr, 0.5f, 10.0f, 58.0f},
-            {"TableSushi", "wooden_table;Table;TableSushi", nullptr, 0.45f, -30.0f, 30.0f},
-            {"AirSushi", "flying;Air;AirSushi", nullptr, 0.8f, -20.0f, 165.0f},
+            {game::params::WoodenTable, nullptr, game::messages::SpawnWoodenTable, 0.7f, -150.0f, 150.0f},
+            {game::params::ServeAirStart, nullptr, nullptr, 0.55f, -165.0f, 165.0f},
+            {game::params::CenterDish, "dish;Center;CenterDish", nullptr, 0.5f, 15.0f, -38.0f},
+            {game::params::LeftDish, "dish;Left;LeftDish", nullptr, 0.5f, -58.0f, -10.0f},
+            {game::params::RightDish, "dish;Right;RightDish", nullptr, 0.5f, 10.0f, 58.0f},
+            {game::params::TableSushi, "wooden_table;Table;TableSushi", nullptr, 0.45f, -30.0f, 30.0f},
+            {game::params::AirSushi, "flying;Air;AirSushi", nullptr, 0.8f, -20.0f, 165.0f},
         };
         auto c = std::make_shared<eng::AnimatorController>("Chef");
-        c->AddState("Idle", IdleClip());
+        c->AddState(game::states::Idle, IdleClip());
         for (const Gesture& g : gestures) {
             c->AddTrigger(g.state);
             c->AddState(g.state, GestureClip(g));
-            c->AddTransition("Idle", g.state).WhenTrigger(g.state);
-            c->AddTransition(g.state, "Idle").WhenTrigger(g.state);
+            c->AddTransition(game::states::Idle, g.state).WhenTrigger(g.state);
+            c->AddTransition(g.state, game::states::Idle).WhenTrigger(g.state);
         }
-        c->SetDefaultState("Idle");
+        c->SetDefaultState(game::states::Idle);
         return c;
     }();
     return controller;
@@ -149,12 +150,12 @@ eng::GameObject* BuildBelt() {
     slat->tileStep = kSlatSpacing;
     auto tick = Clip("BeltTick", 1.0f, true);
     for (int i = 1; i <= kTicksPerSecond; ++i)
-        tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, "Move");
+        tick->AddEvent(static_cast<float>(i) / kTicksPerSecond, game::messages::Move);
     tick->AddCurve("Slats", AnimProperty::LocalPositionX, Interpolation::Linear)
         .Key(0.0f, 0.0f)
         .Key(1.0f, -kPeriod);
     auto c = std::make_shared<eng::AnimatorController>("Belt");
-    c->AddState("Run", tick);
+    c->AddState(game::states::Run, tick);
     belt->AddComponent<eng::Animator>()->SetController(c);
     belt->AddComponent<game::ConveyorBelt>();
     return belt;

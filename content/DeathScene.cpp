@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/PressToContinueScript.h"
@@ -56,7 +57,7 @@ std::shared_ptr<const eng::AnimatorController> WritingController() {
             .Key(0.8f, eng::Color::Hex("#7a2a8a"))
             .Key(1.6f, eng::Color::Hex("#2b2b2b"));
         auto c = std::make_shared<eng::AnimatorController>("Writing");
-        c->AddState("Glow", glow);
+        c->AddState(game::states::Glow, glow);
         return c;
     }();
     return controller;
@@ -76,9 +77,9 @@ std::shared_ptr<const eng::AnimatorController> PromptController() {
             .Key(0.7f, 0.55f)
             .Key(1.4f, 1.0f);
         auto c = std::make_shared<eng::AnimatorController>("Prompt");
-        c->AddState("Appear", appear);
-        c->AddState("Breathe", breathe);
-        c->AddTransition("Appear", "Breathe").WithExitTime(1.0f);
+        c->AddState(game::states::Appear, appear);
+        c->AddState(game::states::Breathe, breathe);
+        c->AddTransition(game::states::Appear, game::states::Breathe).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -132,7 +133,7 @@ void BuildGhost() {
         .Key(1.5f, 6.0f)
         .Key(3.0f, -6.0f);
     auto c = std::make_shared<eng::AnimatorController>("Ghost");
-    c->AddState("Drift", drift);
+    c->AddState(game::states::Drift, drift);
     auto* a = ghost->AddComponent<eng::Animator>();
     a->SetController(c);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;

@@ -6,6 +6,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Paffe.h"
@@ -37,7 +38,7 @@ ClipPtr ServeClip(const std::string& name, Vec2 to, float length) {
     clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::EaseInOut)
         .Key(0.0f, 8.0f)
         .Key(length, 0.0f);
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
@@ -60,14 +61,14 @@ ClipPtr AirClip() {
     clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear)
         .Key(0.0f, 0.0f)
         .Key(atTheEdge, -360.0f);
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
 std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("SushiEntrance");
-        c->AddState("Pooled");
+        c->AddState(game::states::Pooled);
         // A plate plays the state named after its spot.
         auto serve = [&](game::ServingSpot spot, Vec2 to, float length) {
             const std::string name(game::SpotName(spot));
@@ -78,7 +79,7 @@ std::shared_ptr<const eng::AnimatorController> SushiEntranceController() {
         serve(game::ServingSpot::Right, layout::kRightSpot, 0.4f);
         serve(game::ServingSpot::Table, layout::kTableSpot, 0.3f);
         c->AddState(std::string(game::SpotName(game::ServingSpot::Air)), AirClip());
-        c->SetDefaultState("Pooled");
+        c->SetDefaultState(game::states::Pooled);
         return c;
     }();
     return controller;
@@ -112,7 +113,7 @@ void BuildSkull(eng::GameObject* root) {
     auto clip = Clip("SkullPulse", 0.8f, true);
     AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.18f, 1.18f});
     auto c = std::make_shared<eng::AnimatorController>("Skull");
-    c->AddState("Pulse", clip);
+    c->AddState(game::states::Pulse, clip);
     mark->AddComponent<eng::Animator>()->SetController(c);
 }
 
@@ -169,16 +170,16 @@ ClipPtr TableEntrance() {
     clip->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
         .Key(0.0f, Vec2{0.7f, 0.7f})
         .Key(length, Vec2{1.0f, 1.0f});
-    clip->AddEvent(length, "OnAnimationEnd");
+    clip->AddEvent(length, game::messages::OnAnimationEnd);
     return clip;
 }
 
 std::shared_ptr<const eng::AnimatorController> WoodenTableController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("WoodenTable");
-        c->AddState("Arrive", TableEntrance());
-        c->AddState("Stay");
-        c->AddTransition("Arrive", "Stay").WithExitTime(1.0f);
+        c->AddState(game::states::Arrive, TableEntrance());
+        c->AddState(game::states::Stay);
+        c->AddTransition(game::states::Arrive, game::states::Stay).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -197,7 +198,7 @@ std::shared_ptr<const eng::AnimatorController> PaffeGlowController() {
         auto bob = Clip("PaffeGlow", 1.2f, true);
         AddScaleBreath(*bob, "", Vec2{0.9f, 0.9f}, Vec2{1.1f, 1.1f});
         auto c = std::make_shared<eng::AnimatorController>("PaffeGlow");
-        c->AddState("Glow", bob);
+        c->AddState(game::states::Glow, bob);
         return c;
     }();
     return controller;

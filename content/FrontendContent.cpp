@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
@@ -87,19 +88,19 @@ ClipPtr AlphaClip(const std::string& name, const char* path, float from, float t
 std::shared_ptr<const eng::AnimatorController> SceneFaderController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("SceneFader");
-        c->AddBool("FadeIn");
-        c->AddBool("FadeOut");
+        c->AddBool(game::params::FadeIn);
+        c->AddBool(game::params::FadeOut);
         auto idle = Clip("FaderIdle", 0.1f);
         idle->AddCurve("Cover", AnimProperty::Alpha).Key(0.0f, 0.0f);
         auto in = AlphaClip("FadeIn", "Cover", 0.0f, 1.0f, kSceneFadeLength);
-        in->AddEvent(kSceneFadeLength, "OnFadeInEnd");
+        in->AddEvent(kSceneFadeLength, game::messages::OnFadeInEnd);
         auto out = AlphaClip("FadeOut", "Cover", 1.0f, 0.0f, kSceneFadeLength);
-        out->AddEvent(kSceneFadeLength, "OnFadeOutEnd");
-        c->AddState("Idle", idle);
-        c->AddState("FadeIn", in);
-        c->AddState("FadeOut", out);
-        c->AddTransition("Idle", "FadeIn").WhenBool("FadeIn", true);
-        c->AddTransition("FadeIn", "FadeOut").WhenBool("FadeOut", true);
+        out->AddEvent(kSceneFadeLength, game::messages::OnFadeOutEnd);
+        c->AddState(game::states::Idle, idle);
+        c->AddState(game::states::FadeIn, in);
+        c->AddState(game::states::FadeOut, out);
+        c->AddTransition(game::states::Idle, game::states::FadeIn).WhenBool(game::params::FadeIn, true);
+        c->AddTransition(game::states::FadeIn, game::states::FadeOut).WhenBool(game::params::FadeOut, true);
         return c;
     }();
     return controller;
@@ -119,16 +120,18 @@ void BuildSceneFader(eng::GameObject* root) {
 std::shared_ptr<const eng::AnimatorController> MenuFaderController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("MenuFader");
-        c->AddTrigger("fade");
+        c->AddTrigger(game::params::fade);
         auto clear = Clip("MenuClear", 0.1f);
         clear->AddCurve("Dim", AnimProperty::Alpha).Key(0.0f, 0.0f);
-        c->AddState("Clear", clear);
-        c->AddState("Dimming", AlphaClip("MenuDimming", "Dim", 0.0f, kMenuDimAlpha, kMenuDimLength));
-        c->AddState("Clearing", AlphaClip("MenuClearing", "Dim", kMenuDimAlpha, 0.0f, kMenuDimLength));
-        c->AddTransition("Clear", "Dimming").WhenTrigger("fade");
-        c->AddTransition("Dimming", "Clearing").WhenTrigger("fade");
-        c->AddTransition("Clearing", "Dimming").WhenTrigger("fade");
-        c->AddTransition("Clearing", "Clear").WithExitTime(1.0f);
+        c->AddState(game::states::Clear, clear);
+        c->AddState(game::states::Dimming,
+                    AlphaClip("MenuDimming", "Dim", 0.0f, kMenuDimAlpha, kMenuDimLength));
+        c->AddState(game::states::Clearing,
+                    AlphaClip("MenuClearing", "Dim", kMenuDimAlpha, 0.0f, kMenuDimLength));
+        c->AddTransition(game::states::Clear, game::states::Dimming).WhenTrigger(game::params::fade);
+        c->AddTransition(game::states::Dimming, game::states::Clearing).WhenTrigger(game::params::fade);
+        c->AddTransition(game::states::Clearing, game::states::Dimming).WhenTrigger(game::params::fade);
+        c->AddTransition(game::states::Clearing, game::states::Clear).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -210,24 +213,24 @@ std::shared_ptr<const eng::AnimatorController> MenuTileController(float shownY, 
         .Key(kDropTime, shownY)
         .Key(kBounceTime, shownY + kBounceHeight)
         .Key(kLowerLength, shownY);
-    lower->AddEvent(0.0f, "OnOptionsDownStart");
-    lower->AddEvent(kLowerLength, "OnOptionsDown");
+    lower->AddEvent(0.0f, game::messages::OnOptionsDownStart);
+    lower->AddEvent(kLowerLength, game::messages::OnOptionsDown);
     auto raise = Clip("TileUp", kRaiseLength);
     raise->AddCurve("0", AnimProperty::LocalPositionY, Interpolation::EaseInOut)
         .Key(0.0f, shownY)
         .Key(kLiftTime, shownY - kLiftHeight)
         .Key(kRaiseLength, hiddenY);
-    raise->AddEvent(0.0f, "OnOptionsUpStart");
-    raise->AddEvent(kRaiseLength, "OnOptionsUp");
+    raise->AddEvent(0.0f, game::messages::OnOptionsUpStart);
+    raise->AddEvent(kRaiseLength, game::messages::OnOptionsUp);
 
     auto c = std::make_shared<eng::AnimatorController>("MenuTile");
-    c->AddBool("Down");
-    c->AddState("Raised");
-    c->AddState("GoingDown", lower);
-    c->AddState("GoingUp", raise);
-    c->AddTransition("Raised", "GoingDown").WhenBool("Down", true);
-    c->AddTransition("GoingDown", "GoingUp").WhenBool("Down", false);
-    c->AddTransition("GoingUp", "GoingDown").WhenBool("Down", true);
+    c->AddBool(game::params::Down);
+    c->AddState(game::states::Raised);
+    c->AddState(game::states::GoingDown, lower);
+    c->AddState(game::states::GoingUp, raise);
+    c->AddTransition(game::states::Raised, game::states::GoingDown).WhenBool(game::params::Down, true);
+    c->AddTransition(game::states::GoingDown, game::states::GoingUp).WhenBool(game::params::Down, false);
+    c->AddTransition(game::states::GoingUp, game::states::GoingDown).WhenBool(game::params::Down, true);
     made.push_back({shownY, hiddenY, c});
     return c;
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
 #include "game/core/Templates.h"
@@ -41,6 +42,7 @@
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
+#include "game/replay/GameRecorder.h"
 #include "game/services/AdShowScript.h"
 
 namespace content {
@@ -78,7 +80,7 @@ std::shared_ptr<const eng::AnimatorController> CupController() {
             .Key(0.25f, -10.0f)
             .Key(0.37f, 6.0f)
             .Key(0.5f, 0.0f);
-        wobble->AddEvent(0.5f, "onRefillEnd");
+        wobble->AddEvent(0.5f, game::messages::onRefillEnd);
         auto drink = Clip("CupDrink", 0.6f);
         drink->AddCurve("Cup", AnimProperty::LocalRotation, Interpolation::EaseInOut)
             .Key(0.0f, 0.0f)
@@ -87,17 +89,17 @@ std::shared_ptr<const eng::AnimatorController> CupController() {
         drink->AddCurve("Cup", AnimProperty::Sprite)
             .Key(0.0f, eng::Sprites::Load("Sprites/Scene/TeaCupEmpty"))
             .Key(0.45f, eng::Sprites::Load("Sprites/Scene/TeaCup"));
-        drink->AddEvent(0.6f, "onDrinkEnd");
+        drink->AddEvent(0.6f, game::messages::onDrinkEnd);
         auto c = std::make_shared<eng::AnimatorController>("TeaCup");
-        c->AddTrigger("DrinkRefill");
-        c->AddTrigger("Drink");
-        c->AddState("Still");
-        c->AddState("Refill", wobble);
-        c->AddState("Drink", drink);
-        c->AddTransition("Still", "Refill").WhenTrigger("DrinkRefill");
-        c->AddTransition("Refill", "Still").WhenTrigger("DrinkRefill");
-        c->AddTransition("Still", "Drink").WhenTrigger("Drink");
-        c->AddTransition("Drink", "Still").WhenTrigger("Drink");
+        c->AddTrigger(game::params::DrinkRefill);
+        c->AddTrigger(game::params::Drink);
+        c->AddState(game::states::Still);
+        c->AddState(game::states::Refill, wobble);
+        c->AddState(game::states::Drink, drink);
+        c->AddTransition(game::states::Still, game::states::Refill).WhenTrigger(game::params::DrinkRefill);
+        c->AddTransition(game::states::Refill, game::states::Still).WhenTrigger(game::params::DrinkRefill);
+        c->AddTransition(game::states::Still, game::states::Drink).WhenTrigger(game::params::Drink);
+        c->AddTransition(game::states::Drink, game::states::Still).WhenTrigger(game::params::Drink);
         return c;
     }();
     return controller;
@@ -127,7 +129,7 @@ void BuildDrinkText(eng::GameObject* root) {
         auto breathe = Clip("DrinkBreathe", 0.7f, true);
         AddScaleBreath(*breathe, "0", Vec2{1.0f, 1.0f}, Vec2{1.1f, 1.1f});
         auto c = std::make_shared<eng::AnimatorController>("DrinkText");
-        c->AddState("Breathe", breathe);
+        c->AddState(game::states::Breathe, breathe);
         return c;
     }();
     auto* a = root->AddComponent<eng::Animator>();
@@ -236,7 +238,7 @@ std::shared_ptr<const eng::AnimatorController> BillController() {
         enter->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseOutBack)
             .Key(0.0f, Vec2{0.0f, kBillHidden})
             .Key(0.55f, Vec2{0.0f, kBillRest});
-        enter->AddEvent(0.55f, "OnAnimationEnd");
+        enter->AddEvent(0.55f, game::messages::OnAnimationEnd);
         auto shown = Clip("BillShown", 0.1f);
         shown->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillRest});
         auto exit = Clip("BillExit", 0.45f);
@@ -246,15 +248,15 @@ std::shared_ptr<const eng::AnimatorController> BillController() {
         auto hidden = Clip("BillHidden", 0.1f);
         hidden->AddCurve("0", AnimProperty::LocalPosition).Key(0.0f, Vec2{0.0f, kBillHidden});
         auto c = std::make_shared<eng::AnimatorController>("Bill");
-        c->AddBool("Enter");
-        c->AddBool("Exit");
-        c->AddState("Hidden", hidden);
-        c->AddState("Enter", enter);
-        c->AddState("Shown", shown);
-        c->AddState("Exit", exit);
-        c->AddTransition("Hidden", "Enter").WhenBool("Enter", true);
-        c->AddTransition("Enter", "Shown").WithExitTime(1.0f);
-        c->AddAnyStateTransition("Exit").WhenBool("Exit", true);
+        c->AddBool(game::params::Enter);
+        c->AddBool(game::params::Exit);
+        c->AddState(game::states::Hidden, hidden);
+        c->AddState(game::states::Enter, enter);
+        c->AddState(game::states::Shown, shown);
+        c->AddState(game::states::Exit, exit);
+        c->AddTransition(game::states::Hidden, game::states::Enter).WhenBool(game::params::Enter, true);
+        c->AddTransition(game::states::Enter, game::states::Shown).WithExitTime(1.0f);
+        c->AddAnyStateTransition(game::states::Exit).WhenBool(game::params::Exit, true);
         return c;
     }();
     return controller;
@@ -356,7 +358,7 @@ void BuildBill(eng::GameObject* root) {
 eng::GameObject* BuildMainCamera() {
     eng::GameObject* cam = eng::CreateGameObject("Main Camera");
     cam->AddComponent<eng::CameraRig>();
-    auto shake = Clip(game::ScalableCamera::kTremblingState, 0.36f);
+    auto shake = Clip(game::states::CameraTrembling, 0.36f);
     shake->AddCurve("", AnimProperty::LocalPosition, Interpolation::EaseInOut)
         .Key(0.0f, Vec2{0.0f, 0.0f})
         .Key(0.04f, Vec2{0.0f, -0.11f})
@@ -366,10 +368,10 @@ eng::GameObject* BuildMainCamera() {
         .Key(0.3f, Vec2{-0.012f, -0.01f})
         .Key(0.36f, Vec2{0.0f, 0.0f});
     auto c = std::make_shared<eng::AnimatorController>("MainCamera");
-    c->AddState("Still");
-    c->AddState(game::ScalableCamera::kTremblingState, shake);
-    c->SetDefaultState("Still");
-    c->AddTransition(game::ScalableCamera::kTremblingState, "Still").WithExitTime(1.0f);
+    c->AddState(game::states::Still);
+    c->AddState(game::states::CameraTrembling, shake);
+    c->SetDefaultState(game::states::Still);
+    c->AddTransition(game::states::CameraTrembling, game::states::Still).WithExitTime(1.0f);
     cam->AddComponent<eng::Animator>()->SetController(c);
     cam->AddComponent<game::ScalableCamera>();
     return cam;
@@ -416,6 +418,8 @@ void RegisterGameSceneContent() {
 }
 
 void BuildGameScene() {
+    // A game of its own from here: its random stream, its replay.
+    game::GameRecorder::BeginGame();
     // The process-wide objects first: every component below may subscribe as it wakes.
     CreateSceneHosts();
     for (int other : {kItemLayer, kCupRestLayer}) eng::Physics2D::IgnoreLayerCollision(kItemLayer, other);

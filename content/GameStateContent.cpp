@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/LabelView.h"
 #include "game/core/Templates.h"
 #include "game/gamestate/BoomScore.h"
@@ -49,14 +50,14 @@ std::shared_ptr<const eng::AnimatorController> ScoreController() {
         pop->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
             .Key(0.0f, Vec2{1.25f, 1.25f})
             .Key(0.22f, Vec2{1.0f, 1.0f});
-        pop->AddEvent(0.22f, "OnAnimationEnd");
+        pop->AddEvent(0.22f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("GlobalScore");
-        c->AddTrigger("boom");
-        c->AddState("Idle");
-        c->AddState("Boom", pop);
-        c->AddTransition("Idle", "Boom").WhenTrigger("boom");
-        c->AddTransition("Boom", "Idle").WhenTrigger("boom");
-        c->SetDefaultState("Idle");
+        c->AddTrigger(game::params::boom);
+        c->AddState(game::states::Idle);
+        c->AddState(game::states::Boom, pop);
+        c->AddTransition(game::states::Idle, game::states::Boom).WhenTrigger(game::params::boom);
+        c->AddTransition(game::states::Boom, game::states::Idle).WhenTrigger(game::params::boom);
+        c->SetDefaultState(game::states::Idle);
         return c;
     }();
     return controller;
@@ -91,7 +92,7 @@ std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
             .Key(0.25f, 8.0f)
             .Key(0.5f, -8.0f);
         auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
-        c->AddState("Pulse", pulse);
+        c->AddState(game::states::Pulse, pulse);
         return c;
     }();
     return controller;
@@ -119,7 +120,7 @@ void BuildWasabiStun(eng::GameObject* root) {
         .Key(0.3f, 1.0f)
         .Key(0.6f, 0.75f);
     auto c = std::make_shared<eng::AnimatorController>("WasabiStun");
-    c->AddState("Breathe", breathe);
+    c->AddState(game::states::Breathe, breathe);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(c);
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
@@ -153,9 +154,9 @@ void BuildSushiPriceText(eng::GameObject* root) {
             .Key(0.0f, 1.0f)
             .Key(0.55f, 1.0f)
             .Key(0.8f, 0.0f);
-        rise->AddEvent(0.8f, "OnAnimationEnd");
+        rise->AddEvent(0.8f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
-        c->AddState("Rise", rise);
+        c->AddState(game::states::Rise, rise);
         return c;
     }();
     root->AddComponent<eng::Animator>()->SetController(controller);
@@ -190,9 +191,9 @@ void BuildLevelUpBanner(eng::GameObject* root) {
             .Key(0.0f, 1.0f)
             .Key(1.0f, 1.0f)
             .Key(1.4f, 0.0f);
-        pop->AddEvent(1.4f, "OnAnimationEnd");
+        pop->AddEvent(1.4f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("LevelUpBanner");
-        c->AddState("Pop", pop);
+        c->AddState(game::states::Pop, pop);
         return c;
     }();
     root->AddComponent<eng::Animator>()->SetController(controller);
@@ -222,7 +223,7 @@ eng::GameObject* BuildHungerBar() {
         .Key(0.2f, eng::Color{1.0f, 0.82f, 0.55f, 1.0f})
         .Key(0.4f, eng::Color{1.0f, 1.0f, 1.0f, 1.0f});
     auto glowCtl = std::make_shared<eng::AnimatorController>("FrenzyGlow");
-    glowCtl->AddState("Glow", glow);
+    glowCtl->AddState(game::states::Glow, glow);
     auto* glowAnim = fillObj->AddComponent<eng::Animator>();
     glowAnim->SetController(glowCtl);
     glowAnim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;

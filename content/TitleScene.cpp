@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
@@ -136,17 +137,17 @@ std::shared_ptr<const eng::AnimatorController> SignController() {
             .Key(0.0f, Vec2{title::kSign.x, title::kSignRaisedY})
             .Key(0.45f, title::kSign);
         auto c = std::make_shared<eng::AnimatorController>("BarSign");
-        c->AddBool("Up");
-        c->AddState("Hanging", bob);
-        c->AddState("Rising", rise);
-        c->AddState("Up", up);
-        c->AddState("Dropping", drop);
-        c->AddTransition("Hanging", "Rising").WhenBool("Up", true);
-        c->AddTransition("Rising", "Up").WithExitTime(1.0f);
-        c->AddTransition("Up", "Dropping").WhenBool("Up", false);
-        c->AddTransition("Rising", "Dropping").WhenBool("Up", false);
-        c->AddTransition("Dropping", "Rising").WhenBool("Up", true);
-        c->AddTransition("Dropping", "Hanging").WithExitTime(1.0f);
+        c->AddBool(game::params::Up);
+        c->AddState(game::states::Hanging, bob);
+        c->AddState(game::states::Rising, rise);
+        c->AddState(game::states::Up, up);
+        c->AddState(game::states::Dropping, drop);
+        c->AddTransition(game::states::Hanging, game::states::Rising).WhenBool(game::params::Up, true);
+        c->AddTransition(game::states::Rising, game::states::Up).WithExitTime(1.0f);
+        c->AddTransition(game::states::Up, game::states::Dropping).WhenBool(game::params::Up, false);
+        c->AddTransition(game::states::Rising, game::states::Dropping).WhenBool(game::params::Up, false);
+        c->AddTransition(game::states::Dropping, game::states::Rising).WhenBool(game::params::Up, true);
+        c->AddTransition(game::states::Dropping, game::states::Hanging).WithExitTime(1.0f);
         return c;
     }();
     return controller;
@@ -178,7 +179,7 @@ void BuildHint() {
         .Key(1.5f, 0.0f)
         .Key(1.6f, 0.0f);
     auto c = std::make_shared<eng::AnimatorController>("Hint");
-    c->AddState("Slide", slide);
+    c->AddState(game::states::Slide, slide);
     auto* a = finger->AddComponent<eng::Animator>();
     a->SetController(c);
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;

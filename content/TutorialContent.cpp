@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/Layout.h"
 #include "game/core/Templates.h"
 #include "game/modes/ChefTalk.h"
@@ -77,7 +78,7 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
             .Key(0.0f, 0.0f)
             .Key(kBoxInLength * 0.6f, 0.0f)
             .Key(kBoxInLength, 1.0f);
-        in->AddEvent(kBoxInLength, "OnDialogInScene");
+        in->AddEvent(kBoxInLength, game::messages::OnDialogInScene);
 
         // While it is read it breathes a little, so it looks ready for a tap.
         auto shown = Clip("DialogueShown", 1.6f, true);
@@ -92,19 +93,19 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
             .Key(kBoxOutLength, kBoxSlide);
         out->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength, 0.0f);
         out->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength * 0.5f, 0.0f);
-        out->AddEvent(0.0f, "OnDialogOutStart");
-        out->AddEvent(kBoxOutLength, "OnDialogOut");
+        out->AddEvent(0.0f, game::messages::OnDialogOutStart);
+        out->AddEvent(kBoxOutLength, game::messages::OnDialogOut);
 
         auto c = std::make_shared<eng::AnimatorController>("DialogueBox");
-        c->AddTrigger("toggle");
-        c->AddState("Hidden", hidden);
-        c->AddState("In", in);
-        c->AddState("Shown", shown);
-        c->AddState("Out", out);
-        c->SetDefaultState("Hidden");
-        c->AddTransition("Hidden", "In").WhenTrigger("toggle");
-        c->AddTransition("In", "Shown").WhenTrigger("toggle");
-        c->AddTransition("Shown", "Out").WhenTrigger("toggle");
+        c->AddTrigger(game::params::toggle);
+        c->AddState(game::states::Hidden, hidden);
+        c->AddState(game::states::In, in);
+        c->AddState(game::states::Shown, shown);
+        c->AddState(game::states::Out, out);
+        c->SetDefaultState(game::states::Hidden);
+        c->AddTransition(game::states::Hidden, game::states::In).WhenTrigger(game::params::toggle);
+        c->AddTransition(game::states::In, game::states::Shown).WhenTrigger(game::params::toggle);
+        c->AddTransition(game::states::Shown, game::states::Out).WhenTrigger(game::params::toggle);
         return c;
     }();
     return controller;
@@ -182,8 +183,8 @@ void BuildFinger(eng::GameObject* root) {
     const Vec2 touch = kFingertipOnPlate - kFingertip;
     AddSprite(Child(root, "Finger", touch), "Sprites/Interface/Finger", kFingerOrder);
     auto c = std::make_shared<eng::AnimatorController>("FingerTutorial");
-    c->AddState("TappingTutorial", TappingClip(touch));
-    c->AddState("SwipeFingerTutorial", SwipingClip(touch));
+    c->AddState(game::states::TappingTutorial, TappingClip(touch));
+    c->AddState(game::states::SwipeFingerTutorial, SwipingClip(touch));
     root->AddComponent<eng::Animator>()->SetController(c);
 }
 
@@ -196,11 +197,13 @@ ClipPtr DimClip(const char* name, float from, float to) {
 std::shared_ptr<const eng::AnimatorController> FaderController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto c = std::make_shared<eng::AnimatorController>("TutorialFader");
-        c->AddTrigger("fade");
-        c->AddState("MenuFaderAnimOff", DimClip("TutorialClear", kDimAlpha, 0.0f));
-        c->AddState("MenuFaderAnimOn", DimClip("TutorialDim", 0.0f, kDimAlpha));
-        c->AddTransition("MenuFaderAnimOff", "MenuFaderAnimOn").WhenTrigger("fade");
-        c->AddTransition("MenuFaderAnimOn", "MenuFaderAnimOff").WhenTrigger("fade");
+        c->AddTrigger(game::params::fade);
+        c->AddState(game::states::MenuFaderAnimOff, DimClip("TutorialClear", kDimAlpha, 0.0f));
+        c->AddState(game::states::MenuFaderAnimOn, DimClip("TutorialDim", 0.0f, kDimAlpha));
+        c->AddTransition(game::states::MenuFaderAnimOff, game::states::MenuFaderAnimOn)
+            .WhenTrigger(game::params::fade);
+        c->AddTransition(game::states::MenuFaderAnimOn, game::states::MenuFaderAnimOff)
+            .WhenTrigger(game::params::fade);
         return c;
     }();
     return controller;
@@ -217,7 +220,7 @@ void BuildTutorialFader(eng::GameObject* root) {
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     anim->SetController(FaderController());
     // Born clear, at the end of the clearing: no flash of dim for a player who skips the lessons.
-    anim->Play("MenuFaderAnimOff", 1.0f);
+    anim->Play(game::states::MenuFaderAnimOff, 1.0f);
 }
 
 }  // namespace

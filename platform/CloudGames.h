@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,12 @@ class ICloudGames {
     virtual void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) = 0;
     virtual void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
                               std::vector<uint8_t> data, OpenCallback done) = 0;
+    // Blocks up to `budget` for queued work to finish (running completions on the main thread as
+    // they arrive); whether everything finished. Called when the game quits.
+    virtual bool DrainPending(std::chrono::milliseconds budget) {
+        (void)budget;
+        return true;
+    }
 };
 
 // The cloud service the game talks to: the local stand-in unless another is installed.

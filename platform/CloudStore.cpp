@@ -20,7 +20,7 @@ const char* kSchema =
     "CREATE TABLE IF NOT EXISTS saves(account TEXT NOT NULL, name TEXT NOT NULL, version INTEGER NOT NULL,"
     " data BLOB NOT NULL, PRIMARY KEY(account, name));"
     "CREATE TABLE IF NOT EXISTS conflicts(id INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,"
-    " name TEXT NOT NULL, base_version INTEGER NOT NULL, data BLOB NOT NULL);"
+    " name TEXT NOT NULL, base_version INTEGER NOT NULL, data BLOB NOT NULL, settled INTEGER);"
     "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, account TEXT NOT NULL, value INTEGER NOT NULL,"
     " at INTEGER NOT NULL, PRIMARY KEY(board, account));"
     "CREATE TABLE IF NOT EXISTS weekly(board TEXT NOT NULL, week INTEGER NOT NULL, account TEXT NOT NULL,"
@@ -54,6 +54,7 @@ class Stmt {
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return _s ? sqlite3_step(_s) : SQLITE_ERROR; }
     int64_t Int(int col) { return sqlite3_column_int64(_s, col); }
+    int Type(int col) { return sqlite3_column_type(_s, col); }
     std::string Text(int col) {
         const void* p = sqlite3_column_blob(_s, col);
         const int n = sqlite3_column_bytes(_s, col);
@@ -63,6 +64,10 @@ class Stmt {
   private:
     sqlite3_stmt* _s = nullptr;
 };
+
+// The bytes of a saved game, as far as they may be read: past kMaxSaveBytes SQLite is not even
+// asked for them (length() reads only the row's header).
+constexpr const char* kBoundedData = "length(data), CASE WHEN length(data) <= ?9 THEN data END";
 
 bool Damaged(int code) {
     const int primary = code & 0xff;
@@ -119,7 +124,7 @@ bool CloudStore::End(bool ok) {
     return false;
 }
 
-CloudStore::Readiness CloudStore::Prepare() {
+CloudStore::Readiness CloudStore::Prepare(bool create) {
     sqlite3_busy_timeout(_db, busyTimeoutMs);
     const auto failed = [this](int rc) {
         return Damaged(rc) || Damaged(sqlite3_extended_errcode(_db)) ? Readiness::Damaged : Readiness::Failed;
@@ -131,6 +136,7 @@ CloudStore::Readiness CloudStore::Prepare() {
         if (rc != SQLITE_ROW) return failed(rc);
         if (check.Text(0) != "ok") return Readiness::Damaged;
     }
+    if (!create) return Readiness::Ready;  // looked into as it is
     {
         Stmt wal(_db, "PRAGMA journal_mode=WAL");
         const int rc = wal.Step();
@@ -138,19 +144,38 @@ CloudStore::Readiness CloudStore::Prepare() {
         if (wal.Text(0) != "wal") return Readiness::Failed;
     }
     if (!Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) return failed(sqlite3_extended_errcode(_db));
+    // Databases made before conflicts were kept once settled.
+    bool hasSettled = false;
+    {
+        Stmt cols(_db, "SELECT COUNT(*) FROM pragma_table_info('conflicts') WHERE name = 'settled'");
+        if (cols.Step() != SQLITE_ROW) return failed(sqlite3_extended_errcode(_db));
+        hasSettled = cols.Int(0) > 0;
+    }
+    if (!hasSettled && !Exec("ALTER TABLE conflicts ADD COLUMN settled INTEGER"))
+        return failed(sqlite3_extended_errcode(_db));
     return Readiness::Ready;
 }
 
-bool CloudStore::Open(const std::string& folder) {
+bool CloudStore::Open(const std::string& folder, bool create) {
     Close();
     std::error_code ec;
-    fs::create_directories(folder, ec);
     _path = (fs::path(folder) / kFileName).string();
+    if (!create) {
+        if (!fs::is_regular_file(_path, ec)) return false;
+    } else {
+        fs::create_directories(folder, ec);
+        // A FIFO or a device under the database's name is nothing to open, nor to move aside.
+        const auto st = fs::status(_path, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) {
+            eng::Log::Error("cloud: %s is not a regular file; the cloud is off", _path.c_str());
+            return false;
+        }
+    }
     bool movedAside = false;
+    const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        const int rc =
-            sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        const Readiness r = rc == SQLITE_OK ? Prepare()
+        const int rc = sqlite3_open_v2(_path.c_str(), &_db, flags, nullptr);
+        const Readiness r = rc == SQLITE_OK ? Prepare(create)
                             : Damaged(rc)   ? Readiness::Damaged
                                             : Readiness::Failed;
         if (r == Readiness::Ready) return true;
@@ -158,6 +183,7 @@ bool CloudStore::Open(const std::string& folder) {
         eng::Log::Error("cloud: cannot use the database %s: %s", _path.c_str(),
                         r == Readiness::Damaged ? "it is damaged" : sqlite3_errstr(code));
         Close();
+        if (!create) return false;
         if (r == Readiness::Failed) continue;  // busy or unreadable for now: try again, move nothing
         if (movedAside) break;
         // Kept beside, for whoever wants to look into it; the cloud starts afresh.
@@ -178,11 +204,21 @@ bool CloudStore::EnsureAccount(const std::string& account) {
 bool CloudStore::ReadSave(const std::string& account, const std::string& name, Save& out, bool& found) {
     found = false;
     if (!_db) return false;
-    Stmt s(_db, "SELECT version, data FROM saves WHERE account = ?1 AND name = ?2");
-    const int rc = s.Bind(1, account).Bind(2, name).Step();
+    Stmt s(_db,
+           (std::string("SELECT version, ") + kBoundedData + " FROM saves WHERE account = ?1 AND name = ?2")
+               .c_str());
+    const int rc = s.Bind(1, account).Bind(2, name).Bind(9, static_cast<int64_t>(kMaxSaveBytes)).Step();
     if (rc == SQLITE_ROW) {
+        if (s.Type(0) != SQLITE_INTEGER || s.Int(0) < 0 || s.Int(1) > static_cast<int64_t>(kMaxSaveBytes)) {
+            eng::Log::Warning(
+                "cloud: the saved game '%s' of %s is not one this game writes (version %s, %lld bytes); "
+                "left as it is, and not read",
+                name.c_str(), account.c_str(), s.Type(0) == SQLITE_INTEGER ? "a number" : "not a number",
+                static_cast<long long>(s.Int(1)));
+            return false;
+        }
         found = true;
-        out = Save{account, name, s.Int(0), s.Text(1)};
+        out = Save{account, name, s.Int(0), s.Text(2)};
     }
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
@@ -210,26 +246,44 @@ CloudStore::CommitResult CloudStore::Commit(const std::string& account, const st
         newVersion = stored;
         return End(ok) ? CommitResult::Conflict : CommitResult::Failed;
     }
+    if (stored == INT64_MAX) {
+        eng::Log::Warning("cloud: the saved game '%s' of %s has no version number left; not written",
+                          name.c_str(), account.c_str());
+        End(false);
+        return CommitResult::Failed;
+    }
     Stmt s(_db, "INSERT OR REPLACE INTO saves(account, name, version, data) VALUES(?1, ?2, ?3, ?4)");
-    const bool ok = s.Bind(1, account).Bind(2, name).Bind(3, stored + 1).Blob(4, data).Step() == SQLITE_DONE;
+    bool ok = s.Bind(1, account).Bind(2, name).Bind(3, stored + 1).Blob(4, data).Step() == SQLITE_DONE;
+    // This commit was made after those were settled, so it carries what the game merged of them.
+    Stmt merged(
+        _db,
+        "DELETE FROM conflicts WHERE account = ?1 AND name = ?2 AND settled IS NOT NULL AND settled <= ?3");
+    ok = ok && merged.Bind(1, account).Bind(2, name).Bind(3, baseVersion).Step() == SQLITE_DONE;
     if (!End(ok)) return CommitResult::Failed;
     newVersion = stored + 1;
     return CommitResult::Written;
 }
 
 bool CloudStore::OldestConflict(const std::string& account, const std::string& name, Conflict& out,
-                                bool& found) {
+                                bool& found, int64_t afterId) {
     found = false;
     if (!_db) return false;
-    Stmt s(
-        _db,
-        "SELECT id, base_version, data FROM conflicts WHERE account = ?1 AND name = ?2 ORDER BY id LIMIT 1");
-    const int rc = s.Bind(1, account).Bind(2, name).Step();
-    if (rc == SQLITE_ROW) {
+    Stmt s(_db, (std::string("SELECT id, base_version, settled IS NOT NULL, ") + kBoundedData +
+                 " FROM conflicts WHERE account = ?1 AND name = ?2 AND id > ?3 ORDER BY id")
+                    .c_str());
+    s.Bind(1, account).Bind(2, name).Bind(3, afterId).Bind(9, static_cast<int64_t>(kMaxSaveBytes));
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        if (s.Type(1) != SQLITE_INTEGER || s.Int(3) > static_cast<int64_t>(kMaxSaveBytes)) {
+            eng::Log::Warning("cloud: conflict %lld of saved game '%s' is not one this game writes; skipped",
+                              static_cast<long long>(s.Int(0)), name.c_str());
+            continue;
+        }
         found = true;
-        out = Conflict{s.Int(0), s.Int(1), s.Text(2)};
+        out = Conflict{s.Int(0), s.Int(1), s.Text(4), s.Int(2) != 0};
+        return true;
     }
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_DONE;
 }
 
 bool CloudStore::ResolveConflict(const std::string& account, const std::string& name, int64_t conflictId,
@@ -239,20 +293,29 @@ bool CloudStore::ResolveConflict(const std::string& account, const std::string& 
     bool found = false;
     bool ok = ReadSave(account, name, current, found);
     version = found ? current.version : 0;
-    Stmt get(_db, "SELECT data FROM conflicts WHERE id = ?1");
-    const int rc = ok ? get.Bind(1, conflictId).Step() : SQLITE_ERROR;
+    Stmt get(_db, (std::string("SELECT ") + kBoundedData + " FROM conflicts WHERE id = ?1").c_str());
+    const int rc =
+        ok ? get.Bind(1, conflictId).Bind(9, static_cast<int64_t>(kMaxSaveBytes)).Step() : SQLITE_ERROR;
     // Another device may have settled it first: nothing left to do then.
     if (rc == SQLITE_ROW && takeConflict) {
+        if (version == INT64_MAX || get.Int(0) > static_cast<int64_t>(kMaxSaveBytes)) return End(false);
         Stmt put(_db, "INSERT OR REPLACE INTO saves(account, name, version, data) VALUES(?1, ?2, ?3, ?4)");
-        ok = put.Bind(1, account).Bind(2, name).Bind(3, version + 1).Blob(4, get.Text(0)).Step() ==
+        ok = put.Bind(1, account).Bind(2, name).Bind(3, version + 1).Blob(4, get.Text(1)).Step() ==
              SQLITE_DONE;
         if (ok) ++version;
-    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // The version given up is kept in the conflict's place until the merged one is committed.
+        if (ok && found) {
+            Stmt keep(_db, "UPDATE conflicts SET data = ?2, settled = ?3 WHERE id = ?1");
+            ok = keep.Bind(1, conflictId).Blob(2, current.data).Bind(3, version).Step() == SQLITE_DONE;
+        } else if (ok) {
+            Stmt del(_db, "DELETE FROM conflicts WHERE id = ?1");  // nothing was stored to give up
+            ok = del.Bind(1, conflictId).Step() == SQLITE_DONE;
+        }
+    } else if (rc == SQLITE_ROW) {
+        Stmt keep(_db, "UPDATE conflicts SET settled = ?2 WHERE id = ?1");
+        ok = keep.Bind(1, conflictId).Bind(2, version).Step() == SQLITE_DONE;
+    } else if (rc != SQLITE_DONE) {
         ok = false;
-    }
-    if (ok) {
-        Stmt del(_db, "DELETE FROM conflicts WHERE id = ?1");
-        ok = del.Bind(1, conflictId).Step() == SQLITE_DONE;
     }
     return End(ok);
 }
@@ -284,9 +347,13 @@ bool CloudStore::ReportScore(const std::string& board, const std::string& accoun
 bool CloudStore::Top(const std::string& board, int64_t weekOf, int limit, std::vector<Ranked>& out) {
     out.clear();
     if (!_db) return false;
+    // Rows this store never writes (a value that is not a number, an account id no service
+    // hands out) are not shown.
     Stmt s(_db, weekOf ? "SELECT account, value FROM weekly WHERE board = ?1 AND week = ?2 "
+                         "AND typeof(value) = 'integer' AND length(account) <= 64 "
                          "ORDER BY value DESC, at ASC, account ASC LIMIT ?3"
                        : "SELECT account, value FROM scores WHERE board = ?1 AND ?2 = ?2 "
+                         "AND typeof(value) = 'integer' AND length(account) <= 64 "
                          "ORDER BY value DESC, at ASC, account ASC LIMIT ?3");
     s.Bind(1, board).Bind(2, weekOf ? WeekStart(weekOf) : 0).Bind(3, static_cast<int64_t>(limit));
     int rc;
@@ -317,19 +384,40 @@ bool CloudStore::RankOf(const std::string& board, int64_t weekOf, const std::str
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool CloudStore::AllSaves(std::vector<Save>& out) {
+bool CloudStore::AllSaves(std::vector<Listed>& out) {
     out.clear();
     if (!_db) return false;
-    Stmt s(_db, "SELECT account, name, version, data FROM saves ORDER BY account, name");
+    Stmt s(_db, (std::string("SELECT account, name, version, ") + kBoundedData +
+                 " FROM saves ORDER BY account, name")
+                    .c_str());
+    s.Bind(9, static_cast<int64_t>(kMaxSaveBytes));
     int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Save{s.Text(0), s.Text(1), s.Int(2), s.Text(3)});
+    while ((rc = s.Step()) == SQLITE_ROW)
+        out.push_back(Listed{Save{s.Text(0), s.Text(1), s.Int(2), s.Text(4)}, s.Int(3)});
+    return rc == SQLITE_DONE;
+}
+
+bool CloudStore::AllConflicts(std::vector<std::pair<Save, Conflict>>& out) {
+    out.clear();
+    if (!_db) return false;
+    Stmt s(_db, (std::string("SELECT account, name, id, base_version, settled IS NOT NULL, ") + kBoundedData +
+                 " FROM conflicts ORDER BY id")
+                    .c_str());
+    s.Bind(9, static_cast<int64_t>(kMaxSaveBytes));
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW)
+        out.emplace_back(Save{s.Text(0), s.Text(1), 0, {}},
+                         Conflict{s.Int(2), s.Int(3), s.Text(6), s.Int(4) != 0});
     return rc == SQLITE_DONE;
 }
 
 bool CloudStore::AllScores(std::vector<Score>& out) {
     out.clear();
     if (!_db) return false;
-    Stmt s(_db, "SELECT board, account, value, at FROM scores ORDER BY board, value DESC, at, account");
+    Stmt s(_db,
+           "SELECT board, account, value, at FROM scores WHERE typeof(value) = 'integer' AND length(account) "
+           "<= 64 "
+           "AND length(board) <= 64 ORDER BY board, value DESC, at, account");
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Score{s.Text(0), s.Text(1), s.Int(2), s.Int(3)});
     return rc == SQLITE_DONE;

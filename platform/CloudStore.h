@@ -35,10 +35,14 @@ class CloudStore {
         int64_t value = 0;
         int64_t at = 0;  // seconds since 1970
     };
+    // A commit that lost a race. Once the game has chosen between it and the stored game, the
+    // version it did not choose stays here (settled) until a later commit, which carries what
+    // the game merged from both, replaces the stored game.
     struct Conflict {
         int64_t id = 0;
         int64_t baseVersion = 0;
         std::string data;
+        bool settled = false;
     };
     struct Ranked {
         int rank = 0;
@@ -54,21 +58,28 @@ class CloudStore {
 
     // Opens (and creates) the database in `folder`. A file that is not a sound database is moved
     // aside, never deleted, and a fresh one started. False when no database could be opened.
-    bool Open(const std::string& folder);
+    // `create` false: only an existing database is opened, and nothing is made.
+    bool Open(const std::string& folder, bool create = true);
     void Close();
     bool ok() const { return _db != nullptr; }
     const std::string& path() const { return _path; }
 
     bool EnsureAccount(const std::string& account);
-    // `found` false (and true returned) when the account has no game of that name.
+    // `found` false (and true returned) when the account has no game of that name. A row that is
+    // not one this store writes (a version that is not a number, data past kMaxSaveBytes) is
+    // left as it is and reads as an error, with a log line.
     bool ReadSave(const std::string& account, const std::string& name, Save& out, bool& found);
     // Written as version base + 1 when the stored version is still `baseVersion`; otherwise kept
     // as a conflict for the next open. `newVersion` is the stored version afterwards.
     CommitResult Commit(const std::string& account, const std::string& name, int64_t baseVersion,
                         const std::string& data, int64_t& newVersion);
-    bool OldestConflict(const std::string& account, const std::string& name, Conflict& out, bool& found);
+    // The first conflict after `afterId`, settled or not. Rows this store never writes are
+    // skipped (and kept) with a log line.
+    bool OldestConflict(const std::string& account, const std::string& name, Conflict& out, bool& found,
+                        int64_t afterId = 0);
     // Keeps the stored game (takeConflict false) or replaces it by the conflict's data as a new
-    // version; the conflict is gone either way. `version` is the stored version afterwards.
+    // version; the version not chosen stays as a settled conflict until the next commit.
+    // `version` is the stored version afterwards.
     bool ResolveConflict(const std::string& account, const std::string& name, int64_t conflictId,
                          bool takeConflict, int64_t& version);
     // Keeps the better of the stored best and `value` (negative values are refused).
@@ -78,7 +89,13 @@ class CloudStore {
     bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
                 bool& found);
 
-    bool AllSaves(std::vector<Save>& out);
+    // Data past kMaxSaveBytes is left out (`data` empty, `bytes` its size).
+    struct Listed {
+        Save save;
+        int64_t bytes = 0;
+    };
+    bool AllSaves(std::vector<Listed>& out);
+    bool AllConflicts(std::vector<std::pair<Save, Conflict>>& out);
     bool AllScores(std::vector<Score>& out);
 
     // The Monday 00:00 UTC that starts the week of `t`.
@@ -92,7 +109,7 @@ class CloudStore {
     enum class Readiness { Ready, Damaged, Failed };
     // Ready, Damaged (the file is not a sound database) or Failed for another reason (another
     // process held it too long, an I/O error): only a damaged file may be put aside.
-    Readiness Prepare();
+    Readiness Prepare(bool create);
 
     sqlite3* _db = nullptr;
     std::string _path;

@@ -1,16 +1,22 @@
 #include "platform/LocalCloudGames.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/BoundedFile.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/Network.h"
 
@@ -108,19 +114,34 @@ bool LocalCloudGames::ValidAccountId(std::string_view id) {
 
 bool LocalCloudGames::Dump(const std::string& cloudDir, std::string& out) {
     CloudStore store;
-    if (!store.Open(cloudDir)) return false;
-    std::vector<CloudStore::Save> saves;
+    // Only looked into: a folder without a database stays as it is.
+    if (!store.Open(cloudDir, false)) return false;
+    std::vector<CloudStore::Listed> saves;
+    std::vector<std::pair<CloudStore::Save, CloudStore::Conflict>> conflicts;
     std::vector<CloudStore::Score> scores;
-    if (!store.AllSaves(saves) || !store.AllScores(scores)) return false;
+    if (!store.AllSaves(saves) || !store.AllConflicts(conflicts) || !store.AllScores(scores)) return false;
     std::ostringstream os;
     constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
-    for (const auto& s : saves) {
+    for (const auto& [s, bytes] : saves) {
         nlohmann::ordered_json j;
         j["kind"] = "save";
         j["account"] = s.account;
         j["name"] = s.name;
         j["version"] = s.version;
-        j["text"] = s.data;
+        if (bytes > static_cast<int64_t>(CloudStore::kMaxSaveBytes))
+            j["bytes"] = bytes;  // too large to be one of ours
+        else
+            j["text"] = s.data;
+        os << j.dump(-1, ' ', false, kReplace) << '\n';
+    }
+    for (const auto& [s, c] : conflicts) {
+        nlohmann::ordered_json j;
+        j["kind"] = "conflict";
+        j["account"] = s.account;
+        j["name"] = s.name;
+        j["base"] = c.baseVersion;
+        j["settled"] = c.settled;
+        j["text"] = c.data;
         os << j.dump(-1, ' ', false, kReplace) << '\n';
     }
     for (const auto& s : scores) {
@@ -165,10 +186,67 @@ void LocalCloudGames::Later(std::function<void()> fn) {
         eng::MainThreadQueue::Post(std::move(guarded));
         return;
     }
+    const uint64_t id = ++_lastWaiting;
+    _waiting.push_back(Waiting{id, WaitClock() + options.latencyMs / 1000.0, std::move(guarded)});
     // The wait keeps the answer for a later frame; the queue then hands it to the main thread.
-    Host()->StartRoutine(AfterRealtime(options.latencyMs / 1000.0f, [g = std::move(guarded)]() mutable {
-        eng::MainThreadQueue::Post(std::move(g));
-    }));
+    Host()->StartRoutine(
+        AfterRealtime(options.latencyMs / 1000.0f, [this, id, alive = std::weak_ptr<bool>(_alive)] {
+            if (alive.lock()) PostWaiting(id);
+        }));
+}
+
+double LocalCloudGames::WaitClock() const {
+    if (!_draining) return eng::Time::unscaledTime;
+    return _drainEngineStart +
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - _drainWallStart).count();
+}
+
+void LocalCloudGames::PostWaiting(uint64_t id) {
+    for (size_t i = 0; i < _waiting.size(); ++i) {
+        if (_waiting[i].id != id) continue;
+        std::function<void()> fn = std::move(_waiting[i].fn);
+        _waiting.erase(_waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        eng::MainThreadQueue::Post(std::move(fn));
+        return;
+    }
+}
+
+bool LocalCloudGames::DrainPending(std::chrono::milliseconds budget) {
+    using Clock = std::chrono::steady_clock;
+#ifdef __EMSCRIPTEN__
+    budget = std::chrono::milliseconds(0);  // a page cannot sleep; the next start finishes the rest
+#endif
+    _draining = true;
+    _drainEngineStart = eng::Time::unscaledTime;
+    _drainWallStart = Clock::now();
+    const auto end = _drainWallStart + budget;
+    bool done = false;
+    for (;;) {
+        // What is due now, and whatever those answers ask in turn.
+        eng::MainThreadQueue::Drain();
+        const bool queued = eng::MainThreadQueue::pending() > 0;
+        if (!queued && _waiting.empty()) {
+            done = true;
+            break;
+        }
+        if (Clock::now() >= end) break;
+        if (queued) continue;
+        const auto next = std::min_element(_waiting.begin(), _waiting.end(),
+                                           [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+        const double wait = next->due - WaitClock();
+        const auto dueAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(std::max(0.0, wait)));
+        if (dueAt > end) break;
+#ifndef __EMSCRIPTEN__
+        std::this_thread::sleep_until(dueAt);
+#endif
+        PostWaiting(next->id);
+    }
+    _draining = false;
+    if (!done)
+        eng::Log::Warning("cloud: %zu cloud call(s) still unanswered at quit; the next start finishes them",
+                          _waiting.size() + eng::MainThreadQueue::pending());
+    return done;
 }
 
 CloudStore* LocalCloudGames::store() {
@@ -201,9 +279,12 @@ void LocalCloudGames::Activate(const CloudGamesConfig& config) {
 
 std::string LocalCloudGames::StoredDeviceAccount() {
     if (options.deviceDir.empty()) return "";
-    std::ifstream in(fs::path(options.deviceDir) / kDeviceAccountFile);
     std::string id;
-    if (!in || !std::getline(in, id)) return "";
+    if (eng::ReadBoundedFile((fs::path(options.deviceDir) / kDeviceAccountFile).string(),
+                             kMaxAccountFileBytes, id, "device account file") != eng::BoundedRead::Ok)
+        return "";
+    id = id.substr(0, id.find('\n'));
+    if (!id.empty() && id.back() == '\r') id.pop_back();
     if (!ValidAccountId(id)) {
         eng::Log::Warning("cloud: the stored account of this device is not a valid id; ignored");
         return "";
@@ -226,11 +307,18 @@ void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
                 const fs::path file = fs::path(options.deviceDir) / kDeviceAccountFile;
                 const fs::path tmp = file.string() + ".tmp";
                 std::error_code ec;
-                {
-                    std::ofstream out(tmp, std::ios::trunc);
-                    out << id << '\n';
+                fs::remove(tmp, ec);  // whatever stands there (a FIFO would block the write)
+                const std::string line = id + '\n';
+                const int fd =
+                    ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+                const bool written =
+                    fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                if (fd >= 0) ::close(fd);
+                if (written) fs::rename(tmp, file, ec);
+                if (!written || ec) {
+                    eng::Log::Warning("cloud: this device could not keep its account in %s", file.c_str());
+                    fs::remove(tmp, ec);
                 }
-                fs::rename(tmp, file, ec);
             }
             if (_config.debugLogging) eng::Log::Info("cloud: signed in as %s", id.c_str());
             if (LeaderboardOverlay* board = LeaderboardOverlay::current()) board->SetAccount(id);
@@ -296,12 +384,12 @@ void LocalCloudGames::ReportScore(int64_t score, const std::string& leaderboardI
 void LocalCloudGames::OpenWithManualConflictResolution(const std::string& name, DataSource, bool,
                                                        ConflictCallback onConflict, OpenCallback done) {
     Later([this, name, onConflict = std::move(onConflict), done = std::move(done)]() mutable {
-        FinishOpen(std::move(name), std::move(onConflict), std::move(done), 0);
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), 0, 0);
     });
 }
 
-void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done,
-                                 int round) {
+void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round,
+                                 int64_t afterId) {
     const std::string account = _account;
     CloudStore* db = Reachable(options.failOpen, "open") && !account.empty() ? store() : nullptr;
     if (!db) {
@@ -315,17 +403,24 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
     CloudStore::Conflict conflict;
     bool haveSave = false, haveConflict = false;
     if (!db->ReadSave(account, name, current, haveSave) ||
-        !db->OldestConflict(account, name, conflict, haveConflict)) {
+        !db->OldestConflict(account, name, conflict, haveConflict, afterId)) {
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
     }
     const int64_t version = haveSave ? current.version : 0;
     auto original = std::make_shared<const SavedGame>(SavedGame{name, account, version, false});
+    if (haveConflict && round >= kMaxConflictRounds) {
+        // The stored game is sound: it opens, and later opens settle the rest a few at a time.
+        eng::Log::Info(
+            "cloud: saved game '%s' has more conflicts than one open settles; the next opens go on",
+            name.c_str());
+        haveConflict = false;
+    }
     if (!haveConflict) {
         if (done) done(SavedGameRequestStatus::Success, original);
         return;
     }
-    if (!onConflict || round >= kMaxConflictRounds) {
+    if (!onConflict) {
         eng::Log::Warning("cloud: saved game '%s' has conflicts nobody resolved", name.c_str());
         if (done) done(SavedGameRequestStatus::InternalError, nullptr);
         return;
@@ -344,9 +439,9 @@ void LocalCloudGames::FinishOpen(std::string name, ConflictCallback onConflict, 
         return;
     }
     // More conflicts may wait: the next one in a later frame, as a real service would.
-    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done),
-           round]() mutable {
-        FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1);
+    Later([this, name = std::move(name), onConflict = std::move(onConflict), done = std::move(done), round,
+           id = conflict.id]() mutable {
+        FinishOpen(std::move(name), std::move(onConflict), std::move(done), round + 1, id);
     });
 }
 

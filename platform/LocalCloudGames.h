@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@ class LocalCloudGames final : public ICloudGames {
   public:
     static constexpr const char* kNoAccount = "none";
     static constexpr const char* kDeviceAccountFile = "cloud-account.txt";
+    static constexpr size_t kMaxAccountFileBytes = 256;
     static constexpr int kTopEntries = 50;
 
     using Options = LocalCloudOptions;
@@ -69,6 +72,7 @@ class LocalCloudGames final : public ICloudGames {
     void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) override;
     void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
                       std::vector<uint8_t> data, OpenCallback done) override;
+    bool DrainPending(std::chrono::milliseconds budget) override;
 
     bool activated() const { return _activated; }
     const CloudGamesConfig& config() const { return _config; }
@@ -81,8 +85,19 @@ class LocalCloudGames final : public ICloudGames {
     class Resolver;
     // Runs `fn` on the main thread after the latency, unless this service is gone by then.
     void Later(std::function<void()> fn);
+    // Answers waiting out their latency, so a quit can still give them (DrainPending).
+    struct Waiting {
+        uint64_t id = 0;
+        double due = 0;  // on WaitClock()
+        std::function<void()> fn;
+    };
+    // Real time as the engine counts it, going on with the wall clock while a quit drains.
+    double WaitClock() const;
+    void PostWaiting(uint64_t id);
     bool Reachable(bool failThisKind, const char* what) const;
-    void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round);
+    // `afterId`: the last conflict this open offered; each is offered once an open.
+    void FinishOpen(std::string name, ConflictCallback onConflict, OpenCallback done, int round,
+                    int64_t afterId);
     eng::GameObject* Host();
     // Score reports wait in slots made once, so reporting at the end of a game builds nothing.
     struct PendingReport {
@@ -97,6 +112,11 @@ class LocalCloudGames final : public ICloudGames {
     static std::vector<std::pair<const LocalCloudGames*, uint64_t>>& Live();
     static bool IsLive(const LocalCloudGames* c, uint64_t serial);
 
+    std::vector<Waiting> _waiting;
+    uint64_t _lastWaiting = 0;
+    bool _draining = false;
+    double _drainEngineStart = 0;
+    std::chrono::steady_clock::time_point _drainWallStart;
     std::shared_ptr<bool> _alive;
     uint64_t _serial = 0;
     std::vector<PendingReport> _reports;  // a ring of kReportSlots

@@ -6,9 +6,11 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-          libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic)
+          libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic
+          libcpp-httplib-dev libssl-dev libpq-dev)  # the last three: sushi-server
 if [[ "${1:-play}" == "test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq)  # jq reads the bot runs' traces
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq  # jq reads the bot runs' traces
+            postgresql)  # the server tests start a PostgreSQL of their own
   packages+=(xvfb xauth)  # a display for bench/window_figures.sh
 fi
 if [[ "${1:-play}" == "web" ]]; then

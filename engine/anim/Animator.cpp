@@ -514,7 +514,10 @@ bool Animator::FireEvents(double from, double to, bool includeFrom, const Ref<An
             if (at > to) return true;
             if (at < from || (at == from && !includeFrom)) continue;
             ++_callbackDepth;
-            go->SendMessage(events[i].function, events[i].argument);
+            if (!go->SendMessage(events[i].function, events[i].argument))
+                Log::ErrorOnce("anim-event:" + go->name + ":" + events[i].function,
+                               "Animator on '%s': no behaviour answers the clip's call '%s'",
+                               go->name.c_str(), events[i].function.c_str());
             if (!self) return false;
             --_callbackDepth;
             if (_callbackDepth == 0) _retired.clear();

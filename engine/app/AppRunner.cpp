@@ -1,11 +1,16 @@
 #include "engine/app/AppRunner.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +65,8 @@ bool PngIsWhole(const std::string& path) {
     return ok;
 }
 
-// SIGTERM and SIGINT end a headless run at the next frame, through the normal shutdown, so the
-// settings are saved and the trace is whole.
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) end a run at the next frame, through the
+// normal shutdown, so the settings are saved and the trace is whole.
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void OnStopSignal(int sig) {
     g_stopSignal = sig;
@@ -69,7 +74,7 @@ extern "C" void OnStopSignal(int sig) {
 
 struct StopSignals {
     struct sigaction oldTerm {
-    }, oldInt{};
+    }, oldInt{}, oldHup{};
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction sa {};
@@ -77,12 +82,19 @@ struct StopSignals {
         sigemptyset(&sa.sa_mask);
         sigaction(SIGTERM, &sa, &oldTerm);
         sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGHUP, &sa, &oldHup);
     }
     ~StopSignals() {
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGHUP, &oldHup, nullptr);
     }
 };
+
+// A window's real step is a whole number of these (a game's replay writes them as such).
+constexpr double kStepTick = 1.0e-4;
+// A window replay waits out a frame in slices of at most this, hearing the window between them.
+constexpr double kReplayWaitSliceMs = 10.0;
 
 // Taken while the program loads, before main: the start that the first picture is timed from.
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
@@ -146,7 +158,58 @@ class PageTouchRelay final : public IInputBackend {
 };
 #endif
 
+// Held for the whole run: the kernel lets go of it however the process ends.
+class FolderLock {
+  public:
+    static constexpr const char* kFileName = "running.lock";
+    ~FolderLock() { Release(); }
+    // False when another process holds the folder; `holder` then names it, if it can.
+    bool Take(const std::string& dir, std::string& holder) {
+        Release();
+#ifdef __EMSCRIPTEN__
+        (void)dir;
+        (void)holder;
+        return true;  // one page, one game
+#else
+        const std::string path = dir + "/" + kFileName;
+        _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        struct stat st {};
+        if (_fd < 0 || ::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            // Not ours to judge: without a lock file the run goes on as before.
+            Log::Warning("cannot use '%s' to keep other copies of the game off this folder", path.c_str());
+            Release();
+            return true;
+        }
+        if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                Release();
+                return true;
+            }
+            char buf[24] = {};
+            const ssize_t n = ::pread(_fd, buf, sizeof buf - 1, 0);
+            const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+            if (pid > 0) holder = " (process " + std::to_string(pid) + ")";
+            Release();
+            return false;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(_fd, 0) != 0 || ::pwrite(_fd, pid.data(), pid.size(), 0) < 0) {
+            // The lock holds without the number.
+        }
+        return true;
+#endif
+    }
+    void Release() {
+        if (_fd >= 0) ::close(_fd);
+        _fd = -1;
+    }
+
+  private:
+    int _fd = -1;
+};
+
 struct AppRunner::Parts {
+    FolderLock lock;
     ScriptedInputBackend scripted;
     std::unique_ptr<ReplayInputBackend> replayInput;
     RecordingInputBackend recording;
@@ -168,7 +231,19 @@ struct AppRunner::Parts {
     std::chrono::steady_clock::time_point last;
     bool startReported = false;
     bool audioOpened = false;
+    double stepCarry = 0.0;
+    bool replayQuit = false;  // the window was closed while a replay played
 };
+
+// Keeps a replay's window answering; its touches are not the game's.
+void AppRunner::PumpReplayWindow() {
+    Parts& p = *_parts;
+    if (!p.sdl) return;
+    _pumpScratch.clear();
+    bool ignored = false;
+    p.sdl->Poll(_pumpScratch, ignored);
+    if (p.sdl->appEvents().quitRequested) p.replayQuit = true;
+}
 
 bool AppRunner::StorePref(const std::string& key, const std::string& value) {
     PlayerPrefs::Value v;
@@ -191,12 +266,14 @@ RenderSystem* AppRunner::renderer() {
     return _current ? &_current->_parts->render : nullptr;
 }
 
-std::string AppRunner::PrepareDataDir(const std::string& requested) {
+std::string AppRunner::PrepareDataDir(const std::string& requested, bool create) {
     if (!requested.empty()) {
+        if (!create) return requested;
         std::error_code ec;
         fs::create_directories(requested, ec);
-        if (ec) {
-            Log::Error("cannot create data folder '%s': %s", requested.c_str(), ec.message().c_str());
+        if (ec || !fs::is_directory(requested, ec)) {
+            Log::Error("cannot use '%s' as the data folder: %s", requested.c_str(),
+                       ec ? ec.message().c_str() : "it is not a folder");
             return {};
         }
         return requested;
@@ -214,6 +291,8 @@ std::string AppRunner::PrepareDataDir(const std::string& requested) {
 
 bool AppRunner::OpenPicture(const AppConfig& config) {
     Parts& p = *_parts;
+    // From the start: a signal that comes while the run is being set up still ends it cleanly.
+    p.stop.emplace();
     if (!config.headless) {
         SdlInputBackend::DisableTouchMouseEmulation();
         if (!p.render.OpenWindow(config.width, config.height)) {
@@ -238,18 +317,30 @@ bool AppRunner::OpenPicture(const AppConfig& config) {
     return true;
 }
 
-bool AppRunner::OpenSettings(const AppConfig& config) {
+int AppRunner::OpenSettings(const AppConfig& config) {
     // A replay plays with its recorded settings, in memory: the player's own stay untouched.
     _dataDir = config.replay ? std::string() : PrepareDataDir(config.dataDir);
-    if (!_dataDir.empty()) PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    if (!config.replay && !config.dataDir.empty() && _dataDir.empty()) return 2;  // said why
+    if (!_dataDir.empty()) {
+        // One game at a time on a data folder: a second copy would save settings and bests over
+        // the first's.
+        std::string holder;
+        if (!_parts->lock.Take(_dataDir, holder)) {
+            std::fprintf(stderr,
+                         "Sushi Counter is already running on the data folder '%s'%s; close it first\n",
+                         _dataDir.c_str(), holder.c_str());
+            return kFolderInUse;
+        }
+        PlayerPrefs::Open(_dataDir + "/prefs.txt");
+    }
     if (config.replay)
         for (const auto& [key, value] : config.replay->header().prefs) PlayerPrefs::Set(key, value);
     for (const auto& [key, value] : config.prefs)
-        if (!StorePref(key, value)) return false;
-    return true;
+        if (!StorePref(key, value)) return 2;
+    return 0;
 }
 
-void AppRunner::InstallSystems(const AppConfig& config) {
+bool AppRunner::InstallSystems(const AppConfig& config) {
     Engine::Reset();
     InputSystem::Install();
     AppLifecycle::Install();
@@ -262,11 +353,13 @@ void AppRunner::InstallSystems(const AppConfig& config) {
     PhysicsWorld::Install();
     AnimationSystem::Install();
     // A window opens the sound device after its first picture: the start does not wait for it.
-    if (config.headless && !config.audioOut.empty())
-        AudioSystem::InstallRecorder(config.audioOut, config.audioStems);
-    else
+    if (config.headless && !config.audioOut.empty()) {
+        if (!AudioSystem::InstallRecorder(config.audioOut, config.audioStems)) return false;  // said why
+    } else {
         AudioSystem::Install(true);
+    }
     if (_parts->render.isOpen()) World::Get().AddSystem(&_parts->render);
+    return true;
 }
 
 bool AppRunner::ConnectInput(const AppConfig& config) {
@@ -326,18 +419,24 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         _current = nullptr;
         return 2;
     }
-    if (!OpenSettings(config)) {
+    if (const int code = OpenSettings(config)) {
         PlayerPrefs::Close();
         p.render.Close();
         _current = nullptr;
-        return 2;
+        return code;
     }
     const uint64_t seed = config.replay      ? config.replay->header().seed
                           : config.seedGiven ? config.seed
                                              : std::random_device{}();
     Random::InitState(seed);
     Assets::SetRoots(config.assetRoots);
-    InstallSystems(config);
+    if (!InstallSystems(config)) {
+        AudioSystem::Shutdown();
+        PlayerPrefs::Close();
+        p.render.Close();
+        _current = nullptr;
+        return 2;
+    }
     if (!ConnectInput(config)) {
         _current = nullptr;
         return 2;
@@ -349,7 +448,6 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
         return 2;
     }
 
-    p.stop.emplace();
     boot();
     SceneManager::ApplyPendingLoad();
     p.config = config;
@@ -359,6 +457,8 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
     p.frame = 0;
     p.last = std::chrono::steady_clock::now();
     p.startReported = p.audioOpened = false;
+    p.stepCarry = 0.0;
+    p.replayQuit = false;
 #ifdef __EMSCRIPTEN__
     // The browser draws only when a frame hands control back, so the loop becomes its callback.
     // This does not return: main's objects stay alive for the callbacks.
@@ -384,7 +484,6 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
 int AppRunner::Finish() {
     Parts& p = *_parts;
     const AppConfig& config = p.config;
-    p.stop.reset();
     int code = _exitCode;
 
     // Screenshot draws the last state once, itself.
@@ -396,15 +495,25 @@ int AppRunner::Finish() {
             if (code == 0) code = 1;
         }
     }
+    if (_atQuit) _atQuit();
     if (PlayerPrefs::dirty()) PlayerPrefs::Save();
     if (!p.recorder.Close() && code == 0) code = 1;
     Engine::Reset();
-    AudioSystem::Shutdown();
+    if (!AudioSystem::Shutdown() && !config.audioOut.empty()) {
+        Log::Error("could not write the recording '%s' (is the disk full?)", config.audioOut.c_str());
+        // Not left behind with a header that claims what it does not hold.
+        std::error_code ec;
+        if (fs::is_regular_file(config.audioOut, ec)) fs::remove(config.audioOut, ec);
+        if (code == 0) code = 1;
+    }
     Input::SetBackend(nullptr);
     AppLifecycle::Reset();
     Fonts::CloseAll();  // the last frame may have opened sizes of its own
     p.render.Close();
     p.onFrame = nullptr;
+    // Caught until here: a second signal does not cut the shutdown short.
+    p.stop.reset();
+    p.lock.Release();
     _current = nullptr;
     return code;
 }
@@ -422,20 +531,28 @@ bool AppRunner::Frame() {
         const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];
         dt = f.dt;
         if (!config.headless) {  // in a window, at the recorded pace
-            const float wait = f.dt - std::chrono::duration<float>(Clock::now() - last).count();
-            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0f));
+            // A frame longer than a stall is time away to the game: waiting it out would show
+            // nothing. The wait goes in short slices that keep the window and the signals heard.
+            const auto until = last + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(std::min(f.dt, Time::kAwayFrame)));
+            while (Clock::now() < until && !g_stopSignal && !p.replayQuit) {
+                const auto left = std::chrono::duration<double, std::milli>(until - Clock::now()).count();
+                SDL_Delay(static_cast<Uint32>(std::clamp(left, 1.0, kReplayWaitSliceMs)));
+                PumpReplayWindow();
+            }
             last = Clock::now();
         }
     } else if (!config.headless) {
+        // Measured in whole ticks, the rest carried to the next frame: a replay of the game
+        // then writes its steps in a few digits, and no time is lost.
         const auto now = Clock::now();
-        dt = std::chrono::duration<float>(now - last).count();
+        const double elapsed = std::chrono::duration<double>(now - last).count() + p.stepCarry;
+        const double ticks = std::floor(elapsed / kStepTick);
+        dt = static_cast<float>(ticks * kStepTick);
+        p.stepCarry = elapsed - ticks * kStepTick;
         last = now;
     }
-    if (replay && p.sdl) {  // keeps the window answering; its touches are not the game's
-        _pumpScratch.clear();
-        bool ignored = false;
-        p.sdl->Poll(_pumpScratch, ignored);
-    }
+    if (replay) PumpReplayWindow();
     p.recording.last = {};
     Engine::Step(dt);
     if (p.onFrame) p.onFrame();
@@ -447,7 +564,7 @@ bool AppRunner::Frame() {
     rec.dt = dt;
     if (replay) {
         if ((*replay)[static_cast<size_t>(frame - 1)].quit) _quit = true;
-        if (p.sdl && p.sdl->appEvents().quitRequested) _quit = true;  // closing the window stops the replay
+        if (p.replayQuit) _quit = true;  // closing the window stops the replay
     } else if (p.sdl) {
         rec.quit = p.sdl->appEvents().quitRequested;
         if (rec.quit) _quit = true;

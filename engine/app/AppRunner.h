@@ -24,8 +24,11 @@ class AppRunner {
     int Run(const AppConfig& config, const std::function<void()>& boot,
             const std::function<void()>& onFrame = {});
 
-    // Resolves the data folder: the given one (created if needed) or SDL's per-user folder.
-    static std::string PrepareDataDir(const std::string& requested);
+    // Resolves the data folder: the given one (created if needed, unless `create` is false) or
+    // SDL's per-user folder. Empty (and a log line) when the given one cannot be a folder.
+    static std::string PrepareDataDir(const std::string& requested, bool create = true);
+    // The exit status of a run that finds another game using its data folder.
+    static constexpr int kFolderInUse = 3;
     // Ends the run after this frame; a non-zero code is the process's exit status.
     static void RequestQuit(int exitCode = 0) {
         _quit = true;
@@ -35,6 +38,9 @@ class AppRunner {
     // reads the key with; false (and a log line) when the value does not fit it.
     static bool StorePref(const std::string& key, const std::string& value);
     static bool quitRequested() { return _quit; }
+    // Runs once when the run ends, however it ends (last frame, window closed, quit, a stop
+    // signal), before the settings are flushed: work queued for later gets its chance to finish.
+    static void AtQuit(std::function<void()> fn) { _atQuit = std::move(fn); }
     static const std::string& dataDir() { return _dataDir; }
 
     // Touches fed by code (bots) or a script; present in every run.
@@ -44,17 +50,21 @@ class AppRunner {
   private:
     // The steps of Run, in order; each false (with a line saying why) stops the run.
     bool OpenPicture(const AppConfig& config);
-    bool OpenSettings(const AppConfig& config);
-    void InstallSystems(const AppConfig& config);
+    // 0, or the exit status of a run that cannot keep its settings.
+    int OpenSettings(const AppConfig& config);
+    // False when a recording was asked for and cannot be written.
+    bool InstallSystems(const AppConfig& config);
     bool ConnectInput(const AppConfig& config);
     bool OpenRecorder(const AppConfig& config, uint64_t seed);
     // One turn of the frame loop; false once the run is over.
     bool Frame();
     // Saves and closes down after the last frame; the run's exit code.
     int Finish();
+    void PumpReplayWindow();
     static inline bool _quit = false;
     static inline int _exitCode = 0;
     static inline std::string _dataDir;
+    static inline std::function<void()> _atQuit;
     struct Parts;
     std::unique_ptr<Parts> _parts;
     std::vector<Touch> _pumpScratch;

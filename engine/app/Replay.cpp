@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,46 @@ bool FiniteIn(const Json& j, double lo, double hi, double& out) {
     if (!j.is_number()) return false;
     out = j.get<double>();
     return std::isfinite(out) && out >= lo && out <= hi;
+}
+
+// What the command line accepts for the options a replay's header sets; anything else is refused.
+struct OptionRule {
+    const char* key;
+    std::vector<std::string> values;  // empty: any short text (a scene's name is checked later)
+};
+const OptionRule kOptionRules[] = {{"scene", {}},
+                                   {"ads", {"reward", "close", "fail"}},
+                                   {"offline", {"0", "1"}},
+                                   {"boot", {"full", "quick"}}};
+constexpr size_t kMaxOptionText = 64;
+
+bool OptionAllowed(const std::string& key, const std::string& value) {
+    for (const OptionRule& rule : kOptionRules) {
+        if (key != rule.key) continue;
+        if (rule.values.empty()) return value.size() <= kMaxOptionText;
+        return std::find(rule.values.begin(), rule.values.end(), value) != rule.values.end();
+    }
+    return false;
+}
+
+// A setting as --pref would store it: the same text through the same check.
+bool PrefAllowed(const std::string& key, const PlayerPrefs::Value& v, PlayerPrefs::Value& out,
+                 std::string& why) {
+    std::string text;
+    if (const int* i = std::get_if<int>(&v)) {
+        text = std::to_string(*i);
+    } else if (const float* f = std::get_if<float>(&v)) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+        text.assign(buf, end);
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    } else {
+        text = std::get<std::string>(v);
+    }
+    if (!PlayerPrefs::FromText(key, text, out, why)) return false;
+    // A text that fits stays text; a number takes the kind the game reads it with.
+    if (std::holds_alternative<std::string>(v)) out = v;
+    return true;
 }
 }  // namespace
 
@@ -150,11 +191,18 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
         return false;
     }
     double step = 0, width = 0, height = 0;
-    if (!h.value("seed", Json()).is_string() || !FiniteIn(h.value("step", Json()), 0.0001, 1.0, step) ||
-        !FiniteIn(h.value("width", Json()), 1, 16384, width) ||
-        !FiniteIn(h.value("height", Json()), 1, 16384, height) || !h.value("options", Json()).is_object() ||
+    if (!h.value("seed", Json()).is_string() || !h.value("options", Json()).is_object() ||
         !h.value("prefs", Json()).is_object())
         return damaged("the header is incomplete");
+    // The same bounds as the command line's --step, --width and --height.
+    using H = ReplayHeader;
+    if (!FiniteIn(h.value("step", Json()), H::kMinStep, H::kMaxStep, step))
+        return damaged("the step is outside what --step accepts (0.001 to 0.5 s)");
+    if (!FiniteIn(h.value("width", Json()), H::kMinWidth, H::kMaxSide, width) || width != std::floor(width) ||
+        !FiniteIn(h.value("height", Json()), H::kMinHeight, H::kMaxSide, height) ||
+        height != std::floor(height))
+        return damaged(
+            "the picture size is outside what --width and --height accept (90 to 4096 by 160 to 4096)");
     const std::string seed = h["seed"];
     char* end = nullptr;
     errno = 0;
@@ -166,14 +214,17 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
     _header.height = static_cast<int>(height);
     _header.options.clear();
     for (const auto& [k, v] : h["options"].items()) {
-        if (!v.is_string()) return damaged("bad option '" + k + "'");
+        if (!v.is_string() || !OptionAllowed(k, v.get<std::string>()))
+            return damaged("bad option '" + k + "'");
         _header.options[k] = v;
     }
     _header.prefs.clear();
     for (const auto& [k, v] : h["prefs"].items()) {
-        PlayerPrefs::Value value;
+        PlayerPrefs::Value value, stored;
+        std::string why;
         if (!ValueFromJson(v, value)) return damaged("bad setting '" + k + "'");
-        _header.prefs[k] = value;
+        if (!PrefAllowed(k, value, stored, why)) return damaged("bad setting: " + why);
+        _header.prefs[k] = stored;
     }
     while (std::getline(in, line)) {
         ++lineNo;
@@ -201,7 +252,10 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
                                      {static_cast<float>(x), static_cast<float>(y)}});
             }
         }
-        f.back = j.value("back", false);
+        if (auto back = j.find("back"); back != j.end()) {
+            if (!back->is_boolean()) return damaged("bad back key (true or false)");
+            f.back = back->get<bool>();
+        }
         if (auto stall = j.find("stall"); stall != j.end()) {
             double seconds = 0;
             if (!FiniteIn(*stall, 0, 3600, seconds)) return damaged("bad stall");

@@ -15,6 +15,12 @@ namespace eng {
 // step and everything the input back end delivered in it (touches in pixels, the back key) and the
 // app events that followed it ("away", "back", "quit"). Playing it back gives the same trace.
 struct ReplayHeader {
+    // What the command line's --step, --width and --height accept; a header may hold no more.
+    static constexpr double kMinStep = 0.001;
+    static constexpr double kMaxStep = 0.5;
+    static constexpr int kMinWidth = 90;
+    static constexpr int kMinHeight = 160;
+    static constexpr int kMaxSide = 4096;
     std::string build;
     uint64_t seed = 0;
     float step = 1.0f / 60.0f;

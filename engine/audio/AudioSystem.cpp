@@ -55,16 +55,22 @@ void AudioSystem::Install(bool silent) {
     a.EnsureRegistered();
 }
 
-void AudioSystem::InstallRecorder(const std::string& path, const std::string& stemsPrefix) {
+bool AudioSystem::InstallRecorder(const std::string& path, const std::string& stemsPrefix) {
     AudioSystem& a = Instance();
     std::unique_ptr<AudioBackend> b = MixingAudioBackend::OpenRecorder(path, stemsPrefix);
+    const bool ok = b != nullptr;
     if (!b) b = std::make_unique<SilentAudioBackend>();
     a.SetBackend(std::move(b));
     a.EnsureRegistered();
+    return ok;
 }
 
-void AudioSystem::Shutdown() {
-    Instance().SetBackend(nullptr);
+bool AudioSystem::Shutdown() {
+    AudioSystem& a = Instance();
+    bool ok = true;
+    if (auto* mixing = dynamic_cast<MixingAudioBackend*>(a._backend.get())) ok = mixing->CloseRecording();
+    a.SetBackend(nullptr);
+    return ok;
 }
 
 AudioBackend& AudioSystem::backend() {

@@ -23,11 +23,12 @@ class AudioSystem final : public ISystem {
     // first picture without waiting for the device); the clips that sources were playing go on
     // on the device from their start. Stays silent, with one log line, when there is none.
     static void OpenDevice();
-    // Mixes every frame's sound into a WAV file instead (headless runs); the silent back end if
-    // the file cannot be written. See MixingAudioBackend::OpenRecorder for `stemsPrefix`.
-    static void InstallRecorder(const std::string& path, const std::string& stemsPrefix = {});
-    // Closes the device; sources carry on with the silent back end if used again.
-    static void Shutdown();
+    // Mixes every frame's sound into a WAV file instead (headless runs); the silent back end, and
+    // false, if the file cannot be written. See MixingAudioBackend::OpenRecorder for `stemsPrefix`.
+    static bool InstallRecorder(const std::string& path, const std::string& stemsPrefix = {});
+    // Closes the device; sources carry on with the silent back end if used again. False when a
+    // recording could not be written whole.
+    static bool Shutdown();
     // The current back end; a silent one is installed if nothing was.
     static AudioBackend& backend();
     static bool silent();

@@ -56,23 +56,32 @@ bool MixingAudioBackend::WavOut::Open(const std::string& path) {
     if (!file) return false;
     uint8_t h[44];
     WavHeader(h, 0);
-    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+    failed = std::fwrite(h, 1, sizeof h, file) != sizeof h;
+    return !failed;
 }
 
 void MixingAudioBackend::WavOut::Write(const int16_t* stereo, size_t n) {
-    if (!file) return;
-    std::fwrite(stereo, 4, n, file);
+    if (!file || failed) return;
+    if (std::fwrite(stereo, 4, n, file) != n) {
+        failed = true;
+        return;
+    }
     frames += n;
 }
 
-void MixingAudioBackend::WavOut::Close() {
-    if (!file) return;
-    uint8_t h[44];
-    WavHeader(h, frames);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file);
-    if (std::fclose(file) != 0) Log::Warning("audio: could not finish writing a recording");
+bool MixingAudioBackend::WavOut::Close() {
+    if (!file) return !failed;
+    // The header counts the frames only once they are all on the disk.
+    if (!failed && std::fflush(file) != 0) failed = true;
+    if (!failed) {
+        uint8_t h[44];
+        WavHeader(h, frames);
+        failed = std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file) != sizeof h ||
+                 std::fflush(file) != 0;
+    }
+    if (std::fclose(file) != 0) failed = true;
     file = nullptr;
+    return !failed;
 }
 
 MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoices, -1) {
@@ -119,7 +128,7 @@ std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenRecorder(const std::
                                                                      const std::string& stemsPrefix) {
     std::unique_ptr<MixingAudioBackend> b(new MixingAudioBackend());
     if (!b->_out.Open(path)) {
-        Log::Warning("cannot write the recording '%s'; sound is off", path.c_str());
+        Log::Error("cannot write the recording '%s'", path.c_str());
         return nullptr;
     }
     if (!stemsPrefix.empty()) {
@@ -140,10 +149,15 @@ MixingAudioBackend::~MixingAudioBackend() {
         _device = 0;
         if (_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    _out.Close();
-    _musicOut.Close();
-    _effectsOut.Close();
+    CloseRecording();
     ReleaseClips();
+}
+
+bool MixingAudioBackend::CloseRecording() {
+    const bool mix = _out.Close();
+    const bool music = _musicOut.Close();
+    const bool effects = _effectsOut.Close();
+    return mix && music && effects;
 }
 
 void MixingAudioBackend::Lock() const {

@@ -31,6 +31,8 @@ class MixingAudioBackend final : public AudioBackend {
     bool silent() const override { return false; }
     const char* name() const override { return _device ? "device" : "recorder"; }
     void ReleaseClips() override;
+    // Finishes the recording's files; false when the mix could not be written whole.
+    bool CloseRecording();
 
   protected:
     int DeviceStart(AudioClip& clip, bool loop, float gain, bool music) override;
@@ -44,9 +46,11 @@ class MixingAudioBackend final : public AudioBackend {
     struct WavOut {
         std::FILE* file = nullptr;
         uint64_t frames = 0;
+        bool failed = false;  // a write fell short: the file holds less than it would say
         bool Open(const std::string& path);
         void Write(const int16_t* stereo, size_t frames);
-        void Close();
+        // False when anything of the file could not be written.
+        bool Close();
     };
     MixingAudioBackend();
     static void Callback(void* self, uint8_t* stream, int len);

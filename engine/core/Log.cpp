@@ -12,6 +12,10 @@ Log::Sink& SinkRef() {
     static Log::Sink sink;
     return sink;
 }
+std::function<void(const std::string&)>& UncaughtErrorHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
 LogLevel g_minLevel = LogLevel::Info;
 std::unordered_set<std::string>& OnceKeys() {
     static std::unordered_set<std::string> keys;
@@ -40,6 +44,7 @@ void Log::Write(LogLevel level, const char* fmt, va_list args) {
         SinkRef()(level, buf);
         return;
     }
+    if (level == LogLevel::Error && UncaughtErrorHook()) UncaughtErrorHook()(buf);
     std::fprintf(stderr, "[%ld %s] %s\n", static_cast<long>(Time::frameCount), LevelName(level), buf);
 }
 
@@ -74,6 +79,9 @@ void Log::ErrorOnce(const std::string& key, const char* fmt, ...) {
 
 void Log::SetSink(Sink sink) {
     SinkRef() = std::move(sink);
+}
+void Log::SetUncaughtErrorHook(std::function<void(const std::string&)> hook) {
+    UncaughtErrorHook() = std::move(hook);
 }
 void Log::SetMinLevel(LogLevel level) {
     g_minLevel = level;

@@ -22,6 +22,8 @@ class Log {
 
     using Sink = std::function<void(LogLevel, const std::string&)>;
     static void SetSink(Sink sink);  // empty: back to stderr
+    // Also hears every error no sink took (tests fail on those); empty: none.
+    static void SetUncaughtErrorHook(std::function<void(const std::string&)> hook);
     static void SetMinLevel(LogLevel level);
     static void ResetOnce();
 

@@ -36,6 +36,7 @@ uint32_t Random::NextU32() {
 }
 
 int Random::Range(int min, int max) {
+    if (_intStub) return _intStub(min, max, _stubContext);
     if (max <= min) return min;
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
     // Lemire's multiply-shift with rejection: unbiased.
@@ -56,6 +57,7 @@ float Random::value() {
 }
 
 float Random::Range(float min, float max) {
+    if (_floatStub) return _floatStub(min, max, _stubContext);
     return min + (max - min) * value();
 }
 

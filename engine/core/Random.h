@@ -15,6 +15,17 @@ class Random {
     static float value();  // [0, 1]
     static uint32_t NextU32();
 
+    // Tests only: each Range draw is answered by the stub (given the range) instead of the
+    // generator, so a rule that is a probability can be tried at each of its outcomes and a
+    // random range at both of its ends. Empty: back to the generator.
+    using IntStub = int (*)(int min, int max, void* context);
+    using FloatStub = float (*)(float min, float max, void* context);
+    static void Stub(IntStub ints, FloatStub floats, void* context) {
+        _intStub = ints;
+        _floatStub = floats;
+        _stubContext = context;
+    }
+
     // The whole state, so work done ahead (building pools) can leave the sequence untouched.
     struct State {
         uint32_t s[4];
@@ -25,6 +36,9 @@ class Random {
     }
 
   private:
+    static inline IntStub _intStub = nullptr;
+    static inline FloatStub _floatStub = nullptr;
+    static inline void* _stubContext = nullptr;
     static inline uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x3243F6A8u};
 };
 

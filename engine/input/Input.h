@@ -53,6 +53,7 @@ class Input {
     // Fingers claimed by a UI widget (from their began until their end) are hidden from the game.
     static void Claim(int fingerId);
     static bool IsClaimed(int fingerId);
+    static const std::vector<int>& claimed() { return _claimed; }
     // The game's view of this frame: the touches no widget claimed.
     static const std::vector<Touch>& gameTouches() { return _gameTouches; }
     static void RebuildGameTouches();

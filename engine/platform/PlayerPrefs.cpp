@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/BoundedFile.h"
 #include "engine/platform/WebStorage.h"
 
 namespace eng {
@@ -74,46 +76,17 @@ bool Unescape(const std::string& s, std::string& out) {
     return true;
 }
 
-// Reads a settings file without ever blocking on it: a FIFO, a device or a link to one is not a
-// settings file, and neither is one past kMaxFileBytes.
 enum class ReadResult { Ok, Missing, Damaged };
 ReadResult ReadFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        Log::Warning("cannot read settings file '%s': %s", path.c_str(), std::strerror(errno));
-        return ReadResult::Damaged;
+    switch (ReadBoundedFile(path, PlayerPrefs::kMaxFileBytes, out, "settings file")) {
+        case BoundedRead::Ok:
+            return ReadResult::Ok;
+        case BoundedRead::Missing:
+            return ReadResult::Missing;
+        case BoundedRead::Refused:
+            break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Log::Warning("settings file '%s' is not a regular file", path.c_str());
-        ::close(fd);
-        return ReadResult::Damaged;
-    }
-    if (static_cast<uint64_t>(st.st_size) > PlayerPrefs::kMaxFileBytes) {
-        Log::Warning("settings file '%s' is larger than %zu bytes", path.c_str(), PlayerPrefs::kMaxFileBytes);
-        ::close(fd);
-        return ReadResult::Damaged;
-    }
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            Log::Warning("cannot read settings file '%s': %s", path.c_str(), std::strerror(errno));
-            ::close(fd);
-            return ReadResult::Damaged;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > PlayerPrefs::kMaxFileBytes) {  // grew while we read it
-            ::close(fd);
-            return ReadResult::Damaged;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
+    return ReadResult::Damaged;
 }
 
 bool ParseInt(const std::string& raw, int& out) {
@@ -419,12 +392,31 @@ bool PlayerPrefs::Save() {
     return true;
 }
 
-void PlayerPrefs::DeclareKind(const std::string& key, Kind kind) {
-    _kinds[key] = kind;
+void PlayerPrefs::DeclareKind(const std::string& key, Kind kind, std::vector<std::string> choices) {
+    _kinds[key] = Declared{kind, std::move(choices)};
 }
 
 bool PlayerPrefs::FromText(const std::string& key, const std::string& text, Value& out, std::string& why) {
+    if (key.empty() || key.size() > kMaxKeyBytes ||
+        key.find_first_of(std::string("\t\n\r\0", 4)) != std::string::npos) {
+        why = "a setting's name is 1 to " + std::to_string(kMaxKeyBytes) +
+              " characters without tabs or line breaks";
+        return false;
+    }
+    if (text.size() > kMaxTypedBytes) {
+        why = "'" + key + "' takes at most " + std::to_string(kMaxTypedBytes) + " bytes";
+        return false;
+    }
     auto declared = _kinds.find(key);
+    if (declared != _kinds.end() && !declared->second.choices.empty()) {
+        const auto& choices = declared->second.choices;
+        if (std::find(choices.begin(), choices.end(), text) == choices.end()) {
+            std::string list;
+            for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
+            why = "'" + key + "' is one of " + list + ", not '" + text + "'";
+            return false;
+        }
+    }
     if (declared == _kinds.end()) {
         // A whole number is an integer, a finite number with a point a float, anything else a string.
         int i = 0;
@@ -438,7 +430,7 @@ bool PlayerPrefs::FromText(const std::string& key, const std::string& text, Valu
         }
         return true;
     }
-    switch (declared->second) {
+    switch (declared->second.kind) {
         case Kind::Int: {
             int i = 0;
             float f = 0;

@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -49,12 +50,20 @@ class PlayerPrefs {
     // The type the game reads a key with, so a value typed by hand ("1.0", "-80") is stored as
     // that type. Keys never declared are guessed from the text.
     enum class Kind { Int, Float, String };
-    static void DeclareKind(const std::string& key, Kind kind);
+    // `choices`, when given: the only values the key takes.
+    static void DeclareKind(const std::string& key, Kind kind, std::vector<std::string> choices = {});
+    // A value typed in (the command line's --pref) is refused past this size, as a key past kMaxKeyBytes.
+    static constexpr size_t kMaxTypedBytes = 4096;
+    static constexpr size_t kMaxKeyBytes = 64;
     // The value `text` gives for `key`; false and `why` when it does not fit the key's type.
     static bool FromText(const std::string& key, const std::string& text, Value& out, std::string& why);
 
   private:
-    static inline std::map<std::string, Kind> _kinds;
+    struct Declared {
+        Kind kind;
+        std::vector<std::string> choices;
+    };
+    static inline std::map<std::string, Declared> _kinds;
     static inline std::map<std::string, Value> _values;
     static inline std::string _path;
     static inline bool _dirty = false;

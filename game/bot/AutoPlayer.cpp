@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/AnimatorNames.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
@@ -259,7 +260,7 @@ bool AutoPlayer::LeaveDeathScreen() {
 bool AutoPlayer::PlayTutorial(GameManager& gm, bool greedy) {
     eng::Animator* flow = gm.flow();
     auto* tut = flow ? flow->GetBehaviour<TutorialGameMode>() : nullptr;
-    if (!tut || !flow->IsInState("TutorialGameMode")) return false;
+    if (!tut || !flow->IsInState(states::TutorialGameMode)) return false;
     if (eng::GameObject* box = tut->dialogBox.Get()) {
         auto* dialog = box->GetComponent<DialogManager>();
         auto* area = box->GetComponent<eng::BoxCollider2D>();

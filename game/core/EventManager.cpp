@@ -50,7 +50,7 @@ void EventManager::DropStale() {
     for (auto& [name, channel] : _eventDictionary) DropStale(channel);
 }
 
-void EventManager::StartListening(EventName event, const Listener& listener) {
+void EventManager::Subscribe(EventName event, const Listener& listener) {
     const std::string_view name = event.view();
     if (!Instance) {
         eng::Log::Error("StartListening('%.*s') before the event bus exists; ignored",
@@ -79,7 +79,7 @@ void EventManager::OpenChannels() {
         if (!dict.contains(event.view())) OpenChannel(dict, event.view());
 }
 
-void EventManager::StopListening(EventName name, const Listener& listener) {
+void EventManager::Unsubscribe(EventName name, const Listener& listener) {
     if (!Instance) return;
     auto& dict = Instance->_eventDictionary;
     auto it = dict.find(name.view());
@@ -88,7 +88,7 @@ void EventManager::StopListening(EventName name, const Listener& listener) {
     l.erase(std::remove(l.begin(), l.end(), listener), l.end());
 }
 
-void EventManager::TriggerEvent(EventName event, const Payload& payload) {
+void EventManager::Raise(EventName event, const Payload& payload) {
     const std::string_view name = event.view();
     EventManager* bus = Instance;
     if (!bus) return;

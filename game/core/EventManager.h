@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -35,9 +36,36 @@ class EventManager : public eng::Behaviour {
     // Room for a channel's listeners, so subscribing in play does not grow the list.
     static constexpr size_t kListenerReserve = 32;
 
-    static void StartListening(EventName name, const Listener& listener);
-    static void StopListening(EventName name, const Listener& listener);
-    static void TriggerEvent(EventName name, const Payload& payload = {});
+    // A listener hears the events of the payload type its method takes; one taking a Payload
+    // hears any event.
+    template <typename P>
+    static void StartListening(const EventOf<P>& event, const TypedListener<P>& listener) {
+        Subscribe(event, listener);
+    }
+    template <typename P>
+    static void StartListening(const EventOf<P>& event, const TypedListener<Payload>& listener) {
+        Subscribe(event, listener);
+    }
+    template <typename P>
+    static void StopListening(const EventOf<P>& event, const TypedListener<P>& listener) {
+        Unsubscribe(event, listener);
+    }
+    template <typename P>
+    static void StopListening(const EventOf<P>& event, const TypedListener<Payload>& listener) {
+        Unsubscribe(event, listener);
+    }
+    static void TriggerEvent(const EventOf<void>& event) { Raise(event, {}); }
+    // By name with any payload: for what sees the bus from outside (tests, benchmarks); the game
+    // itself raises and hears only through the typed calls above.
+    static void RaiseUntyped(EventName name, const Payload& payload = {}) { Raise(name, payload); }
+    static void ListenUntyped(EventName name, const Listener& listener) { Subscribe(name, listener); }
+    static void StopListeningUntyped(EventName name, const Listener& listener) {
+        Unsubscribe(name, listener);
+    }
+    template <typename P>
+    static void TriggerEvent(const EventOf<P>& event, std::type_identity_t<P> payload) {
+        Raise(event, Payload::Of<P>(payload));
+    }
     static void ClearEvents();
     // Makes a channel for every event of the game ahead, so none is made in play.
     static void OpenChannels();
@@ -59,6 +87,9 @@ class EventManager : public eng::Behaviour {
     void DropStale();
 
   private:
+    static void Subscribe(EventName name, const Listener& listener);
+    static void Unsubscribe(EventName name, const Listener& listener);
+    static void Raise(EventName name, const Payload& payload);
     static void DropStale(Event& channel);
     static std::map<std::string, Event, std::less<>>::iterator OpenChannel(
         std::map<std::string, Event, std::less<>>& dict, std::string_view name);

@@ -2,7 +2,15 @@
 #include <array>
 #include <string_view>
 
+namespace eng {
+class GameObject;
+}
+
 namespace game {
+
+class Paffe;
+class Sushi;
+struct SushiRequestInfo;
 
 // The name of a bus event. Only the constants below are names: a string does not turn into one by
 // itself, so a misspelt name does not compile. The value is the name the trace writes.
@@ -16,45 +24,54 @@ class EventName {
     std::string_view _name;
 };
 
+// An event and the one type it carries: void (nothing), a float, or a pointer to a scene object
+// or a record. The bus takes only that type from a raiser and hands only that type to a listener.
+template <typename P>
+class EventOf : public EventName {
+  public:
+    using PayloadType = P;
+    constexpr explicit EventOf(std::string_view name) : EventName(name) {}
+};
+
 // Every event of the game. Each one is raised somewhere and heard somewhere (a test reads the
 // sources and fails otherwise), except the ones listed below the catalogue.
 namespace events {
 
-inline constexpr EventName BarExpired{"BarExpired"};
-inline constexpr EventName ButtonPressed{"ButtonPressed"};
-inline constexpr EventName ContinueDown{"ContinueDown"};
-inline constexpr EventName ContinueMenu{"ContinueMenu"};
-inline constexpr EventName ConveyorBeltMoved{"ConveyorBeltMoved"};
-inline constexpr EventName DialogPressed{"DialogPressed"};
-inline constexpr EventName DoorOpen{"DoorOpen"};
-inline constexpr EventName DrinkTea{"DrinkTea"};
-inline constexpr EventName FadeOutFinished{"FadeOutFinished"};
-inline constexpr EventName FlyingSushiDestroy{"FlyingSushiDestroy"};
-inline constexpr EventName FlyingSushiMode{"FlyingSushiMode"};
-inline constexpr EventName FrenzyMode{"FrenzyMode"};
-inline constexpr EventName GameOver{"GameOver"};
-inline constexpr EventName LevelIncremented{"LevelIncremented"};
-inline constexpr EventName LivesExhausted{"LivesExhausted"};
-inline constexpr EventName LockPaffe{"LockPaffe"};
-inline constexpr EventName NormalMode{"NormalMode"};
-inline constexpr EventName OptionsDown{"OptionsDown"};
-inline constexpr EventName OptionsUp{"OptionsUp"};
-inline constexpr EventName PaffeSpawned{"PaffeSpawned"};
-inline constexpr EventName PaffeTapped{"PaffeTapped"};
-inline constexpr EventName Resume{"Resume"};
-inline constexpr EventName RewardVideoClosed{"RewardVideoClosed"};
-inline constexpr EventName RewardVideoSeen{"RewardVideoSeen"};
-inline constexpr EventName SpawnSushiRequest{"SpawnSushiRequest"};
-inline constexpr EventName StackFull{"StackFull"};
-inline constexpr EventName SushiSpawned{"SushiSpawned"};
-inline constexpr EventName SushiSwiped{"SushiSwiped"};
-inline constexpr EventName SushiTapped{"SushiTapped"};
-inline constexpr EventName TeaDrank{"TeaDrank"};
-inline constexpr EventName TeaTapped{"TeaTapped"};
-inline constexpr EventName ToggleBelt{"ToggleBelt"};
-inline constexpr EventName TutorialMode{"TutorialMode"};
-inline constexpr EventName UnlockPaffe{"UnlockPaffe"};
-inline constexpr EventName WoodenTableSpawned{"WoodenTableSpawned"};
+inline constexpr EventOf<void> BarExpired{"BarExpired"};
+inline constexpr EventOf<void> ButtonPressed{"ButtonPressed"};
+inline constexpr EventOf<void> ContinueDown{"ContinueDown"};
+inline constexpr EventOf<void> ContinueMenu{"ContinueMenu"};
+inline constexpr EventOf<float> ConveyorBeltMoved{"ConveyorBeltMoved"};
+inline constexpr EventOf<void> DialogPressed{"DialogPressed"};
+inline constexpr EventOf<void> DoorOpen{"DoorOpen"};
+inline constexpr EventOf<void> DrinkTea{"DrinkTea"};
+inline constexpr EventOf<void> FadeOutFinished{"FadeOutFinished"};
+inline constexpr EventOf<Sushi*> FlyingSushiDestroy{"FlyingSushiDestroy"};
+inline constexpr EventOf<void> FlyingSushiMode{"FlyingSushiMode"};
+inline constexpr EventOf<void> FrenzyMode{"FrenzyMode"};
+inline constexpr EventOf<void> GameOver{"GameOver"};
+inline constexpr EventOf<void> LevelIncremented{"LevelIncremented"};
+inline constexpr EventOf<void> LivesExhausted{"LivesExhausted"};
+inline constexpr EventOf<void> LockPaffe{"LockPaffe"};
+inline constexpr EventOf<void> NormalMode{"NormalMode"};
+inline constexpr EventOf<void> OptionsDown{"OptionsDown"};
+inline constexpr EventOf<void> OptionsUp{"OptionsUp"};
+inline constexpr EventOf<eng::GameObject*> PaffeSpawned{"PaffeSpawned"};
+inline constexpr EventOf<Paffe*> PaffeTapped{"PaffeTapped"};
+inline constexpr EventOf<void> Resume{"Resume"};
+inline constexpr EventOf<void> RewardVideoClosed{"RewardVideoClosed"};
+inline constexpr EventOf<void> RewardVideoSeen{"RewardVideoSeen"};
+inline constexpr EventOf<const SushiRequestInfo*> SpawnSushiRequest{"SpawnSushiRequest"};
+inline constexpr EventOf<void> StackFull{"StackFull"};
+inline constexpr EventOf<Sushi*> SushiSpawned{"SushiSpawned"};
+inline constexpr EventOf<Sushi*> SushiSwiped{"SushiSwiped"};
+inline constexpr EventOf<Sushi*> SushiTapped{"SushiTapped"};
+inline constexpr EventOf<void> TeaDrank{"TeaDrank"};
+inline constexpr EventOf<void> TeaTapped{"TeaTapped"};
+inline constexpr EventOf<void> ToggleBelt{"ToggleBelt"};
+inline constexpr EventOf<void> TutorialMode{"TutorialMode"};
+inline constexpr EventOf<void> UnlockPaffe{"UnlockPaffe"};
+inline constexpr EventOf<void> WoodenTableSpawned{"WoodenTableSpawned"};
 
 // All of them, for making their channels ahead.
 inline constexpr std::array<EventName, 35> kAll{

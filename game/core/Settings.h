@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/PlayerPrefs.h"
 
@@ -27,10 +29,12 @@ inline const SettingKey<float> kVolumeOST{"volumeOST"};
 inline const SettingKey<int> kTutorialDone{"tutorialDone"};
 inline const SettingKey<int> kIsFirstTime{"IsFirstTime"};
 inline const SettingKey<std::string> kSavedGame{"SavedGame"};
+// Score reports that failed, kept for a retry (PlayConsoleManager).
+inline const SettingKey<std::string> kPendingScoreReports{"PendingScoreReports"};
 
 // Every key, so the store learns each one's type (a value typed by hand keeps it).
-inline const auto kAll =
-    std::tie(kLanguage, kVibration, kVolumeSFX, kVolumeOST, kTutorialDone, kIsFirstTime, kSavedGame);
+inline const auto kAll = std::tie(kLanguage, kVibration, kVolumeSFX, kVolumeOST, kTutorialDone, kIsFirstTime,
+                                  kSavedGame, kPendingScoreReports);
 
 inline int Get(const SettingKey<int>& key, int fallback = 0) {
     return eng::PlayerPrefs::GetInt(key.name(), fallback);
@@ -70,6 +74,11 @@ inline void DeclareKinds() {
         eng::PlayerPrefs::DeclareKind(key.name(), kind);
     };
     std::apply([&](const auto&... key) { (declare(key), ...); }, kAll);
+}
+
+// The only values a string setting takes (a value typed by hand outside them is refused).
+inline void DeclareChoices(const SettingKey<std::string>& key, std::vector<std::string> choices) {
+    eng::PlayerPrefs::DeclareKind(key.name(), eng::PlayerPrefs::Kind::String, std::move(choices));
 }
 
 }  // namespace settings

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
@@ -14,10 +15,10 @@ namespace {
 }  // namespace
 
 void ChefServeAnimationScript::Awake() {
-    OnMessage("SpawnSushiRequest", [this](std::string_view arg) { SpawnSushiRequest(arg); });
+    OnMessage(messages::SpawnSushiRequest, [this](std::string_view arg) { SpawnSushiRequest(arg); });
     _orders.reserve(kOrdersReserved);
-    OnMessage("SpawnWoodenTable", [this](std::string_view) { SpawnWoodenTable(); });
-    OnMessage("OnAnimationEnd", [this](std::string_view arg) { OnAnimationEnd(arg); });
+    OnMessage(messages::SpawnWoodenTable, [this](std::string_view) { SpawnWoodenTable(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view arg) { OnAnimationEnd(arg); });
 }
 
 eng::Animator* ChefServeAnimationScript::animator() const {
@@ -56,11 +57,11 @@ void ChefServeAnimationScript::ProcessNextOrder() {
 
 void ChefServeAnimationScript::PutWoodenTable() {
     SetSpeed(_normalChefSpeed);
-    if (auto* a = animator()) a->SetTrigger("WoodenTable");
+    if (auto* a = animator()) a->SetTrigger(params::WoodenTable);
 }
 
 void ChefServeAnimationScript::ServeAirStart() {
-    if (auto* a = animator()) a->SetTrigger("ServeAirStart");
+    if (auto* a = animator()) a->SetTrigger(params::ServeAirStart);
 }
 
 bool ChefServeAnimationScript::IsAnimating() const {
@@ -97,7 +98,7 @@ void ChefServeAnimationScript::SpawnSushiRequest(std::string_view requestInfo) {
     request.servingSpot = *spot;
     request.animationStateName.assign(fields[2]);
     request.entranceSpeed = a ? a->currentStateSpeed() * a->speed : 1.0f;
-    EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&request));
+    EventManager::TriggerEvent(events::SpawnSushiRequest, &request);
 }
 
 void ChefServeAnimationScript::SpawnWoodenTable() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/core/AnimatorNames.h"
 #include "game/dishes/SushiRequestInfo.h"
 
 namespace eng {
@@ -62,7 +63,7 @@ class ChefServeAnimationScript : public eng::Behaviour {
     void Update() override;
 
     void MakeOrder(const OrderInfo& info);
-    void MakeAirOrder() { MakeOrder({"flying", ServingSpot::Air, "AirSushi"}); }
+    void MakeAirOrder() { MakeOrder({"flying", ServingSpot::Air, params::AirSushi}); }
     void ProcessNextOrder();
     void ClearOrders() { _orders.clear(); }
     void PutWoodenTable();

@@ -6,6 +6,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/EffectPool.h"
@@ -37,7 +38,7 @@ void ConveyorBelt::Start() {
     EventManager::StartListening(events::LockPaffe, Listener::Of<&ConveyorBelt::OnLockPaffe>(this));
     EventManager::StartListening(events::UnlockPaffe, Listener::Of<&ConveyorBelt::OnUnlockPaffe>(this));
     EventManager::StartListening(events::ToggleBelt, Listener::Of<&ConveyorBelt::OnToggleBelt>(this));
-    OnMessage("Move", [this](std::string_view) { Move(); });
+    OnMessage(messages::Move, [this](std::string_view) { Move(); });
 }
 
 static eng::Routine ResetReadyAfter(ConveyorBelt* belt, float seconds) {
@@ -55,7 +56,7 @@ void ConveyorBelt::Update() {
     // A frame that fed no time (an advert up, the app away, a stall) is one the player never had.
     if (eng::Time::unscaledDeltaTime <= 0.0f) return;
     if (eng::Random::Range(0, spawnSushiProb) == 0) {
-        EventManager::TriggerEvent(events::SpawnSushiRequest, Payload::Record(&kBeltRequest));
+        EventManager::TriggerEvent(events::SpawnSushiRequest, &kBeltRequest);
         Rest();
         return;
     }
@@ -76,7 +77,7 @@ void ConveyorBelt::Move() {
     if (isMovable) EventManager::TriggerEvent(events::ConveyorBeltMoved, kStep);
 }
 
-void ConveyorBelt::OnToggleBelt(const Payload&) {
+void ConveyorBelt::OnToggleBelt() {
     isMovable = !isMovable;
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetEnabled(!a->enabled());
 }

@@ -32,23 +32,23 @@ class ConveyorBelt : public eng::Behaviour {
     void ResetReady() { ready = true; }
     void Move();
 
-    void OnToggleBelt(const Payload&);
-    void OnLockPaffe(const Payload&) { paffeActiveOnSpawn = false; }
-    void OnUnlockPaffe(const Payload&) { paffeActiveOnSpawn = true; }
-    void OnFrenzyMode(const Payload&) {
+    void OnToggleBelt();
+    void OnLockPaffe() { paffeActiveOnSpawn = false; }
+    void OnUnlockPaffe() { paffeActiveOnSpawn = true; }
+    void OnFrenzyMode() {
         _interactionEnabled = false;
         paffeActiveOnSpawn = false;
     }
-    void OnFlyingSushiMode(const Payload&) {
+    void OnFlyingSushiMode() {
         _interactionEnabled = false;
         paffeActiveOnSpawn = false;
     }
-    void OnNormalMode(const Payload&) {
+    void OnNormalMode() {
         _interactionEnabled = true;
         paffeActiveOnSpawn = true;
         initialized = true;
     }
-    void OnLevelIncremented(const Payload&) {}
+    void OnLevelIncremented() {}
 
   private:
     void Rest();

@@ -12,10 +12,10 @@ void ConveyorBeltSushi::OnStart() {
     EventManager::StartListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
 }
 
-void ConveyorBeltSushi::OnConveyorBeltMoved(const Payload& step) {
+void ConveyorBeltSushi::OnConveyorBeltMoved(float step) {
     eng::Transform& t = root()->transform();
     const eng::Vec2 p = t.position();
-    t.SetPosition({p.x + step.AsFloat(), p.y});
+    t.SetPosition({p.x + step, p.y});
 }
 
 void ConveyorBeltSushi::OnUpdate() {

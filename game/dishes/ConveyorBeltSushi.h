@@ -8,9 +8,9 @@ namespace game {
 class ConveyorBeltSushi : public Sushi {
   public:
     bool initialized = false;
-    Listener conveyorBeltMovedAction;
+    TypedListener<float> conveyorBeltMovedAction;
 
-    void OnConveyorBeltMoved(const Payload& step);
+    void OnConveyorBeltMoved(float step);
 
   protected:
     void OnSushiDrag() override;

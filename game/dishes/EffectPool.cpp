@@ -30,6 +30,15 @@ std::unordered_map<std::string, FreeList>& FreeLists() {
     return lists;
 }
 
+// Entries of effects that went with their scene: each would keep its object's life token, and
+// every count would walk past it, game after game.
+void DropGone(FreeList& list) {
+    std::erase_if(list.free, [](const eng::Ref<eng::GameObject>& r) {
+        const eng::GameObject* g = r.Get();
+        return !g || g->IsDestroying();
+    });
+}
+
 // Back to the start, in the order a fresh build does it: particle seeds, then animations.
 void Restart(eng::GameObject* g) {
     for (size_t i = 0; i < g->componentCount(); ++i) {
@@ -68,6 +77,7 @@ eng::GameObject* EffectPool::Take(const eng::TemplateKey& key) {
 }
 
 void EffectPool::Prewarm(const eng::TemplateKey& key, size_t n) {
+    DropGone(FreeLists()[key.str()]);
     const eng::Random::State saved = eng::Random::state();
     std::vector<eng::GameObject*> built;
     for (size_t have = freeCount(key); have < n; ++have) {
@@ -94,7 +104,10 @@ void EffectPool::Give(eng::GameObject* root) {
     }
     if (mark->free) return;  // already given back
     mark->free = true;
-    auto& list = FreeLists()[mark->key].free;
+    FreeList& pool = FreeLists()[mark->key];
+    // Effects of templates never prewarmed are only given back here.
+    if (!pool.prewarmed && pool.free.size() >= kListReserve) DropGone(pool);
+    auto& list = pool.free;
     list.reserve(kListReserve);
     list.emplace_back(root);
 }
@@ -106,6 +119,11 @@ size_t EffectPool::freeCount(const eng::TemplateKey& key) {
     for (const auto& r : it->second.free)
         if (r) ++n;
     return n;
+}
+
+size_t EffectPool::entryCount(const eng::TemplateKey& key) {
+    auto it = FreeLists().find(key.str());
+    return it == FreeLists().end() ? 0 : it->second.free.size();
 }
 
 }  // namespace game

@@ -25,6 +25,8 @@ class EffectPool {
     static void Give(eng::GameObject* root);
     // Instances put away and still alive (a scene's end takes its effects with it).
     static size_t freeCount(const eng::TemplateKey& key);
+    // Entries the pool keeps for the template, alive or not.
+    static size_t entryCount(const eng::TemplateKey& key);
 };
 
 // Marks an instance of the pool with its template.

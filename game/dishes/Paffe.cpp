@@ -12,10 +12,10 @@ void Paffe::OnStart() {
     EventManager::StartListening(events::ConveyorBeltMoved, conveyorBeltMovedAction);
 }
 
-void Paffe::OnConveyorBeltMoved(const Payload& step) {
+void Paffe::OnConveyorBeltMoved(float step) {
     eng::Transform& t = root()->transform();
     const eng::Vec2 p = t.position();
-    t.SetPosition({p.x + step.AsFloat(), p.y});
+    t.SetPosition({p.x + step, p.y});
 }
 
 void Paffe::OnUpdate() {

@@ -9,9 +9,9 @@ class Paffe : public PowerUp {
     bool isDragged = false;
     bool isSwiped = false;
     bool initialized = false;
-    Listener conveyorBeltMovedAction;
+    TypedListener<float> conveyorBeltMovedAction;
 
-    void OnConveyorBeltMoved(const Payload& step);
+    void OnConveyorBeltMoved(float step);
     void OnTap() override;
     void OnDrag(eng::Vec2 newPos, eng::Vec2 offset, eng::Vec2 touchStartPosition) override;
     void OnSwipe(float angle, float velocity, eng::Vec2 deltaPos) override;

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string_view>
 
+#include "game/core/AnimatorNames.h"
+
 namespace game {
 
 // Where a plate is served. The code compares the enum; the names appear only where a spot leaves
@@ -12,15 +14,15 @@ enum class ServingSpot : unsigned char { None, Center, Left, Right, Table, Air, 
 constexpr std::string_view SpotName(ServingSpot spot) {
     switch (spot) {
         case ServingSpot::Center:
-            return "Center";
+            return states::Center;
         case ServingSpot::Left:
-            return "Left";
+            return states::Left;
         case ServingSpot::Right:
-            return "Right";
+            return states::Right;
         case ServingSpot::Table:
-            return "Table";
+            return states::Table;
         case ServingSpot::Air:
-            return "Air";
+            return states::Air;
         case ServingSpot::ConveyorBelt:
             return "ConveyorBelt";
         case ServingSpot::None:

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/PlateView.h"
@@ -12,7 +13,7 @@
 namespace game {
 
 void SushiAnimationControllerScript::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view) { OnAnimationEnd(); });
 }
 
 void SushiAnimationControllerScript::OnAnimationEnd() {

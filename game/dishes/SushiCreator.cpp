@@ -33,7 +33,7 @@ SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng:
                                  Listener::Of<&SushiCreator::OnLevelIncremented>(this, lifeHolder));
 }
 
-void SushiCreator::OnLevelIncremented(const Payload&) {
+void SushiCreator::OnLevelIncremented() {
     wasabiSushiSpawnPercentage += kWasabiPerLevel;
     deadlyFuguSushiSpawnPercentage += kDeadlyPerLevel;
 }

@@ -42,7 +42,7 @@ class SushiCreator {
     Sushi* CreateSushi(std::string_view type, ServingSpot servingSpot, int price, std::string_view name,
                        float speed);
     eng::GameObject* GetPooledObject() const;
-    void OnLevelIncremented(const Payload&);
+    void OnLevelIncremented();
 
     void Randomize(Sushi* sushi);
     void AddWasabi(Sushi* sushi);

@@ -58,7 +58,7 @@ void SushiFactory::Prepare() {
     for (int priceClass = 1; priceClass <= _maxSushiClass; ++priceClass) PrepareRasters(priceClass);
 }
 
-void SushiFactory::OnLevelIncremented(const Payload&) {
+void SushiFactory::OnLevelIncremented() {
     ++_maxSushiClass;
     PrepareRasters(_maxSushiClass);
 }
@@ -116,8 +116,7 @@ SushiCreator* SushiFactory::creator(const std::string& sushiType) const {
     return it == _sushiIDToCreator.end() ? nullptr : it->second.get();
 }
 
-void SushiFactory::SpawnSushi(const Payload& payload) {
-    const SushiRequestInfo* info = payload.AsRecord<SushiRequestInfo>();
+void SushiFactory::SpawnSushi(const SushiRequestInfo* info) {
     if (!info) return;
     CreateSushi(info->type, info->servingSpot, _maxSushiClass, info->entranceSpeed);
 }

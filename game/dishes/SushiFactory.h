@@ -11,6 +11,8 @@
 
 namespace game {
 
+struct SushiRequestInfo;
+
 class Sushi;
 
 // Owns the menu, the dish sprites, the pool of plates and one creator per dish kind; answers
@@ -28,8 +30,8 @@ class SushiFactory : public eng::Behaviour {
     PlatePool pooledObjects;
 
     void Start() override;
-    void SpawnSushi(const Payload& request);
-    void OnLevelIncremented(const Payload&);
+    void SpawnSushi(const SushiRequestInfo* request);
+    void OnLevelIncremented();
     void InitializeMenu();
     // Rasterises the dishes of the price class a level opens, as a plate of the pool would draw
     // them, so that the first of them served does not rasterise mid-game.

@@ -1,11 +1,12 @@
 #include "game/dishes/WoodenTableAnimationController.h"
 
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 
 namespace game {
 
 void WoodenTableAnimationController::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view) { OnAnimationEnd(); });
 }
 
 void WoodenTableAnimationController::OnAnimationEnd() {

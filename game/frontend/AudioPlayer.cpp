@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/core/EventManager.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/Sushi.h"
 
 namespace game {
@@ -75,12 +76,11 @@ void AudioPlayer::PlayMusic(eng::AudioClip* clip, bool loop) {
     s->Play();
 }
 
-void AudioPlayer::OnSushiTapped(const Payload&) {
+void AudioPlayer::OnSushiTapped(Sushi*) {
     PlayEffect(eatSushi, kEatVolume);
 }
 
-void AudioPlayer::OnSushiSpawn(const Payload& payload) {
-    const Sushi* sushi = payload.As<Sushi>();
+void AudioPlayer::OnSushiSpawn(Sushi* sushi) {
     if (!sushi) return;
     if (sushi->servingSpot == ServingSpot::ConveyorBelt) return;
     if (sushi->servingSpot == ServingSpot::Air) {
@@ -92,32 +92,32 @@ void AudioPlayer::OnSushiSpawn(const Payload& payload) {
     }
 }
 
-void AudioPlayer::OnTableSpawn(const Payload&) {
+void AudioPlayer::OnTableSpawn() {
     PlayEffect(piattone, kTableVolume);
 }
-void AudioPlayer::OnTeaDrink(const Payload&) {
+void AudioPlayer::OnTeaDrink() {
     PlayEffect(drink, kDrinkVolume);
 }
-void AudioPlayer::OnSushiSwiped(const Payload&) {
+void AudioPlayer::OnSushiSwiped(Sushi*) {
     PlayEffect(swipeSushi, kSwipeVolume);
 }
-void AudioPlayer::OnPaffeTapped(const Payload&) {
+void AudioPlayer::OnPaffeTapped(Paffe*) {
     PlayEffect(paffeTapped, kPaffeVolume);
 }
-void AudioPlayer::OnLevelUp(const Payload&) {
+void AudioPlayer::OnLevelUp() {
     PlayEffect(levelUp, kLevelUpVolume);
 }
-void AudioPlayer::OnDoorOpen(const Payload&) {
+void AudioPlayer::OnDoorOpen() {
     PlayEffect(doorOpen, kDoorVolume);
 }
-void AudioPlayer::OnButtonPressed(const Payload&) {
+void AudioPlayer::OnButtonPressed() {
     PlayEffect(buttonPressed, kButtonVolume);
 }
-void AudioPlayer::OnDialogPressed(const Payload&) {
+void AudioPlayer::OnDialogPressed() {
     PlayEffect(buttonPressed, kButtonVolume);
 }
 
-void AudioPlayer::OnGameOver(const Payload&) {
+void AudioPlayer::OnGameOver() {
     // The bill is quiet: a stopped opening track must not hand over to the main one.
     CancelSwitch();
     if (eng::AudioSource* s = ost.Get()) s->Stop();

@@ -12,6 +12,9 @@ class AudioSource;
 
 namespace game {
 
+class Paffe;
+class Sushi;
+
 // Plays the music and the sound effects of a scene: effects follow the bus, the tracks are
 // started by direct calls. Subscribes as soon as it is created, so the bus must exist before it.
 class AudioPlayer : public eng::Behaviour {
@@ -54,17 +57,17 @@ class AudioPlayer : public eng::Behaviour {
     void Awake() override;
     void Start() override;
 
-    void OnSushiTapped(const Payload& sushi);
-    void OnSushiSpawn(const Payload& sushi);
-    void OnTableSpawn(const Payload&);
-    void OnTeaDrink(const Payload&);
-    void OnSushiSwiped(const Payload&);
-    void OnPaffeTapped(const Payload&);
-    void OnLevelUp(const Payload&);
-    void OnDoorOpen(const Payload&);
-    void OnButtonPressed(const Payload&);
-    void OnDialogPressed(const Payload&);
-    void OnGameOver(const Payload&);
+    void OnSushiTapped(Sushi* sushi);
+    void OnSushiSpawn(Sushi* sushi);
+    void OnTableSpawn();
+    void OnTeaDrink();
+    void OnSushiSwiped(Sushi*);
+    void OnPaffeTapped(Paffe*);
+    void OnLevelUp();
+    void OnDoorOpen();
+    void OnButtonPressed();
+    void OnDialogPressed();
+    void OnGameOver();
 
     void PlayIntro();
     void PlayGameOST();

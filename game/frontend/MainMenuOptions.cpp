@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
@@ -31,10 +32,10 @@ constexpr const char* kCaptionIds[View::kSlotCount] = {"tit_op_sfx",   "tit_op_s
 }  // namespace
 
 void MainMenuOptions::Awake() {
-    OnMessage("OnOptionsDownStart", [this](std::string_view) { OnOptionsDownStart(); });
-    OnMessage("OnOptionsUpStart", [this](std::string_view) { OnOptionsUpStart(); });
-    OnMessage("OnOptionsDown", [this](std::string_view) { OnOptionsDown(); });
-    OnMessage("OnOptionsUp", [this](std::string_view) { OnOptionsUp(); });
+    OnMessage(messages::OnOptionsDownStart, [this](std::string_view) { OnOptionsDownStart(); });
+    OnMessage(messages::OnOptionsUpStart, [this](std::string_view) { OnOptionsUpStart(); });
+    OnMessage(messages::OnOptionsDown, [this](std::string_view) { OnOptionsDown(); });
+    OnMessage(messages::OnOptionsUp, [this](std::string_view) { OnOptionsUp(); });
     // Made as the tile is, so the first lowering, which may begin in the frame the tile was
     // created, already dims it; a fader made later would dim on the raising instead.
     menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
@@ -194,7 +195,7 @@ void MainMenuOptions::OnInstagram() {
 void MainMenuOptions::FadeMenuFader() {
     eng::GameObject* f = menuFader.Get();
     if (!f) return;
-    if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+    if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
 }
 
 void MainMenuOptions::OnOptionsDownStart() {

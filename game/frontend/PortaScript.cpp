@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/LineRenderer.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/frontend/AudioPlayer.h"
@@ -83,7 +84,7 @@ void PortaScript::ToggleOptionsMenu() {
     if (isDragged) return;
     eng::Animator* tile = optionsMenu.Get();
     if (!tile) return;
-    const bool down = tile->GetBool("Down");
+    const bool down = tile->GetBool(params::Down);
     if (PlayConsoleManager* cloud = PlayConsoleManager::Instance) cloud->ResetScoreIfSignedOut();
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
     const bool isUp = menu ? menu->isUp : true;
@@ -95,8 +96,8 @@ void PortaScript::ToggleOptionsMenu() {
         lower = true;
     }
     EventManager::TriggerEvent(events::ButtonPressed);
-    tile->SetBool("Down", lower);
-    if (eng::Animator* sign = barSign.Get()) sign->SetBool("Up", lower);
+    tile->SetBool(params::Down, lower);
+    if (eng::Animator* sign = barSign.Get()) sign->SetBool(params::Up, lower);
     if (lower)
         EventManager::TriggerEvent(events::OptionsDown);
     else

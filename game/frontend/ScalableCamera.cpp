@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 
 namespace game {
@@ -32,8 +33,8 @@ void ScalableCamera::LateUpdate() {
     if (cam.pixelWidth != _fittedWidth || cam.pixelHeight != _fittedHeight) Fit();
 }
 
-void ScalableCamera::OnWoodenTableSpawned(const Payload&) {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(kTremblingState);
+void ScalableCamera::OnWoodenTableSpawned() {
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::CameraTrembling);
 }
 
 }  // namespace game

@@ -10,16 +10,15 @@ class ScalableCamera : public eng::Behaviour {
   public:
     static constexpr float kReferenceAspect = 0.5625f;  // 9:16
     static constexpr float kReferenceSize = 5.0f;
-    static constexpr const char* kTremblingState = "CameraTrembling";
 
-    Listener woodenTableSpawnedAction;
+    TypedListener<void> woodenTableSpawnedAction;
 
     // Half the visible height for a screen of this width over height.
     static float SizeFor(float aspect);
 
     void Start() override;
     void LateUpdate() override;
-    void OnWoodenTableSpawned(const Payload&);
+    void OnWoodenTableSpawned();
 
   private:
     void Fit();

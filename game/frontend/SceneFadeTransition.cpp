@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/render/Graphic.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/frontend/ParkedTemplates.h"
@@ -25,8 +26,8 @@ SceneFadeTransition* SceneFadeTransition::Create(std::string_view targetScene, e
 }
 
 void SceneFadeTransition::Awake() {
-    OnMessage("OnFadeInEnd", [this](std::string_view) { OnFadeInEnd(); });
-    OnMessage("OnFadeOutEnd", [this](std::string_view) { OnFadeOutEnd(); });
+    OnMessage(messages::OnFadeInEnd, [this](std::string_view) { OnFadeInEnd(); });
+    OnMessage(messages::OnFadeOutEnd, [this](std::string_view) { OnFadeOutEnd(); });
 }
 
 eng::Animator* SceneFadeTransition::animator() const {
@@ -41,7 +42,7 @@ void SceneFadeTransition::StartTransition() {
     eng::Animator* a = animator();
     if (a) a->speed = speedFadeIn;
     if (eng::Graphic* g = cover()) g->color = _color;
-    if (a) a->SetBool("FadeIn", true);
+    if (a) a->SetBool(params::FadeIn, true);
     eng::DontDestroyOnLoad(gameObject());
 }
 
@@ -49,7 +50,7 @@ void SceneFadeTransition::OnFadeInEnd() {
     eng::Animator* a = animator();
     if (a) a->speed = speedFadeOut;
     eng::SceneManager::LoadScene(_targetScene);
-    if (a) a->SetBool("FadeOut", true);
+    if (a) a->SetBool(params::FadeOut, true);
 }
 
 void SceneFadeTransition::OnFadeOutEnd() {

@@ -2,15 +2,16 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "game/core/AnimatorNames.h"
 
 namespace game {
 
 void BoomScore::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view) { OnAnimationEnd(); });
 }
 
 void BoomScore::OnAnimationEnd() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("boom");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::boom);
 }
 
 }  // namespace game

@@ -30,8 +30,7 @@ eng::GameObject* DishStack::GetPooledObject() const {
     return nullptr;
 }
 
-void DishStack::OnSushiTap(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void DishStack::OnSushiTap(Sushi* s) {
     if (!s || s->servingSpot == ServingSpot::Table || s->servingSpot == ServingSpot::Air) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     eng::GameObject* d = GetPooledObject();

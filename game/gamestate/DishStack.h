@@ -8,6 +8,8 @@
 
 namespace game {
 
+class Sushi;
+
 // The empty plates of eaten dishes, piled in two stacks of ten in front of the player.
 class DishStack : public eng::Behaviour {
   public:
@@ -25,7 +27,7 @@ class DishStack : public eng::Behaviour {
     std::vector<eng::Ref<eng::GameObject>> dishes;
 
     void Start() override;
-    void OnSushiTap(const Payload& plate);
+    void OnSushiTap(Sushi* plate);
     eng::GameObject* GetPooledObject() const;
     bool IsAlmostFull() const { return static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack - 2; }
     void PushDishesOnTheSide();

@@ -11,6 +11,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/platform/Handheld.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
@@ -178,15 +179,14 @@ void GameManager::AddBeltItem(eng::GameObject* root) {
     _conveyorBeltSushis.emplace_back(root);
 }
 
-void GameManager::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void GameManager::OnSushiTapped(Sushi* s) {
     if (!s) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     _dishesEatenColors[s->price] += 1;
 }
 
-void GameManager::OnPaffeSpawned(const Payload& payload) {
-    AddBeltItem(payload.As<eng::GameObject>());
+void GameManager::OnPaffeSpawned(eng::GameObject* payload) {
+    AddBeltItem(payload);
 }
 
 void GameManager::SetDishesInteraction(bool value) {
@@ -277,7 +277,7 @@ void GameManager::EnableConveyorBeltItems() {
 }
 
 bool GameManager::paused() const {
-    return pauseTile && pauseTile->GetBool("Down");
+    return pauseTile && pauseTile->GetBool(params::Down);
 }
 
 void GameManager::TogglePauseMenu() {
@@ -288,12 +288,12 @@ void GameManager::TogglePauseMenu() {
     auto* menu = tile->gameObject()->GetComponent<MainMenuOptions>();
     const bool isUp = menu ? menu->isUp : true;
 
-    if (tile->GetBool("Down")) {
+    if (tile->GetBool(params::Down)) {
         if (isUp) return;  // still coming down
         ForceSwipe();
         ForceSwipeConveyorBelt();
         eng::Time::SetTimeScale(1.0f);
-        tile->SetBool("Down", false);
+        tile->SetBool(params::Down, false);
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = false;
             if (ap->ost) ap->ost->UnPause();
@@ -302,7 +302,7 @@ void GameManager::TogglePauseMenu() {
     } else {
         if (!isUp) return;  // still going up
         eng::Time::SetTimeScale(0.0f);
-        tile->SetBool("Down", true);
+        tile->SetBool(params::Down, true);
         EventManager::TriggerEvent(events::OptionsDown);
         if (AudioPlayer* ap = audioPlayer.Get()) {
             ap->paused = true;
@@ -315,7 +315,7 @@ void GameManager::GoHome() {
     SceneFadeTransition* fader =
         SceneFadeTransition::Create("TestConcurrentAnimations", {0.0f, 0.0f, 0.0f, 1.0f}, 1.5f, 1.5f);
     eng::Time::SetTimeScale(1.0f);
-    if (pauseTile) pauseTile->SetBool("Down", false);
+    if (pauseTile) pauseTile->SetBool(params::Down, false);
     if (fader) fader->StartTransition();
 }
 

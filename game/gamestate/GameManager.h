@@ -70,8 +70,8 @@ class GameManager : public eng::Behaviour {
     void Update() override;
     void OnDestroy() override;
 
-    void OnSushiTapped(const Payload& plate);
-    void OnPaffeSpawned(const Payload& item);
+    void OnSushiTapped(Sushi* plate);
+    void OnPaffeSpawned(eng::GameObject* item);
     // Arms or disarms the plates on the three spots now.
     void SetDishesInteraction(bool value);
     // Whether plates that land from now on may be touched.

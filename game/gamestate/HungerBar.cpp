@@ -84,21 +84,20 @@ void HungerBar::SetDraining(bool drain) {
 // A menu puts the drain back as it found it. "OptionsUp" also comes without a "OptionsDown" (the
 // pause tile says it again at the end of its raising, the continue offer when it goes up): only
 // the first one after a "OptionsDown" counts.
-void HungerBar::OnOptionsDown(const Payload&) {
+void HungerBar::OnOptionsDown() {
     if (_menuDown) return;
     _drainAfterMenu = _decreaseTime;
     _decreaseTime = false;
     _menuDown = true;
 }
 
-void HungerBar::OnOptionsUp(const Payload&) {
+void HungerBar::OnOptionsUp() {
     if (!_menuDown) return;
     _menuDown = false;
     _decreaseTime = _drainAfterMenu;
 }
 
-void HungerBar::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void HungerBar::OnSushiTapped(Sushi* s) {
     if (!s || isFrenzy || s->servingSpot == ServingSpot::Table) return;
     if (s->hasWasabi) {
         SetValue(value() + _tapPenalty);
@@ -112,13 +111,12 @@ void HungerBar::OnSushiTapped(const Payload& payload) {
     }
 }
 
-void HungerBar::OnSushiSwiped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void HungerBar::OnSushiSwiped(Sushi* s) {
     if (!s || isFrenzy) return;
     SetValue(value() + ((s->hasWasabi || s->isDeadly) ? _swipeReward : _swipePenalty));
 }
 
-void HungerBar::OnNormalMode(const Payload&) {
+void HungerBar::OnNormalMode() {
     isStarted = true;
     SetDraining(true);
     if (!wasAirMode) {
@@ -132,7 +130,7 @@ void HungerBar::OnNormalMode(const Payload&) {
     isFrenzy = false;
 }
 
-void HungerBar::OnFrenzyMode(const Payload&) {
+void HungerBar::OnFrenzyMode() {
     SetDraining(false);
     _savedValue = value();
     _savedMaxValue = maxValue();
@@ -144,13 +142,13 @@ void HungerBar::OnFrenzyMode(const Payload&) {
     isFrenzy = true;
 }
 
-void HungerBar::OnFlyingSushiMode(const Payload&) {
+void HungerBar::OnFlyingSushiMode() {
     SetDraining(false);
     wasAirMode = true;
     isFrenzy = false;
 }
 
-void HungerBar::OnTutorialMode(const Payload&) {
+void HungerBar::OnTutorialMode() {
     SetDraining(false);
     if (isFrenzy) {
         SetMaxValue(_savedMaxValue);
@@ -161,7 +159,7 @@ void HungerBar::OnTutorialMode(const Payload&) {
     isFrenzy = false;
 }
 
-void HungerBar::OnResume(const Payload&) {
+void HungerBar::OnResume() {
     gameOver = false;
     SetValue(maxValue() * 0.5f);
     SetDraining(true);

@@ -9,6 +9,8 @@ class Slider;
 
 namespace game {
 
+class Sushi;
+
 // The clock of a game: drains in real time, eating refills it, mistakes cost a unit; during a
 // frenzy it becomes the frenzy timer. The on-screen widget is a slider whose clamp all the
 // arithmetic goes through.
@@ -38,18 +40,18 @@ class HungerBar : public eng::Behaviour {
     void Start() override;
     void Update() override;
 
-    void OnNormalMode(const Payload&);
-    void OnFrenzyMode(const Payload&);
-    void OnFlyingSushiMode(const Payload&);
-    void OnTutorialMode(const Payload&);
-    void OnSushiTapped(const Payload& plate);
-    void OnSushiSwiped(const Payload& plate);
-    void OnLevelIncremented(const Payload&) { _timeMultiplicativeFactor += kLevelDrainStep; }
-    void OnOptionsDown(const Payload&);
-    void OnOptionsUp(const Payload&);
-    void OnContinueMenu(const Payload&) { Freeze(); }
-    void OnGameOver(const Payload&) { Freeze(); }
-    void OnResume(const Payload&);
+    void OnNormalMode();
+    void OnFrenzyMode();
+    void OnFlyingSushiMode();
+    void OnTutorialMode();
+    void OnSushiTapped(Sushi* plate);
+    void OnSushiSwiped(Sushi* plate);
+    void OnLevelIncremented() { _timeMultiplicativeFactor += kLevelDrainStep; }
+    void OnOptionsDown();
+    void OnOptionsUp();
+    void OnContinueMenu() { Freeze(); }
+    void OnGameOver() { Freeze(); }
+    void OnResume();
 
     // Starts or stops the drain. While a menu is down the bar stands still and the wish is kept
     // for when the menu goes up.

@@ -20,7 +20,7 @@ void LevelUpBanner::Awake() {
                                  Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
 }
 
-void LevelUpBanner::OnLevelIncremented(const Payload&) {
+void LevelUpBanner::OnLevelIncremented() {
     eng::GameObject* banner = EffectPool::Take(templates::kLevelUpBanner);
     if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
 }

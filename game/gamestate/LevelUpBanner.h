@@ -9,7 +9,7 @@ namespace game {
 class LevelUpBanner : public eng::Behaviour {
   public:
     void Awake() override;
-    void OnLevelIncremented(const Payload&);
+    void OnLevelIncremented();
 
   private:
     TextTable _uiText;

@@ -6,6 +6,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
 #include "game/core/Templates.h"
@@ -21,8 +22,7 @@ void ScoreTracker::Start() {
     EventManager::StartListening(events::SushiTapped, Listener::Of<&ScoreTracker::OnSushiTapped>(this));
 }
 
-void ScoreTracker::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void ScoreTracker::OnSushiTapped(Sushi* s) {
     if (!s) return;
     if (s->isHosomaki && s->tapCounter != 3) return;
     GuardScore();  // a change made earlier in this frame is undone before the plate counts
@@ -30,7 +30,7 @@ void ScoreTracker::OnSushiTapped(const Payload& payload) {
     _numericScore += s->price;
     Seal();
     if (eng::GameObject* p = _scoreProp.Get())
-        if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger("boom");
+        if (auto* a = p->GetComponent<eng::Animator>()) a->SetTrigger(params::boom);
     if (eng::Text* t = _scoreText.Get()) t->text = std::to_string(_numericScore) + "円";
     if (s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table || !s->isDeadly) return;
     --_remainingLives;

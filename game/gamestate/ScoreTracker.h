@@ -11,6 +11,8 @@ class Text;
 
 namespace game {
 
+class Sushi;
+
 // The sum of the prices eaten, shown in yen, and the player's one life.
 class ScoreTracker : public eng::Behaviour {
   public:
@@ -22,7 +24,7 @@ class ScoreTracker : public eng::Behaviour {
 
     void Start() override;
     void LateUpdate() override;
-    void OnSushiTapped(const Payload& plate);
+    void OnSushiTapped(Sushi* plate);
 
     // The guard's check, run once a frame: true when the score was found changed behind its back
     // (and put back).

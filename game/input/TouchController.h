@@ -38,20 +38,20 @@ class TouchController : public eng::Behaviour {
     void Start() override;
     void Update() override;
 
-    void OnOptionsDown(const Payload&) {
+    void OnOptionsDown() {
         _enabled = false;
         ForgetAll();
     }
-    void OnOptionsUp(const Payload&) {
+    void OnOptionsUp() {
         _enabled = true;
         ForgetAll();
     }
-    void OnGameOver(const Payload&) {
+    void OnGameOver() {
         _enabled = false;
         ForgetAll();
     }
     // A menu moved, or the app left: every finger down now is let go without a call.
-    void OnMenuMoved(const Payload&) { ForgetAll(); }
+    void OnMenuMoved() { ForgetAll(); }
     void ForgetAll();
     bool IsForgotten(int gestureID) const;
 

@@ -2,16 +2,17 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "game/core/AnimatorNames.h"
 
 namespace game {
 
 void BillScript::Awake() {
-    OnMessage("OnAnimationEnd", [this](std::string_view) { OnAnimationEnd(); });
+    OnMessage(messages::OnAnimationEnd, [this](std::string_view) { OnAnimationEnd(); });
 }
 
 void BillScript::OnAnimationEnd() {
     _entered = true;
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetBool("Enter", false);
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetBool(params::Enter, false);
 }
 
 }  // namespace game

@@ -4,15 +4,16 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/modes/DialogBoxView.h"
 
 namespace game {
 
 void DialogManager::Awake() {
-    OnMessage("OnDialogInScene", [this](std::string_view) { OnDialogInScene(); });
-    OnMessage("OnDialogOutStart", [this](std::string_view) { OnDialogOutStart(); });
-    OnMessage("OnDialogOut", [this](std::string_view) { OnDialogOut(); });
+    OnMessage(messages::OnDialogInScene, [this](std::string_view) { OnDialogInScene(); });
+    OnMessage(messages::OnDialogOutStart, [this](std::string_view) { OnDialogOutStart(); });
+    OnMessage(messages::OnDialogOut, [this](std::string_view) { OnDialogOut(); });
     Toggle();
     SetTouchAreaEnabled(false);
 }
@@ -49,7 +50,7 @@ bool DialogManager::touchAreaEnabled() const {
 }
 
 void DialogManager::Toggle() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("toggle");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::toggle);
 }
 
 void DialogManager::SetTouchAreaEnabled(bool enabled) {

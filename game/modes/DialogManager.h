@@ -17,7 +17,7 @@ namespace game {
 // Layout: root (animator, touch area, this), child 0 the box, its child 0 the text.
 class DialogManager : public eng::Behaviour, public ITapHandler {
   public:
-    Listener onOut;
+    TypedListener<void> onOut;
 
     void Awake() override;
     void OnDialogInScene();

@@ -1,6 +1,7 @@
 #include "game/modes/EntryFromMainScript.h"
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Settings.h"
 #include "game/frontend/AudioPlayer.h"
@@ -22,8 +23,8 @@ void EntryFromMainScript::OnStateEnter(eng::Animator& animator, const eng::State
     }
 }
 
-void EntryFromMainScript::OnFadeOutEnd(const Payload&) {
-    if (_animator) _animator->SetBool("EnterFromMain", true);
+void EntryFromMainScript::OnFadeOutEnd() {
+    if (_animator) _animator->SetBool(params::EnterFromMain, true);
 }
 
 }  // namespace game

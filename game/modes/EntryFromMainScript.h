@@ -6,11 +6,11 @@ namespace game {
 // The flow machine's first state: waits until the scene has faded in.
 class EntryFromMainScript : public ModeBehaviour {
   public:
-    Listener _fadeOutAction;
+    TypedListener<void> _fadeOutAction;
     eng::Animator* _animator = nullptr;
 
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
-    void OnFadeOutEnd(const Payload&);
+    void OnFadeOutEnd();
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
 #include "game/dishes/ChefServeAnimationScript.h"
@@ -45,7 +46,7 @@ void FlyingSushiMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo
     fallingSushiCounter = plates;
     _gm->ExpectFallingPlates(plates);
     if (chef)
-        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, "AirSushi"});
+        for (int i = 0; i < plates; ++i) chef->MakeOrder({"flying", ServingSpot::Air, params::AirSushi});
     _gm->SwitchDishInteraction(true);
 }
 
@@ -65,8 +66,7 @@ void FlyingSushiMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     EventManager::StopListening(events::LivesExhausted, livesExhaustedAction);
 }
 
-void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void FlyingSushiMode::OnSushiSpawn(Sushi* s) {
     if (!s || s->destroyed || s->servingSpot != ServingSpot::Air) return;
     eng::GameObject* piece = s->piece();
     if (auto* r = piece->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = layout::kFlyingPiece;
@@ -87,8 +87,7 @@ void FlyingSushiMode::OnSushiSpawn(const Payload& payload) {
     if (--fallingSushiCounter == 1) fallingSushiCounter = 0;
 }
 
-void FlyingSushiMode::OnFlightEnded(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void FlyingSushiMode::OnFlightEnded(Sushi* s) {
     if (!s || !_restKnown) return;
     if (auto* body = s->piece()->GetComponent<eng::Rigidbody2D>()) {
         body->SetMass(_restMass);
@@ -96,8 +95,7 @@ void FlyingSushiMode::OnFlightEnded(const Payload& payload) {
     }
 }
 
-void FlyingSushiMode::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void FlyingSushiMode::OnSushiTapped(Sushi* s) {
     if (!s || !_gm || s->servingSpot == ServingSpot::Air || !s->hasWasabi) return;
     // The same plate may just have emptied the bar and stopped the clock for the end of the meal.
     if (eng::Time::timeScale() == 0.0f) return;
@@ -112,7 +110,7 @@ eng::Routine FlyingSushiMode::ResetTimeScale(float delay) {
     if (_gm) _gm->ShowWasabiStun(false);
 }
 
-void FlyingSushiMode::OnStackFull(const Payload&) {
+void FlyingSushiMode::OnStackFull() {
     // No frenzy and no level from stacks filled during the bonus.
     if (DishStack* stack = _gm ? _gm->dishStack.Get() : nullptr) stack->PushDishesOnTheSide();
 }
@@ -138,7 +136,7 @@ void FlyingSushiMode::ReturnWith(const char* trigger) {
     if (eng::Animator* m = machine()) m->SetTrigger(trigger);
 }
 
-void FlyingSushiMode::OnLivesExhausted(const Payload&) {
+void FlyingSushiMode::OnLivesExhausted() {
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
 }

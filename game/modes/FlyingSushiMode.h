@@ -7,6 +7,8 @@
 
 namespace game {
 
+class Sushi;
+
 // The bonus after a tapped power-up: the chef throws a burst of plates into the air and the player
 // catches them as they fall back through the screen.
 class FlyingSushiMode : public ModeBehaviour {
@@ -24,20 +26,21 @@ class FlyingSushiMode : public ModeBehaviour {
     static constexpr float kWasabiSeconds = 2.0f;
 
     int fallingSushiCounter = kMinPlates;
-    Listener sushiSpawnAction, barExpiredAction, sushiTappedAction, stackFullAction, livesExhaustedAction;
+    TypedListener<Sushi*> sushiSpawnAction, sushiTappedAction;
+    TypedListener<void> barExpiredAction, stackFullAction, livesExhaustedAction;
     // Subscribed for the rest of the game: plates land after the phase has ended.
-    Listener flightEndedAction;
+    TypedListener<Sushi*> flightEndedAction;
 
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
     void OnStateUpdate(eng::Animator& animator, const eng::StateInfo&, int) override;
     void OnStateExit(eng::Animator&, const eng::StateInfo&, int) override;
 
-    void OnSushiSpawn(const Payload& plate);
-    void OnSushiTapped(const Payload& plate);
-    void OnStackFull(const Payload&);
-    void OnBarExpired(const Payload&) {}  // the normal mode's handler stays subscribed for this
-    void OnLivesExhausted(const Payload&);
-    void OnFlightEnded(const Payload& plate);
+    void OnSushiSpawn(Sushi* plate);
+    void OnSushiTapped(Sushi* plate);
+    void OnStackFull();
+    void OnBarExpired() {}  // the normal mode's handler stays subscribed for this
+    void OnLivesExhausted();
+    void OnFlightEnded(Sushi* plate);
 
     eng::Routine ResetTimeScale(float delay);
     eng::Routine ClearState(std::function<void()> f);

@@ -4,6 +4,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/Sushi.h"
@@ -44,10 +45,10 @@ void FrenzyGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
 
 void FrenzyGameMode::OrderTablePlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"wooden_table", ServingSpot::Table, "TableSushi"});
+        chef->MakeOrder({"wooden_table", ServingSpot::Table, params::TableSushi});
 }
 
-void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
+void FrenzyGameMode::OnWoodenTableSpawned() {
     if (!_gm) return;
     _gm->SetDishesInteraction(true);
     const std::pair<const eng::Ref<Sushi>*, float> knocks[] = {{&_gm->centerDish(), kCenterKnockAngle},
@@ -63,8 +64,7 @@ void FrenzyGameMode::OnWoodenTableSpawned(const Payload&) {
     if (HungerBar* bar = _gm->hungerBar.Get()) bar->SetDraining(true);
 }
 
-void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void FrenzyGameMode::OnSushiSpawned(Sushi* s) {
     if (!s || s->destroyed || s->servingSpot != ServingSpot::Table) return;
     _tableSushi = s;
     if (exited) {
@@ -76,13 +76,12 @@ void FrenzyGameMode::OnSushiSpawned(const Payload& payload) {
     s->SetTouchAreaEnabled(_gm && _gm->dishesInteractionEnabled());
 }
 
-void FrenzyGameMode::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void FrenzyGameMode::OnSushiTapped(Sushi* s) {
     if (!s || s->servingSpot == ServingSpot::ConveyorBelt || s->servingSpot == ServingSpot::Air) return;
     OrderTablePlate();
 }
 
-void FrenzyGameMode::OnBarExpired(const Payload&) {
+void FrenzyGameMode::OnBarExpired() {
     if (!_gm) return;
     _gm->SwitchDishInteraction(false);
     if (ChefServeAnimationScript* chef = _gm->chef.Get()) {
@@ -115,16 +114,16 @@ eng::Routine FrenzyGameMode::EnterNormal() {
     if (eng::Animator* m = machine()) {
         for (const char* t : {"enterFrenzy", "SushiFalling", "enterTutorialMode", "returnFromFrenzy"})
             m->ResetTrigger(t);
-        m->SetTrigger("returnFromFrenzy");
+        m->SetTrigger(params::returnFromFrenzy);
     }
 }
 
 eng::Routine FrenzyGameMode::EnterTutorial() {
     co_await Leave();
-    if (eng::Animator* m = machine()) m->SetTrigger("enterTutorialMode");
+    if (eng::Animator* m = machine()) m->SetTrigger(params::enterTutorialMode);
 }
 
-void FrenzyGameMode::OnLivesExhausted(const Payload&) {
+void FrenzyGameMode::OnLivesExhausted() {
     EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();

@@ -21,18 +21,18 @@ class FrenzyGameMode : public ModeBehaviour {
 
     eng::Ref<Sushi> _tableSushi;
     bool exited = false;
-    Listener barExpiredAction, sushiTappedAction, woodenTableSpawnedAction, sushiSpawnedAction,
-        livesExhaustedAction;
+    TypedListener<void> barExpiredAction, woodenTableSpawnedAction, livesExhaustedAction;
+    TypedListener<Sushi*> sushiTappedAction, sushiSpawnedAction;
 
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
     // Leaving starts from the timer's expiry, not from the machine.
     void OnStateExit(eng::Animator&, const eng::StateInfo&, int) override {}
 
-    void OnWoodenTableSpawned(const Payload&);
-    void OnSushiTapped(const Payload& plate);
-    void OnSushiSpawned(const Payload& plate);
-    void OnBarExpired(const Payload&);
-    void OnLivesExhausted(const Payload&);
+    void OnWoodenTableSpawned();
+    void OnSushiTapped(Sushi* plate);
+    void OnSushiSpawned(Sushi* plate);
+    void OnBarExpired();
+    void OnLivesExhausted();
 
     eng::Routine EnterNormal();
     eng::Routine EnterTutorial();

@@ -8,6 +8,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/SushiCreator.h"
@@ -20,6 +21,7 @@
 #include "game/persistence/GPGSIds.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
+#include "game/replay/GameRecorder.h"
 
 namespace game {
 
@@ -69,7 +71,7 @@ void GameOverMode::ShowBill() {
     bill.Reset(ParkedTemplates::Take(templates::kBill));
     menuFader.Reset(ParkedTemplates::Take(templates::kMenuFader));
     if (eng::GameObject* f = menuFader.Get())
-        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     BillView* v = view();
     EventManager::ClearEvents();
     if (v) {
@@ -79,6 +81,7 @@ void GameOverMode::ShowBill() {
     }
     const int total = ComputeTotal();
     const int dishes = ComputeTotalDishes();
+    GameRecorder::EndGame({total, dishes, false});
     if (v) {
         if (eng::Text* t = v->plates.Get()) t->text = std::to_string(dishes);
         if (eng::Text* t = v->total.Get()) t->text = std::to_string(total);
@@ -104,7 +107,7 @@ void GameOverMode::ShowBill() {
     }
     if (_gm) _gm->ShowWasabiStun(false);
     if (eng::GameObject* b = bill.Get())
-        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Enter", true);
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool(params::Enter, true);
 }
 
 void GameOverMode::Leave(const char* button) {
@@ -115,7 +118,7 @@ void GameOverMode::Leave(const char* button) {
     eng::Time::SetTimeScale(1.0f);
     buttonClicked = button;
     if (eng::GameObject* b = bill.Get())
-        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool("Exit", true);
+        if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool(params::Exit, true);
     OnFadeBlack(bill.Get());
 }
 

@@ -17,7 +17,7 @@ class ModeBehaviour : public eng::StateMachineBehaviour {
     // Takes the game manager; true on the first visit.
     bool TakeGameManager(eng::Animator& machine);
     template <auto Method, typename C>
-    Listener L(C* self) {
+    auto L(C* self) {
         return Listener::Of<Method>(self, animator());
     }
     eng::Animator* machine() const { return animator(); }

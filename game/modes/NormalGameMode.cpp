@@ -11,9 +11,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/Paffe.h"
 #include "game/dishes/Sushi.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
@@ -75,9 +77,9 @@ void NormalGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInfo&
         _gm->ClearSpots();
         _gm->SetReturnFromFrenzy(false);
     }
-    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, "CenterDish"},
-                                                         {ServingSpot::Left, "LeftDish"},
-                                                         {ServingSpot::Right, "RightDish"}};
+    const std::pair<ServingSpot, const char*> spots[] = {{ServingSpot::Center, params::CenterDish},
+                                                         {ServingSpot::Left, params::LeftDish},
+                                                         {ServingSpot::Right, params::RightDish}};
     for (const auto& [spot, state] : spots) {
         Sushi* s = _gm->Spot(spot)->Get();
         if (!s || s->destroyed || s->isSwiped)
@@ -111,8 +113,7 @@ void NormalGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
     if (_gm) _gm->SetShowContinue(false);
 }
 
-void NormalGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void NormalGameMode::OnSushiSpawned(Sushi* s) {
     if (!s || !_gm || s->servingSpot == ServingSpot::Air || s->servingSpot == ServingSpot::Table) return;
     // A plate the chef was already serving when the counter began to clear, or that lands once the
     // frenzy has the counter, waits for the mode in charge to arm it.
@@ -134,9 +135,8 @@ void NormalGameMode::OrderReplacement(const Sushi& s) {
         chef->MakeOrder({std::string(s.type), s.servingSpot, std::string(SpotName(s.servingSpot)) + "Dish"});
 }
 
-void NormalGameMode::OnSushiTapped(const Payload& payload) {
+void NormalGameMode::OnSushiTapped(Sushi* s) {
     FirstAction();
-    Sushi* s = payload.As<Sushi>();
     if (!s || !_gm || s->servingSpot == ServingSpot::Air) return;
     const bool unfinishedRoll = s->isHosomaki && s->tapCounter != 3;
     const bool counter = s->servingSpot == ServingSpot::Center || s->servingSpot == ServingSpot::Left ||
@@ -158,14 +158,13 @@ eng::Routine NormalGameMode::ResetTimeScale(float delay) {
     wasabiStunCoroutine = 0;
 }
 
-void NormalGameMode::OnSushiSwiped(const Payload& payload) {
+void NormalGameMode::OnSushiSwiped(Sushi* s) {
     FirstAction();
-    Sushi* s = payload.As<Sushi>();
     if (!s || s->servingSpot == ServingSpot::ConveyorBelt) return;
     OrderReplacement(*s);
 }
 
-void NormalGameMode::OnStackFull(const Payload&) {
+void NormalGameMode::OnStackFull() {
     if (!_gm) return;
     if (++_nStackEmptied == _currLevel) {
         EventManager::TriggerEvent(events::LevelIncremented);
@@ -179,15 +178,15 @@ void NormalGameMode::OnStackFull(const Payload&) {
         return;
     }
     goingFrenzy = true;
-    gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::enterFrenzy); }));
 }
 
-void NormalGameMode::OnPaffeTapped(const Payload&) {
+void NormalGameMode::OnPaffeTapped(Paffe*) {
     FirstAction();
     if (!_gm) return;
     _gm->ForceSwipeConveyorBelt();
     _gm->DisableConveyorBeltItems();
-    gameObject()->StartRoutine(ClearState([this] { SetTrigger("SushiFalling"); }));
+    gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::SushiFalling); }));
 }
 
 eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
@@ -202,10 +201,14 @@ eng::Routine NormalGameMode::ClearState(std::function<void()> action) {
     // A named predicate: the compiler destroys captures of a temporary one in a co_await twice.
     auto chefIdle = [&chefRef] { return !chefRef || !chefRef->IsAnimating(); };
     co_await eng::WaitUntil(chefIdle);
+    // A continue offer opened meanwhile (the bar ran out) decides first: leaving the mode under it
+    // would leave the game frozen with nobody to end the offer.
+    auto offerGone = [gm] { return !gm->showContinue(); };
+    co_await eng::WaitUntil(offerGone);
     action();
 }
 
-void NormalGameMode::OnDrinkTea(const Payload&) {
+void NormalGameMode::OnDrinkTea() {
     if (!_gm) return;
     if (_gm->dishStack && _gm->dishStack->IsAlmostFull()) return;
     _gm->AllowDishInteraction(false);
@@ -218,7 +221,7 @@ void NormalGameMode::OnDrinkTea(const Payload&) {
     isDrinkTea = true;
 }
 
-void NormalGameMode::OnTeaCupTapped(const Payload&) {
+void NormalGameMode::OnTeaCupTapped() {
     if (!_gm || _gm->showContinue()) return;
     EventManager::TriggerEvent(events::TeaDrank);
     dishEnabled = true;
@@ -228,7 +231,7 @@ void NormalGameMode::OnTeaCupTapped(const Payload&) {
     isDrinkTea = false;
 }
 
-void NormalGameMode::OnLivesExhausted(const Payload&) {
+void NormalGameMode::OnLivesExhausted() {
     EventManager::StopListening(events::SushiSpawned, sushiSpawnedAction);
     eng::Time::SetTimeScale(0.0f);
     TransitionScene();
@@ -244,15 +247,21 @@ ContinueView* NormalGameMode::continueView() const {
     return ContinueView::Of(continueMenu.Get());
 }
 
-void NormalGameMode::OnBarExpired(const Payload&) {
+void NormalGameMode::OnBarExpired() {
     if (goingFrenzy || !_gm) return;
     eng::Time::SetTimeScale(0.0f);
     AdShowScript* ads = AdShowScript::Instance;
     const bool videoReady = ads && ads->rewardedVideoLoaded;
     if (continueMenu || !videoReady || !eng::Application::internetReachable()) {
         EventManager::TriggerEvent(events::GameOver);
-        if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+        if (eng::Animator* m = machine()) m->SetBool(params::GameOver, true);
         return;
+    }
+    // A power-up taken in this very frame waits for the offer: leaving the mode under the offer
+    // would leave nobody to end it, and the game would stand frozen.
+    if (eng::Animator* m = machine(); m && m->IsTriggerSet(params::SushiFalling)) {
+        m->ResetTrigger(params::SushiFalling);
+        _flyAfterOffer = true;
     }
     EventManager::TriggerEvent(events::ContinueMenu);
     _gm->SetDishesInteraction(false);
@@ -265,7 +274,7 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     EventManager::StartListening(events::ContinueDown, onContinueMenuDown);
     continueMenu = ParkedTemplates::Take(templates::kContinue);
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, true);
     if (ContinueView* view = continueView()) {
         if (eng::Button* b = view->decline.Get()) b->AddClickHandler([this] { NoContinueGame(); });
         if (eng::Button* b = view->watch.Get()) b->AddClickHandler([this] { ContinueGame(); });
@@ -273,11 +282,11 @@ void NormalGameMode::OnBarExpired(const Payload&) {
     _gm->ShowWasabiStun(false);
     menuFader = ParkedTemplates::Take(templates::kMenuFader);
     if (eng::GameObject* f = menuFader.Get())
-        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+        if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     _gm->SetShowContinue(true);
 }
 
-void NormalGameMode::OnContinueMenuDown(const Payload&) {
+void NormalGameMode::OnContinueMenuDown() {
     decrement = true;
 }
 
@@ -286,7 +295,7 @@ void NormalGameMode::NoContinueGame() {
     continueGame = false;
     decrement = false;
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
 }
 
 void NormalGameMode::ContinueGame() {
@@ -296,7 +305,7 @@ void NormalGameMode::ContinueGame() {
     if (AdShowScript* ads = AdShowScript::Instance) ads->UserOptToWatchAd();
 }
 
-void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
+void NormalGameMode::OnRewardedVideoSeen() {
     // A reward reported after the close may find the panel on its way up: it comes back down.
     // Once the bill is on its way, it is too late.
     if (_offerEnded) return;
@@ -304,7 +313,7 @@ void NormalGameMode::OnRewardedVideoSeen(const Payload&) {
         continueGame = true;
         continueMenuShown = false;
         if (eng::GameObject* menu = continueMenu.Get())
-            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", true);
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, true);
     }
     if (ContinueView* view = continueView()) {
         if (eng::Button* b = view->decline.Get()) b->gameObject()->SetActive(false);
@@ -321,21 +330,21 @@ void NormalGameMode::SendPanelUpWithoutContinue() {
     EventManager::StartListening(events::OptionsUp, L<&NormalGameMode::OnMenuUp>(this));
     continueGame = false;
     if (eng::GameObject* menu = continueMenu.Get())
-        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+        if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
     continueMenuShown = true;
 }
 
-void NormalGameMode::OnRewardVideoClosed(const Payload&) {
+void NormalGameMode::OnRewardVideoClosed() {
     if (watchedWholeRewardVideo) return;
     SendPanelUpWithoutContinue();
 }
 
-void NormalGameMode::OnMenuUp(const Payload&) {
+void NormalGameMode::OnMenuUp() {
     if (continueGame) return;
     decrement = false;
     _offerEnded = true;
     EventManager::TriggerEvent(events::GameOver);
-    if (eng::Animator* m = machine()) m->SetBool("GameOver", true);
+    if (eng::Animator* m = machine()) m->SetBool(params::GameOver, true);
 }
 
 eng::Routine NormalGameMode::ManagerContinueMenu() {
@@ -365,9 +374,9 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         if (countdown != 1.0f) continue;
         EventManager::TriggerEvent(events::Resume);
         if (eng::GameObject* menu = continueMenu.Get())
-            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool("Down", false);
+            if (auto* a = menu->GetComponent<eng::Animator>()) a->SetBool(params::Down, false);
         if (eng::GameObject* f = menuFader.Get())
-            if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger("fade");
+            if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
         returnedFromReward = false;
         decrement = false;
         _gm->SetShowContinue(false);
@@ -378,11 +387,15 @@ eng::Routine NormalGameMode::ManagerContinueMenu() {
         _gm->ForceSwipeConveyorBelt();
         _gm->ForceSwipe();
         eng::Time::SetTimeScale(1.0f);
+        if (_flyAfterOffer) {
+            _flyAfterOffer = false;
+            SetTrigger(params::SushiFalling);
+        }
         DishStack* stack = _gm->dishStack.Get();
         if (stack && static_cast<int>(stack->dishes.size()) >= 2 * stack->maxNumDishesPerStack) {
             if (_gm->chef) _gm->chef->ClearOrders();
             goingFrenzy = true;
-            gameObject()->StartRoutine(ClearState([this] { SetTrigger("enterFrenzy"); }));
+            gameObject()->StartRoutine(ClearState([this] { SetTrigger(params::enterFrenzy); }));
         }
     }
 }

@@ -8,6 +8,8 @@
 
 namespace game {
 
+class Paffe;
+
 class ContinueView;
 class Sushi;
 
@@ -21,9 +23,13 @@ class NormalGameMode : public ModeBehaviour {
     static constexpr float kDecisionSeconds = 7.0f;  // the continue offer's time bar, in real time
     static constexpr float kLongFrame = 1.0f;
 
-    Listener barExpiredAction, sushiTappedAction, sushiSwipedAction, sushiSpawnedAction, drinkTeaAction,
-        teaCupTappedAction, stackFullAction, paffeTappedAction, livesExhaustedAction;
-    Listener onRewardedVideoSeen, onRewardVideoClosed, onContinueMenuDown;
+    TypedListener<void> barExpiredAction, drinkTeaAction, teaCupTappedAction, stackFullAction,
+        livesExhaustedAction;
+
+    TypedListener<Sushi*> sushiTappedAction, sushiSwipedAction, sushiSpawnedAction;
+
+    TypedListener<Paffe*> paffeTappedAction;
+    TypedListener<void> onRewardedVideoSeen, onRewardVideoClosed, onContinueMenuDown;
     int _nStackEmptied = 0;
     int _currLevel = 1;
     bool dishEnabled = true;
@@ -42,22 +48,22 @@ class NormalGameMode : public ModeBehaviour {
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
     void OnStateExit(eng::Animator& animator, const eng::StateInfo&, int) override;
 
-    void OnSushiSpawned(const Payload& plate);
-    void OnSushiTapped(const Payload& plate);
-    void OnSushiSwiped(const Payload& plate);
-    void OnStackFull(const Payload&);
-    void OnPaffeTapped(const Payload&);
-    void OnDrinkTea(const Payload&);
-    void OnTeaCupTapped(const Payload&);
-    void OnLivesExhausted(const Payload&);
-    void OnBarExpired(const Payload&);
+    void OnSushiSpawned(Sushi* plate);
+    void OnSushiTapped(Sushi* plate);
+    void OnSushiSwiped(Sushi* plate);
+    void OnStackFull();
+    void OnPaffeTapped(Paffe*);
+    void OnDrinkTea();
+    void OnTeaCupTapped();
+    void OnLivesExhausted();
+    void OnBarExpired();
 
     void NoContinueGame();
     void ContinueGame();
-    void OnRewardedVideoSeen(const Payload&);
-    void OnRewardVideoClosed(const Payload&);
-    void OnContinueMenuDown(const Payload&);
-    void OnMenuUp(const Payload&);
+    void OnRewardedVideoSeen();
+    void OnRewardVideoClosed();
+    void OnContinueMenuDown();
+    void OnMenuUp();
 
     eng::Routine ClearState(std::function<void()> action);
     eng::Routine ResetTimeScale(float delay);
@@ -77,7 +83,8 @@ class NormalGameMode : public ModeBehaviour {
     void SendPanelUpWithoutContinue();
     void SetTrigger(const char* name);
 
-    bool _offerEnded = false;  // the panel went up without a continue: the game is over
+    bool _offerEnded = false;     // the panel went up without a continue: the game is over
+    bool _flyAfterOffer = false;  // a power-up taken as the bar ran out: its plates fly after the offer
     eng::RoutineId _continueClock = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
 #include "game/core/Templates.h"
@@ -24,16 +25,15 @@ void TeaCup::Awake() {
     EventManager::StartListening(events::WoodenTableSpawned,
                                  Listener::Of<&TeaCup::OnWoodenTableSpawned>(this));
     EventManager::StartListening(events::SushiTapped, Listener::Of<&TeaCup::OnSushiTapped>(this));
-    OnMessage("onRefillEnd", [this](std::string_view) { onRefillEnd(); });
-    OnMessage("onDrinkEnd", [this](std::string_view) { onDrinkEnd(); });
+    OnMessage(messages::onRefillEnd, [this](std::string_view) { onRefillEnd(); });
+    OnMessage(messages::onDrinkEnd, [this](std::string_view) { onDrinkEnd(); });
 }
 
 void TeaCup::ParseDialogues() {
     uiText.ParseDialogues("Text/UI_Text", "UI_ID");
 }
 
-void TeaCup::OnSushiTapped(const Payload& payload) {
-    const Sushi* s = payload.As<Sushi>();
+void TeaCup::OnSushiTapped(Sushi* s) {
     if (s && s->servingSpot != ServingSpot::Table && s->servingSpot != ServingSpot::Air) ++_accumulatedDishes;
     if (_accumulatedDishes >= _neededDishes) {
         EventManager::TriggerEvent(events::DrinkTea);
@@ -42,19 +42,19 @@ void TeaCup::OnSushiTapped(const Payload& payload) {
     }
 }
 
-void TeaCup::OnWoodenTableSpawned(const Payload&) {
+void TeaCup::OnWoodenTableSpawned() {
     if (auto* body = gameObject()->GetComponent<eng::Rigidbody2D>())
         body->AddForce({0.0f, kJumpForce}, eng::ForceMode2D::Force);
 }
 
 void TeaCup::ShowDrinkText() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::DrinkRefill);
     drinkText = EffectPool::Take(templates::kDrinkText);
     if (eng::Text* t = LabelView::TextOf(drinkText.Get())) t->text = uiText.Get("gp_drink");
 }
 
 void TeaCup::RemoveDrinkText() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::Drink);
     if (eng::GameObject* d = drinkText.Get()) EffectPool::Give(d);
     drinkText.Reset();
 }
@@ -64,11 +64,11 @@ void TeaCup::OnTap() {
 }
 
 void TeaCup::onRefillEnd() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("DrinkRefill");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::DrinkRefill);
 }
 
 void TeaCup::onDrinkEnd() {
-    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger("Drink");
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetTrigger(params::Drink);
 }
 
 }  // namespace game

@@ -7,6 +7,8 @@
 
 namespace game {
 
+class Sushi;
+
 // The cup on the counter: counts the plates eaten and, every 20 to 39 of them, asks to be drunk.
 class TeaCup : public eng::Behaviour, public ITapHandler {
   public:
@@ -21,8 +23,8 @@ class TeaCup : public eng::Behaviour, public ITapHandler {
 
     void Awake() override;
     void ParseDialogues();
-    void OnSushiTapped(const Payload& plate);
-    void OnWoodenTableSpawned(const Payload&);
+    void OnSushiTapped(Sushi* plate);
+    void OnWoodenTableSpawned();
     void ShowDrinkText();
     void RemoveDrinkText();
     bool requestShown() const { return static_cast<bool>(drinkText); }

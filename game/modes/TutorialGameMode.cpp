@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
@@ -67,7 +68,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     if (settings::Get(settings::kTutorialDone) == 1) {
         _gm->SetTutorial(false);
         skippedTutorial = true;
-        animator.SetBool("TutorialDone", true);
+        animator.SetBool(params::TutorialDone, true);
         return;
     }
 
@@ -110,8 +111,8 @@ void TutorialGameMode::ParseDialogues() {
 }
 
 void TutorialGameMode::SpawnDiag() {
-    if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(kFaderClearState))
-        fader->SetTrigger("fade");
+    if (eng::Animator* fader = AnimatorOf(menuFader); fader && fader->IsInState(states::MenuFaderAnimOff))
+        fader->SetTrigger(params::fade);
     ShowBox();
 }
 
@@ -128,7 +129,7 @@ void TutorialGameMode::ShowBox() {
 }
 
 void TutorialGameMode::Fade() {
-    if (eng::Animator* fader = AnimatorOf(menuFader)) fader->SetTrigger("fade");
+    if (eng::Animator* fader = AnimatorOf(menuFader)) fader->SetTrigger(params::fade);
 }
 
 void TutorialGameMode::SetOdds(int wasabi, int fugu) {
@@ -141,7 +142,7 @@ void TutorialGameMode::SetOdds(int wasabi, int fugu) {
 
 void TutorialGameMode::OrderCenterPlate() {
     if (ChefServeAnimationScript* chef = _gm ? _gm->chef.Get() : nullptr)
-        chef->MakeOrder({"dish", ServingSpot::Center, "CenterDish"});
+        chef->MakeOrder({"dish", ServingSpot::Center, params::CenterDish});
 }
 
 eng::GameObject* TutorialGameMode::ShowFinger(const char* state) {
@@ -163,7 +164,7 @@ void TutorialGameMode::PlacePaffe(bool live) {
     if (Paffe* p = PaffeView::PaffeOf(root)) p->SetLive(live);
 }
 
-void TutorialGameMode::ShowNewDialog(const Payload&) {
+void TutorialGameMode::ShowNewDialog() {
     if (!_gm) return;
     if (i >= kDialogueCount) {
         FinishTutorial();
@@ -193,7 +194,7 @@ void TutorialGameMode::ShowNewDialog(const Payload&) {
         SpawnDiag();
     } else if (id == "tut_te_0") {
         Fade();
-        if (eng::Animator* m = machine()) m->SetTrigger("enterFrenzy");
+        if (eng::Animator* m = machine()) m->SetTrigger(params::enterFrenzy);
     } else if (id == "tut_te_2") {
         if (auto* cup = dynamic_cast<TeaCup*>(_gm->teaCup.Get())) cup->ShowDrinkText();
         SpawnDiag();
@@ -218,25 +219,24 @@ void TutorialGameMode::FinishTutorial() {
     SetOdds(kWasabiAfter, kFuguAfter);
     PrefsManager::SetTutorialDone();
     _gm->SetTutorial(false);
-    if (eng::Animator* m = machine()) m->SetBool("TutorialDone", true);
+    if (eng::Animator* m = machine()) m->SetBool(params::TutorialDone, true);
     Fade();
 }
 
-void TutorialGameMode::OnSushiTapped(const Payload&) {
+void TutorialGameMode::OnSushiTapped(Sushi*) {
     DestroyIfThere(tapText);
     DestroyIfThere(swipeText);
     if (i < kDialogueCount && nextDialog() == "tut_swipe_was_0") SpawnDiag();
 }
 
-void TutorialGameMode::OnSushiSwiped(const Payload&) {
+void TutorialGameMode::OnSushiSwiped(Sushi*) {
     DestroyIfThere(swipeText);
     if (i >= kDialogueCount) return;
     const std::string& next = nextDialog();
     if (next == "tut_swipe_fugu_0" || next == "tut_piattone_0") SpawnDiag();
 }
 
-void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
-    Sushi* s = payload.As<Sushi>();
+void TutorialGameMode::OnSushiSpawned(Sushi* s) {
     if (!s) return;
     globalSushi = s;
     s->SetTouchAreaEnabled(true);
@@ -246,21 +246,21 @@ void TutorialGameMode::OnSushiSpawned(const Payload& payload) {
     if (tutDialog == "tut_swipe_was_0") s->isTapEnabled = true;
 }
 
-void TutorialGameMode::OnTeaCupTapped(const Payload&) {
+void TutorialGameMode::OnTeaCupTapped() {
     EventManager::TriggerEvent(events::TeaDrank);
     SpawnDiag();
     if (auto* cup = _gm ? dynamic_cast<TeaCup*>(_gm->teaCup.Get()) : nullptr) cup->RemoveDrinkText();
     EventManager::StopListening(events::TeaTapped, L<&TutorialGameMode::OnTeaCupTapped>(this));
 }
 
-void TutorialGameMode::OnPaffeTapped(const Payload&) {
+void TutorialGameMode::OnPaffeTapped(Paffe*) {
     showPaffe = false;
     if (!_gm) return;
     _gm->SetTutorial(true);
-    if (eng::Animator* m = machine()) m->SetTrigger("SushiFalling");
+    if (eng::Animator* m = machine()) m->SetTrigger(params::SushiFalling);
 }
 
-void TutorialGameMode::OnSushiFallingDestroy(const Payload&) {
+void TutorialGameMode::OnSushiFallingDestroy(Sushi*) {
     if (_gm) _gm->FallingPlateDone();
 }
 

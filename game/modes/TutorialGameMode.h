@@ -11,6 +11,8 @@
 
 namespace game {
 
+class Paffe;
+
 class Sushi;
 
 // The chef's lessons for a new player: twenty speech boxes, with a lesson staged between some of
@@ -30,11 +32,11 @@ class TutorialGameMode : public ModeBehaviour {
     // The "dish" creator's odds after the lessons: those of a fresh game.
     static constexpr int kWasabiAfter = 20;
     static constexpr int kFuguAfter = 50;
-    static constexpr const char* kFaderClearState = "MenuFaderAnimOff";
 
     eng::Ref<eng::GameObject> menuFader;
-    Listener sushiSwipedAction, sushiTappedAction, sushiSpawnedAction, paffeTappedAction;
-    Listener sushiFallingDestroy;
+    TypedListener<Sushi*> sushiSwipedAction, sushiTappedAction, sushiSpawnedAction;
+    TypedListener<Paffe*> paffeTappedAction;
+    TypedListener<Sushi*> sushiFallingDestroy;
     eng::Ref<Sushi> globalSushi;
     eng::Ref<eng::GameObject> tapText;
     eng::Ref<eng::GameObject> swipeText;
@@ -55,13 +57,13 @@ class TutorialGameMode : public ModeBehaviour {
 
     void ParseDialogues();
     void SpawnDiag();
-    void ShowNewDialog(const Payload&);
-    void OnSushiTapped(const Payload& plate);
-    void OnSushiSwiped(const Payload& plate);
-    void OnSushiSpawned(const Payload& plate);
-    void OnTeaCupTapped(const Payload&);
-    void OnPaffeTapped(const Payload&);
-    void OnSushiFallingDestroy(const Payload&);
+    void ShowNewDialog();
+    void OnSushiTapped(Sushi* plate);
+    void OnSushiSwiped(Sushi* plate);
+    void OnSushiSpawned(Sushi* plate);
+    void OnTeaCupTapped();
+    void OnPaffeTapped(Paffe*);
+    void OnSushiFallingDestroy(Sushi*);
     eng::Routine WaitPaffeInScene();
 
     // The id of the next box to show, or "" once all have been shown.

@@ -164,7 +164,10 @@ void PlayConsoleManager::SignIn() {
     if (SignedIn()) return;
     eng::Ref<PlayConsoleManager> self(this);
     CloudGames::service().Authenticate([self](bool) {
-        if (PlayConsoleManager* m = self.Get()) m->LoadData();
+        if (PlayConsoleManager* m = self.Get()) {
+            RetryScoreReports();
+            m->LoadData();
+        }
     });
 }
 
@@ -195,12 +198,14 @@ void PlayConsoleManager::LoadData() {
 }
 
 void PlayConsoleManager::SavedData() {
-    if (isCloudDataLoaded && SignedIn()) {
+    const bool toCloud = isCloudDataLoaded && SignedIn();
+    // The device keeps a new best at once: the cloud answers later, or never if the game is
+    // closed first. A merge's writes wait for the open, which makes one text of both values.
+    if (!toCloud || !_merging) SaveLocal();
+    if (toCloud) {
         isSaving = true;
         OpenSavedGame();
-        return;
     }
-    SaveLocal();
 }
 
 void PlayConsoleManager::SaveLocal() {
@@ -226,7 +231,92 @@ void PlayConsoleManager::ResetScoreIfSignedOut() {
 
 void PlayConsoleManager::AddScoreToLeaderboard(const std::string& leaderboardId, long score) {
     if (leaderboardId.empty()) return;
-    CloudGames::service().ReportScore(score, leaderboardId, [](bool) {});
+    // The board by its place, so the answer's call stays small: reports at a bill build nothing.
+    const int board = leaderboardId == GPGSIds::leaderboard_score         ? 0
+                      : leaderboardId == GPGSIds::leaderboard_sushi_eaten ? 1
+                                                                          : -1;
+    const int64_t value = score;
+    CloudGames::service().ReportScore(score, leaderboardId, [board, value](bool ok) {
+        const std::string* id = board == 0   ? &GPGSIds::leaderboard_score
+                                : board == 1 ? &GPGSIds::leaderboard_sushi_eaten
+                                             : nullptr;
+        if (id) ReportAnswered(*id, PlayerId(), value, ok);
+    });
+}
+
+void PlayConsoleManager::ReportAnswered(const std::string& board, const std::string& account, int64_t score,
+                                        bool ok) {
+    std::vector<PendingReport> pending = PendingReports();
+    auto it = std::find_if(pending.begin(), pending.end(),
+                           [&](const PendingReport& r) { return r.board == board && r.account == account; });
+    if (ok) {
+        eng::Log::Debug("cloud: score %lld reported to %s", static_cast<long long>(score), board.c_str());
+        if (it == pending.end() || it->score > score) return;
+        pending.erase(it);
+    } else {
+        if (score <= 0) return;  // a board holds nothing less
+        eng::Log::Info("cloud: score %lld could not be reported to %s; it is tried again at the next start",
+                       static_cast<long long>(score), board.c_str());
+        if (it != pending.end()) {
+            if (it->score >= score) return;
+            it->score = score;
+        } else {
+            if (pending.size() >= kMaxPendingReports) pending.erase(pending.begin());
+            pending.push_back(PendingReport{board, account, score});
+        }
+    }
+    StorePendingReports(pending);
+}
+
+std::vector<PlayConsoleManager::PendingReport> PlayConsoleManager::PendingReports() {
+    std::vector<PendingReport> out;
+    const std::string text = settings::Get(settings::kPendingScoreReports);
+    size_t start = 0;
+    bool damaged = false;
+    while (start < text.size() && out.size() < kMaxPendingReports) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        int score = 0;
+        if (t2 == std::string::npos || t1 == 0 || t1 > kMaxAccountLength || t2 - t1 - 1 > kMaxAccountLength ||
+            !ReadNumber(line.substr(t2 + 1), score)) {
+            damaged = true;
+            continue;
+        }
+        out.push_back(PendingReport{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), score});
+    }
+    if (damaged) eng::Log::Warning("cloud: a kept score report is not board, account and score; dropped");
+    return out;
+}
+
+void PlayConsoleManager::StorePendingReports(const std::vector<PendingReport>& reports) {
+    if (reports.empty()) {
+        if (settings::Has(settings::kPendingScoreReports)) {
+            settings::Delete(settings::kPendingScoreReports);
+            PlayerPrefs::Save();
+        }
+        return;
+    }
+    std::string text;
+    for (const PendingReport& r : reports) {
+        if (!text.empty()) text += '\n';
+        text += r.board + '\t' + r.account + '\t' + std::to_string(r.score);
+    }
+    settings::Set(settings::kPendingScoreReports, text);
+    PlayerPrefs::Save();
+}
+
+void PlayConsoleManager::RetryScoreReports() {
+    if (!SignedIn()) return;
+    const std::string id = PlayerId();
+    for (const PendingReport& r : PendingReports()) {
+        if (r.account != id) continue;
+        CloudGames::service().ReportScore(r.score, r.board, [board = r.board, id, score = r.score](bool ok) {
+            ReportAnswered(board, id, score, ok);
+        });
+    }
 }
 
 void PlayConsoleManager::ShowLeaderboards() {
@@ -270,21 +360,26 @@ void PlayConsoleManager::SaveGame(const platform::SavedGameHandle& game) {
         });
 }
 
-void PlayConsoleManager::OnSavedGameDataWritten(SavedGameRequestStatus, const platform::SavedGameHandle&) {}
+void PlayConsoleManager::OnSavedGameDataWritten(SavedGameRequestStatus status,
+                                                const platform::SavedGameHandle& game) {
+    if (status == SavedGameRequestStatus::Success)
+        eng::Log::Debug("cloud: saved game written (version %lld)",
+                        static_cast<long long>(game ? game->version : 0));
+    else
+        eng::Log::Info(
+            "cloud: the saved game could not be written (status %d); the device keeps it and the next start "
+            "writes it",
+            static_cast<int>(status));
+}
 
 void PlayConsoleManager::OnSavedGameDataRead(SavedGameRequestStatus status,
                                              const std::vector<uint8_t>& data) {
     if (status != SavedGameRequestStatus::Success) return;
     const std::string cloud = data.empty() ? "0" : AsText(data);
     StringToGameData(cloud, LocalCopy());
-    if (_floorPending) {
-        const bool higher =
-            _floorScore > CloudVariables::highscore || _floorDishes > CloudVariables::highEatenDishes;
-        if (higher)
-            SavedData();  // the write folds the floor in
-        else
-            _floorPending = false;
-    }
+    // The write folds the conflict's values in, and only once it is committed does the cloud let
+    // go of the version it did not keep.
+    if (_floorPending) SavedData();
 }
 
 void PlayConsoleManager::RaiseToConflictFloor() {
@@ -295,6 +390,12 @@ void PlayConsoleManager::RaiseToConflictFloor() {
 }
 
 void PlayConsoleManager::StringToGameData(const std::string& cloudData, const std::string& localData) {
+    _merging = true;
+    Merge(cloudData, localData);
+    _merging = false;
+}
+
+void PlayConsoleManager::Merge(const std::string& cloudData, const std::string& localData) {
     const std::string id = PlayerId();
     GameData c = Read(CloudInForm(cloudData, id), "cloud");
     // An unreadable cloud copy holds nothing we can trust: it counts as empty for this player.
@@ -303,7 +404,19 @@ void PlayConsoleManager::StringToGameData(const std::string& cloudData, const st
     const int L1 = l.highscore, L2 = l.highEatenDishes, C1 = c.highscore, C2 = c.highEatenDishes;
 
     if (l.account.empty()) {
-        // Made while nobody was signed in: they join this player's values.
+        // Made while nobody was signed in: they join this player's values, and so do the scores
+        // that could not be reported then.
+        std::vector<PendingReport> pending = PendingReports();
+        bool joined = false;
+        for (PendingReport& r : pending)
+            if (r.account.empty() && !id.empty()) {
+                r.account = id;
+                joined = true;
+            }
+        if (joined) {
+            StorePendingReports(pending);
+            RetryScoreReports();
+        }
         CloudVariables::highscore = std::max(L1, C1);
         CloudVariables::highEatenDishes = std::max(L2, C2);
         StoreLocal(Write(id, CloudVariables::highscore, CloudVariables::highEatenDishes));

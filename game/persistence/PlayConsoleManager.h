@@ -18,6 +18,10 @@ class PlayConsoleManager : public eng::Behaviour {
     static inline PlayConsoleManager* Instance = nullptr;
     static constexpr const char* SAVE_NAME = "SavedGame";
     static constexpr const char* kInitialText = ";0;0";
+    // Score reports that failed are kept (settings::kPendingScoreReports) until a retry at the next
+    // start or sign-in lands: lines of "board<TAB>account<TAB>score", one per board and account,
+    // the best that failed.
+    static constexpr size_t kMaxPendingReports = 16;
 
     bool isSaving = false;
     bool isCloudDataLoaded = false;
@@ -51,6 +55,13 @@ class PlayConsoleManager : public eng::Behaviour {
     std::string GameDataToString() const;
     void ResetScoreIfSignedOut();
     static void AddScoreToLeaderboard(const std::string& leaderboardId, long score);
+    // Reports again what failed before for the signed-in player.
+    static void RetryScoreReports();
+    struct PendingReport {
+        std::string board, account;
+        int64_t score = 0;
+    };
+    static std::vector<PendingReport> PendingReports();
     // The service's own leaderboard screen.
     static void ShowLeaderboards();
 
@@ -72,6 +83,10 @@ class PlayConsoleManager : public eng::Behaviour {
     static std::string PlayerId();
 
   private:
+    static void StorePendingReports(const std::vector<PendingReport>& reports);
+    // One answer to a report: a failure is kept, a success forgets what it covers.
+    static void ReportAnswered(const std::string& board, const std::string& account, int64_t score, bool ok);
+    void Merge(const std::string& cloudData, const std::string& localData);
     void StoreLocal(const std::string& text);
     void OpenSavedGame();
     // Best values of this account seen in a conflict's versions, folded into the next write
@@ -80,6 +95,7 @@ class PlayConsoleManager : public eng::Behaviour {
     int _floorScore = 0;
     int _floorDishes = 0;
     bool _floorPending = false;
+    bool _merging = false;
 };
 
 }  // namespace game

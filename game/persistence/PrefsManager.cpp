@@ -6,6 +6,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
+#include "game/persistence/TextTable.h"
 
 namespace game {
 
@@ -50,6 +51,9 @@ void PrefsManager::ApplyStoredVolumes() {
 
 void PrefsManager::DeclareKeyKinds() {
     settings::DeclareKinds();
+    // A language the texts do not have is no language to store.
+    settings::DeclareChoices(settings::kLanguage,
+                             {std::begin(TextTable::kLanguages), std::end(TextTable::kLanguages)});
 }
 
 void PrefsManager::SaveSFXVolume(float volume) {

@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/TestWorld.h"
 
@@ -69,10 +70,81 @@ TEST_F(CloudFolder, CommitsOnAStaleVersionBecomeConflicts) {
     CloudStore::Save s;
     ASSERT_TRUE(store.ReadSave("a", "SavedGame", s, found));
     EXPECT_EQ(s.data, "a;9;0");
+    // The version given up stays until a commit made after the choice replaces the stored game.
     ASSERT_TRUE(store.OldestConflict("a", "SavedGame", c, found));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(c.settled);
+    EXPECT_EQ(c.data, "a;2;2");
+    ASSERT_TRUE(store.OldestConflict("a", "SavedGame", c, found, c.id));
     EXPECT_FALSE(found);
     EXPECT_EQ(store.Commit("a", "SavedGame", 3, std::string(CloudStore::kMaxSaveBytes + 1, 'x'), v),
               CloudStore::CommitResult::Failed);
+    ASSERT_TRUE(store.OldestConflict("a", "SavedGame", c, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(store.Commit("a", "SavedGame", 3, "a;9;2", v), CloudStore::CommitResult::Written);
+    ASSERT_TRUE(store.OldestConflict("a", "SavedGame", c, found));
+    EXPECT_FALSE(found);
+}
+
+// Rows the store never writes, put there by hand: each is one log line and a safe answer, and
+// stays as it is.
+TEST_F(CloudFolder, RowsThisStoreNeverWritesAreLeftAloneAndReadSafely) {
+    CloudStore store;
+    ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+    int64_t v = 0;
+    store.Commit("a", "SavedGame", 0, "a;1;1", v);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open((fs::path(LocalCloudGames::options.cloudDir) / CloudStore::kFileName).c_str(), &db),
+        SQLITE_OK);
+    const auto exec = [&](const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    CloudStore::Save save;
+    bool found = false;
+    // The last version number: the next commit is refused, not wrapped round.
+    exec("UPDATE saves SET version = 9223372036854775807");
+    EXPECT_EQ(store.Commit("a", "SavedGame", INT64_MAX, "a;2;2", v), CloudStore::CommitResult::Failed);
+    ASSERT_TRUE(store.ReadSave("a", "SavedGame", save, found));
+    EXPECT_EQ(save.data, "a;1;1");
+    // A version that is not a number, and a blob far past any saved game: not read, not replaced.
+    for (const std::string& bad : {std::string("UPDATE saves SET version = 'five'"),
+                                   std::string("UPDATE saves SET version = 2, data = zeroblob(") +
+                                       std::to_string(CloudStore::kMaxSaveBytes * 30) + ")"}) {
+        exec(bad);
+        EXPECT_FALSE(store.ReadSave("a", "SavedGame", save, found)) << bad;
+        EXPECT_EQ(store.Commit("a", "SavedGame", 2, "a;3;3", v), CloudStore::CommitResult::Failed) << bad;
+    }
+    std::string out;
+    ASSERT_TRUE(LocalCloudGames::Dump(LocalCloudGames::options.cloudDir, out));
+    EXPECT_NE(out.find("\"bytes\":" + std::to_string(CloudStore::kMaxSaveBytes * 30)), std::string::npos)
+        << out;
+    // Conflicts that are no saved game are skipped for the next one.
+    exec("INSERT INTO conflicts(account, name, base_version, data) VALUES('a', 'SavedGame', 'x', 'a;5;5')");
+    exec(
+        "INSERT INTO conflicts(account, name, base_version, data) VALUES('a', 'SavedGame', 1, "
+        "zeroblob(4000000))");
+    exec("INSERT INTO conflicts(account, name, base_version, data) VALUES('a', 'SavedGame', 1, 'a;6;6')");
+    CloudStore::Conflict c;
+    ASSERT_TRUE(store.OldestConflict("a", "SavedGame", c, found));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(c.data, "a;6;6");
+    // Leaderboard rows with a value that is no number or an account no service hands out are not shown.
+    exec("INSERT INTO scores VALUES('leaderboard_score', 'x', 'lots', 1)");
+    exec("INSERT INTO scores VALUES('leaderboard_score', '" + std::string(100, 'y') + "', 5, 1)");
+    store.ReportScore("leaderboard_score", "a", 7, 1);
+    std::vector<CloudStore::Ranked> top;
+    ASSERT_TRUE(store.Top("leaderboard_score", 0, 50, top));
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].account, "a");
+    sqlite3_close(db);
+}
+
+TEST_F(CloudFolder, ADumpOfAFolderWithoutADatabaseMakesNone) {
+    std::string out;
+    const fs::path missing = dir / "nowhere";
+    EXPECT_FALSE(LocalCloudGames::Dump(missing.string(), out));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(CloudFolder, LeaderboardsKeepEachAccountsBestAndRankIt) {
@@ -128,7 +200,9 @@ TEST_F(CloudFolder, ADamagedDatabaseIsMovedAsideAndANewOneStarted) {
     const fs::path db = fs::path(LocalCloudGames::options.cloudDir) / CloudStore::kFileName;
     std::ofstream(db) << std::string(8192, '\x5a');
     CloudStore store;
+    test::ExpectedErrors errors;
     ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
+    EXPECT_TRUE(errors.Saw("damaged"));
     int64_t v = 0;
     EXPECT_EQ(store.Commit("a", "SavedGame", 0, "a;1;1", v), CloudStore::CommitResult::Written);
     int aside = 0;
@@ -158,8 +232,12 @@ TEST_F(CloudFolder, ADatabaseHeldElsewhereIsWaitedForAndNeverMovedAside) {
     });
     CloudStore::busyTimeoutMs = 40;
     CloudStore store;
-    const bool opened = store.Open(LocalCloudGames::options.cloudDir);
-    release.join();
+    bool opened = false;
+    {
+        test::ExpectedErrors errors;  // a wait that runs out says so before the next one
+        opened = store.Open(LocalCloudGames::options.cloudDir);
+        release.join();
+    }
     CloudStore::busyTimeoutMs = CloudStore::kBusyTimeoutMs;
     EXPECT_TRUE(opened);
     for (const auto& e : fs::directory_iterator(LocalCloudGames::options.cloudDir))

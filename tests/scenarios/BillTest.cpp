@@ -82,14 +82,7 @@ class Bill : public test::GameScene {
         store.RankOf(board, 0, "alice", r, found);
         return found ? r.value : -1;
     }
-    std::string CloudText() {
-        platform::CloudStore store;
-        store.Open(LocalCloudGames::options.cloudDir);
-        platform::CloudStore::Save s;
-        bool found = false;
-        store.ReadSave("alice", "SavedGame", s, found);
-        return s.data;
-    }
+    std::string CloudText() { return test::CloudSaveText("alice"); }
     void Shot(const std::string& name) {
         if (!render) {
             render = std::make_unique<eng::RenderSystem>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <string>
@@ -62,10 +64,14 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
     };
     namespace s = game::settings;
     const Row rows[] = {
-        {s::kLanguage.name(), K::String, "language"},      {s::kVibration.name(), K::Int, "vibration"},
-        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},     {s::kVolumeOST.name(), K::Float, "volumeOST"},
-        {s::kTutorialDone.name(), K::Int, "tutorialDone"}, {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
+        {s::kLanguage.name(), K::String, "language"},
+        {s::kVibration.name(), K::Int, "vibration"},
+        {s::kVolumeSFX.name(), K::Float, "volumeSFX"},
+        {s::kVolumeOST.name(), K::Float, "volumeOST"},
+        {s::kTutorialDone.name(), K::Int, "tutorialDone"},
+        {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
         {s::kSavedGame.name(), K::String, "SavedGame"},
+        {s::kPendingScoreReports.name(), K::String, "PendingScoreReports"},
     };
     s::DeclareKinds();
     EXPECT_EQ(std::tuple_size_v<std::decay_t<decltype(s::kAll)>>, std::size(rows)) << "a key without a row";
@@ -79,25 +85,101 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
     }
 }
 
-// A name the catalogues do not hold can only come from a string; the game makes none.
-TEST_F(NamesTest, TheGameNamesTemplatesAndSettingsOnlyThroughTheirCatalogues) {
+// A name the catalogues do not hold can only come from a string, and a payload the compiler does
+// not check only from the bus's untyped calls; the game uses neither.
+TEST_F(NamesTest, TheGameNamesTemplatesSettingsAndPayloadsOnlyThroughTheirDeclarations) {
     struct Rule {
         std::regex pattern;
-        const char* home;  // the one file allowed to
+        std::vector<std::string> homes;  // the files allowed to
         const char* what;
     };
     const Rule rules[] = {
-        {std::regex(R"(TemplateKey\s*[{(])"), "game/core/Templates.h", "makes a template key of its own"},
-        {std::regex(R"(PlayerPrefs::(Get\w*|Set\w*|HasKey|DeleteKey|DeclareKind)\()"), "game/core/Settings.h",
+        {std::regex(R"(TemplateKey\s*[{(])"), {"game/core/Templates.h"}, "makes a template key of its own"},
+        {std::regex(R"(PlayerPrefs::(Get\w*|Set\w*|HasKey|DeleteKey|DeclareKind)\()"),
+         {"game/core/Settings.h"},
          "reaches the settings store by a key of its own"},
-        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"), "game/core/Settings.h",
+        {std::regex(R"(SettingKey<[^>]*>\s*\w*\s*[{(])"),
+         {"game/core/Settings.h"},
          "makes a settings key of its own"},
+        {std::regex(R"(\b(RaiseUntyped|ListenUntyped|StopListeningUntyped)\()"),
+         {"game/core/EventManager.h"},
+         "uses the bus without the event's payload type"},
+        // Only the trace reads payloads of any event.
+        {std::regex(R"(void \w+\(const Payload&)"),
+         {"game/core/EventManager.h", "game/core/Listener.h", "game/core/Tracer.h", "game/core/Tracer.cpp"},
+         "has a handler that takes any payload"},
     };
-    for (const test::Source& src : test::GameSources())
+    for (const test::Source& src : test::GameSources()) {
         for (const Rule& r : rules) {
-            if (src.path == r.home) continue;
+            if (std::find(r.homes.begin(), r.homes.end(), src.path) != r.homes.end()) continue;
             EXPECT_FALSE(std::regex_search(src.text, r.pattern)) << src.path << " " << r.what;
         }
+    }
+}
+
+// The arguments of the call whose "(" is at `open`, split at its top-level commas.
+std::vector<std::string> CallArguments(const std::string& text, size_t open) {
+    std::vector<std::string> args(1);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                args.back() += text[i++];
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            if (depth-- == 0) break;
+        } else if (c == ',' && depth == 0) {
+            args.emplace_back();
+            continue;
+        }
+        if (!(args.back().empty() && std::isspace(static_cast<unsigned char>(c)))) args.back() += c;
+    }
+    return args;
+}
+
+// Messages, animator parameters and states: declared once, each its own value, and never named by
+// a string where a clip, an animator or a behaviour takes one.
+TEST_F(NamesTest, AnimationNamesAreTheirOwnValuesAndTheGameUsesNoOthers) {
+    const std::string header = test::ReadAll(std::string(SUSHI_SOURCE_DIR) + "/game/core/AnimatorNames.h");
+    const std::regex decl(R"re(inline constexpr char (\w+)\[\] = "([^"]*)";)re");
+    size_t declared = 0;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator();
+         ++it) {
+        ++declared;
+        EXPECT_EQ((*it)[1], (*it)[2]);
+    }
+    EXPECT_GE(declared, 60u) << "the names could not be read";
+
+    // Call and the positions of its arguments that are a name.
+    const std::pair<std::regex, std::vector<size_t>> calls[] = {
+        {std::regex(R"(\bOnMessage\()"), {0}},
+        {std::regex(R"(\bAddEvent\()"), {1}},
+        {std::regex(
+             R"(\b(SetBool|GetBool|SetTrigger|ResetTrigger|IsTriggerSet|AddBool|AddTrigger|WhenTrigger|WhenBool|WhenGreater|WhenLess)\()"),
+         {0}},
+        {std::regex(R"((->|\.)(AddState|SetDefaultState|AddAnyStateTransition|IsInState|Play)\()"), {0}},
+        {std::regex(R"(\bAddTransition\()"), {0, 1}},
+    };
+    for (const test::Source& src : test::GameSources()) {
+        for (const auto& [call, positions] : calls) {
+            for (auto it = std::sregex_iterator(src.text.begin(), src.text.end(), call);
+                 it != std::sregex_iterator(); ++it) {
+                const size_t open = static_cast<size_t>(it->position() + it->length() - 1);
+                const std::vector<std::string> args = CallArguments(src.text, open);
+                for (size_t p : positions) {
+                    if (p >= args.size()) continue;
+                    EXPECT_FALSE(args[p].starts_with("\"")) << src.path << ": " << it->str() << args[p];
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

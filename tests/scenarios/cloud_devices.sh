@@ -69,6 +69,62 @@ for i in $(seq 1 16); do
     echo "kill $i: leaderboard holds: $cloud"; fail=1
   fi
 done
+# Two copies of the game on one data folder: the second says so and leaves, so the first's best
+# is never saved over.
+rm -rf "$work/two"; cp -r "$work/base" "$work/two"
+"$game" --headless --scene SampleScene --frames 100000000 --seed 3 --data-dir "$work/two" --cloud-dir "$work/two/cloud" \
+        --account carol --ads fail --input "$data/three_plates.jsonl" 2>>"$work/log.txt" &
+first=$!
+for _ in $(seq 1 100); do grep -q "$first" "$work/two/running.lock" 2>/dev/null && break; sleep 0.1; done
+"$game" --headless --scene SampleScene --frames 600 --seed 3 --data-dir "$work/two" --cloud-dir "$work/two/cloud" \
+        --account carol --ads fail --input "$data/one_plate.jsonl" >"$work/second.txt" 2>&1 && rc=0 || rc=$?
+[[ $rc -eq 3 ]] || { echo "second copy on one folder: exit $rc"; fail=1; }
+grep -q "already running on the data folder" "$work/second.txt" || { echo "second copy: no word why"; cat "$work/second.txt"; fail=1; }
+sleep 1
+kill -TERM "$first"; wait "$first" || { echo "first copy: exit $?"; fail=1; }
+grep -q $'SavedGame\tcarol;300;3' "$work/two/prefs.txt" || { echo "two copies: $(grep SavedGame "$work/two/prefs.txt")"; fail=1; }
+
+# A run that ends 11 frames after its bill (at frame 409) with the cloud a second slow: the best
+# is on the device already, and the end waits for the cloud's copy.
+rm -rf "$work/q"; cp -r "$work/base" "$work/q"
+"$game" --headless --scene SampleScene --frames 420 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+        --account carol --ads fail --cloud-latency 1000 --input "$data/three_plates.jsonl" 2>>"$work/log.txt"
+grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "420 frames: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
+"$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
+  echo "420 frames: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
+
+# A new best survives any quit right after the bill while the cloud is slow: SIGTERM, SIGINT and
+# SIGHUP wait for the cloud's answers, and both copies hold it.
+for sig in TERM INT HUP; do
+  rm -rf "$work/q" "$work/q.jsonl"; cp -r "$work/base" "$work/q"
+  "$game" --headless --scene SampleScene --frames 100000000 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+          --account carol --ads fail --cloud-latency 1000 --input "$data/three_plates.jsonl" --trace "$work/q.jsonl" \
+          2>>"$work/log.txt" &
+  pid=$!
+  for _ in $(seq 1 200); do grep -q '"name":"GameOver"' "$work/q.jsonl" 2>/dev/null && break; sleep 0.05; done
+  kill -"$sig" "$pid"
+  wait "$pid" || { echo "SIG$sig after the bill: exit $?"; fail=1; }
+  grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "SIG$sig: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
+  "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
+    echo "SIG$sig: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
+done
+
+# Score reports that fail are kept: the board stays at 100 over three starts that cannot report,
+# and holds 300 after the first start that can.
+rm -rf "$work/rep"; cp -r "$work/base" "$work/rep"
+report() {  # frames, extra options...
+  local frames=$1; shift
+  "$game" --headless --scene SampleScene --frames "$frames" --seed 3 --data-dir "$work/rep" --cloud-dir "$work/rep/cloud" \
+          --account carol --ads fail --input "$data/three_plates.jsonl" "$@" 2>>"$work/log.txt"
+}
+report 600 --cloud-fail report
+for _ in 1 2 3; do report 60 --cloud-fail report; done
+"$game" --cloud-dump --cloud-dir "$work/rep/cloud" | grep -q '"board":"leaderboard_score","account":"carol","value":100,' ||
+  { echo "failed reports: the board moved while reports failed"; fail=1; }
+report 60
+"$game" --cloud-dump --cloud-dir "$work/rep/cloud" | grep -q '"board":"leaderboard_score","account":"carol","value":300,' ||
+  { echo "failed reports: never arrived: $("$game" --cloud-dump --cloud-dir "$work/rep/cloud")"; fail=1; }
+
 if grep -q "damaged" "$work/log.txt"; then echo "a damaged file was reported:"; grep damaged "$work/log.txt"; fail=1; fi
 echo "devices: $(dump | wc -l) cloud lines; 16 kills, one run ${length} us"
 exit $fail

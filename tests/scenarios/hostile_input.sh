@@ -24,6 +24,32 @@ refused "half a tutorial" --pref tutorialDone=1.5
 refused "nan volume" --pref volumeOST=nan
 refused "full disk trace" --frames 300 --trace /dev/full
 refused "full disk screenshot" --frames 30 --screenshot /dev/full
+refused "full disk recording" --frames 300 --audio-out /dev/full
+refused "recording nowhere" --frames 30 --audio-out "$work/no/such/folder/mix.wav"
+refused "unknown language" --pref language=xx
+refused "huge setting" --pref "volumeOST=$(printf '%05000d' 1)"
+refused "setting name with a tab" --pref $'a\tb=1'
+touch "$work/plain-file"
+refused "data folder on a file" --data-dir "$work/plain-file"
+refused "data folder on a device" --data-dir /dev/null
+grep -q "language" "$work/data/prefs.txt" 2>/dev/null && grep -q $'\txx$' "$work/data/prefs.txt" && {
+  echo "language=xx was stored"; fail=1; }
+
+# A dump of a cloud folder that is not there is refused and makes nothing.
+if "$game" --cloud-dump --cloud-dir "$work/no-cloud" >/dev/null 2>&1; then echo "dump of nothing: accepted"; fail=1; fi
+[[ -e "$work/no-cloud" ]] && { echo "dump of nothing made $work/no-cloud"; fail=1; }
+if "$game" --cloud-dump --data-dir "$work/no-data" >/dev/null 2>&1; then echo "dump of no data folder: accepted"; fail=1; fi
+[[ -e "$work/no-data" ]] && { echo "dump of nothing made $work/no-data"; fail=1; }
+
+# The device's account file linked to a device or made a FIFO: one line, nobody signed in, no hang.
+for kind in zero fifo; do
+  mkdir -p "$work/acct-$kind"
+  if [[ $kind == zero ]]; then ln -s /dev/zero "$work/acct-$kind/cloud-account.txt"; else mkfifo "$work/acct-$kind/cloud-account.txt"; fi
+  timeout 20 "$game" --headless --frames 120 --data-dir "$work/acct-$kind" >"$work/out" 2>&1
+  rc=$?
+  [[ $rc -eq 0 ]] || { echo "account file ($kind): exit $rc"; fail=1; }
+  [[ $(grep -c "device account file" "$work/out") -eq 1 ]] || { echo "account file ($kind): not one line"; cat "$work/out"; fail=1; }
+done
 
 # Typed by hand, stored with the type the game reads.
 run --frames 1 --pref tutorialDone=1.0 --pref volumeOST=-80 2>/dev/null
@@ -50,6 +76,21 @@ wait "$pid"; rc=$?
 [[ $rc -eq 0 ]] || { echo "SIGTERM: exit $rc"; fail=1; }
 grep -q "tutorialDone" "$work/term/prefs.txt" 2>/dev/null || { echo "SIGTERM: settings not saved"; fail=1; }
 
+# SIGHUP (the terminal went away) and SIGINT end a run as SIGTERM does: settings kept, the trace whole.
+for sig in HUP INT; do
+  mkdir -p "$work/sig$sig"
+  "$game" --headless --data-dir "$work/sig$sig" --pref tutorialDone=1 --autoplay monkey --frames 100000000 \
+    --trace "$work/sig$sig.jsonl" 2>/dev/null &
+  pid=$!
+  sleep 1
+  kill -"$sig" "$pid"
+  wait "$pid"; rc=$?
+  [[ $rc -eq 0 ]] || { echo "SIG$sig: exit $rc"; fail=1; }
+  tail -n 1 "$work/sig$sig/prefs.txt" 2>/dev/null | grep -q '^end' || { echo "SIG$sig: settings not saved"; fail=1; }
+  [[ -s "$work/sig$sig.jsonl" && "$(tail -c 1 "$work/sig$sig.jsonl" | od -An -c | tr -d ' ')" == '\n' ]] &&
+    tail -n 1 "$work/sig$sig.jsonl" | grep -q '}$' || { echo "SIG$sig: the trace ends mid-line"; fail=1; }
+done
+
 # A replay gives the recorded run's trace; a damaged one or one of another build is refused.
 run --frames 4000 --seed 11 --pref tutorialDone=1 --autoplay greedy --ads close --record "$work/r.jsonl" \
     --trace "$work/t1.jsonl" 2>/dev/null
@@ -62,4 +103,17 @@ for bad in damaged old; do
   if "$game" --headless --replay "$work/$bad.jsonl" >"$work/out" 2>&1; then echo "replay: $bad one accepted"; fail=1; fi
   grep -q "replay" "$work/out" || { echo "replay: $bad one refused without a message"; fail=1; }
 done
+
+# A window replay with an hour-long frame stays responsive: it waits a stall's length at most, in
+# short slices, and a SIGTERM ends it at once (SDL's dummy video driver gives the window here).
+{ head -1 "$work/r.jsonl"; for _ in 1 2 3; do echo '{"dt": 0.016}'; done; echo '{"dt": 3600}';
+  for _ in $(seq 1 600); do echo '{"dt": 0.5}'; done; } >"$work/hour.jsonl"
+"$game" --replay "$work/hour.jsonl" 2>/dev/null &
+pid=$!
+sleep 1
+kill -TERM "$pid"
+start=$SECONDS
+wait "$pid"; rc=$?
+[[ $rc -eq 0 ]] || { echo "window replay: exit $rc after SIGTERM"; fail=1; }
+(( SECONDS - start <= 2 )) || { echo "window replay: $((SECONDS - start)) s to stop after SIGTERM"; fail=1; }
 exit $fail

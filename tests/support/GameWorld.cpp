@@ -72,9 +72,15 @@ void GameWorld::BackKey() {
 void GameWorld::Listen(const std::vector<std::string>& names) {
     for (const auto& n : names) {
         g_ears.push_back(std::make_unique<NamedEar>(NamedEar{n, &heard}));
-        game::EventManager::StartListening(game::EventName{n},
-                                           game::Listener::Of<&NamedEar::Hear>(g_ears.back().get()));
+        game::EventManager::ListenUntyped(game::EventName{n},
+                                          game::Listener::Of<&NamedEar::Hear>(g_ears.back().get()));
     }
+}
+
+const void* GameWorld::Last(const std::string& name) const {
+    for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+        if (it->name == name) return it->object;
+    return nullptr;
 }
 
 int GameWorld::Count(const std::string& name) const {

@@ -38,6 +38,8 @@ class GameWorld : public TestWorld {
     void Listen(const std::vector<std::string>& names);
     std::vector<Heard> heard;
     int Count(const std::string& name) const;
+    // The payload object of the last raise of `name` heard; nullptr when none was.
+    const void* Last(const std::string& name) const;
 
     eng::ScriptedInputBackend input;
 };

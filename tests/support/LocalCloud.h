@@ -25,6 +25,16 @@ inline std::filesystem::path UseLocalCloud(const std::string& prefix, const std:
     return dir;
 }
 
+// The text of `account`'s saved game in the stand-in's cloud folder ("" when there is none).
+inline std::string CloudSaveText(const std::string& account) {
+    platform::CloudStore store;
+    store.Open(platform::LocalCloudGames::options.cloudDir);
+    platform::CloudStore::Save s;
+    bool found = false;
+    store.ReadSave(account, "SavedGame", s, found);
+    return s.data;
+}
+
 inline void RemoveLocalCloud(const std::filesystem::path& dir) {
     platform::LocalCloudGames::options = {};
     std::filesystem::remove_all(dir);

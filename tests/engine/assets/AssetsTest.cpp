@@ -6,6 +6,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Log.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
@@ -79,7 +80,9 @@ TEST_F(AssetsTest, TemplatesAreBuiltWholeBeforeTheirScriptsWake) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->name, "Thing");
     EXPECT_EQ(g->GetComponent<CountsChildren>()->seen, 2u);
-    EXPECT_EQ(eng::Prefabs::Instantiate(eng::TemplateKey{"Prefabs/Nothing"}), nullptr);  // logged, no crash
+    test::ExpectedErrors errors;
+    EXPECT_EQ(eng::Prefabs::Instantiate(eng::TemplateKey{"Prefabs/Nothing"}), nullptr);  // no crash
+    EXPECT_TRUE(errors.Saw("Prefabs/Nothing"));
 }
 
 }  // namespace

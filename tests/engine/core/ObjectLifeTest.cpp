@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -242,8 +243,10 @@ TEST_F(ObjectLifeTest, SceneLoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
 }
 
 TEST_F(ObjectLifeTest, LoadingAnUnknownSceneIsRefused) {
+    test::ExpectedErrors errors;
     eng::SceneManager::LoadScene("Nowhere");
     EXPECT_FALSE(eng::SceneManager::loadPending());
+    EXPECT_TRUE(errors.Saw("Nowhere"));
 }
 
 }  // namespace

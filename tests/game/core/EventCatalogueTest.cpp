@@ -26,7 +26,7 @@ using test::Source;
 // The catalogue as declared: constant name -> value.
 std::map<std::string, std::string> DeclaredNames() {
     const std::string header = ReadAll(kRoot / "game/core/Events.h");
-    const std::regex decl(R"re(inline constexpr EventName (\w+)\{"([^"]*)"\};)re");
+    const std::regex decl(R"re(inline constexpr EventOf<[^>]*> (\w+)\{"([^"]*)"\};)re");
     std::map<std::string, std::string> names;
     for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator();
          ++it)

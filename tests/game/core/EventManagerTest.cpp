@@ -59,40 +59,40 @@ class EventBusTest : public test::TestWorld {
 TEST_F(EventBusTest, CallsListenersInSubscriptionOrderWithThePayload) {
     Ear* a = MakeEar("a");
     Ear* b = MakeEar("b");
-    EventManager::StartListening(game::events::SushiTapped, L(a));
-    EventManager::StartListening(game::events::SushiTapped, L(b));
-    EventManager::StartListening(game::events::SushiTapped, Listener::Of<&PayloadEar::Hear>(&payloadEar));
-    EventManager::TriggerEvent(game::events::SushiTapped, Payload(a));
+    EventManager::ListenUntyped(game::events::SushiTapped, L(a));
+    EventManager::ListenUntyped(game::events::SushiTapped, L(b));
+    EventManager::ListenUntyped(game::events::SushiTapped, Listener::Of<&PayloadEar::Hear>(&payloadEar));
+    EventManager::RaiseUntyped(game::events::SushiTapped, Payload(a));
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(payloadEar.last, a);
 }
 
 TEST_F(EventBusTest, RaisingAnUnknownNameCreatesNoChannel) {
     Ear* a = MakeEar("a");
-    EventManager::TriggerEvent(game::EventName{"Nobody"});
+    EventManager::RaiseUntyped(game::EventName{"Nobody"});
     EXPECT_EQ(bus->channelCount(), 0u);
-    EventManager::StartListening(game::EventName{"Nobody"}, L(a));
-    EventManager::TriggerEvent(game::EventName{"Nobody"});
+    EventManager::ListenUntyped(game::EventName{"Nobody"}, L(a));
+    EventManager::RaiseUntyped(game::EventName{"Nobody"});
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
 
 TEST_F(EventBusTest, NamesAreCaseSensitive) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening(game::events::SushiTapped, L(a));
-    EventManager::TriggerEvent(game::EventName{"Sushitapped"});
-    EventManager::TriggerEvent(game::EventName{"sushiTapped"});
+    EventManager::ListenUntyped(game::events::SushiTapped, L(a));
+    EventManager::RaiseUntyped(game::EventName{"Sushitapped"});
+    EventManager::RaiseUntyped(game::EventName{"sushiTapped"});
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EventBusTest, DuplicateRegistrationRunsTwiceAndOneStopRemovesBoth) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log.size(), 2u);
     // A freshly made listener for the same owner and handler is equal to the first.
-    EventManager::StopListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::StopListeningUntyped(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log.size(), 2u);
     EXPECT_NE(bus->FindChannel(game::EventName{"E"}), nullptr);  // the channel stays, empty
 }
@@ -103,10 +103,10 @@ TEST_F(EventBusTest, ListenerIdentityIsOwnerAndHandler) {
     EXPECT_EQ(Listener::Of<&Ear::Hear>(a), Listener::Of<&Ear::Hear>(a));
     EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::HearToo>(a));
     EXPECT_FALSE(Listener::Of<&Ear::Hear>(a) == Listener::Of<&Ear::Hear>(b));
-    EventManager::StartListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
-    EventManager::StartListening(game::EventName{"E"}, Listener::Of<&Ear::HearToo>(a));
-    EventManager::StopListening(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::ListenUntyped(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, Listener::Of<&Ear::HearToo>(a));
+    EventManager::StopListeningUntyped(game::EventName{"E"}, Listener::Of<&Ear::Hear>(a));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a'"}));
 }
 
@@ -115,16 +115,16 @@ TEST_F(EventBusTest, ChangesDuringADispatchTakeEffectFromTheNextRaise) {
     Ear* b = MakeEar("b");
     Ear* late = MakeEar("late");
     a->onHear = [&] {
-        EventManager::StopListening(game::EventName{"E"}, L(b));      // b is still called by this raise
-        EventManager::StartListening(game::EventName{"E"}, L(late));  // late is not
+        EventManager::StopListeningUntyped(game::EventName{"E"}, L(b));  // b is still called by this raise
+        EventManager::ListenUntyped(game::EventName{"E"}, L(late));      // late is not
     };
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(b));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(b));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     log.clear();
     a->onHear = nullptr;
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "late"}));
 }
 
@@ -135,13 +135,13 @@ TEST_F(EventBusTest, NestedRaisesAreDispatchedDepthFirst) {
     std::vector<int> depths;
     outer1->onHear = [&] {
         depths.push_back(EventManager::depth());
-        EventManager::TriggerEvent(game::EventName{"Inner"});
+        EventManager::RaiseUntyped(game::EventName{"Inner"});
     };
     inner->onHear = [&] { depths.push_back(EventManager::depth()); };
-    EventManager::StartListening(game::EventName{"Outer"}, L(outer1));
-    EventManager::StartListening(game::EventName{"Outer"}, L(outer2));
-    EventManager::StartListening(game::EventName{"Inner"}, L(inner));
-    EventManager::TriggerEvent(game::EventName{"Outer"});
+    EventManager::ListenUntyped(game::EventName{"Outer"}, L(outer1));
+    EventManager::ListenUntyped(game::EventName{"Outer"}, L(outer2));
+    EventManager::ListenUntyped(game::EventName{"Inner"}, L(inner));
+    EventManager::RaiseUntyped(game::EventName{"Outer"});
     EXPECT_EQ(log, (std::vector<std::string>{"outer1", "inner", "outer2"}));
     EXPECT_EQ(depths, (std::vector<int>{1, 2}));
     EXPECT_EQ(EventManager::depth(), 0);
@@ -152,11 +152,11 @@ TEST_F(EventBusTest, ReentrantRaiseOfTheSameNameKeepsBothSnapshots) {
     Ear* b = MakeEar("b");
     int n = 0;
     a->onHear = [&] {
-        if (n++ == 0) EventManager::TriggerEvent(game::EventName{"E"});
+        if (n++ == 0) EventManager::RaiseUntyped(game::EventName{"E"});
     };
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(b));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(b));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b", "b"}));
 }
 
@@ -164,27 +164,27 @@ TEST_F(EventBusTest, DestroyedOwnersAreSkippedAndLaterListenersStillRun) {
     Ear* a = MakeEar("a");
     Ear* gone = MakeEar("gone");
     Ear* c = MakeEar("c");
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(gone));
-    EventManager::StartListening(game::EventName{"E"}, L(c));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(gone));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(c));
     eng::Destroy(gone->gameObject());
     Step();  // destruction happens at the end of the frame
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(EventBusTest, RegistrationsOfDestroyedOwnersAreDropped) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening(game::EventName{"Raised"}, L(MakeEar("gone1")));
-    EventManager::StartListening(game::EventName{"Raised"}, L(a));
-    EventManager::StartListening(game::EventName{"Subscribed"}, L(MakeEar("gone2")));
-    EventManager::StartListening(game::EventName{"Untouched"}, L(MakeEar("gone3")));
+    EventManager::ListenUntyped(game::EventName{"Raised"}, L(MakeEar("gone1")));
+    EventManager::ListenUntyped(game::EventName{"Raised"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"Subscribed"}, L(MakeEar("gone2")));
+    EventManager::ListenUntyped(game::EventName{"Untouched"}, L(MakeEar("gone3")));
     for (const char* name : {"gone1", "gone2", "gone3"}) eng::Destroy(eng::World::Get().Find(name));
     Step();
     ASSERT_EQ(bus->registrationCount(), 4u);
-    EventManager::TriggerEvent(game::EventName{"Raised"});  // a raise drops what it skipped
+    EventManager::RaiseUntyped(game::EventName{"Raised"});  // a raise drops what it skipped
     EXPECT_EQ(bus->FindChannel(game::EventName{"Raised"})->listeners.size(), 1u);
-    EventManager::StartListening(game::EventName{"Subscribed"}, L(a));  // so does a subscription
+    EventManager::ListenUntyped(game::EventName{"Subscribed"}, L(a));  // so does a subscription
     EXPECT_EQ(bus->FindChannel(game::EventName{"Subscribed"})->listeners.size(), 1u);
     bus->DropStale();  // and a sweep, for channels nobody touches
     EXPECT_EQ(bus->FindChannel(game::EventName{"Untouched"})->listeners.size(), 0u);
@@ -195,17 +195,17 @@ TEST_F(EventBusTest, AHandlerThatDestroysAndRaisesDoesNotDisturbTheOuterDispatch
     Ear* a = MakeEar("a");
     Ear* gone = MakeEar("gone");
     Ear* c = MakeEar("c");
-    EventManager::StartListening(game::EventName{"E"}, L(gone));
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(c));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(gone));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(c));
     eng::Destroy(gone->gameObject());
     Step();
     int inner = 0;
     // The nested raise of the same name prunes the channel while the outer one is mid-way.
     a->onHear = [&] {
-        if (inner++ == 0) EventManager::TriggerEvent(game::EventName{"E"});
+        if (inner++ == 0) EventManager::RaiseUntyped(game::EventName{"E"});
     };
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "c", "c"}));
 }
 
@@ -218,14 +218,14 @@ TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
     for (int d = 0; d < kDepth; ++d) {
         Ear* first = MakeEar("first" + std::to_string(d));
         if (d + 1 < kDepth)
-            first->onHear = [&names, d] { EventManager::TriggerEvent(game::EventName{names[d + 1]}); };
-        EventManager::StartListening(game::EventName{names[d]}, L(first));
+            first->onHear = [&names, d] { EventManager::RaiseUntyped(game::EventName{names[d + 1]}); };
+        EventManager::ListenUntyped(game::EventName{names[d]}, L(first));
         for (int k = 0; k < 3; ++k)
-            EventManager::StartListening(game::EventName{names[d]}, L(MakeEar("after" + std::to_string(d))));
+            EventManager::ListenUntyped(game::EventName{names[d]}, L(MakeEar("after" + std::to_string(d))));
     }
     int deepest = 0;
     eng::World::Get().Find("first63")->GetComponent<Ear>()->onHear = [&] { deepest = EventManager::depth(); };
-    EventManager::TriggerEvent(game::EventName{names[0]});
+    EventManager::RaiseUntyped(game::EventName{names[0]});
     EXPECT_EQ(deepest, kDepth);
     ASSERT_EQ(log.size(), static_cast<size_t>(kDepth * 4));
     // Depth first: every level's first listener on the way down, then the others on the way up.
@@ -237,7 +237,7 @@ TEST_F(EventBusTest, RaisesNestedSixtyFourDeepDispatchEveryLevelInFull) {
 
 TEST_F(EventBusTest, PlainOwnersAreNeverStale) {
     PlainOwner owner;
-    EventManager::StartListening(game::events::LevelIncremented, Listener::Of<&PlainOwner::Hear>(&owner));
+    EventManager::ListenUntyped(game::events::LevelIncremented, Listener::Of<&PlainOwner::Hear>(&owner));
     Step();
     EventManager::TriggerEvent(game::events::LevelIncremented);
     EXPECT_EQ(owner.calls, 1);
@@ -245,12 +245,12 @@ TEST_F(EventBusTest, PlainOwnersAreNeverStale) {
 
 TEST_F(EventBusTest, ClearEventsForgetsEveryRegistration) {
     Ear* a = MakeEar("a");
-    EventManager::StartListening(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
     EventManager::ClearEvents();
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_TRUE(log.empty());
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log.size(), 1u);
 }
 
@@ -258,13 +258,13 @@ TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheRaiser) {
     Ear* a = MakeEar("a");
     Ear* b = MakeEar("b");
     a->onHear = [] { throw std::runtime_error("boom"); };
-    EventManager::StartListening(game::EventName{"E"}, L(a));
-    EventManager::StartListening(game::EventName{"E"}, L(b));
-    EXPECT_THROW(EventManager::TriggerEvent(game::EventName{"E"}), std::runtime_error);
+    EventManager::ListenUntyped(game::EventName{"E"}, L(a));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(b));
+    EXPECT_THROW(EventManager::RaiseUntyped(game::EventName{"E"}), std::runtime_error);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EXPECT_EQ(EventManager::depth(), 0);
     a->onHear = nullptr;
-    EventManager::TriggerEvent(game::EventName{"E"});  // the failed raise left nothing behind
+    EventManager::RaiseUntyped(game::EventName{"E"});  // the failed raise left nothing behind
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b"}));
 }
 
@@ -273,13 +273,13 @@ TEST_F(EventBusTest, StopListeningWithoutABusDoesNothing) {
     eng::Destroy(bus->gameObject());
     Step();
     EXPECT_EQ(EventManager::Instance, nullptr);
-    EventManager::StopListening(game::EventName{"E"}, L(a));  // program shutdown: harmless
+    EventManager::StopListeningUntyped(game::EventName{"E"}, L(a));  // program shutdown: harmless
 }
 
 TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes) {
     Ear* keeper = MakeEar("keeper");
     eng::DontDestroyOnLoad(keeper->gameObject());
-    EventManager::StartListening(game::EventName{"E"}, L(keeper));
+    EventManager::ListenUntyped(game::EventName{"E"}, L(keeper));
     eng::Ref<eng::GameObject> duplicateHost;
     eng::SceneManager::RegisterScene("Next",
                                      [&] { duplicateHost = EventManager::CreateHost()->gameObject(); });
@@ -288,7 +288,7 @@ TEST_F(EventBusTest, ASecondBusRemovesItsHostAndTheFirstKeepsWorkingAcrossScenes
     EXPECT_EQ(EventManager::Instance, bus);
     Step();
     EXPECT_FALSE(duplicateHost);
-    EventManager::TriggerEvent(game::EventName{"E"});
+    EventManager::RaiseUntyped(game::EventName{"E"});
     EXPECT_EQ(log, (std::vector<std::string>{"keeper"}));
 }
 
@@ -307,10 +307,10 @@ TEST_F(EventBusTest, TheObserverSeesEveryRaiseAndItsEnd) {
     RecordingObserver obs;
     EventManager::SetObserver(&obs);
     Ear* a = MakeEar("a");
-    a->onHear = [] { EventManager::TriggerEvent(game::EventName{"Inner"}); };
-    EventManager::StartListening(game::EventName{"Outer"}, L(a));
-    EventManager::TriggerEvent(game::EventName{"Outer"});
-    EventManager::TriggerEvent(game::EventName{"NoChannel"});
+    a->onHear = [] { EventManager::RaiseUntyped(game::EventName{"Inner"}); };
+    EventManager::ListenUntyped(game::EventName{"Outer"}, L(a));
+    EventManager::RaiseUntyped(game::EventName{"Outer"});
+    EventManager::RaiseUntyped(game::EventName{"NoChannel"});
     EventManager::SetObserver(nullptr);
     EXPECT_EQ(obs.seen, (std::vector<std::string>{"+Outer0", "+Inner1", "-Inner1", "-Outer0", "+NoChannel0",
                                                   "-NoChannel0"}));

@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "game/core/Tracer.h"
+#include "tests/support/ExpectedErrors.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -62,7 +63,9 @@ TEST_F(TracerTest, WritesOneShortLinePerRaiseWhenItsDispatchReturns) {
 
 TEST_F(TracerTest, AnUnwritableFileIsRefused) {
     game::Tracer tracer;
+    test::ExpectedErrors errors;
     EXPECT_FALSE(tracer.Open("/nonexistent-folder/trace.jsonl"));
+    EXPECT_TRUE(errors.Saw("/nonexistent-folder/trace.jsonl"));
 }
 
 // Numbers are written as printf's %.10g writes them, whichever way the writer takes.

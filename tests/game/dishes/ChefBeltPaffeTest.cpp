@@ -200,7 +200,9 @@ TEST_F(BeltTest, ADeadPowerUpHasNoTouchAreaAndNoParticles) {
     // Many frames until the dice give a power-up.
     for (int i = 0; i < 200000 && Count("PaffeSpawned") == 0; ++i) Step();
     ASSERT_EQ(Count("PaffeSpawned"), 1);
-    auto* item = static_cast<const eng::GameObject*>(heard.back().object);
+    // Other events may come after it in the same frame.
+    auto* item = static_cast<const eng::GameObject*>(Last("PaffeSpawned"));
+    ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->GetChild(0)->GetComponent<eng::BoxCollider2D>()->enabled());
     EXPECT_FALSE(item->GetChild(2)->GetComponent<eng::ParticleSystem>()->isPlaying());
 }

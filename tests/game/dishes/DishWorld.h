@@ -1,5 +1,6 @@
 #pragma once
 #include "content/DishContent.h"
+#include "content/GameStateContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "game/dishes/Sushi.h"
@@ -15,6 +16,7 @@ class DishWorld : public GameWorld {
     void SetUp() override {
         GameWorld::SetUp();
         content::RegisterDishContent();
+        content::RegisterGameStateContent();  // the price label a tap shows
         game::TouchController::dragThreshold = 0.4f;
         factory = Create("SushiFactory")->AddComponent<game::SushiFactory>();
         Create("TouchController")->AddComponent<game::TouchController>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
@@ -55,6 +56,21 @@ TEST_F(EffectPoolTest, AnObjectNotFromThePoolIsDestroyed) {
     game::EffectPool::Give(other);
     EXPECT_TRUE(other->IsDestroying());
     EXPECT_EQ(game::EffectPool::freeCount(kBurst), 0u);
+}
+
+// Each scene prewarms its effects and takes them with it when it ends: game after game, the
+// pool keeps entries only for the effects that are still there.
+TEST_F(EffectPoolTest, EffectsGoneWithTheirSceneLeaveThePool) {
+    for (int scene = 0; scene < 20; ++scene) {
+        game::EffectPool::Prewarm(kBurst, 4);
+        ASSERT_EQ(game::EffectPool::freeCount(kBurst), 4u);
+        EXPECT_EQ(game::EffectPool::entryCount(kBurst), 4u) << "scene " << scene;
+        std::vector<eng::GameObject*> taken;
+        for (int i = 0; i < 4; ++i) taken.push_back(game::EffectPool::Take(kBurst));
+        for (eng::GameObject* g : taken) game::EffectPool::Give(g);
+        for (eng::GameObject* g : taken) eng::Destroy(g);  // the scene ends
+        Step();
+    }
 }
 
 }  // namespace

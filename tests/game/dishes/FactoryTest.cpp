@@ -156,7 +156,7 @@ TEST_F(FactoryTest, TableAndFlyingPlatesNeverCarryWasabiOrDeath) {
 
 TEST_F(FactoryTest, AnUnknownKindOrAnEmptyPoolDropsTheRequest) {
     const game::SushiRequestInfo unknown{"sashimi_boat", game::ServingSpot::Center, "CenterDish", 1.0f};
-    game::EventManager::TriggerEvent(game::events::SpawnSushiRequest, game::Payload::Record(&unknown));
+    game::EventManager::TriggerEvent(game::events::SpawnSushiRequest, &unknown);
     for (auto& p : factory->pooledObjects) EXPECT_FALSE(p->activeSelf());
     std::vector<Sushi*> all;
     for (int i = 0; i < 30; ++i) all.push_back(Draw("dish", game::ServingSpot::Center));

@@ -102,7 +102,7 @@ TEST_P(AudioPlayerEffects, PlaysTheEventsClipOnTheEffectsSource) {
     const EffectCase& c = GetParam();
     game::Payload payload;
     if (c.spot) payload = game::Payload(Plate(c.spot, c.deadly));
-    game::EventManager::TriggerEvent(game::EventName{c.event}, payload);
+    game::EventManager::RaiseUntyped(game::EventName{c.event}, payload);
     EXPECT_EQ(EffectHeard(), c.clip);
     EXPECT_FALSE(music().isPlaying()) << "effects never touch the music";
 }

@@ -153,7 +153,7 @@ TEST_P(TouchForgotten, NeverActsAgain) {
                        R"(, "app": "away"})");
         Step();
     } else {
-        game::EventManager::TriggerEvent(game::EventName{why});
+        game::EventManager::RaiseUntyped(game::EventName{why});
         Step();
     }
     MoveTo({-1, 1}, 1);  // sliding onto a plate takes nothing

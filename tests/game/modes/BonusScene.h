@@ -73,7 +73,8 @@ class BonusScene : public GameScene {
                 stack->OnSushiTap(plate.Get());
             Tap(At(plate));
         }
-        ASSERT_TRUE(Normal()->goingFrenzy);
+        // The draw may already have led into the frenzy within the tap's frames.
+        ASSERT_TRUE(Normal()->goingFrenzy || Mode() == "FrenzyGameMode") << "mode " << Mode();
         Tame();
         ASSERT_TRUE(StepUntil([&] { return Mode() == "FrenzyGameMode"; }));
     }

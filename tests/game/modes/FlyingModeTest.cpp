@@ -1,7 +1,10 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/Button.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/modes/ContinueView.h"
+#include "game/services/AdShowScript.h"
 #include "tests/game/modes/BonusScene.h"
 
 namespace {
@@ -186,6 +189,35 @@ TEST_F(FlyingMode, LosingTheLastLifeFadesToDeath) {
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_TRUE(StepUntil([&] { return deathLoaded; }, 600));
     EXPECT_EQ(Count("ContinueMenu"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The power-up taken in the frame the bar runs out: the continue offer decides first, and the
+// plates fly once the game goes on (the phase began under the offer, and the game stood frozen).
+TEST_F(FlyingMode, APowerUpTakenAsTheBarRunsOutWaitsForTheContinueOffer) {
+    WaitForVideo();
+    ASSERT_TRUE(game::AdShowScript::Instance->rewardedVideoLoaded);
+    game::Paffe* p = PutPowerUpOnBelt();
+    const eng::Vec2 at = p->gameObject()->transform().position();
+    gm->TakeFirstAction();
+    game::EventManager::TriggerEvent(game::events::NormalMode);
+    Step();
+    Press(at);
+    gm->hungerBar->SetValue(0.0f);
+    Release(at);
+    ASSERT_TRUE(gm->showContinue());
+    StepSeconds(1.0f);
+    EXPECT_EQ(Mode(), "NormalGameMode");
+    EXPECT_EQ(Count("FlyingSushiMode"), 0);
+    game::NormalGameMode* normal = Normal();
+    ASSERT_TRUE(normal->decrement);
+    normal->continueView()->watch->Click();
+    ASSERT_TRUE(StepUntil([&] { return Count("Resume") == 1; }));
+    EXPECT_TRUE(StepUntil([&] { return Mode() == "FlyingSushiMode"; }, 120));
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ class DialogBox : public test::GameWorld {
     }
 
   public:
-    void Out(const game::Payload&) { ++outs; }
+    void Out() { ++outs; }
     int outs = 0;
 };
 

@@ -22,17 +22,24 @@ struct FakeCloud : platform::ICloudGames {
     std::string id;
     std::vector<std::pair<std::string, int64_t>> reports;
     int opens = 0;
+    std::string signInAs;    // who a sign-in signs in (none: it does not answer)
+    bool failOpens = false;  // every open of the saved game fails
     void Activate(const platform::CloudGamesConfig&) override {}
     bool IsAuthenticated() const override { return !id.empty(); }
     std::string LocalUserId() const override { return id; }
-    void Authenticate(std::function<void(bool)>) override {}
+    void Authenticate(std::function<void(bool)> done) override {
+        if (signInAs.empty()) return;
+        id = signInAs;
+        done(true);
+    }
     void ShowLeaderboardUI() override {}
     void ReportScore(int64_t score, const std::string& board, std::function<void(bool)>) override {
         reports.emplace_back(board, score);
     }
     void OpenWithManualConflictResolution(const std::string&, platform::DataSource, bool,
-                                          platform::ConflictCallback, platform::OpenCallback) override {
+                                          platform::ConflictCallback, platform::OpenCallback done) override {
         ++opens;
+        if (failOpens) done(platform::SavedGameRequestStatus::TimeoutError, {});
     }
     void ReadBinaryData(const platform::SavedGameHandle&, platform::ReadCallback) override {}
     void CommitUpdate(const platform::SavedGameHandle&, const platform::SavedGameMetadataUpdate&,
@@ -193,6 +200,31 @@ TEST_F(CloudSave, LocalLoadAndResetKeepOnlyValuesMadeSignedOut) {
     manager->LoadLocal();
     EXPECT_EQ(CloudVariables::highscore, 0);
     EXPECT_EQ(PlayerPrefs::GetString("SavedGame"), ";0;0");
+}
+
+// Signed in at start, but the saved game cannot be opened: the local copy is all there is. A best
+// made while nobody was signed in, or by this player, is kept; another account's is not.
+TEST_F(CloudSave, ASignedInStartWhoseCloudOpenFailsKeepsTheBestsThatAreThePlayers) {
+    struct Case {
+        const char* local;
+        int score, plates;
+        const char* after;
+    };
+    for (const Case& c : {Case{";1520;87", 1520, 87, ";1520;87"}, Case{"X;3000;87", 3000, 87, "X;3000;87"},
+                          Case{"Y;4000;90", 0, 0, ";0;0"}}) {
+        CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
+        fake->id.clear();
+        fake->opens = 0;
+        fake->signInAs = "X";
+        fake->failOpens = true;
+        PlayerPrefs::SetString("SavedGame", c.local);
+        manager->SignIn();
+        EXPECT_EQ(fake->opens, 1) << c.local;
+        EXPECT_FALSE(manager->isCloudDataLoaded) << c.local;
+        EXPECT_EQ(CloudVariables::highscore, c.score) << c.local;
+        EXPECT_EQ(CloudVariables::highEatenDishes, c.plates) << c.local;
+        EXPECT_EQ(PlayerPrefs::GetString("SavedGame"), c.after) << c.local;
+    }
 }
 
 TEST_F(CloudSave, SavesGoLocalUntilTheCloudCopyIsMerged) {

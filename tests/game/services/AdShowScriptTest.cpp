@@ -46,8 +46,8 @@ class AdShowScriptTest : public test::GameWorld {
         platform::Network::SetOffline(false);
         for (const char* n : {"RewardVideoSeen", "RewardVideoClosed"}) {
             _ears.push_back(std::make_unique<Ear>(Ear{&order, &threads, &frames, n}));
-            game::EventManager::StartListening(game::EventName{n},
-                                               game::Listener::Of<&Ear::Hear>(_ears.back().get()));
+            game::EventManager::ListenUntyped(game::EventName{n},
+                                              game::Listener::Of<&Ear::Hear>(_ears.back().get()));
         }
         ads = game::AdShowScript::CreateHost();
         Step();

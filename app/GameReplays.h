@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace app {
+
+// --verify FILE: plays a game's replay as the score server does, prints {"ok", "reason", "score",
+// "plates", "died"} as one JSON line; the exit code (0 proved, 1 not).
+int VerifyReplayFile(const std::string& path);
+// --record-game FILE: each finished game's replay replaces the last one's, whole or not at all.
+void WriteFinishedGamesTo(const std::string& path);
+
+}  // namespace app

@@ -1,0 +1,45 @@
+# Run at build time (cmake -P): the identity of what shapes play, a hash over the files of the
+# folders below, each named by its path inside the source tree. Nothing of the machine, the
+# compiler, the clock or where the tree lies goes in, so every build of one commit agrees.
+#   -DSOURCE_DIR=... -DOUTPUT=.../game_build_id.h
+cmake_policy(SET CMP0007 NEW)
+set(folders engine game content platform assets)
+# In a git checkout: the files git keeps and the new ones it does not ignore (no editor's or
+# tool's leftovers); elsewhere every file but hidden ones.
+find_program(GIT git)
+set(files "")
+set(listed FALSE)
+if(GIT AND EXISTS ${SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT} -c core.quotepath=off -C ${SOURCE_DIR} ls-files --cached --others --exclude-standard
+                          -- ${folders}
+                  OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET)
+  if(rc EQUAL 0)
+    string(REPLACE "\n" ";" files "${out}")
+    set(listed TRUE)
+  endif()
+endif()
+if(NOT listed)
+  foreach(folder ${folders})
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*)
+    list(APPEND files ${found})
+  endforeach()
+endif()
+list(REMOVE_DUPLICATES files)
+list(SORT files)
+set(listing "")
+foreach(f ${files})
+  if(f STREQUAL "" OR f MATCHES "(^|/)\\." OR NOT EXISTS ${SOURCE_DIR}/${f} OR IS_DIRECTORY ${SOURCE_DIR}/${f})
+    continue()
+  endif()
+  file(SHA256 ${SOURCE_DIR}/${f} h)
+  string(APPEND listing "${f} ${h}\n")
+endforeach()
+string(SHA256 id "${listing}")
+string(SUBSTRING ${id} 0 32 id)
+set(text "// Made by cmake/GameBuildId.cmake.\n#define SUSHI_GAME_BUILD_ID \"sc1-${id}\"\n")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()
