@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SlotList.h"
+#include "engine/render/RenderDevice.h"
 
 namespace eng {
 
@@ -33,8 +34,9 @@ void WorldDrawable::UnregisterDrawable() {
     All().Remove(_slot);
 }
 
-void WorldDrawable::PrepareAll(const DrawContext& ctx) {
-    for (WorldDrawable* d : All().items()) d->PrepareWorld(ctx);
+void WorldDrawable::PrepareAll(const DrawContext& ctx, PrepareBudget& budget) {
+    for (WorldDrawable* d : All().items())
+        if (budget.Take()) d->PrepareWorld(ctx);
 }
 
 void WorldDrawable::CollectVisible(std::vector<WorldDrawable*>& out) {

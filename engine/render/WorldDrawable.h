@@ -6,6 +6,7 @@
 namespace eng {
 
 struct DrawContext;
+struct PrepareBudget;
 
 // Something drawn among the world's sprites: sprite and line renderers, particle systems, and
 // texts and images placed in the world. Kept in one list, drawn in sorting order, then in the
@@ -30,8 +31,8 @@ class WorldDrawable {
     // The visible drawables in drawing order; `out` keeps its capacity between frames.
     static void CollectVisible(std::vector<WorldDrawable*>& out);
     static std::size_t registeredCount();
-    // PrepareWorld of every drawable, hidden ones included.
-    static void PrepareAll(const DrawContext& ctx);
+    // PrepareWorld of every drawable, hidden ones included, as far as the budget goes.
+    static void PrepareAll(const DrawContext& ctx, PrepareBudget& budget);
 
   protected:
     // From the component's attach and detach hooks.

@@ -74,8 +74,9 @@ TEST_F(TextTest, AHiddenMenuIsRasterisedAfterTheSceneLoadsNotWhenItOpens) {
     t->color.a = 0.0f;
     menu->SetActive(false);
     render.AfterSceneLoad();
-    render.DrawFrame();  // the frame that loads
-    render.DrawFrame();  // the one after: the scene is rasterised ahead
+    // The frame that loads, then the frames after it, which rasterise the scene ahead a few
+    // milliseconds at a time.
+    for (int i = 0; i < 10; ++i) render.DrawFrame();
     const uint64_t rasters = eng::RenderDevice::rasterCount();
     EXPECT_EQ(t->rebuildCount(), 1);
     menu->SetActive(true);
