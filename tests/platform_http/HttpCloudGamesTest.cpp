@@ -189,6 +189,22 @@ class HttpCloud : public test::TestWorld {
         StepUntil([&] { return answer != -1; });
         return answer == 1;
     }
+    // Opens the saved game and steps until the answer (checked not to come inside the call).
+    std::pair<SavedGameRequestStatus, platform::SavedGameHandle> Open(
+        HttpCloudGames& cloud, platform::ConflictCallback onConflict = {}) {
+        std::pair<SavedGameRequestStatus, platform::SavedGameHandle> got{SavedGameRequestStatus::TimeoutError,
+                                                                         nullptr};
+        bool answered = false;
+        cloud.OpenWithManualConflictResolution(
+            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
+            [&](SavedGameRequestStatus s, const platform::SavedGameHandle& h) {
+                got = {s, h};
+                answered = true;
+            });
+        EXPECT_FALSE(answered) << "answered inside the call";
+        EXPECT_TRUE(StepUntil([&] { return answered; }));
+        return got;
+    }
     std::string TokenFileText() {
         std::ifstream in(dir / HttpCloudGames::kTokenFile);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -242,16 +258,7 @@ TEST_F(HttpCloud, ADeadServiceFailsCallsLaterAndAKnownDeviceStaysSignedIn) {
     auto cloud = Make("http://127.0.0.1:" + std::to_string(port));
     ASSERT_TRUE(SignIn(*cloud));
     EXPECT_EQ(cloud->LocalUserId(), "acc1");
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    bool answered = false;
-    cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true, {},
-                                            [&](SavedGameRequestStatus s, const platform::SavedGameHandle&) {
-                                                status = s;
-                                                answered = true;
-                                            });
-    EXPECT_FALSE(answered);
-    ASSERT_TRUE(StepUntil([&] { return answered; }));
-    EXPECT_EQ(status, SavedGameRequestStatus::InternalError);
+    EXPECT_EQ(Open(*cloud).first, SavedGameRequestStatus::InternalError);
 
     // A device that never had an account is not signed in.
     fs::remove(dir / HttpCloudGames::kTokenFile);
@@ -300,15 +307,7 @@ TEST_F(HttpCloud, ACommitOnAStaleVersionIsOfferedAsAConflictAtTheNextOpen) {
     service.SetSave("acc1", 4, "acc1;100;1");
     platform::SavedGameHandle handle;
     auto open = [&](platform::ConflictCallback onConflict) {
-        handle = nullptr;
-        bool answered = false;
-        cloud->OpenWithManualConflictResolution(
-            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
-            [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) {
-                handle = h;
-                answered = true;
-            });
-        StepUntil([&] { return answered; });
+        handle = Open(*cloud, std::move(onConflict)).second;
     };
     open({});
     ASSERT_TRUE(handle);
@@ -341,15 +340,7 @@ TEST_F(HttpCloud, AMalformedSavedGameFromTheServiceFailsTheOpenAndIsNotTaken) {
     auto cloud = Make(service.url());
     ASSERT_TRUE(SignIn(*cloud));
     service.SetRawSave("acc1", 3, "not base64!");
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    bool answered = false;
-    cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true, {},
-                                            [&](SavedGameRequestStatus s, const platform::SavedGameHandle&) {
-                                                status = s;
-                                                answered = true;
-                                            });
-    ASSERT_TRUE(StepUntil([&] { return answered; }));
-    EXPECT_EQ(status, SavedGameRequestStatus::InternalError);
+    EXPECT_EQ(Open(*cloud).first, SavedGameRequestStatus::InternalError);
 }
 
 TEST_F(HttpCloud, BoardsAreReadAndASlowServiceTimesOut) {
