@@ -113,6 +113,8 @@ struct HttpCloudGames::Shared {
         return lanes[0].jobs.empty() && !lanes[0].running && lanes[1].jobs.empty() && !lanes[1].running;
     }
     std::atomic<bool> stop{false};
+    // The device's offline switch as the main thread last saw it (it is the main thread's).
+    std::atomic<bool> offline{false};
     std::atomic<bool> flushQueued{false};
     std::atomic<bool> stalled{false};  // the queue last stopped on a failure
     std::function<void()> scheduleFlush;
@@ -170,7 +172,7 @@ class HttpCloudGames::Worker {
 
     Response Call(const char* method, const std::string& path, const std::string& body, bool auth) {
         Response r;
-        if (!_curl || Network::offline() || _shared.stop) return r;
+        if (!_curl || _shared.offline || _shared.stop) return r;
         curl_easy_reset(_curl);
         const std::string url = _o.url + path;
         std::string answer;
@@ -412,6 +414,8 @@ HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     while (!_options.url.empty() && _options.url.back() == '/') _options.url.pop_back();
     _shared->_self = _shared;
+    _mainThread = std::this_thread::get_id();
+    _shared->offline = Network::offline();
     // One queue per service: a game is proven where it was meant to be.
     // FNV-1a, the same on every build, so a queue outlives an update of the program.
     uint64_t h = 14695981039346656037ull;
@@ -471,6 +475,7 @@ HttpCloudGames::~HttpCloudGames() {
 }
 
 void HttpCloudGames::Submit(std::function<void(Worker&)> fn, int lane) {
+    if (std::this_thread::get_id() == _mainThread) _shared->offline = Network::offline();
     {
         std::lock_guard<std::mutex> lock(_shared->m);
         _shared->lanes[lane].jobs.push_back(std::move(fn));

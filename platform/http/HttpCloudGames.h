@@ -31,7 +31,10 @@ struct HttpCloudOptions {
 //
 // Each finished game is written to a queue folder at once and sent with its replay when the
 // service answers; the service proves the score by replaying it. A file leaves the queue only
-// when the service has recorded it or refused it for good.
+// when the service has recorded it or refused it for good. A bare score report proves nothing
+// here: it is answered true when a game of this device that reaches the score is on its way, or
+// the service already holds that best for the account; false otherwise (the game keeps it and
+// asks again later).
 class HttpCloudGames final : public ICloudGames {
   public:
     static constexpr const char* kTokenFile = "cloud-token.json";
@@ -106,6 +109,7 @@ class HttpCloudGames final : public ICloudGames {
     std::shared_ptr<Shared> _shared;
     std::unique_ptr<Worker> _workers[2];
     std::thread _threads[2];
+    std::thread::id _mainThread;
     CloudGamesConfig _config;
     std::string _account;
     std::string _name;
