@@ -273,6 +273,14 @@ class HttpCloudGames::Worker {
         body["replay"] = replay;
         const Response r =
             Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true);
+        if (r.status == 400) {
+            // The service cannot read what we sent: sending it again would stop every later game
+            // behind it. Put aside, not removed.
+            eng::Log::Warning("cloud: the service cannot read a queued game (%s); put aside", Reason(r).c_str());
+            std::error_code ec;
+            if (!file.empty()) fs::rename(file, fs::path(file).replace_extension(".refused"), ec);
+            return true;
+        }
         const bool final = r.status == 200 || r.status == 409 || r.status == 413 || r.status == 422;
         if (!final) {
             eng::Log::Debug("cloud: a finished game waits for the service (%s)", Reason(r).c_str());
