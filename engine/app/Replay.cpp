@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -81,10 +81,7 @@ bool PrefAllowed(const std::string& key, const PlayerPrefs::Value& v, PlayerPref
     if (const int* i = std::get_if<int>(&v)) {
         text = std::to_string(*i);
     } else if (const float* f = std::get_if<float>(&v)) {
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
-        text.assign(buf, end);
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        AppendFloatText(text, *f);
     } else {
         text = std::get<std::string>(v);
     }

@@ -148,6 +148,9 @@ void GlyphFace::Render(char32_t cp, Glyph& g) {
     SDL_FreeSurface(s);
 }
 
+// Measured, not asked: the renderer shapes with HarfBuzz, which kerns from the font's GPOS table,
+// while TTF_GetFontKerningSizeGlyphs32 reads only the old kern table, which the game's font does
+// not have (it answers 0 for every pair the renderer moves).
 int GlyphFace::Learn(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb) {
     TTF_Font* font = Fonts::Get(_pixelSize);
     if (!font) return 0;

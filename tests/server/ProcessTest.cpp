@@ -106,6 +106,12 @@ TEST_F(ServerProcess, ARecordedGameProvesItsBillAndATamperedOneIs422) {
          std::regex_replace(game, std::regex(R"(\{"f":(\d+),"t":\[\[(\d+),0,(\d+))"),
                             R"({"f":$1,"t":[[$2,0,1$3)", std::regex_constants::format_first_only)},
         {"cut short", game.substr(0, game.size() / 2)},
+        {"a bit flipped",
+         [&] {
+             std::string s = game;
+             s[s.size() / 3] ^= 0x04;
+             return s;
+         }()},
     };
     for (const auto& t : tampered) {
         ASSERT_NE(t.replay, game) << t.what;
