@@ -276,7 +276,8 @@ class HttpCloudGames::Worker {
         if (r.status == 400) {
             // The service cannot read what we sent: sending it again would stop every later game
             // behind it. Put aside, not removed.
-            eng::Log::Warning("cloud: the service cannot read a queued game (%s); put aside", Reason(r).c_str());
+            eng::Log::Warning("cloud: the service cannot read a queued game (%s); put aside",
+                              Reason(r).c_str());
             std::error_code ec;
             if (!file.empty()) fs::rename(file, fs::path(file).replace_extension(".refused"), ec);
             return true;
