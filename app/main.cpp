@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kCloudQuitWait{2000};
+// Room for an open and a commit of a cloud a second slow.
+constexpr std::chrono::milliseconds kCloudQuitWait{3000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {

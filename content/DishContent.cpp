@@ -9,6 +9,7 @@
 #include "game/core/AnimatorNames.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateMark.h"
@@ -115,6 +116,38 @@ void BuildSkull(eng::GameObject* root) {
     auto c = std::make_shared<eng::AnimatorController>("Skull");
     c->AddState(game::states::Pulse, clip);
     mark->AddComponent<eng::Animator>()->SetController(c);
+}
+
+// The glow behind a plate thrown into the air, turning slowly. A sprite only: a particle system
+// would draw from the game's random numbers each time the pool grew.
+void AddHaloGlow(eng::GameObject* root, int order) {
+    eng::GameObject* glow = Child(root, "Glow");
+    AddSprite(glow, "Sprites/Effects/FlyingHalo", order);
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto clip = Clip("HaloTurn", 1.2f, true);
+        AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.15f, 1.15f});
+        clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear)
+            .Key(0.0f, 0.0f)
+            .Key(1.2f, 90.0f);
+        auto c = std::make_shared<eng::AnimatorController>("FlyingHalo");
+        c->AddState(game::states::Turn, clip);
+        return c;
+    }();
+    glow->AddComponent<eng::Animator>()->SetController(controller);
+}
+
+void BuildFlyingHalo(eng::GameObject* root) {
+    auto* mark = root->AddComponent<game::PlateMark>();
+    mark->orderOffset = -1;  // behind the piece
+    AddHaloGlow(root, layout::kPiece - 1);
+}
+
+// The picture of a thrown plate rising through the view: the piece over its glow, in front of
+// everything as the plate itself flies.
+void BuildFlyingRise(eng::GameObject* root) {
+    AddSprite(root, "", layout::kFlyingPiece);
+    AddHaloGlow(root, layout::kFlyingPlate);
+    root->AddComponent<game::FlightStandIn>();
 }
 
 void BuildWasabiSmoke(eng::GameObject* root) {
@@ -236,6 +269,8 @@ void RegisterDishContent() {
     eng::Physics2D::IgnoreLayerCollision(kItemLayer, kItemLayer);
     eng::Prefabs::Register(game::templates::kSushi, BuildSushi);
     eng::Prefabs::Register(game::templates::kDeadlySkull, BuildSkull);
+    eng::Prefabs::Register(game::templates::kFlyingHalo, BuildFlyingHalo);
+    eng::Prefabs::Register(game::templates::kFlyingRise, BuildFlyingRise);
     eng::Prefabs::Register(game::templates::kWasabiSmokeParticles, BuildWasabiSmoke);
     eng::Prefabs::Register(game::templates::kParticleSushiEaten, BuildEatenBurst);
     eng::Prefabs::Register(game::templates::kUsedDish, BuildUsedDish);

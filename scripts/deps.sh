@@ -12,6 +12,7 @@ packages=(build-essential cmake ninja-build pkg-config
 if [[ "${1:-play}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq  # jq reads the bot runs' traces
             postgresql)  # the server tests start a PostgreSQL of their own
+  packages+=(xvfb xauth)  # a display for bench/window_figures.sh
 fi
 if [[ "${1:-play}" == "web" ]]; then
   packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl brotli)  # tcl: sqlite3.c is generated; brotli: the page precompressed

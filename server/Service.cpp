@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -94,8 +96,12 @@ bool Service::Limit(RateLimiter& limiter, const std::string& key, Response& res,
 bool Service::Authorize(const Request& req, Response& res, Caller& caller) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kBearer = "Bearer ";
-    const std::string_view token =
-        header.rfind(kBearer, 0) == 0 ? std::string_view(header).substr(kBearer.size()) : std::string_view();
+    // The scheme's name is case-insensitive; the token itself is not.
+    const bool bearer = header.size() > kBearer.size() &&
+                        std::equal(kBearer.begin(), kBearer.end(), header.begin(), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                        });
+    const std::string_view token = bearer ? std::string_view(header).substr(kBearer.size()) : std::string_view();
     if (!HexToken(token)) {
         res.set_header("WWW-Authenticate", "Bearer");
         Fail(res, 401, "a bearer token is needed");

@@ -24,7 +24,7 @@ struct ServiceOptions {
     std::string scoreBoard = "leaderboard_score";
     std::string platesBoard = "leaderboard_sushi_eaten";
 
-    int threads = 32;
+    int threads = 128;  // a kept-alive connection holds one while it lasts
     int readTimeoutS = 5;   // a client that sends nothing for this long is dropped
     int writeTimeoutS = 5;  // and one that reads nothing
     size_t maxBodyBytes = 1024 * 1024;

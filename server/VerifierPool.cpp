@@ -114,6 +114,7 @@ void VerifierPool::Kill(Child& child) {
 void VerifierPool::Work() {
     Child child;
     std::string answer;
+    Spawn(child);  // ready before the first replay comes (a failure is tried again then)
     for (;;) {
         std::shared_ptr<Job> job;
         {

@@ -77,6 +77,9 @@ GlyphFace::GlyphFace(int pixelSize) : _pixelSize(pixelSize) {
     _height = TTF_FontHeight(font);
     _lineSkip = TTF_FontLineSkip(font);
     _ok = true;
+    // Scores, prices and countdowns change their digits while they show: all ten are learnt with
+    // the face, not in the frame a new one first shows.
+    Measure("0123456789");
 }
 
 void GlyphFace::Render(char32_t cp, Glyph& g) {

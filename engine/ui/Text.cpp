@@ -460,11 +460,11 @@ void Text::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2
 
 void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2 hi, float basePx,
                 bool boxed) {
-    if (color.a <= 0.0f) return;
+    if (color.a <= 0.0f && !ctx.prepareOnly) return;
     PixelFrame frame = frameIn;
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
-    if (!Prepare(k, boxed ? hi - lo : Vec2{})) return;
+    if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {
         hi = size * 0.5f;

@@ -114,6 +114,8 @@ struct HttpCloudGames::Shared {
     }
     std::atomic<bool> stop{false};
     std::atomic<int> inFlight{0};  // requests sent, not yet answered
+    // The device's offline switch as the main thread last saw it (it is the main thread's).
+    std::atomic<bool> offline{false};
     std::atomic<bool> flushQueued{false};
     std::atomic<bool> stalled{false};  // the queue last stopped on a failure
     std::function<void()> scheduleFlush;
@@ -170,7 +172,7 @@ class HttpCloudGames::Worker {
     }
 
     void Call(const char* method, const std::string& path, const std::string& body, bool auth, Then then) {
-        if (Network::offline() || _shared.stop) {
+        if (_shared.offline || _shared.stop) {
             then(Response{});
             return;
         }
@@ -224,6 +226,16 @@ class HttpCloudGames::Worker {
         body["replay"] = replay;
         Call("POST", "/v1/scores", body.dump(-1, ' ', false, Json::error_handler_t::replace), true,
              [file, then = std::move(then)](const Response& r) {
+                 if (r.status == 400) {
+                     // The service cannot read what we sent: sending it again would stop every later
+                     // game behind it. Put aside, not removed.
+                     eng::Log::Warning("cloud: the service cannot read a queued game (%s); put aside",
+                                       Reason(r).c_str());
+                     std::error_code ec;
+                     if (!file.empty()) fs::rename(file, fs::path(file).replace_extension(".refused"), ec);
+                     if (then) then(true);
+                     return;
+                 }
                  const bool final = r.status == 200 || r.status == 409 || r.status == 413 || r.status == 422;
                  if (!final) {
                      eng::Log::Debug("cloud: a finished game waits for the service (%s)", Reason(r).c_str());
@@ -403,6 +415,8 @@ HttpCloudGames::HttpCloudGames(HttpCloudOptions options)
     : _options(std::move(options)), _shared(std::make_shared<Shared>()) {
     while (!_options.url.empty() && _options.url.back() == '/') _options.url.pop_back();
     _shared->_self = _shared;
+    _mainThread = std::this_thread::get_id();
+    _shared->offline = Network::offline();
     // One queue per service: a game is proven where it was meant to be.
     // FNV-1a, the same on every build, so a queue outlives an update of the program.
     uint64_t h = 14695981039346656037ull;
@@ -466,6 +480,7 @@ HttpCloudGames::~HttpCloudGames() {
 }
 
 void HttpCloudGames::Submit(std::function<void(Worker&)> fn, int lane) {
+    if (std::this_thread::get_id() == _mainThread) _shared->offline = Network::offline();
     if (!_blocking) {
         fn(*_workers[lane]);
         return;

@@ -32,7 +32,10 @@ struct HttpCloudOptions {
 //
 // Each finished game is written to a queue folder at once and sent with its replay when the
 // service answers; the service proves the score by replaying it. A file leaves the queue only
-// when the service has recorded it or refused it for good.
+// when the service has recorded it or refused it for good. A bare score report proves nothing
+// here: it is answered true when a game of this device that reaches the score is on its way, or
+// the service already holds that best for the account; false otherwise (the game keeps it and
+// asks again later).
 class HttpCloudGames final : public ICloudGames {
   public:
     static constexpr const char* kTokenFile = "cloud-token.json";
@@ -105,6 +108,7 @@ class HttpCloudGames final : public ICloudGames {
     std::unique_ptr<Worker> _workers[2];
     std::thread _threads[2];  // with a blocking transport only
     bool _blocking = true;
+    std::thread::id _mainThread;
     CloudGamesConfig _config;
     std::string _account;
     std::string _name;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -39,8 +40,26 @@ class FakeService {
         });
         _http.Get("/v1/me", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string id = Caller(req, res);
-            if (!id.empty())
-                res.set_content(Json{{"account", id}, {"name", "Guest " + id}}.dump(), "application/json");
+            if (id.empty()) return;
+            std::lock_guard<std::mutex> lock(_m);
+            const std::string name = _names.count(id) ? _names[id] : "Guest " + id;
+            res.set_content(Json{{"account", id}, {"name", name}}.dump(), "application/json");
+        });
+        _http.Put("/v1/me", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string id = Caller(req, res);
+            if (id.empty()) return;
+            const Json body = Json::parse(req.body, nullptr, false);
+            const std::string name = body.is_object() && body.contains("name") && body["name"].is_string()
+                                         ? body["name"].get<std::string>()
+                                         : "";
+            if (name.empty() || name.find('\n') != std::string::npos) {
+                res.status = 400;
+                res.set_content(R"({"error": "not a name"})", "application/json");
+                return;
+            }
+            std::lock_guard<std::mutex> lock(_m);
+            _names[id] = name;
+            res.set_content(Json{{"account", id}, {"name", name}}.dump(), "application/json");
         });
         _http.Get(R"(/v1/saves/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string id = Caller(req, res);
@@ -151,6 +170,7 @@ class FakeService {
     std::mutex _m;
     int _accounts = 0;
     std::map<std::string, std::string> _tokens;
+    std::map<std::string, std::string> _names;
     std::map<std::string, std::pair<int64_t, std::string>> _saves;
     std::set<std::string> _replays;
 };
@@ -188,6 +208,22 @@ class HttpCloud : public test::TestWorld {
         EXPECT_EQ(answer, -1) << "answered inside the call";
         StepUntil([&] { return answer != -1; });
         return answer == 1;
+    }
+    // Opens the saved game and steps until the answer (checked not to come inside the call).
+    std::pair<SavedGameRequestStatus, platform::SavedGameHandle> Open(
+        HttpCloudGames& cloud, platform::ConflictCallback onConflict = {}) {
+        std::pair<SavedGameRequestStatus, platform::SavedGameHandle> got{SavedGameRequestStatus::TimeoutError,
+                                                                         nullptr};
+        bool answered = false;
+        cloud.OpenWithManualConflictResolution(
+            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
+            [&](SavedGameRequestStatus s, const platform::SavedGameHandle& h) {
+                got = {s, h};
+                answered = true;
+            });
+        EXPECT_FALSE(answered) << "answered inside the call";
+        EXPECT_TRUE(StepUntil([&] { return answered; }));
+        return got;
     }
     std::string TokenFileText() {
         std::ifstream in(dir / HttpCloudGames::kTokenFile);
@@ -242,16 +278,7 @@ TEST_F(HttpCloud, ADeadServiceFailsCallsLaterAndAKnownDeviceStaysSignedIn) {
     auto cloud = Make("http://127.0.0.1:" + std::to_string(port));
     ASSERT_TRUE(SignIn(*cloud));
     EXPECT_EQ(cloud->LocalUserId(), "acc1");
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    bool answered = false;
-    cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true, {},
-                                            [&](SavedGameRequestStatus s, const platform::SavedGameHandle&) {
-                                                status = s;
-                                                answered = true;
-                                            });
-    EXPECT_FALSE(answered);
-    ASSERT_TRUE(StepUntil([&] { return answered; }));
-    EXPECT_EQ(status, SavedGameRequestStatus::InternalError);
+    EXPECT_EQ(Open(*cloud).first, SavedGameRequestStatus::InternalError);
 
     // A device that never had an account is not signed in.
     fs::remove(dir / HttpCloudGames::kTokenFile);
@@ -300,15 +327,7 @@ TEST_F(HttpCloud, ACommitOnAStaleVersionIsOfferedAsAConflictAtTheNextOpen) {
     service.SetSave("acc1", 4, "acc1;100;1");
     platform::SavedGameHandle handle;
     auto open = [&](platform::ConflictCallback onConflict) {
-        handle = nullptr;
-        bool answered = false;
-        cloud->OpenWithManualConflictResolution(
-            "SavedGame", platform::DataSource::ReadCacheOrNetwork, true, std::move(onConflict),
-            [&](SavedGameRequestStatus, const platform::SavedGameHandle& h) {
-                handle = h;
-                answered = true;
-            });
-        StepUntil([&] { return answered; });
+        handle = Open(*cloud, std::move(onConflict)).second;
     };
     open({});
     ASSERT_TRUE(handle);
@@ -341,15 +360,35 @@ TEST_F(HttpCloud, AMalformedSavedGameFromTheServiceFailsTheOpenAndIsNotTaken) {
     auto cloud = Make(service.url());
     ASSERT_TRUE(SignIn(*cloud));
     service.SetRawSave("acc1", 3, "not base64!");
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    bool answered = false;
-    cloud->OpenWithManualConflictResolution("SavedGame", platform::DataSource::ReadCacheOrNetwork, true, {},
-                                            [&](SavedGameRequestStatus s, const platform::SavedGameHandle&) {
-                                                status = s;
-                                                answered = true;
-                                            });
-    ASSERT_TRUE(StepUntil([&] { return answered; }));
-    EXPECT_EQ(status, SavedGameRequestStatus::InternalError);
+    EXPECT_EQ(Open(*cloud).first, SavedGameRequestStatus::InternalError);
+}
+
+TEST_F(HttpCloud, ANewNameIsKeptForTheNextStartAndARefusedOneSaysWhy) {
+    std::optional<FakeService> service(std::in_place);
+    const std::string url = service->url();
+    auto cloud = Make(url);
+    ASSERT_TRUE(SignIn(*cloud));
+    auto rename = [&](const std::string& name) {
+        std::pair<int, std::string> answer{-1, ""};
+        cloud->SetPlayerName(name, [&](bool ok, const std::string& why) { answer = {ok, why}; });
+        EXPECT_EQ(answer.first, -1) << "answered inside the call";
+        StepUntil([&] { return answer.first != -1; });
+        return answer;
+    };
+    EXPECT_EQ(rename("Ёлка 寿司"), (std::pair<int, std::string>{1, ""}));
+    EXPECT_EQ(cloud->PlayerName(), "Ёлка 寿司");
+    EXPECT_EQ(rename("a\nb"), (std::pair<int, std::string>{0, "not a name"}));
+    EXPECT_EQ(cloud->PlayerName(), "Ёлка 寿司");
+    // The next start shows it, from the service or, when it does not answer, from the device.
+    cloud = Make(url);
+    ASSERT_TRUE(SignIn(*cloud));
+    EXPECT_EQ(cloud->PlayerName(), "Ёлка 寿司");
+    cloud.reset();
+    service.reset();
+    cloud = Make(url);
+    ASSERT_TRUE(SignIn(*cloud));
+    EXPECT_EQ(cloud->PlayerName(), "Ёлка 寿司");
+    EXPECT_NE(TokenFileText().find("Ёлка 寿司"), std::string::npos);
 }
 
 TEST_F(HttpCloud, BoardsAreReadAndASlowServiceTimesOut) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Fonts.h"
 #include "engine/ui/GlyphCache.h"
@@ -56,6 +57,34 @@ TEST_F(TextTest, TextureIsKeptUntilTheTextOrItsSizeChanges) {
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 5);
     EXPECT_TRUE(warnings.empty());
+}
+
+// A menu the scene keeps hidden (see-through too, as it waits to fade in) is rasterised in the
+// frames after the scene loads: opening it renders no text and rasterises no sprite.
+TEST_F(TextTest, AHiddenMenuIsRasterisedAfterTheSceneLoadsNotWhenItOpens) {
+    GameObject* menu = Create("menu");
+    menu->AddComponent<eng::Canvas>();
+    GameObject* panel = Create("panel", menu);
+    panel->AddComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 500.0f});
+    panel->AddComponent<eng::Image>()->sprite = eng::Sprites::Load("Sprites/Test/Box71x62");
+    GameObject* caption = Create("caption", panel);
+    caption->AddComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 120.0f});
+    auto* t = caption->AddComponent<Text>();
+    t->text = "おかわり 120";
+    t->color.a = 0.0f;
+    menu->SetActive(false);
+    render.AfterSceneLoad();
+    // The frame that loads, then the frames after it, which rasterise the scene ahead a few
+    // milliseconds at a time.
+    for (int i = 0; i < 10; ++i) render.DrawFrame();
+    const uint64_t rasters = eng::RenderDevice::rasterCount();
+    EXPECT_EQ(t->rebuildCount(), 1);
+    menu->SetActive(true);
+    t->color.a = 1.0f;
+    render.DrawFrame();
+    EXPECT_EQ(t->rebuildCount(), 1);
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), rasters);
+    EXPECT_GT(eng::RenderDevice::quadCount(), 0u);
 }
 
 TEST_F(TextTest, WrapsWithinItsWidthOrShrinksToFit) {
@@ -196,6 +225,37 @@ TEST_F(TextTest, EmptyTextDrawsNothing) {
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 0);
     EXPECT_EQ(t->renderedSize(), (eng::Vec2{}));
+}
+
+}  // namespace
+
+namespace {
+
+// Ink drawn for a line, in a buffer of its own size.
+int InkOf(eng::GlyphFace& face, const std::string& line) {
+    const eng::GlyphFace::LineBox box = face.Measure(line);
+    std::vector<uint8_t> pixels(static_cast<size_t>(box.width) * static_cast<size_t>(box.height), 0);
+    face.Draw(line, pixels.data(), box.width, box.height, box.xstart, box.ystart);
+    int ink = 0;
+    for (uint8_t p : pixels) ink += p > 0;
+    return ink;
+}
+
+TEST_F(TextTest, NamesInEveryScriptAreDrawnFromAFaceThatHasThem) {
+    if (eng::Fonts::fallbackPaths().empty())
+        GTEST_SKIP() << "no fallback fonts (fonts-noto-core, fonts-noto-cjk)";
+    TTF_Font* own = eng::Fonts::Get(32);
+    ASSERT_NE(own, nullptr);
+    eng::GlyphFace* face = eng::Glyphs::Face(32);
+    ASSERT_NE(face, nullptr);
+    // A letter of each script a player may type: Latin, Cyrillic, Greek, Arabic, Hebrew,
+    // Devanagari, Thai, Hangul, and CJK ideographs of China and Japan.
+    const std::u32string letters = U"ŐЖΩعשदก한张漢";
+    for (char32_t cp : letters) {
+        const bool drawn = TTF_GlyphIsProvided32(own, cp) || eng::Fonts::FallbackFor(cp, 32) != nullptr;
+        EXPECT_TRUE(drawn) << "no face has U+" << std::hex << static_cast<unsigned>(cp);
+    }
+    for (const char* name : {"김하나", "देवांश", "สมชาย", "שרה"}) EXPECT_GT(InkOf(*face, name), 20) << name;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 #include "game/modes/ContinueView.h"
+#include "game/modes/SkyMarkers.h"
 #include "game/services/AdShowScript.h"
 #include "tests/game/modes/BonusScene.h"
 
@@ -64,6 +69,54 @@ TEST_P(FlyingThrow, APowerUpThrowsTenToFourteenPlatesAndThePhaseEndsWhenAllButOn
 
 INSTANTIATE_TEST_SUITE_P(Bursts, FlyingThrow, ::testing::Values(5u, 1u, 3u, 10u),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
+
+// The plate itself is out of sight within a fifth of a second; the player sees its picture, glow
+// and all, rise through the view for about a second of the phase, and the plate again, glowing,
+// as it comes back down.
+TEST_F(FlyingMode, EachThrownPlateIsSeenRisingThroughTheViewAndAgainFalling) {
+    TapPowerUp();
+    game::FlyingSushi* plate = nullptr;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            for (game::FlyingSushi* f : InTheAir())
+                if (f->RiseShown()) plate = f;
+            return plate != nullptr;
+        },
+        120));
+    const eng::Ref<game::Sushi> ref = plate;
+    game::FlightStandIn* standIn = plate->standIn.Get();
+    const auto* picture = standIn->gameObject()->GetComponent<eng::SpriteRenderer>();
+    const auto* piece = plate->piece()->GetComponent<eng::SpriteRenderer>();
+    EXPECT_EQ(picture->sprite, piece->sprite);
+    const eng::Camera& cam = eng::Camera::main();
+    const auto inView = [&](eng::Vec2 p) {
+        return std::abs(p.x - cam.position.x) < cam.halfWidth() &&
+               std::abs(p.y - cam.position.y) < cam.orthographicSize;
+    };
+    float seen = 0.0f, lastY = -100.0f;
+    while (ref && plate->RiseShown()) {
+        const eng::Vec2 at = standIn->gameObject()->transform().position();
+        EXPECT_GT(at.y, lastY);  // always going up
+        lastY = at.y;
+        if (inView(at)) seen += eng::Time::deltaTime;
+        EXPECT_EQ(Mode(), "FlyingSushiMode");
+        // Never two of it in view: the plate is hidden until it has left the screen.
+        if (!plate->wentOutOfScreen) {
+            EXPECT_FALSE(piece->enabled());
+        }
+        Step();
+    }
+    EXPECT_GT(seen, 0.85f);                                   // about a second in view
+    EXPECT_GT(lastY, cam.position.y + cam.orthographicSize);  // it left at the top
+    ASSERT_TRUE(StepUntil(
+        [&] { return !ref || (plate->destroyIfInvisible && inView(plate->piece()->transform().position())); },
+        600));
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(piece->enabled());
+    const game::PlateView* view = game::PlateView::Of(plate->root());
+    ASSERT_TRUE(view->halo);
+    EXPECT_TRUE(view->halo->activeInHierarchy());
+}
 
 TEST_F(FlyingMode, DuringTheTutorialThePhaseReturnsToTheTutorial) {
     gm->SetTutorial(true);
@@ -218,6 +271,23 @@ TEST_F(FlyingMode, APowerUpTakenAsTheBarRunsOutWaitsForTheContinueOffer) {
     ASSERT_TRUE(StepUntil([&] { return Count("Resume") == 1; }));
     EXPECT_TRUE(StepUntil([&] { return Mode() == "FlyingSushiMode"; }, 120));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
+}
+
+// A plate above the screen has its marker inside the view under the top edge, over where it is,
+// smaller the higher it flies; a plate in view has none.
+TEST(SkyMarkers, StandUnderTheTopEdgeOverThePlate) {
+    using game::SkyMarkers;
+    const eng::Vec2 centre{0.0f, 0.0f};
+    eng::Vec2 at;
+    float near = 0.0f, far = 0.0f;
+    EXPECT_FALSE(SkyMarkers::Place({0.3f, 4.9f}, centre, 2.8125f, 5.0f, at, near));
+    ASSERT_TRUE(SkyMarkers::Place({0.3f, 5.5f}, centre, 2.8125f, 5.0f, at, near));
+    EXPECT_FLOAT_EQ(at.x, 0.3f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f - SkyMarkers::kInset);
+    ASSERT_TRUE(SkyMarkers::Place({9.0f, 14.0f}, centre, 2.8125f, 5.0f, at, far));
+    EXPECT_FLOAT_EQ(at.x, 2.8125f - SkyMarkers::kSideMargin);
+    EXPECT_LT(far, near);
+    EXPECT_FLOAT_EQ(far, SkyMarkers::kFarScale);
 }
 
 }  // namespace
