@@ -428,6 +428,8 @@ void Service::ServePage(const Request& req, Response& res) {
     res.set_header("Vary", "Accept-Encoding");
     // Names carry no version, so each visit asks again; an unchanged file costs a 304 and no body.
     res.set_header("Cache-Control", "no-cache");
+    // The page plays against this service when it finds this on its own answer.
+    res.set_header("X-Sushi-Service", "v1");
     if (req.get_header_value("If-None-Match") == etag) {
         res.status = 304;
         return;

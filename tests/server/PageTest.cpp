@@ -38,6 +38,8 @@ TEST_F(PageTest, ThePageIsServedCompressedAsAskedAndRevalidatedFor304) {
     EXPECT_EQ(plain->get_header_value("Content-Type"), "text/html; charset=utf-8");
     EXPECT_FALSE(plain->has_header("Content-Encoding"));
     EXPECT_EQ(plain->body.rfind("<!doctype html>", 0), 0u);
+    // The page finds its service by this mark on its own answer.
+    EXPECT_EQ(plain->get_header_value("X-Sushi-Service"), "v1");
 
     auto br = Get("/sushi-counter.js", {{"Accept-Encoding", "gzip, deflate, br"}});
     ASSERT_TRUE(br);
