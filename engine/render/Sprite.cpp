@@ -101,8 +101,11 @@ bool ReadSvgHeader(const std::string& text, Vec2& size, Vec2& pivot, float& rast
         float f = 1.0f;
         in >> f;
         // Below an eighth the picture would show its pixels; above one would waste memory.
-        if (in && f >= 0.125f && f <= 1.0f) rasterFraction = f;
-        else Log::Warning("SVG's data-raster \"%s\" is not a fraction from 0.125 to 1; drawn at full size", fraction.c_str());
+        if (in && f >= 0.125f && f <= 1.0f)
+            rasterFraction = f;
+        else
+            Log::Warning("SVG's data-raster \"%s\" is not a fraction from 0.125 to 1; drawn at full size",
+                         fraction.c_str());
     }
     return true;
 }
