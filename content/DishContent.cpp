@@ -9,6 +9,7 @@
 #include "game/core/AnimatorNames.h"
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateMark.h"
@@ -119,11 +120,9 @@ void BuildSkull(eng::GameObject* root) {
 
 // The glow behind a plate thrown into the air, turning slowly. A sprite only: a particle system
 // would draw from the game's random numbers each time the pool grew.
-void BuildFlyingHalo(eng::GameObject* root) {
-    auto* mark = root->AddComponent<game::PlateMark>();
-    mark->orderOffset = -1;  // behind the piece
+void AddHaloGlow(eng::GameObject* root, int order) {
     eng::GameObject* glow = Child(root, "Glow");
-    AddSprite(glow, "Sprites/Effects/FlyingHalo", layout::kPiece - 1);
+    AddSprite(glow, "Sprites/Effects/FlyingHalo", order);
     static const std::shared_ptr<const eng::AnimatorController> controller = [] {
         auto clip = Clip("HaloTurn", 1.2f, true);
         AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.15f, 1.15f});
@@ -135,6 +134,20 @@ void BuildFlyingHalo(eng::GameObject* root) {
         return c;
     }();
     glow->AddComponent<eng::Animator>()->SetController(controller);
+}
+
+void BuildFlyingHalo(eng::GameObject* root) {
+    auto* mark = root->AddComponent<game::PlateMark>();
+    mark->orderOffset = -1;  // behind the piece
+    AddHaloGlow(root, layout::kPiece - 1);
+}
+
+// The picture of a thrown plate rising through the view: the piece over its glow, in front of
+// everything as the plate itself flies.
+void BuildFlyingRise(eng::GameObject* root) {
+    AddSprite(root, "", layout::kFlyingPiece);
+    AddHaloGlow(root, layout::kFlyingPlate);
+    root->AddComponent<game::FlightStandIn>();
 }
 
 void BuildWasabiSmoke(eng::GameObject* root) {
@@ -257,6 +270,7 @@ void RegisterDishContent() {
     eng::Prefabs::Register(game::templates::kSushi, BuildSushi);
     eng::Prefabs::Register(game::templates::kDeadlySkull, BuildSkull);
     eng::Prefabs::Register(game::templates::kFlyingHalo, BuildFlyingHalo);
+    eng::Prefabs::Register(game::templates::kFlyingRise, BuildFlyingRise);
     eng::Prefabs::Register(game::templates::kWasabiSmokeParticles, BuildWasabiSmoke);
     eng::Prefabs::Register(game::templates::kParticleSushiEaten, BuildEatenBurst);
     eng::Prefabs::Register(game::templates::kUsedDish, BuildUsedDish);

@@ -70,7 +70,9 @@ constexpr float kLabelX = -130.0f;
 constexpr float kLabelWidth = 460.0f;  // clear of the figures, which end 120 from the centre
 constexpr float kLabelSize = eng::Text::kBillSize * 0.85f;
 constexpr float kHeadingWidth = 380.0f;
-constexpr float kHeadingY = 582.0f;  // above the printed rules at every length of the paper
+constexpr float kHeadingY = 582.0f;  // above the red rules
+// The red double rule under the heading, 0.735 below the paper's top, as a till prints it.
+constexpr float kRulesBelowTop = 0.735f;
 constexpr float kStampSize = 150.0f;
 constexpr Vec2 kStampAt{290.0f, 543.0f};
 constexpr Vec2 kStampWords{88.0f, 66.0f};  // inside the ring's inner circle
@@ -282,7 +284,9 @@ void BuildBill(eng::GameObject* root) {
     root->AddComponent<eng::Canvas>()->sortingOrder = kBillOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* panel = UiChild(root, "Panel");
-    const eng::Sprite* sprite = eng::Sprites::Load("Sprites/Bill/Paper");
+    // The paper without its printed rules: it is made shorter for a bill of few lines, and rules
+    // stretched with it would run into the heading.
+    const eng::Sprite* sprite = eng::Sprites::Load("Sprites/Bill/PaperBody");
     const Vec2 size = sprite ? sprite->size * (ui::kPixelsPerUnit * kBillScale) : Vec2{840, 1280};
     panel->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, kBillHidden}, size);
     auto* img = panel->AddComponent<eng::Image>();
@@ -310,8 +314,16 @@ void BuildBill(eng::GameObject* root) {
     view->best.Reset(BillFigure(panel, "Best", kBestY, eng::Text::kBillSize, kInk));
 
     eng::GameObject* title = UiChild(panel, "Heading");
-    title->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 555.0f}, {kHeadingWidth, 84.0f});
+    title->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, kHeadingY}, {kHeadingWidth, 84.0f});
     UiText(title, 72.0f, kRed)->text = texts.Get("bill_title");
+    eng::GameObject* rules = UiChild(panel, "Rules");
+    const eng::Sprite* rulesSprite = eng::Sprites::Load("Sprites/Bill/Rules");
+    const float paperScale = ui::kPixelsPerUnit * kBillScale;
+    const Vec2 rulesSize = rulesSprite ? rulesSprite->size * paperScale : Vec2{737.0f, 22.0f};
+    rules->GetComponent<eng::RectTransform>()->Place(
+        {0.5f, 0.5f}, {0.0f, size.y * 0.5f - kRulesBelowTop * paperScale}, rulesSize);
+    rules->AddComponent<eng::Image>()->sprite = rulesSprite;
+    view->rules.Reset(rules);
 
     for (int i = 0; i < game::BillView::kLines; ++i) {
         const float y = 405.0f - kLineStep * static_cast<float>(i);
@@ -371,9 +383,6 @@ void BuildBill(eng::GameObject* root) {
         rt->Place({0.5f, top ? 1.0f : 0.0f}, {0.5f, 0.5f}, {at.x, top ? at.y - half : at.y + half},
                   rt->sizeDelta);
     }
-    // The heading keeps its place above the paper's printed rules, which stretch with the paper.
-    auto* heading = title->GetComponent<eng::RectTransform>();
-    heading->Place({0.5f, 0.5f + kHeadingY / size.y}, {0.5f, 0.5f}, {0.0f, 0.0f}, heading->sizeDelta);
     view->newBestScoreY = view->newBestPlatesY =
         stamp->GetComponent<eng::RectTransform>()->anchoredPosition().y;
     view->fullHeight = size.y;

@@ -19,6 +19,7 @@ inline const eng::TemplateKey kDiaologueBoxer{"Prefabs/DiaologueBoxer"};
 inline const eng::TemplateKey kDrinkText{"Prefabs/DrinkText"};
 inline const eng::TemplateKey kFingerTutorial{"Prefabs/FingerTutorial"};
 inline const eng::TemplateKey kFlyingHalo{"Prefabs/FlyingHalo"};
+inline const eng::TemplateKey kFlyingRise{"Prefabs/FlyingRise"};
 inline const eng::TemplateKey kFrenzyCallout{"Prefabs/FrenzyCallout"};
 inline const eng::TemplateKey kGlobalScore{"Prefabs/GlobalScore"};
 inline const eng::TemplateKey kLevelUpBanner{"Prefabs/LevelUpBanner"};
@@ -39,13 +40,20 @@ inline const eng::TemplateKey kWasabiSmokeParticles{"Prefabs/WasabiSmokeParticle
 inline const eng::TemplateKey kWasabiStun{"Prefabs/WasabiStun"};
 inline const eng::TemplateKey kWoodenTable{"Prefabs/WoodenTable"};
 
-inline const std::array<const eng::TemplateKey*, 27> kAll{
-    &kAudioPlayer,    &kBill,           &kContinue,     &kDeadlySkull,   &kDiaologueBoxer,
-    &kDrinkText,      &kFingerTutorial, &kFlyingHalo,   &kFrenzyCallout, &kGlobalScore,
-    &kLevelUpBanner,  &kMenuFader,      &kOptionsTile,  &kPaffe,         &kParticleSushiEaten,
-    &kPauseButton,    &kPauseTile,      &kSceneFader,   &kSushi,         &kSushiPriceText,
-    &kTimeRunningOut, &kTutorialFader,  &kTutorialSkip, &kUsedDish,      &kWasabiSmokeParticles,
-    &kWasabiStun,     &kWoodenTable};
+inline const std::array<const eng::TemplateKey*, 28> kAll{&kAudioPlayer,    &kBill,
+                                                          &kContinue,       &kDeadlySkull,
+                                                          &kDiaologueBoxer, &kDrinkText,
+                                                          &kFingerTutorial, &kFlyingHalo,
+                                                          &kFlyingRise,     &kFrenzyCallout,
+                                                          &kGlobalScore,    &kLevelUpBanner,
+                                                          &kMenuFader,      &kOptionsTile,
+                                                          &kPaffe,          &kParticleSushiEaten,
+                                                          &kPauseButton,    &kPauseTile,
+                                                          &kSceneFader,     &kSushi,
+                                                          &kSushiPriceText, &kTimeRunningOut,
+                                                          &kTutorialFader,  &kTutorialSkip,
+                                                          &kUsedDish,       &kWasabiSmokeParticles,
+                                                          &kWasabiStun,     &kWoodenTable};
 
 }  // namespace templates
 

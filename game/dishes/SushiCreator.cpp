@@ -14,6 +14,7 @@
 #include "game/dishes/ConveyorBelt.h"
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/dishes/PlateMark.h"
 #include "game/dishes/PlateView.h"
@@ -166,6 +167,17 @@ void FlyingSushiCreator::Customize(Sushi* sushi) {
         halo->transform().SetPosition(sushi->piece()->transform().position());
         if (PlateView* v = PlateView::Of(sushi->root())) v->halo.Reset(halo);
         if (auto* mark = halo->GetComponent<PlateMark>()) mark->Recapture();
+        halo->SetActive(false);  // shown with the plate when it comes back down
+    }
+    // The plate is out of sight in a blink; the player watches its picture rise instead, and sees
+    // the plate again as it falls (FlyingSushi).
+    if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>()) {
+        if (eng::GameObject* rise = EffectPool::Take(templates::kFlyingRise))
+            if (auto* standIn = rise->GetComponent<FlightStandIn>()) {
+                standIn->Launch(r->sprite, layout::kChefHands, sushi->root());
+                if (auto* flying = dynamic_cast<FlyingSushi*>(sushi)) flying->standIn.Reset(standIn);
+            }
+        r->SetEnabled(false);
     }
     sushi->isSwipeEnabled = false;
     sushi->destroyIfInvisible = false;

@@ -17,6 +17,7 @@
 #include "game/core/Templates.h"
 #include "game/dishes/ChefServeAnimationScript.h"
 #include "game/dishes/EffectPool.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/Paffe.h"
 #include "game/dishes/PaffeView.h"
 #include "game/dishes/PlateView.h"
@@ -118,11 +119,17 @@ void GameManager::ShowWasabiStun(bool shown) {
 // four skulls out at once.
 void GameManager::PrewarmEffects() {
     static const std::pair<const eng::TemplateKey*, size_t> kEffects[] = {
-        {&templates::kSushiPriceText, 4}, {&templates::kParticleSushiEaten, 4},
-        {&templates::kDeadlySkull, 6},    {&templates::kWasabiSmokeParticles, 8},
-        {&templates::kDrinkText, 1},      {&templates::kLevelUpBanner, 1},
-        {&templates::kFrenzyCallout, 1},  {&templates::kWoodenTable, 1},
-        {&templates::kPaffe, 3},          {&templates::kFlyingHalo, 14}};
+        {&templates::kSushiPriceText, 4},
+        {&templates::kParticleSushiEaten, 4},
+        {&templates::kDeadlySkull, 6},
+        {&templates::kWasabiSmokeParticles, 8},
+        {&templates::kDrinkText, 1},
+        {&templates::kLevelUpBanner, 1},
+        {&templates::kFrenzyCallout, 1},
+        {&templates::kWoodenTable, 1},
+        {&templates::kPaffe, 3},
+        {&templates::kFlyingHalo, 14},
+        {&templates::kFlyingRise, FlightStandIn::kInAirAtOnce}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(*key, n);
 }
 

@@ -28,11 +28,13 @@ class BillView : public eng::Behaviour {
     eng::Ref<eng::Button> restart, home, share;
     eng::Ref<eng::Text> plates, total, best;
     eng::Ref<eng::GameObject> newBest;
+    eng::Ref<eng::GameObject> rules;  // printed on the paper under the heading; the stamp may sit on them
     std::array<Line, kLines> lines;
     // Where the mark sits beside the best score, and beside the plates.
     float newBestScoreY = 0.0f;
     float newBestPlatesY = 0.0f;
-    // The paper's height with every line, and what one line takes: fewer lines, shorter paper.
+    // The paper's height with every line, and what one line takes: fewer lines, shorter paper,
+    // down to the heading and the totals alone.
     float fullHeight = 0.0f;
     float lineStep = 0.0f;
 };

@@ -69,12 +69,12 @@ void GameOverMode::FillLines(BillView& v) const {
     const size_t shown = row;
     for (; row < v.lines.size(); ++row)
         if (eng::GameObject* r = v.lines[row].root.Get()) r->SetActive(false);
-    // The paper is as long as its lines: three lines' room at least, so the heading stays clear
-    // of the printed rules.
+    // The paper is as long as its lines: the heading and its rules hang from the top edge and the
+    // totals stand on the bottom one, so a bill of one line is short and keeps no gap.
     eng::GameObject* p = v.panel.Get();
     auto* rt = p ? p->GetComponent<eng::RectTransform>() : nullptr;
     if (rt && v.fullHeight > 0.0f) {
-        const size_t missing = v.lines.size() - std::max<size_t>(shown, kMinBillLines);
+        const size_t missing = v.lines.size() - shown;
         rt->sizeDelta.y = v.fullHeight - v.lineStep * static_cast<float>(missing);
     }
 }

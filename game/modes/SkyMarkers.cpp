@@ -35,7 +35,8 @@ void SkyMarkers::LateUpdate() {
                 continue;
             eng::GameObject* piece = PlateView::PieceOf(root);
             const auto* plate = piece ? piece->GetComponent<FlyingSushi>() : nullptr;
-            if (!plate || plate->destroyed || !piece->activeInHierarchy()) continue;
+            // A plate whose picture is still rising through the view gets its marker once it is out.
+            if (!plate || plate->destroyed || !piece->activeInHierarchy() || plate->RiseShown()) continue;
             eng::Vec2 at;
             float scale = 1.0f;
             if (!Place(piece->transform().position(), cam.position, cam.halfWidth(), cam.orthographicSize, at,

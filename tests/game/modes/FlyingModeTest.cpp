@@ -1,8 +1,12 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "game/dishes/FlightStandIn.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateView.h"
 #include "game/modes/ContinueView.h"
 #include "game/modes/SkyMarkers.h"
 #include "game/services/AdShowScript.h"
@@ -65,6 +69,54 @@ TEST_P(FlyingThrow, APowerUpThrowsTenToFourteenPlatesAndThePhaseEndsWhenAllButOn
 
 INSTANTIATE_TEST_SUITE_P(Bursts, FlyingThrow, ::testing::Values(5u, 1u, 3u, 10u),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
+
+// The plate itself is out of sight within a fifth of a second; the player sees its picture, glow
+// and all, rise through the view for about a second of the phase, and the plate again, glowing,
+// as it comes back down.
+TEST_F(FlyingMode, EachThrownPlateIsSeenRisingThroughTheViewAndAgainFalling) {
+    TapPowerUp();
+    game::FlyingSushi* plate = nullptr;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            for (game::FlyingSushi* f : InTheAir())
+                if (f->RiseShown()) plate = f;
+            return plate != nullptr;
+        },
+        120));
+    const eng::Ref<game::Sushi> ref = plate;
+    game::FlightStandIn* standIn = plate->standIn.Get();
+    const auto* picture = standIn->gameObject()->GetComponent<eng::SpriteRenderer>();
+    const auto* piece = plate->piece()->GetComponent<eng::SpriteRenderer>();
+    EXPECT_EQ(picture->sprite, piece->sprite);
+    const eng::Camera& cam = eng::Camera::main();
+    const auto inView = [&](eng::Vec2 p) {
+        return std::abs(p.x - cam.position.x) < cam.halfWidth() &&
+               std::abs(p.y - cam.position.y) < cam.orthographicSize;
+    };
+    float seen = 0.0f, lastY = -100.0f;
+    while (ref && plate->RiseShown()) {
+        const eng::Vec2 at = standIn->gameObject()->transform().position();
+        EXPECT_GT(at.y, lastY);  // always going up
+        lastY = at.y;
+        if (inView(at)) seen += eng::Time::deltaTime;
+        EXPECT_EQ(Mode(), "FlyingSushiMode");
+        // Never two of it in view: the plate is hidden until it has left the screen.
+        if (!plate->wentOutOfScreen) {
+            EXPECT_FALSE(piece->enabled());
+        }
+        Step();
+    }
+    EXPECT_GT(seen, 0.85f);                                   // about a second in view
+    EXPECT_GT(lastY, cam.position.y + cam.orthographicSize);  // it left at the top
+    ASSERT_TRUE(StepUntil(
+        [&] { return !ref || (plate->destroyIfInvisible && inView(plate->piece()->transform().position())); },
+        600));
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(piece->enabled());
+    const game::PlateView* view = game::PlateView::Of(plate->root());
+    ASSERT_TRUE(view->halo);
+    EXPECT_TRUE(view->halo->activeInHierarchy());
+}
 
 TEST_F(FlyingMode, DuringTheTutorialThePhaseReturnsToTheTutorial) {
     gm->SetTutorial(true);
