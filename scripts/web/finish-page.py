@@ -78,9 +78,8 @@ def main() -> int:
     write(os.path.join(page, "manifest.webmanifest"), man)
     write(os.path.join(page, "index.html"),
           html.replace("@VERSION@", version).replace("@FILES@", json.dumps(sizes)))
-    # The install icons are fetched by the browser when it installs (online); the tab's own icon
-    # is kept for offline starts.
-    precache = ["index.html", "manifest.webmanifest"] + GAME + ["icons/favicon-48.png"]
+    # The icons too: a browser looks at the manifest's icons on every start, offline as well.
+    precache = ["index.html", "manifest.webmanifest"] + GAME + ICONS
     write(os.path.join(page, "sw.js"),
           worker.replace("@VERSION@", version).replace("@PRECACHE@", json.dumps(precache)))
     for name in ["index.html", "sw.js", "manifest.webmanifest"] + GAME:
