@@ -20,19 +20,26 @@
 
 namespace bench {
 
-void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed) {
+namespace {
+// The engine as a headless run sets it up, the game's content registered, the tutorial done.
+void Install(eng::ScriptedInputBackend& input, uint64_t seed) {
     eng::Engine::Reset();
     eng::Random::InitState(seed);
     eng::PhysicsWorld::Install();
     eng::AnimationSystem::Install();
     eng::Input::SetBackend(&input);
     eng::InputSystem::Install();
-    eng::Camera::main().pixelWidth = 1080;
-    eng::Camera::main().pixelHeight = 1920;
     eng::Assets::SetRoots({SUSHI_SOURCE_DIR "/assets", SUSHI_GENERATED_DIR});
     eng::PlayerPrefs::Close();
     eng::PlayerPrefs::SetInt("tutorialDone", 1);
     content::RegisterAll();
+}
+}  // namespace
+
+void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed) {
+    Install(input, seed);
+    eng::Camera::main().pixelWidth = 1080;
+    eng::Camera::main().pixelHeight = 1920;
     eng::SceneManager::LoadScene("SampleScene");
     for (int i = 0; i < 3; ++i) eng::Engine::Step(kStep);
     game::EventManager::TriggerEvent(game::events::FadeOutFinished);
@@ -41,16 +48,7 @@ void StartGame(eng::ScriptedInputBackend& input, bool bot, uint64_t seed) {
 }
 
 void StartWholeGame(eng::ScriptedInputBackend& input, uint64_t seed) {
-    eng::Engine::Reset();
-    eng::Random::InitState(seed);
-    eng::PhysicsWorld::Install();
-    eng::AnimationSystem::Install();
-    eng::Input::SetBackend(&input);
-    eng::InputSystem::Install();
-    eng::Assets::SetRoots({SUSHI_SOURCE_DIR "/assets", SUSHI_GENERATED_DIR});
-    eng::PlayerPrefs::Close();
-    eng::PlayerPrefs::SetInt("tutorialDone", 1);
-    content::RegisterAll();
+    Install(input, seed);
     game::AutoPlayer::Create(game::AutoPlayer::Policy::Good, &input, seed);
     content::SetBootTarget(content::FirstScene());
     content::SetQuickBoot(false);

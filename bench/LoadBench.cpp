@@ -2,7 +2,9 @@
 // games and score reports with real replays, each client an account of its own on a kept-alive
 // connection. Prints requests per second and p50/p99/max latency per kind, then reads everything
 // back: every save and every best the server acknowledged with a 2xx must be there.
-//   bench_load PORT [CLIENTS [SECONDS [REPLAY_DIR]]]   (200 clients, 10 s)
+//   bench_load PORT[,PORT...] [CLIENTS [SECONDS [REPLAY_DIR]]]   (200 clients, 10 s)
+// With several ports (servers on one database) the clients are spread over them, and a client
+// whose server stops answering goes on with the next.
 #include <httplib.h>
 
 #include <algorithm>
@@ -49,10 +51,16 @@ struct Client {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_load PORT [CLIENTS [SECONDS [REPLAY_DIR]]]\n");
+        std::fprintf(stderr, "usage: bench_load PORT[,PORT...] [CLIENTS [SECONDS [REPLAY_DIR]]]\n");
         return 2;
     }
-    const int port = std::atoi(argv[1]);
+    std::vector<int> ports;
+    for (const char* p = argv[1]; *p;) {
+        ports.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+    const int port = ports[0];
     const int clients = argc > 2 ? std::atoi(argv[2]) : 200;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 10;
     std::vector<std::string> replays;
@@ -80,9 +88,15 @@ int main(int argc, char** argv) {
 
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     const auto run = [&](Client& c, unsigned seed) {
-        httplib::Client http("127.0.0.1", port);
-        http.set_keep_alive(true);
-        http.set_read_timeout(60, 0);
+        size_t server = seed % ports.size();
+        auto connect = [&] {
+            auto h = std::make_unique<httplib::Client>("127.0.0.1", ports[server]);
+            h->set_keep_alive(true);
+            h->set_tcp_nodelay(true);
+            h->set_read_timeout(60, 0);
+            return h;
+        };
+        std::unique_ptr<httplib::Client> client = connect();
         const httplib::Headers auth = {{"Authorization", "Bearer " + c.token}};
         std::mt19937 rng(seed);
         int n = 0;
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
             const auto t0 = Clock::now();
             std::string data;
             if (kind == kSave) data = c.account + ";" + std::to_string(++n) + ";0";
+            httplib::Client& http = *client;
             httplib::Result r =
                 kind == kTop      ? http.Get("/v1/boards/leaderboard_score?limit=50", auth)
                 : kind == kAround ? http.Get("/v1/boards/leaderboard_sushi_eaten/me?limit=11", auth)
@@ -123,6 +138,13 @@ int main(int argc, char** argv) {
                 if (kind == kSave && status == 409) c.version = Json::parse(r->body)["version"];
             } else {
                 ++t.failed;
+                // A server that is down is asked again a little later, as a game would, or
+                // another one is.
+                if (status == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    server = (server + 1) % ports.size();
+                    client = connect();
+                }
             }
         }
     };
@@ -132,7 +154,8 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
-    std::printf("%d clients for %.1f s on port %d (%zu replays)\n", clients, wall, port, replays.size());
+    std::printf("%d clients for %.1f s on %zu server(s) (%zu replays)\n", clients, wall, ports.size(),
+                replays.size());
     long requests = 0, acked = 0;
     for (int k = 0; k < kKinds; ++k) {
         Tally sum;
@@ -152,7 +175,7 @@ int main(int argc, char** argv) {
             sum.ms[sum.ms.size() * 99 / 100], sum.ms.back(), sum.ok, sum.refused, sum.failed);
     }
 
-    // Read back what was acknowledged.
+    // Read back what was acknowledged, from the first server (the last one may have been killed).
     long checked = 0, found = 0;
     httplib::Client http("127.0.0.1", port);
     std::map<std::string, int64_t> bests;

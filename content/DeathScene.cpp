@@ -10,15 +10,19 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/CameraRig.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/PressToContinueScript.h"
 #include "game/frontend/ReturnHomeFromDeath.h"
 #include "game/frontend/StartWritingsGameOver.h"
 #include "game/input/TouchController.h"
+#include "game/modes/FatalFugu.h"
 #include "game/persistence/PrefsManager.h"
 #include "game/persistence/TextTable.h"
 #include "game/services/AdShowScript.h"
@@ -151,8 +155,65 @@ void BuildFuguPlate() {
     root->transform().SetPosition(death::kFuguPlate);
     root->transform().SetRotation(-6.0f);
     AddSprite(Child(root, "Plate"), "Sprites/Dishes/100yen", death::kFuguPlateOrder);
-    AddSprite(Child(root, "Fugu", {0.0f, 0.04f}), "Sprites/Sushis/100/Fugu", death::kFuguPlateOrder + 1);
+    AddSprite(Child(root, "Fugu", {0.0f, 0.04f}), "Sprites/Items/DeadlyFugu", death::kFuguPlateOrder + 1);
     AddSprite(Child(root, "Skull", {0.22f, 0.21f}), "Sprites/Items/DeadlySkull", death::kFuguPlateOrder + 2);
+}
+
+// The fatal fugu shown large over the purple fade. Reference pixels from the screen's centre.
+constexpr float kFatalSize = 700.0f;
+constexpr float kFatalPop = 0.16f;
+constexpr float kFatalHold = 0.75f;  // seconds on screen, real time: the purple covers at 0.33
+constexpr float kFatalGone = 1.1f;
+
+eng::GameObject* BuildFatalFugu() {
+    eng::GameObject* root = eng::CreateGameObject("FatalFugu");
+    root->AddComponent<eng::Canvas>()->sortingOrder = ui::kSceneFaderOrder + 1;
+    root->AddComponent<eng::RectTransform>()->Stretch();
+    eng::GameObject* group = UiChild(root, "Picture");
+    group->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {kFatalSize, kFatalSize});
+    auto place = [group](const char* name, const char* sprite, Vec2 at, Vec2 size) {
+        eng::GameObject* g = UiChild(group, name);
+        g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, at, size);
+        AddImage(g, sprite)->preserveAspect = true;
+    };
+    place("Plate", "Sprites/Dishes/100yen", {0.0f, -40.0f}, {672.0f, 336.0f});
+    place("Fugu", "Sprites/Items/DeadlyFugu", {0.0f, 0.0f}, {504.0f, 392.0f});
+    place("Skull", "Sprites/Items/DeadlySkull", {190.0f, 170.0f}, {250.0f, 250.0f});
+    // With motion reduced it grows without the jolt.
+    static const auto make = [](bool calm) {
+        auto show = Clip("FatalFuguShow", kFatalGone + 0.1f);
+        show->AddCurve("0", AnimProperty::LocalScale,
+                       calm ? Interpolation::EaseInOut : Interpolation::EaseOutBack)
+            .Key(0.0f, Vec2{0.35f, 0.35f})
+            .Key(kFatalPop, Vec2{1.0f, 1.0f});
+        show->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
+            .Key(0.0f, calm ? 0.0f : -10.0f)
+            .Key(kFatalPop, calm ? 0.0f : 4.0f)
+            .Key(0.3f, 0.0f);
+        for (const char* part : {"0/0", "0/1", "0/2"})
+            show->AddCurve(part, AnimProperty::Alpha, Interpolation::EaseInOut)
+                .Key(0.0f, 1.0f)
+                .Key(kFatalHold, 1.0f)
+                .Key(kFatalGone, 0.0f);
+        // The skull throbs once more as the purple closes in.
+        show->AddCurve("0/2", AnimProperty::LocalScale, Interpolation::EaseInOut)
+            .Key(0.0f, Vec2{1.0f, 1.0f})
+            .Key(0.25f, Vec2{1.0f, 1.0f})
+            .Key(0.4f, Vec2{1.25f, 1.25f})
+            .Key(0.55f, Vec2{1.0f, 1.0f});
+        show->AddEvent(kFatalGone + 0.1f, game::messages::OnAnimationEnd);
+        auto c = std::make_shared<eng::AnimatorController>("FatalFugu");
+        c->AddState(game::states::Hidden);
+        c->AddState(game::states::Show, show);
+        c->SetDefaultState(game::states::Hidden);
+        return std::shared_ptr<const eng::AnimatorController>(c);
+    };
+    static const std::shared_ptr<const eng::AnimatorController> jolting = make(false), calm = make(true);
+    auto* a = root->AddComponent<eng::Animator>();
+    a->SetController(game::motion::reduced ? calm : jolting);
+    a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
+    root->AddComponent<game::FatalFugu>();
+    return root;
 }
 
 void BuildDeathScene() {

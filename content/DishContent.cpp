@@ -117,6 +117,26 @@ void BuildSkull(eng::GameObject* root) {
     mark->AddComponent<eng::Animator>()->SetController(c);
 }
 
+// The glow behind a plate thrown into the air, turning slowly. A sprite only: a particle system
+// would draw from the game's random numbers each time the pool grew.
+void BuildFlyingHalo(eng::GameObject* root) {
+    auto* mark = root->AddComponent<game::PlateMark>();
+    mark->orderOffset = -1;  // behind the piece
+    eng::GameObject* glow = Child(root, "Glow");
+    AddSprite(glow, "Sprites/Effects/FlyingHalo", layout::kPiece - 1);
+    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+        auto clip = Clip("HaloTurn", 1.2f, true);
+        AddScaleBreath(*clip, "", Vec2{1.0f, 1.0f}, Vec2{1.15f, 1.15f});
+        clip->AddCurve("", AnimProperty::LocalRotation, Interpolation::Linear)
+            .Key(0.0f, 0.0f)
+            .Key(1.2f, 90.0f);
+        auto c = std::make_shared<eng::AnimatorController>("FlyingHalo");
+        c->AddState(game::states::Turn, clip);
+        return c;
+    }();
+    glow->AddComponent<eng::Animator>()->SetController(controller);
+}
+
 void BuildWasabiSmoke(eng::GameObject* root) {
     root->AddComponent<game::PlateMark>()->follow = true;
     eng::GameObject* dab = Child(root, "Dab", kDabOnPlate);
@@ -236,6 +256,7 @@ void RegisterDishContent() {
     eng::Physics2D::IgnoreLayerCollision(kItemLayer, kItemLayer);
     eng::Prefabs::Register(game::templates::kSushi, BuildSushi);
     eng::Prefabs::Register(game::templates::kDeadlySkull, BuildSkull);
+    eng::Prefabs::Register(game::templates::kFlyingHalo, BuildFlyingHalo);
     eng::Prefabs::Register(game::templates::kWasabiSmokeParticles, BuildWasabiSmoke);
     eng::Prefabs::Register(game::templates::kParticleSushiEaten, BuildEatenBurst);
     eng::Prefabs::Register(game::templates::kUsedDish, BuildUsedDish);

@@ -2,6 +2,7 @@
 
 #include "content/Build.h"
 #include "content/CounterContent.h"
+#include "content/DeathScene.h"
 #include "content/FrontendContent.h"
 #include "content/GameStateContent.h"
 #include "engine/anim/Animator.h"
@@ -38,6 +39,7 @@
 #include "game/modes/GameFlow.h"
 #include "game/modes/GameOverMode.h"
 #include "game/modes/NormalGameMode.h"
+#include "game/modes/SkyMarkers.h"
 #include "game/modes/TeaCup.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
@@ -61,6 +63,17 @@ constexpr float kBillScale = 0.95f;
 constexpr float kBillHidden = 1700.0f;
 constexpr float kBillRest = 40.0f;
 constexpr float kTopOfScreenHidden = 1400.0f;
+// The bill's layout, reference pixels from the paper's centre.
+constexpr float kLineStep = 92.0f;
+constexpr float kTopBlockBelow = -80.0f;  // above this the heading and the lines, below the totals
+constexpr float kLabelX = -130.0f;
+constexpr float kLabelWidth = 460.0f;  // clear of the figures, which end 120 from the centre
+constexpr float kLabelSize = eng::Text::kBillSize * 0.85f;
+constexpr float kHeadingWidth = 380.0f;
+constexpr float kHeadingY = 582.0f;  // above the printed rules at every length of the paper
+constexpr float kStampSize = 150.0f;
+constexpr Vec2 kStampAt{290.0f, 543.0f};
+constexpr Vec2 kStampWords{88.0f, 66.0f};  // inside the ring's inner circle
 
 eng::Text* UiText(eng::GameObject* g, float size, const char* colour) {
     auto* t = g->AddComponent<eng::Text>();
@@ -119,7 +132,7 @@ void BuildDrinkText(eng::GameObject* root) {
     t->outlineWidth = 6.0f;
     t->outlineColor = eng::Color::Hex("#1f3b2d");
     t->shrinkToFit = true;
-    t->sortingOrder = layout::kEffects;
+    t->sortingOrder = layout::kDrinkRequest;
     root->AddComponent<game::LabelView>()->text.Reset(t);
     // While the cup asks, the counter's plates cannot be touched: frost over them says so.
     eng::GameObject* frost = Child(root, "Frost", layout::kCenterSpot - layout::kDrinkText);
@@ -297,11 +310,11 @@ void BuildBill(eng::GameObject* root) {
     view->best.Reset(BillFigure(panel, "Best", kBestY, eng::Text::kBillSize, kInk));
 
     eng::GameObject* title = UiChild(panel, "Heading");
-    title->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 555.0f}, {600.0f, 100.0f});
+    title->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 555.0f}, {kHeadingWidth, 84.0f});
     UiText(title, 72.0f, kRed)->text = texts.Get("bill_title");
 
     for (int i = 0; i < game::BillView::kLines; ++i) {
-        const float y = 425.0f - 92.0f * static_cast<float>(i);
+        const float y = 405.0f - kLineStep * static_cast<float>(i);
         game::BillView::Line& line = view->lines[static_cast<size_t>(i)];
         eng::GameObject* row = UiChild(panel, "Line");
         row->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, y}, {720.0f, 88.0f});
@@ -326,32 +339,61 @@ void BuildBill(eng::GameObject* root) {
     eng::GameObject* rule = UiChild(panel, "Rule");
     rule->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, -112.0f}, {720.0f, 5.0f});
     rule->AddComponent<eng::Image>()->color = eng::Color::Hex("#2b2b2b");
-    BillLabel(panel, "PlatesLabel", texts.Get("bill_plates"), {-190.0f, kPlatesY}, 340.0f,
-              eng::Text::kBillSize, kInk);
-    BillLabel(panel, "TotalLabel", texts.Get("bill_total"), {-190.0f, kTotalY}, 340.0f,
-              eng::Text::kBillSize * 1.15f, kRed);
-    BillLabel(panel, "BestLabel", texts.Get("bill_best"), {-190.0f, kBestY}, 340.0f,
-              eng::Text::kBillSize * 0.9f, kInk);
+    // One size for the three labels, in a box wide enough for the longest of every language.
+    BillLabel(panel, "PlatesLabel", texts.Get("bill_plates"), {kLabelX, kPlatesY}, kLabelWidth, kLabelSize,
+              kInk);
+    BillLabel(panel, "TotalLabel", texts.Get("bill_total"), {kLabelX, kTotalY}, kLabelWidth, kLabelSize,
+              kRed);
+    BillLabel(panel, "BestLabel", texts.Get("bill_best"), {kLabelX, kBestY}, kLabelWidth, kLabelSize, kInk);
     // The currency stands beside the total, never inside its figure.
     BillLabel(panel, "Currency", "円", {378.0f, kTotalY - 6.0f}, 70.0f, eng::Text::kBillSize * 0.9f, kRed);
 
+    // The "new best" stamp is pressed into the top corner, beside the heading, where it covers
+    // no word, figure or button; its words stay inside the ring's inner circle.
     eng::GameObject* stamp = UiChild(panel, "NewBest");
-    stamp->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {75.0f, kBestY}, {190.0f, 190.0f});
+    stamp->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, kStampAt, {kStampSize, kStampSize});
     AddImage(stamp, "Sprites/Bill/Stamp")->preserveAspect = true;
     stamp->transform().SetLocalRotation(-14.0f);
     eng::GameObject* word = UiChild(stamp, "Text");
-    word->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {150.0f, 110.0f});
-    eng::Text* mark = UiText(word, 40.0f, kRed);
+    word->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, kStampWords);
+    eng::Text* mark = UiText(word, 34.0f, kRed);
+    mark->wrap = true;
     mark->text = texts.Get("bill_new_best");
     stamp->SetActive(false);
     view->newBest.Reset(stamp);
-    view->newBestScoreY = kBestY;
-    view->newBestPlatesY = kPlatesY;
+    // The heading and the dish lines hang from the paper's top edge, the rest stands on its bottom
+    // edge: a bill of few lines is made shorter and keeps no gap.
+    const float half = size.y * 0.5f;
+    for (size_t i = 0; i < panel->childCount(); ++i) {
+        auto* rt = panel->GetChild(i)->GetComponent<eng::RectTransform>();
+        const Vec2 at = rt->anchoredPosition();
+        const bool top = at.y > kTopBlockBelow;
+        rt->Place({0.5f, top ? 1.0f : 0.0f}, {0.5f, 0.5f}, {at.x, top ? at.y - half : at.y + half},
+                  rt->sizeDelta);
+    }
+    // The heading keeps its place above the paper's printed rules, which stretch with the paper.
+    auto* heading = title->GetComponent<eng::RectTransform>();
+    heading->Place({0.5f, 0.5f + kHeadingY / size.y}, {0.5f, 0.5f}, {0.0f, 0.0f}, heading->sizeDelta);
+    view->newBestScoreY = view->newBestPlatesY =
+        stamp->GetComponent<eng::RectTransform>()->anchoredPosition().y;
+    view->fullHeight = size.y;
+    view->lineStep = kLineStep;
 
     auto* a = root->AddComponent<eng::Animator>();
     a->SetController(BillController());
     a->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     root->AddComponent<game::BillScript>();
+}
+
+// A marker for each plate the chef can have in the air at once, hidden until one is up there.
+void BuildSkyMarkers() {
+    eng::GameObject* root = eng::CreateGameObject("SkyMarkers");
+    for (size_t i = 0; i < game::SkyMarkers::kMarkers; ++i) {
+        eng::GameObject* marker = Child(root, "Marker");
+        AddSprite(marker, "Sprites/Effects/SkyMarker", layout::kEffects);
+        marker->SetActive(false);
+    }
+    root->AddComponent<game::SkyMarkers>();
 }
 
 // The camera sits still; when the table lands it shakes briefly and settles back.
@@ -436,6 +478,8 @@ void BuildGameScene() {
     auto* score = eng::CreateGameObject("ScoreTracker")->AddComponent<game::ScoreTracker>();
     eng::GameObject* cup = BuildTeaCup();
     eng::CreateGameObject("LevelUpBanner")->AddComponent<game::LevelUpBanner>();
+    BuildFatalFugu();
+    BuildSkyMarkers();
     eng::GameObject* audio = BuildAudioPlayer();
     eng::GameObject* tile = BuildPauseTile();
     eng::GameObject* pauseButton = BuildPauseButton();

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/LabelView.h"
+#include "game/core/Motion.h"
 #include "game/core/Templates.h"
 #include "game/gamestate/BoomScore.h"
 #include "game/gamestate/HungerBar.h"
@@ -35,6 +36,8 @@ constexpr float kScoreTop = -62.0f;  // the board and the bar stay clear of the 
 constexpr float kBarTop = -170.0f;
 // Hunger units of a full bar: at the start it holds five seconds of appetite.
 constexpr float kBarMaximum = 10.0f;
+constexpr float kFillInset = 20.0f;  // the frame's rim around the fill, reference pixels
+constexpr float kBowlLead = 58.0f;   // how far ahead of an empty fill the bowl's centre sits
 
 eng::GameObject* CanvasRoot(eng::GameObject* root, int order) {
     auto* c = root->AddComponent<eng::Canvas>();
@@ -85,12 +88,20 @@ void BuildGlobalScore(eng::GameObject* root) {
 // A nervous pulse, on real time like the bar itself.
 std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
     static std::shared_ptr<const eng::AnimatorController> controller = [] {
-        auto pulse = Clip("Hurry", 0.5f, true);
+        // One beat a second, as the warning sounds: the clock rings twice, the edges throb once.
+        auto pulse = Clip("Hurry", game::HungerBar::kWarningBeat, true);
         AddScaleBreath(*pulse, "0", Vec2{1.0f, 1.0f}, Vec2{1.2f, 1.2f});
         pulse->AddCurve("0", AnimProperty::LocalRotation, Interpolation::EaseInOut)
             .Key(0.0f, -8.0f)
             .Key(0.25f, 8.0f)
-            .Key(0.5f, -8.0f);
+            .Key(0.5f, -8.0f)
+            .Key(0.75f, 8.0f)
+            .Key(1.0f, -8.0f);
+        pulse->AddCurve("1", AnimProperty::Alpha, Interpolation::EaseInOut)
+            .Key(0.0f, 0.8f)
+            .Key(0.12f, 1.0f)
+            .Key(0.7f, 0.35f)
+            .Key(1.0f, 0.8f);
         auto c = std::make_shared<eng::AnimatorController>("TimeRunningOut");
         c->AddState(game::states::Pulse, pulse);
         return c;
@@ -100,10 +111,14 @@ std::shared_ptr<const eng::AnimatorController> TimeRunningOutController() {
 
 void BuildTimeRunningOut(eng::GameObject* root) {
     CanvasRoot(root, kWarningCanvas)->GetComponent<eng::RectTransform>()->Stretch();
+    // Child 1: the screen's edges glow red with each beat of the warning.
     eng::GameObject* icon = UiChild(root, "Clock");
     icon->GetComponent<eng::RectTransform>()->Place({1.0f, 1.0f}, {-70.0f, kBarTop - 70.0f},
                                                     {118.0f, 118.0f});
     AddImage(icon, "Sprites/Interface/TimeRunningOut");
+    eng::GameObject* glow = UiChild(root, "Glow");
+    glow->GetComponent<eng::RectTransform>()->Stretch();
+    AddImage(glow, "Sprites/Interface/HungerVignette")->color.a = 0.0f;
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(TimeRunningOutController());
     anim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
@@ -138,17 +153,17 @@ void BuildSushiPriceText(eng::GameObject* root) {
     text->outlineWidth = 5.0f;
     text->outlineColor = eng::Color::Hex("#3b2314");
     text->wrap = false;
-    // Over the chef's speech box too, so a price earned while the chef talks still reads.
+    // Over the world; the chef's speech box alone stays above it, so its words always read.
     text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
-    // One controller for every label: it never changes.
-    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+    // One controller for every label, and a calm one (no pop, a short rise) for reduced motion.
+    static const auto make = [](bool calm) {
         auto rise = Clip("PriceRise", 0.8f);
         rise->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
             .Key(0.0f, Vec2{0.0f, 0.0f})
-            .Key(0.8f, Vec2{0.0f, 0.7f});
+            .Key(0.8f, Vec2{0.0f, calm ? 0.25f : 0.7f});
         rise->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-            .Key(0.0f, Vec2{0.6f, 0.6f})
+            .Key(0.0f, Vec2{calm ? 1.0f : 0.6f, calm ? 1.0f : 0.6f})
             .Key(0.18f, Vec2{1.0f, 1.0f});
         rise->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
             .Key(0.0f, 1.0f)
@@ -157,47 +172,66 @@ void BuildSushiPriceText(eng::GameObject* root) {
         rise->AddEvent(0.8f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("SushiPriceText");
         c->AddState(game::states::Rise, rise);
-        return c;
-    }();
-    root->AddComponent<eng::Animator>()->SetController(controller);
+        return std::shared_ptr<const eng::AnimatorController>(c);
+    };
+    static const std::shared_ptr<const eng::AnimatorController> popping = make(false), calm = make(true);
+    root->AddComponent<eng::Animator>()->SetController(game::motion::reduced ? calm : popping);
     root->AddComponent<game::ScoreUpScript>();
 }
 
-// The level-up banner pops in over the floor between the belt and the stacks, holds, and fades.
-void BuildLevelUpBanner(eng::GameObject* root) {
-    root->transform().SetPosition(game::layout::kLevelUpBanner);
+std::shared_ptr<const eng::AnimatorController> BannerController(bool calm);
+
+// A banner pops in, holds, and fades: the level-up over the floor between the belt and the
+// stacks; the frenzy's call bigger, lower down, where the fallen stacks leave the floor free.
+void BuildBanner(eng::GameObject* root, Vec2 at, Vec2 box, float size, const char* outline) {
+    root->transform().SetPosition(at);
     eng::GameObject* mover = Child(root, "Pop");
     eng::GameObject* label = Child(mover, "Text");
-    label->AddComponent<eng::RectTransform>()->sizeDelta = {420.0f, 110.0f};
+    label->AddComponent<eng::RectTransform>()->sizeDelta = box;
     auto* text = label->AddComponent<eng::Text>();
-    text->fontSize = 64.0f;
+    text->fontSize = size;
     text->color = eng::Color::Hex("#fbf6ec");
-    text->outlineWidth = 7.0f;
-    text->outlineColor = eng::Color::Hex("#c0392b");
+    text->outlineWidth = size * (7.0f / 64.0f);
+    text->outlineColor = eng::Color::Hex(outline);
     text->shrinkToFit = true;
     text->wrap = false;
     text->sortingOrder = layout::kPopUp;
     root->AddComponent<game::LabelView>()->text.Reset(text);
-    static const std::shared_ptr<const eng::AnimatorController> controller = [] {
+    // With motion reduced the banner only fades in place: no pop, no drift.
+    static const std::shared_ptr<const eng::AnimatorController> popping = BannerController(false);
+    static const std::shared_ptr<const eng::AnimatorController> calm = BannerController(true);
+    root->AddComponent<eng::Animator>()->SetController(game::motion::reduced ? calm : popping);
+    root->AddComponent<game::ScoreUpScript>();
+}
+
+std::shared_ptr<const eng::AnimatorController> BannerController(bool calm) {
+    {
         auto pop = Clip("LevelUpPop", 1.4f);
         pop->AddCurve("0", AnimProperty::LocalScale, Interpolation::EaseOutBack)
-            .Key(0.0f, Vec2{0.3f, 0.3f})
+            .Key(0.0f, Vec2{calm ? 1.0f : 0.3f, calm ? 1.0f : 0.3f})
             .Key(0.3f, Vec2{1.0f, 1.0f});
         pop->AddCurve("0", AnimProperty::LocalPosition, Interpolation::EaseInOut)
             .Key(0.0f, Vec2{0.0f, 0.0f})
             .Key(1.0f, Vec2{0.0f, 0.0f})
-            .Key(1.4f, Vec2{0.0f, 0.35f});
+            .Key(1.4f, Vec2{0.0f, calm ? 0.0f : 0.35f});
         pop->AddCurve("0/0", AnimProperty::Alpha, Interpolation::Linear)
-            .Key(0.0f, 1.0f)
+            .Key(0.0f, calm ? 0.0f : 1.0f)
+            .Key(0.2f, 1.0f)
             .Key(1.0f, 1.0f)
             .Key(1.4f, 0.0f);
         pop->AddEvent(1.4f, game::messages::OnAnimationEnd);
         auto c = std::make_shared<eng::AnimatorController>("LevelUpBanner");
         c->AddState(game::states::Pop, pop);
         return c;
-    }();
-    root->AddComponent<eng::Animator>()->SetController(controller);
-    root->AddComponent<game::ScoreUpScript>();
+    }
+}
+
+void BuildLevelUpBanner(eng::GameObject* root) {
+    BuildBanner(root, game::layout::kLevelUpBanner, {420.0f, 110.0f}, 64.0f, "#c0392b");
+}
+
+void BuildFrenzyCallout(eng::GameObject* root) {
+    BuildBanner(root, game::layout::kFrenzyCallout, {560.0f, 150.0f}, 96.0f, "#8a5a32");
 }
 
 }  // namespace
@@ -212,7 +246,7 @@ eng::GameObject* BuildHungerBar() {
     back->GetComponent<eng::RectTransform>()->Stretch();
     slider->background = AddImage(back, "Sprites/Interface/HungerBar/Frame");
     eng::GameObject* fillObj = UiChild(barObj, "Fill");
-    fillObj->GetComponent<eng::RectTransform>()->Stretch(20, 27, 20, 25);
+    fillObj->GetComponent<eng::RectTransform>()->Stretch(kFillInset, 27, kFillInset, 25);
     eng::Image* fill = AddImage(fillObj, "Sprites/Interface/HungerBar/BarraTempo");
     fill->fillMethod = eng::Image::FillMethod::Horizontal;
     slider->fill = fill;
@@ -228,7 +262,11 @@ eng::GameObject* BuildHungerBar() {
     glowAnim->SetController(glowCtl);
     glowAnim->updateMode = eng::AnimatorUpdateMode::UnscaledTime;
     glowAnim->SetEnabled(false);
-    eng::GameObject* handle = UiChild(barObj, "Handle");
+    // The bowl rides ahead of the fill's end, a little more the emptier the bar, so the last of
+    // the red stays in sight down to nothing.
+    eng::GameObject* handleArea = UiChild(barObj, "HandleArea");
+    handleArea->GetComponent<eng::RectTransform>()->Stretch(kFillInset + kBowlLead, 0.0f, kFillInset, 0.0f);
+    eng::GameObject* handle = UiChild(handleArea, "Handle");
     handle->GetComponent<eng::RectTransform>()->sizeDelta = {120.0f, 120.0f};
     AddImage(handle, "Sprites/Interface/HungerBar/Icon");
     slider->handle = handle->GetComponent<eng::RectTransform>();
@@ -246,6 +284,7 @@ void RegisterGameStateContent() {
     eng::Prefabs::Register(game::templates::kWasabiStun, BuildWasabiStun);
     eng::Prefabs::Register(game::templates::kSushiPriceText, BuildSushiPriceText);
     eng::Prefabs::Register(game::templates::kLevelUpBanner, BuildLevelUpBanner);
+    eng::Prefabs::Register(game::templates::kFrenzyCallout, BuildFrenzyCallout);
 }
 
 }  // namespace content

@@ -40,18 +40,23 @@ namespace {
 constexpr float kTileScale = 0.95f;
 constexpr float kTileHiddenGap = 40.0f;
 constexpr float kOptionSize = 190.0f;
-constexpr float kSocialSize = 130.0f;
+constexpr float kSocialSize = 120.0f;
 constexpr float kColumn = 290.0f;
 constexpr float kRow1 = 250.0f;
 constexpr float kRow2 = -100.0f;
 constexpr float kSocialRow = -450.0f;
-constexpr float kSocialSpacing = 190.0f;
-constexpr Vec2 kCaptionBox{300.0f, 80.0f};
+constexpr float kSocialSpacing = 150.0f;
+constexpr float kSocialX = 40.0f;  // the first of the three pages' buttons
+constexpr float kMotionX = -320.0f;
+constexpr Vec2 kMotionCaptionBox{220.0f, 110.0f};
+// Narrower than the columns' spacing, so two captions never touch in any language.
+constexpr Vec2 kCaptionBox{250.0f, 96.0f};
 constexpr float kCaptionGap = 20.0f;  // between a button and its caption
 
 constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kTopCentre{0.5f, 1.0f};
 constexpr Vec2 kBottomRight{1.0f, 0.0f};
+constexpr float kArtHalfWidth = 540.0f;  // half the reference screen: the art's own width
 
 // Warm lamp light from inside, stronger at the floor.
 const eng::Color kLightTop = eng::Color::Hex("#fff3c4");
@@ -75,8 +80,8 @@ eng::Button* OptionButton(eng::GameObject* board, const char* name, const char* 
 
 // A button with its caption as its first child.
 eng::Button* CaptionedButton(eng::GameObject* board, View& view, View::Slot slot, const char* name,
-                             const char* sprite, Vec2 at) {
-    eng::Button* b = OptionButton(board, name, sprite, at, kOptionSize);
+                             const char* sprite, Vec2 at, float size = kOptionSize) {
+    eng::Button* b = OptionButton(board, name, sprite, at, size);
     eng::GameObject* label =
         UiAt(b->gameObject(), "Caption", {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, -kCaptionGap}, kCaptionBox);
     auto* t = label->AddComponent<eng::Text>();
@@ -85,6 +90,7 @@ eng::Button* CaptionedButton(eng::GameObject* board, View& view, View::Slot slot
     t->outlineWidth = 5.0f;
     t->outlineColor = eng::Color::Hex("#3b2314");
     t->shrinkToFit = true;
+    t->wrap = true;  // a long caption takes two lines rather than reaching its neighbour
     view.buttons[slot] = b;
     view.captions[slot] = t;
     return b;
@@ -107,11 +113,19 @@ void BuildOptionsTileTemplate(eng::GameObject* root) {
     CaptionedButton(board, *view, View::kHowToPlay, "HowToPlay", "HowToPlay_NotPressed", {kColumn, kRow2});
     CaptionedButton(board, *view, View::kLanguage, "Language", "English_NotPressed", {-kColumn, kRow2});
     CaptionedButton(board, *view, View::kVibration, "Vibration", "Vibrate_NotPressed", {kColumn, kRow1});
+    // Under the rule: the motion setting on the left, the maker's pages on the right.
+    eng::Button* motion = CaptionedButton(board, *view, View::kMotion, "Motion", "Motion_NotPressed",
+                                          {kMotionX, kSocialRow}, kSocialSize);
+    // Its caption beside it: under it there is no room left on the board.
+    motion->gameObject()->GetChild(0)->GetComponent<eng::RectTransform>()->Place(
+        {1.0f, 0.5f}, {0.0f, 0.5f}, {kCaptionGap * 0.5f, 0.0f}, kMotionCaptionBox);
+    view->captions[View::kMotion]->alignment = eng::TextAnchor::MiddleLeft;
     view->facebook =
-        OptionButton(board, "Facebook", "Facebook_NotPressed", {-kSocialSpacing, kSocialRow}, kSocialSize);
-    view->twitter = OptionButton(board, "Twitter", "Twitter_NotPressed", {0.0f, kSocialRow}, kSocialSize);
-    view->instagram =
-        OptionButton(board, "Instagram", "Instagram_NotPressed", {kSocialSpacing, kSocialRow}, kSocialSize);
+        OptionButton(board, "Facebook", "Facebook_NotPressed", {kSocialX, kSocialRow}, kSocialSize);
+    view->twitter = OptionButton(board, "Twitter", "Twitter_NotPressed",
+                                 {kSocialX + kSocialSpacing, kSocialRow}, kSocialSize);
+    view->instagram = OptionButton(board, "Instagram", "Instagram_NotPressed",
+                                   {kSocialX + 2.0f * kSocialSpacing, kSocialRow}, kSocialSize);
     AddMenuTileAnimator(root, 0.0f, hiddenY);
     auto* menu = root->AddComponent<game::MainMenuOptions>();
     menu->isMenu = true;
@@ -200,7 +214,10 @@ eng::LineRenderer* BuildLight() {
 eng::Button* BuildOptionsButton() {
     eng::GameObject* root = eng::CreateGameObject("OptionsButton");
     root->AddComponent<eng::Canvas>()->sortingOrder = title::kOptionsButtonCanvas;
-    eng::GameObject* g = UiAt(root, "Button", kBottomRight, kBottomRight, title::kOptionsButtonMargin,
+    // On the art's bottom right corner: the canvas is at least as wide as the 9:16 art, and a
+    // landscape window shows wood beyond it, where the gear would float.
+    eng::GameObject* g = UiAt(root, "Button", {0.5f, 0.0f}, kBottomRight,
+                              title::kOptionsButtonMargin + Vec2{kArtHalfWidth, 0.0f},
                               {title::kOptionsButtonSize, title::kOptionsButtonSize});
     auto* b = g->AddComponent<eng::Button>();
     b->sprite = eng::Sprites::Load(std::string(kMenuButtons) + "Options_NotPressed");

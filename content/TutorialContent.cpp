@@ -7,6 +7,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,6 +19,8 @@
 #include "game/modes/ChefTalk.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/DialogManager.h"
+#include "game/modes/TutorialGameMode.h"
+#include "game/persistence/TextTable.h"
 
 namespace content {
 
@@ -39,14 +44,18 @@ constexpr Vec2 kBoxBody{5.16f, 1.9f};  // the paper, in the sprite's own units
 constexpr float kBoxSlide = 6.4f;      // off screen on either side
 constexpr float kBoxInLength = 0.38f;
 constexpr float kBoxOutLength = 0.28f;
+constexpr float kBoxSwapLength = 0.18f;
 // Plates, cup and power-ups pass through the box; only fingers find it.
 constexpr int kTouchOnlyLayer = 12;
 constexpr int kLayerCount = 32;
 // The text is laid out on the reference screen's scale, so 44 reads as it does on the HUD.
 constexpr float kTextScale = 1.0f / (eng::UIGraphic::kWorldUnitsPerPixel * ui::kPixelsPerUnit * kBoxScale);
-constexpr Vec2 kTextArea{4.9f, 1.42f};  // sprite units inside the paper, clear of the corner pins
-constexpr Vec2 kTextAt{0.0f, 0.06f};    // a little above the shelf along the bottom
+constexpr Vec2 kTextArea{4.5f, 1.42f};  // sprite units inside the paper, clear of the pins and the cue
+constexpr Vec2 kTextAt{-0.17f, 0.06f};  // a little above the shelf along the bottom
 const char* const kInk = "#2b2b2b";
+// The "tap to go on" cue sits in the paper's lower right corner, right of the text's last line.
+constexpr Vec2 kCueAt{2.3f, -0.62f};
+constexpr float kCueNod = 0.07f;
 
 // The hint's fingertip, relative to the centre plate: on the piece, a little to the right so the
 // dish stays readable.
@@ -68,6 +77,7 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
         hidden->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, -kBoxSlide);
         hidden->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 0.0f);
         hidden->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 0.0f);
+        hidden->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 0.0f);
 
         auto in = Clip("DialogueIn", kBoxInLength);
         in->AddCurve("0", AnimProperty::LocalPositionX, Interpolation::EaseOutBack)
@@ -78,6 +88,7 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
             .Key(0.0f, 0.0f)
             .Key(kBoxInLength * 0.6f, 0.0f)
             .Key(kBoxInLength, 1.0f);
+        in->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 0.0f);
         in->AddEvent(kBoxInLength, game::messages::OnDialogInScene);
 
         // While it is read it breathes a little, so it looks ready for a tap.
@@ -86,6 +97,14 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
         shown->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, 0.0f);
         shown->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
         shown->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f);
+        // The cue in the corner nods: a tap goes on.
+        shown->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 1.0f);
+        shown->AddCurve("0/1", AnimProperty::LocalPosition, Interpolation::EaseInOut)
+            .Key(0.0f, kCueAt)
+            .Key(0.4f, kCueAt - Vec2{0.0f, kCueNod})
+            .Key(0.8f, kCueAt)
+            .Key(1.2f, kCueAt - Vec2{0.0f, kCueNod})
+            .Key(1.6f, kCueAt);
 
         auto out = Clip("DialogueOut", kBoxOutLength);
         out->AddCurve("0", AnimProperty::LocalPositionX, Interpolation::EaseInOut)
@@ -93,17 +112,34 @@ std::shared_ptr<const eng::AnimatorController> BoxController() {
             .Key(kBoxOutLength, kBoxSlide);
         out->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength, 0.0f);
         out->AddCurve("0/0", AnimProperty::Alpha).Key(0.0f, 1.0f).Key(kBoxOutLength * 0.5f, 0.0f);
+        out->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 0.0f);
         out->AddEvent(0.0f, game::messages::OnDialogOutStart);
         out->AddEvent(kBoxOutLength, game::messages::OnDialogOut);
 
+        // The chef goes on talking: the paper stays where it is and only the words change.
+        auto swap = Clip("DialogueSwap", kBoxSwapLength);
+        swap->AddCurve("0", AnimProperty::LocalPositionX).Key(0.0f, 0.0f);
+        swap->AddCurve("0", AnimProperty::Alpha).Key(0.0f, 1.0f);
+        swap->AddCurve("0/0", AnimProperty::Alpha, Interpolation::EaseInOut)
+            .Key(0.0f, 0.0f)
+            .Key(kBoxSwapLength, 1.0f);
+        swap->AddCurve("0/1", AnimProperty::Alpha).Key(0.0f, 0.0f);
+        swap->AddEvent(kBoxSwapLength, game::messages::OnDialogInScene);
+
         auto c = std::make_shared<eng::AnimatorController>("DialogueBox");
         c->AddTrigger(game::params::toggle);
+        c->AddBool(game::params::inPlace);
         c->AddState(game::states::Hidden, hidden);
         c->AddState(game::states::In, in);
+        c->AddState(game::states::Swap, swap);
         c->AddState(game::states::Shown, shown);
         c->AddState(game::states::Out, out);
         c->SetDefaultState(game::states::Hidden);
+        c->AddTransition(game::states::Hidden, game::states::Swap)
+            .WhenTrigger(game::params::toggle)
+            .WhenBool(game::params::inPlace, true);
         c->AddTransition(game::states::Hidden, game::states::In).WhenTrigger(game::params::toggle);
+        c->AddTransition(game::states::Swap, game::states::Shown).WhenTrigger(game::params::toggle);
         c->AddTransition(game::states::In, game::states::Shown).WhenTrigger(game::params::toggle);
         c->AddTransition(game::states::Shown, game::states::Out).WhenTrigger(game::params::toggle);
         return c;
@@ -129,6 +165,7 @@ void BuildDialogueBox(eng::GameObject* root) {
     t->wrap = true;
     t->shrinkToFit = true;
     t->sortingOrder = kBoxTextOrder;
+    AddSprite(Child(box, "TapCue", kCueAt), "Sprites/Interface/TapCue", kBoxTextOrder)->color.a = 0.0f;
     AddBox(root, {}, kBoxBody, false);
     auto* anim = root->AddComponent<eng::Animator>();
     anim->SetController(BoxController());
@@ -223,9 +260,37 @@ void BuildTutorialFader(eng::GameObject* root) {
     anim->Play(game::states::MenuFaderAnimOff, 1.0f);
 }
 
+// A way out of the lessons for a player who knows the game: a small button on the floor, under
+// the belt and between the stacks, where no plate is ever served.
+constexpr Vec2 kSkipAt{0.0f, 70.0f};  // reference pixels above the bottom edge
+constexpr float kSkipScale = 0.8f;
+
+void BuildTutorialSkip(eng::GameObject* root) {
+    root->AddComponent<eng::Canvas>()->sortingOrder = ui::kHudOrder;
+    root->AddComponent<eng::RectTransform>()->Stretch();
+    const eng::Sprite* s = eng::Sprites::Load("Sprites/Interface/Button");
+    eng::GameObject* g = UiChild(root, "Skip");
+    const Vec2 size = s ? s->size * (ui::kPixelsPerUnit * kSkipScale) : Vec2{300.0f, 90.0f};
+    g->GetComponent<eng::RectTransform>()->Place({0.5f, 0.0f}, {0.5f, 0.0f}, kSkipAt, size);
+    auto* b = g->AddComponent<eng::Button>();
+    b->sprite = s;
+    b->preserveAspect = true;
+    eng::GameObject* label = UiChild(g, "Caption");
+    label->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 2.0f}, size - Vec2{48.0f, 20.0f});
+    auto* t = label->AddComponent<eng::Text>();
+    t->fontSize = eng::Text::kCaptionSize * 0.85f;
+    t->color = eng::Color::Hex("#8a5a32");
+    t->shrinkToFit = true;
+    t->wrap = false;
+    game::TextTable texts;
+    texts.ParseDialogues("Text/UI_Text", "UI_ID");
+    t->text = texts.Get(game::TutorialGameMode::kSkipTextId);
+}
+
 }  // namespace
 
 void RegisterTutorialContent() {
+    eng::Prefabs::Register(game::templates::kTutorialSkip, BuildTutorialSkip);
     eng::Prefabs::Register(game::templates::kDiaologueBoxer, BuildDialogueBox);
     eng::Prefabs::Register(game::templates::kFingerTutorial, BuildFinger);
     eng::Prefabs::Register(game::templates::kTutorialFader, BuildTutorialFader);

@@ -169,7 +169,7 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     AddImage(tag, sprites.tag);
     eng::GameObject* tagText = eng::CreateGameObject("Caption", tag);
     tagText->AddComponent<eng::RectTransform>()->Stretch(0.0f, 4.0f, 0.0f, 0.0f);
-    AddText(tagText, "ADVERT", 34.0f, kInk, 0.0f);
+    eng::Text* tagWords = AddText(tagText, "", 34.0f, kInk, 0.0f);
 
     const eng::Sprite* closeSprite = sprites.close;
     eng::GameObject* close =
@@ -184,9 +184,9 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     AddImage(logo, emblem);
 
     eng::GameObject* title = Element(root, "Title", mid, mid, {0.0f, 60.0f}, {980.0f, 130.0f});
-    AddText(title, "Fresh off the belt!", 92.0f, kPaper, 5.0f);
+    eng::Text* titleWords = AddText(title, "", 92.0f, kPaper, 5.0f);
     eng::GameObject* line = Element(root, "Subtitle", mid, mid, {0.0f, -50.0f}, {920.0f, 80.0f});
-    AddText(line, "Sushi Counter \xc2\xb7 new dishes every day", 48.0f, kPaper, 3.0f);
+    eng::Text* subtitleWords = AddText(line, "", 48.0f, kPaper, 3.0f);
 
     const eng::Sprite* plate = sprites.plate;
     const eng::Sprite* piece = sprites.piece;
@@ -217,13 +217,18 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     slider->SetValue(0.0f);
 
     eng::GameObject* note = Element(root, "Note", bottom, bottom, {0.0f, 220.0f}, {940.0f, 60.0f});
-    AddText(note, "Close it early and the reward is lost", 36.0f, kPaper, 2.0f);
+    eng::Text* noteWords = AddText(note, "", 36.0f, kPaper, 2.0f);
 
     auto* overlay = root->AddComponent<LocalAdOverlay>();
     overlay->_video = &video;
     overlay->_videoAlive = std::move(videoAlive);
     overlay->_bar.Reset(slider);
     overlay->_status.Reset(statusText);
+    overlay->_tag.Reset(tagWords);
+    overlay->_title.Reset(titleWords);
+    overlay->_subtitle.Reset(subtitleWords);
+    overlay->_note.Reset(noteWords);
+    overlay->_countdown.reserve(64);
     overlay->_close.Reset(closeButton);
     overlay->_dish.Reset(dish);
     overlay->_dishY = dish->transform().localPosition().y;
@@ -242,6 +247,11 @@ void LocalAdOverlay::Open(LocalRewardedVideo::Mode mode) {
     _rewardEarned = false;
     _closed = false;
     if (eng::Slider* s = _bar.Get()) s->SetValue(0.0f);
+    // The player may have changed language since the last advert.
+    const std::pair<eng::Ref<eng::Text>*, const std::string*> said[] = {
+        {&_tag, &words.tag}, {&_title, &words.title}, {&_subtitle, &words.subtitle}, {&_note, &words.note}};
+    for (const auto& [text, w] : said)
+        if (eng::Text* t = text->Get()) t->text = *w;
     if (eng::GameObject* d = _dish.Get()) {
         const Vec2 p = d->transform().localPosition();
         d->transform().SetLocalPosition({p.x, _dishY});
@@ -256,15 +266,18 @@ void LocalAdOverlay::ShowCountdown() {
     eng::Text* t = _status.Get();
     if (!t) return;
     if (_rewardEarned) {
-        t->text = "Reward earned!";
+        t->text = words.rewardEarned;
         return;
     }
     const int left = static_cast<int>(std::ceil(LocalRewardedVideo::kPlayLength - _elapsed - 1e-4f));
     if (left == _shownSeconds) return;
     _shownSeconds = left;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "Reward in %d s", left < 1 ? 1 : left);
-    t->text = buf;
+    // The seconds go where the words' "{n}" is; the words are never a format.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", left < 1 ? 1 : left);
+    _countdown.assign(words.rewardIn);
+    if (const size_t at = _countdown.find("{n}"); at != std::string::npos) _countdown.replace(at, 3, digits);
+    t->text = _countdown;
 }
 
 void LocalAdOverlay::Update() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -13,6 +14,17 @@ class Text;
 
 namespace platform {
 
+// What the stand-in advert says, in the player's language: the game puts its own words here
+// before an advert opens. "{n}" in rewardIn stands for the seconds left.
+struct AdWords {
+    std::string tag = "ADVERT";
+    std::string title = "Fresh off the belt!";
+    std::string subtitle = "Sushi Counter \xc2\xb7 new dishes every day";
+    std::string note = "Close it early and the reward is lost";
+    std::string rewardIn = "Reward in {n} s";
+    std::string rewardEarned = "Reward earned!";
+};
+
 // The stand-in's advert: a full-screen canvas over everything (touches do not reach the game)
 // with a title, a bouncing dish, a progress bar and a close button. While it is up the game's
 // clocks are held; it plays on the app's own time. Closing it before the end pays nothing.
@@ -21,6 +33,8 @@ class LocalAdOverlay : public eng::Behaviour {
     static constexpr int kSortingOrder = 5000;
     static constexpr float kBobHeight = 18.0f;  // reference pixels
     static constexpr float kBobSpeed = 5.0f;    // radians per second
+
+    static inline AdWords words;
 
     // Loads the overlay's sprites ahead (once), so opening it reads and builds none.
     static void LoadSprites();
@@ -48,6 +62,8 @@ class LocalAdOverlay : public eng::Behaviour {
     LocalRewardedVideo::Mode _mode = LocalRewardedVideo::Mode::Reward;
     eng::Ref<eng::Slider> _bar;
     eng::Ref<eng::Text> _status;
+    eng::Ref<eng::Text> _tag, _title, _subtitle, _note;
+    std::string _countdown;  // kept, so counting down builds no string
     eng::Ref<eng::Button> _close;
     eng::Ref<eng::GameObject> _dish;
     float _dishY = 0.0f;

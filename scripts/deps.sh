@@ -7,10 +7,11 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
           libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic
-          libcpp-httplib-dev libssl-dev libpq-dev)  # the last three: sushi-server
+          libcpp-httplib-dev libssl-dev libpq-dev zlib1g-dev libbrotli-dev)  # the last five: sushi-server
 if [[ "${1:-play}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq  # jq reads the bot runs' traces
             postgresql)  # the server tests start a PostgreSQL of their own
+  packages+=(xvfb xauth)  # a display for bench/window_figures.sh
 fi
 if [[ "${1:-play}" == "web" ]]; then
   packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl brotli)  # tcl: sqlite3.c is generated; brotli: the page precompressed

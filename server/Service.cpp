@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -94,8 +96,12 @@ bool Service::Limit(RateLimiter& limiter, const std::string& key, Response& res,
 bool Service::Authorize(const Request& req, Response& res, Caller& caller) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kBearer = "Bearer ";
-    const std::string_view token =
-        header.rfind(kBearer, 0) == 0 ? std::string_view(header).substr(kBearer.size()) : std::string_view();
+    // The scheme's name is case-insensitive; the token itself is not.
+    const bool bearer = header.size() > kBearer.size() &&
+                        std::equal(kBearer.begin(), kBearer.end(), header.begin(), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                        });
+    const std::string_view token = bearer ? std::string_view(header).substr(kBearer.size()) : std::string_view();
     if (!HexToken(token)) {
         res.set_header("WWW-Authenticate", "Bearer");
         Fail(res, 401, "a bearer token is needed");
@@ -276,7 +282,9 @@ void Service::Routes() {
         Fail(res, 500, "the server failed on this request");
     });
     http.set_pre_routing_handler([this](const Request& req, Response& res) {
-        if (req.path == "/v1/health") return httplib::Server::HandlerResponse::Unhandled;
+        // The page's files cost nothing to send again; the API's calls are what is limited.
+        if (req.path == "/v1/health" || req.path.rfind("/v1/", 0) != 0)
+            return httplib::Server::HandlerResponse::Unhandled;
         return Limit(_byAddress, req.remote_addr, res) ? httplib::Server::HandlerResponse::Unhandled
                                                        : httplib::Server::HandlerResponse::Handled;
     });
@@ -404,9 +412,39 @@ void Service::Routes() {
         for (const BoardEntry& e : entries) list.push_back(EntryJson(e));
         Reply(res, 200, Json{{"entries", list}, {"rank", me.rank}, {"total", total}});
     });
+
+    if (!_options.webDir.empty())
+        http.Get(R"(/(?!v1/).*)", [this](const Request& req, Response& res) { ServePage(req, res); });
+}
+
+void Service::ServePage(const Request& req, Response& res) {
+    const StaticFiles::File* f = _web.Find(req.path);
+    if (!f) return Fail(res, 404, "no such resource");
+    const std::string coding = StaticFiles::Choose(req.get_header_value("Accept-Encoding"));
+    const std::string& body = coding == "br" ? f->brotli : coding == "gzip" ? f->gzip : f->identity;
+    const bool asIs = coding.empty() || body.empty();
+    const std::string etag = asIs ? f->etag : f->etag.substr(0, f->etag.size() - 1) + "-" + coding + "\"";
+    res.set_header("ETag", etag);
+    res.set_header("Vary", "Accept-Encoding");
+    // Names carry no version, so each visit asks again; an unchanged file costs a 304 and no body.
+    res.set_header("Cache-Control", "no-cache");
+    if (req.get_header_value("If-None-Match") == etag) {
+        res.status = 304;
+        return;
+    }
+    if (!asIs) {
+        res.set_header("Content-Encoding", coding);
+        // The library compresses text it sends when the client accepts it, whatever the answer
+        // says already; the form made at start must go as it is. The request object is the
+        // library's own, not a constant one.
+        const_cast<Request&>(req).headers.erase("Accept-Encoding");
+    }
+    res.status = 200;
+    res.set_content(asIs ? f->identity : body, f->type.c_str());
 }
 
 bool Service::Bind(std::string& error) {
+    if (!_options.webDir.empty() && !_web.Load(_options.webDir, error)) return false;
     _http = std::make_unique<httplib::Server>();
     const int threads = std::max(1, _options.threads);
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -415,6 +453,9 @@ bool Service::Bind(std::string& error) {
     _http->set_write_timeout(_options.writeTimeoutS, 0);
     _http->set_keep_alive_timeout(_options.readTimeoutS);
     _http->set_keep_alive_max_count(100);
+    // An answer's head and body go out in separate writes: without this the second waits for
+    // the client's delayed acknowledgement, some 40 ms on every kept-alive request.
+    _http->set_tcp_nodelay(true);
     // The library listens with a backlog of 5: a burst of clients connecting at once would have
     // their handshakes dropped and retried a second later. The socket is listened on again with
     // room for them once bound.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "server/RateLimiter.h"
+#include "server/StaticFiles.h"
 #include "server/Store.h"
 #include "server/VerifierPool.h"
 
@@ -23,7 +24,7 @@ struct ServiceOptions {
     std::string scoreBoard = "leaderboard_score";
     std::string platesBoard = "leaderboard_sushi_eaten";
 
-    int threads = 32;
+    int threads = 128;  // a kept-alive connection holds one while it lasts
     int readTimeoutS = 5;   // a client that sends nothing for this long is dropped
     int writeTimeoutS = 5;  // and one that reads nothing
     size_t maxBodyBytes = 1024 * 1024;
@@ -38,6 +39,8 @@ struct ServiceOptions {
     double scoreCost = 5;
 
     VerifierPool::Options verify;
+    // The built browser page to serve beside the API (--web); empty: none.
+    std::string webDir;
     // Seconds since 1970; tests move it.
     std::function<int64_t()> now;
 };
@@ -61,6 +64,7 @@ class Service {
   private:
     struct Caller;
     void Routes();
+    void ServePage(const httplib::Request& req, httplib::Response& res);
     bool Authorize(const httplib::Request& req, httplib::Response& res, Caller& caller);
     bool Limit(RateLimiter& limiter, const std::string& key, httplib::Response& res, double cost = 1);
     void ReadAccount(const Caller& caller, httplib::Response& res);
@@ -77,6 +81,7 @@ class Service {
     std::unique_ptr<Store> _store;
     std::unique_ptr<VerifierPool> _verifier;
     std::unique_ptr<httplib::Server> _http;
+    StaticFiles _web;
     RateLimiter _byAddress;
     RateLimiter _byAccount;
     RateLimiter _signups;

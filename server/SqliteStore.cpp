@@ -225,6 +225,7 @@ bool SqliteStore::Healthy() {
 }
 
 StoreResult SqliteStore::CreateAccount(const Account& account, const std::string& tokenDigest, int64_t now) {
+    std::lock_guard oneWriter(_writer);
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(),
@@ -244,6 +245,7 @@ StoreResult SqliteStore::FindAccount(const std::string& tokenDigest, Account& ou
 }
 
 StoreResult SqliteStore::Rename(const std::string& account, const std::string& name) {
+    std::lock_guard oneWriter(_writer);
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Query q(db.get(), "UPDATE accounts SET name = ?2 WHERE id = ?1");
@@ -262,6 +264,7 @@ StoreResult SqliteStore::ReadSave(const std::string& account, const std::string&
 
 StoreResult SqliteStore::WriteSave(const std::string& account, const std::string& name, int64_t base,
                                    const std::string& data, int maxSaves, SaveRecord& current, int64_t now) {
+    std::lock_guard oneWriter(_writer);
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Tx tx(db.get());
@@ -296,6 +299,7 @@ StoreResult SqliteStore::ReplayKnown(const std::string& replayDigest, bool& know
 }
 
 StoreResult SqliteStore::RecordGame(const GameRecord& game) {
+    std::lock_guard oneWriter(_writer);
     Lease db(_pool);
     if (!db.get()) return StoreResult::Failed;
     Tx tx(db.get());

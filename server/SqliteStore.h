@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class SqliteStore final : public Store {
 
     std::string _path;
     ConnectionPool<sqlite3> _pool;
+    // One writer at a time in this process: the file's lock would make the others sleep and
+    // poll for it (its busy handler), which is slow and unfair under load. Other processes on
+    // the same file still meet the file's lock.
+    std::mutex _writer;
     int _schema = 0;
 };
 

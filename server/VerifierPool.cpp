@@ -68,8 +68,21 @@ bool VerifierPool::Spawn(Child& child) {
     std::vector<char*> argv;
     for (const std::string& a : _options.command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The child starts with no signal blocked and the default for the ones the server handles
+    // its own way (its stop signals go to one thread, broken pipes are ignored).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int sig : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -101,6 +114,7 @@ void VerifierPool::Kill(Child& child) {
 void VerifierPool::Work() {
     Child child;
     std::string answer;
+    Spawn(child);  // ready before the first replay comes (a failure is tried again then)
     for (;;) {
         std::shared_ptr<Job> job;
         {

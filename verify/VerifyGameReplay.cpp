@@ -1,6 +1,8 @@
 #include "verify/VerifyGameReplay.h"
 
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "content/Build.h"
@@ -234,6 +236,9 @@ void SetAssetRoots(std::vector<std::string> roots) {
 }
 
 Outcome VerifyGameReplay(std::string_view replayText) {
+    // The engine's world is the process's own: a second caller waits rather than sharing it.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     game::GameReplayData r;
     Outcome o;
     if (!game::ReadGameReplay(replayText, r, o.reason)) return o;
@@ -244,7 +249,13 @@ Outcome VerifyGameReplay(std::string_view replayText) {
     // The run's own switches come back afterwards: a caller in a game process keeps its own.
     const auto adsMode = platform::LocalRewardedVideo::mode();
     const bool offline = !eng::Application::internetReachable();
-    o = Play(r);
+    try {
+        o = Play(r);
+    } catch (const std::exception& e) {
+        // Not expected of the game; the caller hears a refusal, and the next call starts clean.
+        o = Outcome{};
+        o.reason = std::string("the game failed while playing the replay: ") + e.what();
+    }
     StopWorld();
     platform::LocalRewardedVideo::SetMode(adsMode);
     eng::Application::SetOffline(offline);

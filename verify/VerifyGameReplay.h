@@ -14,7 +14,8 @@ struct Outcome {
 };
 
 // Plays the replay headless with the game's own code and reads the bill it shows. Callable many
-// times in one process (each call starts from a clean world), one call at a time per process.
+// times in one process (each call starts from a clean world), one call at a time per process (a
+// second thread's call waits for the first).
 // Never crashes or hangs on hostile text: bounded sizes, typed reading, steps bounded as the live
 // game bounds them, a frame cap (game::kMaxGameFrames). A replay whose claimed result differs
 // from the bill the game shows is refused ("the claimed result differs ...").

@@ -600,19 +600,23 @@ bool AppRunner::Frame() {
     }
 #ifndef __EMSCRIPTEN__
     // The browser paces its frame callbacks to the display itself.
-    if (p.sdl) {
-        // Never faster than the display shows: without vsync (or where it is not kept, as on a
-        // virtual display) the rest of the display's frame is slept away.
-        const double period = 1.0 / p.render.refreshRate();
-        const double spent = std::chrono::duration<double>(Clock::now() - last).count();
-        if (spent < period - 0.0005) {
-            const auto wake =
-                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
-            while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
-        }
-    }
+    if (p.sdl) SleepRestOfDisplayFrame();
 #endif
     return true;
+}
+
+void AppRunner::SleepRestOfDisplayFrame() {
+    using Clock = std::chrono::steady_clock;
+    Parts& p = *_parts;
+    // Never faster than the display shows: without vsync (or where it is not kept, as on a
+    // virtual display) the rest of the display's frame is slept away.
+    const double period = 1.0 / p.render.refreshRate();
+    const double spent = std::chrono::duration<double>(Clock::now() - p.last).count();
+    if (spent < period - 0.0005) {
+        const auto wake =
+            p.last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+        while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
+    }
 }
 
 }  // namespace eng

@@ -58,6 +58,8 @@ class AppRunner {
     bool OpenRecorder(const AppConfig& config, uint64_t seed);
     // One turn of the frame loop; false once the run is over.
     bool Frame();
+    // In a window: waits out what is left of the display's frame.
+    void SleepRestOfDisplayFrame();
     // Saves and closes down after the last frame; the run's exit code.
     int Finish();
     void PumpReplayWindow();

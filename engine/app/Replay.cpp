@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -82,9 +81,7 @@ bool PrefAllowed(const std::string& key, const PlayerPrefs::Value& v, PlayerPref
     if (const int* i = std::get_if<int>(&v)) {
         text = std::to_string(*i);
     } else if (const float* f = std::get_if<float>(&v)) {
-        char buf[32];
-        text = ShortestFloat(buf, *f);
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        AppendFloatText(text, *f);
     } else {
         text = std::get<std::string>(v);
     }

@@ -55,7 +55,7 @@ DrawContext DrawContext::OfMainCamera() {
 
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               SDL_Texture* texture, const SDL_Rect* src, Color color) {
-    if (!ctx.renderer || color.a <= 0.002f) return;
+    if (!ctx.renderer || ctx.prepareOnly || color.a <= 0.002f) return;
     if (!InView(ctx, frame, x0, y0, x1, y1)) return;
     const SDL_Color c = ToColor(color);
     if (texture) ++Dev().quadCount;
@@ -125,7 +125,7 @@ void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y
 
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,
               const SpriteTexture& t, Color color) {
-    if (!t.texture) return;
+    if (!t.texture || ctx.prepareOnly) return;
     if (!ctx.renderer || color.a <= 0.002f || !AxisAligned(frame)) {
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         DrawQuad(ctx, frame, x0, y0, x1, y1, t.texture, nullptr, color);

@@ -31,6 +31,7 @@ bool LineRenderer::drawVisible() const {
 }
 
 void LineRenderer::DrawWorld(const DrawContext& ctx) {
+    if (ctx.prepareOnly) return;
     const Vec2 a = ctx.WorldToPixel(worldStart());
     const Vec2 b = ctx.WorldToPixel(worldEnd());
     const Vec2 dir = (b - a).Normalized();

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -43,6 +45,33 @@ struct DrawContext {
     PixelFrame FrameOf(const Transform& t) const;
     // The main camera's view on the open renderer.
     static DrawContext OfMainCamera();
+};
+
+// A frame's share of rasterising a scene ahead: the things met are counted in a fixed order, those
+// done in earlier frames are passed over, and once the frame's time is spent the rest wait for the
+// next frame.
+struct PrepareBudget {
+    using Clock = std::chrono::steady_clock;
+    size_t done = 0;  // things prepared in earlier frames and this one
+    size_t met = 0;   // things met this frame
+    bool spent = false;
+    Clock::time_point deadline;
+
+    void StartFrame(std::chrono::microseconds share) {
+        met = 0;
+        spent = false;
+        deadline = Clock::now() + share;
+    }
+    // Whether to prepare the next thing now.
+    bool Take() {
+        if (met++ < done) return false;
+        if (spent || Clock::now() > deadline) {
+            spent = true;
+            return false;
+        }
+        ++done;
+        return true;
+    }
 };
 
 // A sprite's texture at one raster scale, in the renderer's own pixel format.
@@ -110,8 +139,9 @@ class RenderDevice {
     // The bytes of pixels freed.
     static size_t DropSpritesUnusedThisEpoch();
     static size_t spriteTextureCount();
-    static uint64_t rasterCount();  // sprites rasterised since start (re-rasterising shows here)
-    static uint64_t quadCount();    // textured quads (sprites, texts) handed to the renderer since start
+    static size_t spriteTextureBytes();  // pixels of the sprite rasters held
+    static uint64_t rasterCount();       // sprites rasterised since start (re-rasterising shows here)
+    static uint64_t quadCount();         // textured quads (sprites, texts) handed to the renderer since start
     // An ARGB8888 surface made into a texture of the renderer (the surface is freed); blended,
     // smoothly scaled. Null on failure.
     static SDL_Texture* MakeTexture(SDL_Surface* surface);

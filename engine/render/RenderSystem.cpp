@@ -44,6 +44,8 @@ bool OnSoftwareOpenGl(SDL_Renderer* r) {
 // context exists keeps its libraries (tens of MiB resident) out of the process altogether.
 // A new scene has this many frames to ask for the sprites it shares with the last one.
 constexpr int kSceneSpriteFrames = 30;
+// The time a frame gives to rasterising the scene ahead.
+constexpr std::chrono::microseconds kPrepareShare{3000};
 
 bool NoGpuDevice() {
 #if defined(__linux__)
@@ -216,12 +218,33 @@ void RenderSystem::Render() {
 
 void RenderSystem::AfterSceneLoad() {
     RenderDevice::BeginUseEpoch();
+    // The frame after the load starts the scene's objects, which build what they park.
+    _prepareIn = 1;
+    _preparing = false;
     _dropUnusedAt = _framesDrawn + kSceneSpriteFrames;
+}
+
+void RenderSystem::PrepareScene() {
+    PrepareBudget& budget = _prepare;
+    budget.StartFrame(kPrepareShare);
+    DrawContext ctx = DrawContext::OfMainCamera();
+    ctx.prepareOnly = true;
+    WorldDrawable::PrepareAll(ctx, budget);
+    for (IScreenPass* p : Passes()) p->PrepareScreen(ctx, budget);
+    if (budget.spent) return;
+    _preparing = false;
+    Log::Debug("%zu things of the scene rasterised ahead; %zu KiB of sprite rasters held", budget.done,
+               RenderDevice::spriteTextureBytes() / 1024);
 }
 
 void RenderSystem::DrawFrame() {
     if (!_renderer) return;
     SyncOutputSize();
+    if (_prepareIn >= 0 && _prepareIn-- == 0) {
+        _preparing = true;
+        _prepare = {};
+    }
+    if (_preparing) PrepareScene();
     DrawContext ctx = DrawContext::OfMainCamera();
 
     // A window drawn in software draws on its surface, which SDL hands out only then.

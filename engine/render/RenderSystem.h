@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderDevice.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,6 +20,8 @@ class IScreenPass {
   public:
     virtual ~IScreenPass() = default;
     virtual void DrawScreen(const DrawContext& ctx) = 0;
+    // Rasterises what it may draw, shown now or not (ctx.prepareOnly), as far as the budget goes.
+    virtual void PrepareScreen(const DrawContext& /*ctx*/, PrepareBudget& /*budget*/) {}
 };
 
 // The drawing back end and its turn in the frame. A window back end (resizable, accelerated
@@ -74,6 +77,10 @@ class RenderSystem : public ISystem {
 
   private:
     bool Attach(SDL_Renderer* r);
+    // Rasterises every sprite and text of the scene at the size it would be drawn now, hidden
+    // ones too (the menus parked for later), so showing them later rasterises nothing: a few
+    // milliseconds' worth a frame until all is done.
+    void PrepareScene();
     void SyncOutputSize();
 
     SDL_Window* _window = nullptr;
@@ -85,7 +92,10 @@ class RenderSystem : public ISystem {
     int _height = 0;
     int _framesDrawn = 0;
     int _framesWithContent = 0;
-    int _dropUnusedAt = -1;  // drawn frames after which the last scene's sprite rasters go
+    int _dropUnusedAt = -1;   // drawn frames after which the last scene's sprite rasters go
+    int _prepareIn = -1;      // drawn frames until the new scene's hidden things are rasterised
+    bool _preparing = false;  // rasterising the scene ahead, a share each frame
+    PrepareBudget _prepare;
     std::vector<WorldDrawable*> _order;
 };
 

@@ -23,23 +23,28 @@ class Crew {
         return crew && crew->_pid == getpid() ? crew : nullptr;
     }
 
-    // Every helper draws bands of `frame` alongside the caller; back when all are done.
+    // The helpers that wake in time draw bands of `frame` alongside the caller; back when the
+    // bands are drawn. Bands are claimed one at a time, so a helper the system is slow to wake
+    // leaves its share to the others, and one that wakes after the caller has drawn the rest
+    // finds the job closed: no flush waits for a thread that has not started.
     void Share(Frame& frame) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _frame = &frame;
-            _busy = _size;
+            _open = true;
+            _busy = 0;
             ++_job;
         }
         _go.notify_all();
         frame.DrawBands();
         std::unique_lock<std::mutex> lock(_mutex);
+        _open = false;
         _done.wait(lock, [this] { return _busy == 0; });
         _frame = nullptr;
     }
 
   private:
-    explicit Crew(int size) : _size(size), _pid(getpid()) {
+    explicit Crew(int size) : _pid(getpid()) {
         for (int i = 0; i < size; ++i) std::thread([this] { Work(); }).detach();
     }
 
@@ -51,6 +56,8 @@ class Crew {
                 std::unique_lock<std::mutex> lock(_mutex);
                 _go.wait(lock, [&] { return _job != seen; });
                 seen = _job;
+                if (!_open) continue;
+                ++_busy;
                 frame = _frame;
             }
             frame->DrawBands();
@@ -59,13 +66,13 @@ class Crew {
         }
     }
 
-    const int _size;
     const pid_t _pid;
     std::mutex _mutex;
     std::condition_variable _go, _done;
     Frame* _frame = nullptr;
     uint64_t _job = 0;
-    int _busy = 0;
+    bool _open = false;  // helpers may still join the job
+    int _busy = 0;       // helpers drawing the job
 };
 
 // Pixels a flush draws before sharing them pays for waking the helpers (a phone-sized frame of
@@ -124,39 +131,9 @@ void Frame::Clear(uint32_t argb) {
     Push(c);
 }
 
-void Frame::Fill(int x, int y, int w, int h, uint32_t argb) {
-    Cmd c{};
-    c.kind = Kind::Fill;
-    c.covers = (argb >> 24) == 0xff;
-    c.argb = argb;
-    c.box[0] = std::max(x, 0);
-    c.box[1] = std::max(y, 0);
-    c.box[2] = std::min(x + w, _canvas.width);
-    c.box[3] = std::min(y + h, _canvas.height);
-    if ((argb >> 24) != 0) Push(c);
-}
-
-void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY) {
-    Cmd c{};
-    c.kind = Kind::Gradient;
-    c.covers = false;
-    c.argb = from;
-    c.argbTo = to;
-    c.fromY = fromY;
-    c.toY = toY;
-    c.box[0] = std::max(x, 0);
-    c.box[1] = std::max(y, 0);
-    c.box[2] = std::min(x + w, _canvas.width);
-    c.box[3] = std::min(y + h, _canvas.height);
-    Push(c);
-}
-
-void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
+Frame::Cmd Frame::Boxed(Kind kind, int x, int y, int w, int h) const {
     Cmd c{};
     c.kind = kind;
-    c.covers = !paint.blend && paint.Plain();
-    c.paint = paint;
-    c.image = src;
     c.x = x;
     c.y = y;
     c.w = w;
@@ -165,6 +142,30 @@ void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const
     c.box[1] = std::max(y, 0);
     c.box[2] = std::min(x + w, _canvas.width);
     c.box[3] = std::min(y + h, _canvas.height);
+    return c;
+}
+
+void Frame::Fill(int x, int y, int w, int h, uint32_t argb) {
+    Cmd c = Boxed(Kind::Fill, x, y, w, h);
+    c.covers = (argb >> 24) == 0xff;
+    c.argb = argb;
+    if ((argb >> 24) != 0) Push(c);
+}
+
+void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, float fromY, float toY) {
+    Cmd c = Boxed(Kind::Gradient, x, y, w, h);
+    c.argb = from;
+    c.argbTo = to;
+    c.fromY = fromY;
+    c.toY = toY;
+    Push(c);
+}
+
+void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
+    Cmd c = Boxed(kind, x, y, w, h);
+    c.covers = !paint.blend && paint.Plain();
+    c.paint = paint;
+    c.image = src;
     Push(c);
 }
 

@@ -72,6 +72,8 @@ class Frame {
         uint32_t cmd;
         Rows rows;
     };
+    // A command over the w x h box at (x, y), clipped to the canvas.
+    Cmd Boxed(Kind kind, int x, int y, int w, int h) const;
     void Push(const Cmd& c);
     // A copy of src drawn at w x h with its top left at (x, y).
     void Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint);

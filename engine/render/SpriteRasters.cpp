@@ -183,6 +183,14 @@ void RenderDevice::BeginUseEpoch() {
     ++Dev().useEpoch;
 }
 
+size_t RenderDevice::spriteTextureBytes() {
+    size_t bytes = 0;
+    for (const auto& [key, c] : Dev().sprites)
+        if (c.texture.texture)
+            bytes += static_cast<size_t>(c.texture.width) * static_cast<size_t>(c.texture.height) * 4;
+    return bytes;
+}
+
 size_t RenderDevice::DropSpritesUnusedThisEpoch() {
     Device& d = Dev();
     FlushSoft();

@@ -57,6 +57,10 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
     Draw(ctx, *sprite);
 }
 
+void SpriteRenderer::PrepareWorld(const DrawContext& ctx) {
+    if (sprite && !IsDestroying()) Draw(ctx, *sprite);
+}
+
 void SpriteRenderer::PrepareRaster(const Sprite& s) const {
     if (!RenderDevice::renderer()) return;
     DrawContext ctx = DrawContext::OfMainCamera();

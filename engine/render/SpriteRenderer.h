@@ -29,6 +29,7 @@ class SpriteRenderer : public Graphic, public WorldDrawable {
     int drawOrder() const override { return sortingOrder; }
     bool drawVisible() const override;
     void DrawWorld(const DrawContext& ctx) override;
+    void PrepareWorld(const DrawContext& ctx) override;
     // Rasterises `s` at the size this renderer would draw it now, so that showing it later (a
     // dish the next level brings) does not rasterise mid-game. Nothing without a renderer.
     void PrepareRaster(const Sprite& s) const;

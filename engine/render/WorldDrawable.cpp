@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SlotList.h"
+#include "engine/render/RenderDevice.h"
 
 namespace eng {
 
@@ -31,6 +32,11 @@ void WorldDrawable::RenumberDrawable() {
 void WorldDrawable::UnregisterDrawable() {
     // The drawing order comes from the sort, not from the list.
     All().Remove(_slot);
+}
+
+void WorldDrawable::PrepareAll(const DrawContext& ctx, PrepareBudget& budget) {
+    for (WorldDrawable* d : All().items())
+        if (budget.Take()) d->PrepareWorld(ctx);
 }
 
 void WorldDrawable::CollectVisible(std::vector<WorldDrawable*>& out) {

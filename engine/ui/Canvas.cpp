@@ -58,6 +58,13 @@ void Canvas::CollectActive(std::vector<Canvas*>& out) {
     });
 }
 
+void Canvas::CollectRoots(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : All().items())
+        if (!c->IsDestroying() && !(c->gameObject()->parent() && Above(c->gameObject()->parent())))
+            out.push_back(c);
+}
+
 Canvas* Canvas::Above(const GameObject* obj) {
     for (const GameObject* g = obj; g; g = g->parent())
         if (Canvas* c = g->GetComponent<Canvas>()) return c;

@@ -34,6 +34,8 @@ class Canvas : public Component {
 
     // The active root canvases in drawing order.
     static void CollectActive(std::vector<Canvas*>& out);
+    // Every root canvas, hidden ones included (a menu parked for later).
+    static void CollectRoots(std::vector<Canvas*>& out);
     // The canvas above (or on) an object; nullptr when it is placed in the world.
     static Canvas* Above(const GameObject* obj);
 

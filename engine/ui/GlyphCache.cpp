@@ -77,6 +77,9 @@ GlyphFace::GlyphFace(int pixelSize) : _pixelSize(pixelSize) {
     _height = TTF_FontHeight(font);
     _lineSkip = TTF_FontLineSkip(font);
     _ok = true;
+    // Scores, prices and countdowns change their digits while they show: all ten are learnt with
+    // the face, not in the frame a new one first shows.
+    Measure("0123456789");
 }
 
 void GlyphFace::Render(char32_t cp, Glyph& g) {
@@ -140,6 +143,9 @@ void GlyphFace::Render(char32_t cp, Glyph& g) {
     SDL_FreeSurface(s);
 }
 
+// Measured, not asked: the renderer shapes with HarfBuzz, which kerns from the font's GPOS table,
+// while TTF_GetFontKerningSizeGlyphs32 reads only the old kern table, which the game's font does
+// not have (it answers 0 for every pair the renderer moves).
 int GlyphFace::Learn(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb) {
     TTF_Font* font = Fonts::Get(_pixelSize);
     if (!font) return 0;

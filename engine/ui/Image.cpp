@@ -25,7 +25,7 @@ void Image::DrawUnboxed(const DrawContext& ctx, const PixelFrame& frame, float b
 
 void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx) {
     const Color c = drawnColor();
-    if (c.a <= 0.0f) return;
+    if (c.a <= 0.0f && !ctx.prepareOnly) return;
     const float fill = fillMethod == FillMethod::Horizontal ? Clamp01(fillAmount) : 1.0f;
     if (fill <= 0.0f) return;
     const Sprite* s = drawnSprite();

@@ -367,22 +367,9 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
         return true;
     }
 
-    int size = px;
-    GlyphFace* face = Glyphs::Face(size);
-    bool wordSplit = false;
     int w = 0, h = 0;
-    bool laidOut = face && LayOut(*face, text, wrapPx, c.lines, wordSplit, w, h);
-    const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
-    const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
-    // A word wider than the box is drawn smaller rather than cut, whether or not the text
-    // shrinks to fit otherwise.
-    while (laidOut && size > minSize &&
-           (wordSplit || (shrinkToFit && ((boxW > 0 && w > boxW) || (fitPx > 0 && h > fitPx))))) {
-        size = std::max(minSize, static_cast<int>(size * kShrinkStep));
-        face = Glyphs::Face(size);
-        laidOut = face && LayOut(*face, text, wrapPx, c.lines, wordSplit, w, h);
-    }
-    if (!laidOut) {
+    GlyphFace* face = LayOutToFit(px, wrapPx, fitPx, box, pxPerUnit, w, h);
+    if (!face) {
         ReturnTexture(own, ownW, ownH, renderer);
         return false;
     }
@@ -392,8 +379,35 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     uint8_t* coverage = Scratch(coverageBuffer, static_cast<size_t>(w) * h);
     Compose(*face, c.lines, align, coverage, w, h);
     if (outlined) c.pad = static_cast<int>(std::ceil(outlinePx));
-    const int W = w + 2 * c.pad, H = h + 2 * c.pad;
+    if (!WriteTexture(coverage, outlined, outlinePx, own, ownW, ownH)) return false;
+    if (shareRenders) Share(c);
+    return true;
+}
 
+GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h) {
+    int size = px;
+    GlyphFace* face = Glyphs::Face(size);
+    bool wordSplit = false;
+    bool laidOut = face && LayOut(*face, text, wrapPx, _cache.lines, wordSplit, w, h);
+    const int boxW = shrinkToFit && box.x > 0.0f ? static_cast<int>(box.x * pxPerUnit) : 0;
+    const int minSize = std::max(1, static_cast<int>(px * kMinShrink));
+    // A word wider than the box is drawn smaller rather than cut, whether or not the text
+    // shrinks to fit otherwise.
+    while (laidOut && size > minSize &&
+           (wordSplit || (shrinkToFit && ((boxW > 0 && w > boxW) || (fitPx > 0 && h > fitPx))))) {
+        size = std::max(minSize, static_cast<int>(size * kShrinkStep));
+        face = Glyphs::Face(size);
+        laidOut = face && LayOut(*face, text, wrapPx, _cache.lines, wordSplit, w, h);
+    }
+    return laidOut ? face : nullptr;
+}
+
+bool Text::WriteTexture(const uint8_t* coverage, bool outlined, float outlinePx, SDL_Texture* own, int ownW,
+                        int ownH) {
+    Cache& c = _cache;
+    const uint32_t renderer = c.renderer;
+    const int w = c.width, h = c.height;
+    const int W = w + 2 * c.pad, H = h + 2 * c.pad;
     int tw = ownW, th = ownH;
     SDL_Texture* t = own;
     if (!t || tw < W || th < H) {
@@ -433,7 +447,6 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     c.texture = t;
     c.textureWidth = tw;
     c.textureHeight = th;
-    if (shareRenders) Share(c);
     return true;
 }
 
@@ -447,11 +460,11 @@ void Text::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2
 
 void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2 hi, float basePx,
                 bool boxed) {
-    if (color.a <= 0.0f) return;
+    if (color.a <= 0.0f && !ctx.prepareOnly) return;
     PixelFrame frame = frameIn;
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
-    if (!Prepare(k, boxed ? hi - lo : Vec2{})) return;
+    if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {
         hi = size * 0.5f;

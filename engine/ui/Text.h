@@ -8,6 +8,8 @@ struct SDL_Texture;
 
 namespace eng {
 
+class GlyphFace;
+
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,
@@ -66,6 +68,11 @@ class Text : public UIGraphic {
     // Renders the texture for `pxPerUnit` output pixels per reference pixel, unless the one
     // kept is still right. False when there is nothing to draw.
     bool Prepare(float pxPerUnit, Vec2 box);
+    // Prepare's steps: the lines at the largest size (from the asked one down) that fits, into
+    // the cache, with their size; then the cache's texture from the glyphs' coverage.
+    GlyphFace* LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h);
+    bool WriteTexture(const uint8_t* coverage, bool outlined, float outlinePx, SDL_Texture* own, int ownW,
+                      int ownH);
     void Release();
     // boxed: laid out in [lo, hi]; otherwise one block (no wrapping) centred on the origin.
     void Draw(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec2 hi, float basePx, bool boxed);

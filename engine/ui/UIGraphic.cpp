@@ -28,6 +28,10 @@ void UIGraphic::DrawWorld(const DrawContext& ctx) {
     }
 }
 
+void UIGraphic::PrepareWorld(const DrawContext& ctx) {
+    if (placedInWorld() && !IsDestroying()) DrawWorld(ctx);
+}
+
 PixelFrame CanvasToPixels(const UINode& n, float s, int outputHeight) {
     return {{n.origin.x * s, outputHeight - n.origin.y * s},
             {n.ax.x * s, -n.ax.y * s},

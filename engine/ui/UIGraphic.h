@@ -28,6 +28,7 @@ class UIGraphic : public Graphic, public WorldDrawable {
     int drawOrder() const override { return sortingOrder; }
     bool drawVisible() const override;
     void DrawWorld(const DrawContext& ctx) override;
+    void PrepareWorld(const DrawContext& ctx) override;
 
   protected:
     // Placed in the world without a RectTransform: drawn at its natural size around its origin.

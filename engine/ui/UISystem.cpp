@@ -220,6 +220,25 @@ void UISystem::DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& n
     }
 }
 
+void UISystem::PrepareFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale,
+                           PrepareBudget& budget) {
+    if (obj->IsDestroying() || budget.spent) return;
+    const PixelFrame frame = CanvasToPixels(node, scale, ctx.height);
+    for (size_t i = 0; i < obj->componentCount(); ++i)
+        if (auto* g = dynamic_cast<UIGraphic*>(obj->GetComponentAt(i)))
+            if (budget.Take()) g->DrawIn(ctx, frame, node.rectMin, node.rectMax, scale);
+    for (size_t i = 0; i < obj->childCount(); ++i) {
+        GameObject* ch = obj->GetChild(i);
+        PrepareFrom(ctx, ch, node.Child(LayoutOf(ch), ch->transform()), scale, budget);
+    }
+}
+
+void UISystem::PrepareScreen(const DrawContext& ctx, PrepareBudget& budget) {
+    Canvas::CollectRoots(_canvases);
+    for (Canvas* c : _canvases) PrepareFrom(ctx, c->gameObject(), c->rootNode(), c->scaleFactor(), budget);
+    _canvases.clear();
+}
+
 void UISystem::DrawScreen(const DrawContext& ctx) {
     Canvas::CollectActive(_canvases);
     for (Canvas* c : _canvases) DrawFrom(ctx, c->gameObject(), c->rootNode(), c->scaleFactor());

@@ -29,6 +29,7 @@ class UISystem : public ISystem, public IScreenPass {
     PhaseSet phases() const override { return PhaseBit(Phase::RouteTouches); }
     void Run(Phase) override { RouteTouches(); }
     void DrawScreen(const DrawContext& ctx) override;
+    void PrepareScreen(const DrawContext& ctx, PrepareBudget& budget) override;
 
     // Gives each touch that begins on a widget to the topmost one (claiming its finger), tracks
     // held buttons and dragged sliders, fires clicks on release, then rebuilds the game's touches.
@@ -62,6 +63,9 @@ class UISystem : public ISystem, public IScreenPass {
     void CollectTargets();
     void CollectFrom(GameObject* obj, const UINode& node, float scale);
     void DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale);
+    // As DrawFrom, hidden objects and components included, changing nothing.
+    void PrepareFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale,
+                     PrepareBudget& budget);
     const Target* TopmostAt(Vec2 screen) const;
     const Target* FindTarget(const Component* c) const;
     static void DragSlider(Slider& s, const UINode& node, Vec2 canvasPoint);

@@ -26,6 +26,7 @@
 #include "game/modes/BillView.h"
 #include "game/modes/ContinueView.h"
 #include "game/modes/DialogManager.h"
+#include "game/modes/FrenzyGameMode.h"
 #include "game/modes/NormalGameMode.h"
 #include "game/modes/TeaCup.h"
 #include "game/modes/TutorialGameMode.h"
@@ -210,6 +211,10 @@ bool AutoPlayer::PlayGood(bool greedy) {
     }
     for (const eng::Ref<Sushi>* spot : {&gm->centerDish(), &gm->leftDish(), &gm->rightDish()})
         if (HandlePlate(spot->Get(), greedy)) return true;
+    // The frenzy's table plates: the chef serves the next as soon as one is eaten.
+    if (eng::Animator* flow = gm->flow())
+        if (auto* frenzy = flow->GetBehaviour<FrenzyGameMode>(); frenzy && gm->InFlowState("FrenzyGameMode"))
+            if (HandlePlate(frenzy->_tableSushi.Get(), greedy)) return true;
     return false;
 }
 

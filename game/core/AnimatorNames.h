@@ -37,6 +37,8 @@ inline constexpr char DrinkRefill[] = "DrinkRefill";
 inline constexpr char Enter[] = "Enter";
 inline constexpr char enterFrenzy[] = "enterFrenzy";
 inline constexpr char EnterFromMain[] = "EnterFromMain";
+// Set on a speech box that takes the place of one still leaving: it changes its words in place.
+inline constexpr char inPlace[] = "inPlace";
 inline constexpr char enterTutorialMode[] = "enterTutorialMode";
 inline constexpr char Exit[] = "Exit";
 inline constexpr char fade[] = "fade";
@@ -99,14 +101,17 @@ inline constexpr char Right[] = "Right";
 inline constexpr char Rise[] = "Rise";
 inline constexpr char Rising[] = "Rising";
 inline constexpr char Run[] = "Run";
+inline constexpr char Show[] = "Show";
 inline constexpr char Shown[] = "Shown";
 inline constexpr char Slide[] = "Slide";
 inline constexpr char Stay[] = "Stay";
 inline constexpr char Still[] = "Still";
+inline constexpr char Swap[] = "Swap";
 inline constexpr char SwipeFingerTutorial[] = "SwipeFingerTutorial";
 inline constexpr char Table[] = "Table";
 inline constexpr char TappingTutorial[] = "TappingTutorial";
 inline constexpr char TutorialGameMode[] = "TutorialGameMode";
+inline constexpr char Turn[] = "Turn";
 inline constexpr char Up[] = "Up";
 }  // namespace states
 

@@ -50,6 +50,8 @@ inline constexpr EventOf<Sushi*> FlyingSushiDestroy{"FlyingSushiDestroy"};
 inline constexpr EventOf<void> FlyingSushiMode{"FlyingSushiMode"};
 inline constexpr EventOf<void> FrenzyMode{"FrenzyMode"};
 inline constexpr EventOf<void> GameOver{"GameOver"};
+// The hunger bar is nearly empty: raised with each pulse of its warning.
+inline constexpr EventOf<void> HungerLow{"HungerLow"};
 inline constexpr EventOf<void> LevelIncremented{"LevelIncremented"};
 inline constexpr EventOf<void> LivesExhausted{"LivesExhausted"};
 inline constexpr EventOf<void> LockPaffe{"LockPaffe"};
@@ -74,14 +76,15 @@ inline constexpr EventOf<void> UnlockPaffe{"UnlockPaffe"};
 inline constexpr EventOf<void> WoodenTableSpawned{"WoodenTableSpawned"};
 
 // All of them, for making their channels ahead.
-inline constexpr std::array<EventName, 35> kAll{
-    BarExpired,      ButtonPressed, ContinueDown,      ContinueMenu,     ConveyorBeltMoved,
-    DialogPressed,   DoorOpen,      DrinkTea,          FadeOutFinished,  FlyingSushiDestroy,
-    FlyingSushiMode, FrenzyMode,    GameOver,          LevelIncremented, LivesExhausted,
-    LockPaffe,       NormalMode,    OptionsDown,       OptionsUp,        PaffeSpawned,
-    PaffeTapped,     Resume,        RewardVideoClosed, RewardVideoSeen,  SpawnSushiRequest,
-    StackFull,       SushiSpawned,  SushiSwiped,       SushiTapped,      TeaDrank,
-    TeaTapped,       ToggleBelt,    TutorialMode,      UnlockPaffe,      WoodenTableSpawned};
+inline constexpr std::array<EventName, 36> kAll{
+    BarExpired,        ButtonPressed, ContinueDown, ContinueMenu,      ConveyorBeltMoved,
+    DialogPressed,     DoorOpen,      DrinkTea,     FadeOutFinished,   FlyingSushiDestroy,
+    FlyingSushiMode,   FrenzyMode,    GameOver,     HungerLow,         LevelIncremented,
+    LivesExhausted,    LockPaffe,     NormalMode,   OptionsDown,       OptionsUp,
+    PaffeSpawned,      PaffeTapped,   Resume,       RewardVideoClosed, RewardVideoSeen,
+    SpawnSushiRequest, StackFull,     SushiSpawned, SushiSwiped,       SushiTapped,
+    TeaDrank,          TeaTapped,     ToggleBelt,   TutorialMode,      UnlockPaffe,
+    WoodenTableSpawned};
 
 // Heard, but nobody raises it yet.
 inline constexpr std::array<EventName, 0> kAwaitingRaiser{};

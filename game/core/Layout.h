@@ -15,6 +15,7 @@ constexpr eng::Vec2 kTableSpot{0.0f, 0.62f};
 constexpr eng::Vec2 kTableRest{0.0f, 0.55f};
 constexpr float kBeltY = -0.9f;
 constexpr eng::Vec2 kLevelUpBanner{0.0f, -2.1f};  // on the floor between the belt and the stacks
+constexpr eng::Vec2 kFrenzyCallout{0.0f, -3.3f};  // under it: a frenzy may come with a level
 constexpr eng::Vec2 kTeaCup{2.15f, 1.6f};
 // The tea request: its centre and its box (at the breath's full size it still misses the chef).
 constexpr eng::Vec2 kDrinkText{1.86f, 2.55f};
@@ -38,8 +39,9 @@ constexpr int kDishStack = 70;    // the lowest used dish; each one above draws 
 constexpr int kFlyingPlate = 90;  // a thrown or falling plate passes in front of everything
 constexpr int kFlyingPiece = 91;
 constexpr int kEffects = 95;
-constexpr int kSpeechBox = 110;  // the chef's speech box and its text above it
-constexpr int kPopUp = 115;      // price pop-ups and banners read over everything in the world
+constexpr int kPopUp = 115;         // price pop-ups and banners read over everything in the world
+constexpr int kSpeechBox = 120;     // the chef's speech box and its text above it, over any pop-up
+constexpr int kDrinkRequest = 125;  // the tea request, over the speech box that tells about it
 }  // namespace layout
 
 }  // namespace game

@@ -31,10 +31,12 @@ inline const SettingKey<int> kIsFirstTime{"IsFirstTime"};
 inline const SettingKey<std::string> kSavedGame{"SavedGame"};
 // Score reports that failed, kept for a retry (PlayConsoleManager).
 inline const SettingKey<std::string> kPendingScoreReports{"PendingScoreReports"};
+// 1: no camera shake, calmer spinning and pop-ups.
+inline const SettingKey<int> kReducedMotion{"reducedMotion"};
 
 // Every key, so the store learns each one's type (a value typed by hand keeps it).
 inline const auto kAll = std::tie(kLanguage, kVibration, kVolumeSFX, kVolumeOST, kTutorialDone, kIsFirstTime,
-                                  kSavedGame, kPendingScoreReports);
+                                  kSavedGame, kPendingScoreReports, kReducedMotion);
 
 inline int Get(const SettingKey<int>& key, int fallback = 0) {
     return eng::PlayerPrefs::GetInt(key.name(), fallback);

@@ -18,6 +18,8 @@ inline const eng::TemplateKey kDeadlySkull{"Prefabs/DeadlySkull"};
 inline const eng::TemplateKey kDiaologueBoxer{"Prefabs/DiaologueBoxer"};
 inline const eng::TemplateKey kDrinkText{"Prefabs/DrinkText"};
 inline const eng::TemplateKey kFingerTutorial{"Prefabs/FingerTutorial"};
+inline const eng::TemplateKey kFlyingHalo{"Prefabs/FlyingHalo"};
+inline const eng::TemplateKey kFrenzyCallout{"Prefabs/FrenzyCallout"};
 inline const eng::TemplateKey kGlobalScore{"Prefabs/GlobalScore"};
 inline const eng::TemplateKey kLevelUpBanner{"Prefabs/LevelUpBanner"};
 inline const eng::TemplateKey kMenuFader{"Prefabs/MenuFader"};
@@ -31,35 +33,19 @@ inline const eng::TemplateKey kSushi{"Prefabs/Sushi"};
 inline const eng::TemplateKey kSushiPriceText{"Prefabs/SushiPriceText"};
 inline const eng::TemplateKey kTimeRunningOut{"Prefabs/TimeRunningOut"};
 inline const eng::TemplateKey kTutorialFader{"Prefabs/TutorialFader"};
+inline const eng::TemplateKey kTutorialSkip{"Prefabs/TutorialSkip"};
 inline const eng::TemplateKey kUsedDish{"Prefabs/UsedDish"};
 inline const eng::TemplateKey kWasabiSmokeParticles{"Prefabs/WasabiSmokeParticles"};
 inline const eng::TemplateKey kWasabiStun{"Prefabs/WasabiStun"};
 inline const eng::TemplateKey kWoodenTable{"Prefabs/WoodenTable"};
 
-inline const std::array<const eng::TemplateKey*, 24> kAll{&kAudioPlayer,
-                                                          &kBill,
-                                                          &kContinue,
-                                                          &kDeadlySkull,
-                                                          &kDiaologueBoxer,
-                                                          &kDrinkText,
-                                                          &kFingerTutorial,
-                                                          &kGlobalScore,
-                                                          &kLevelUpBanner,
-                                                          &kMenuFader,
-                                                          &kOptionsTile,
-                                                          &kPaffe,
-                                                          &kParticleSushiEaten,
-                                                          &kPauseButton,
-                                                          &kPauseTile,
-                                                          &kSceneFader,
-                                                          &kSushi,
-                                                          &kSushiPriceText,
-                                                          &kTimeRunningOut,
-                                                          &kTutorialFader,
-                                                          &kUsedDish,
-                                                          &kWasabiSmokeParticles,
-                                                          &kWasabiStun,
-                                                          &kWoodenTable};
+inline const std::array<const eng::TemplateKey*, 27> kAll{
+    &kAudioPlayer,    &kBill,           &kContinue,     &kDeadlySkull,   &kDiaologueBoxer,
+    &kDrinkText,      &kFingerTutorial, &kFlyingHalo,   &kFrenzyCallout, &kGlobalScore,
+    &kLevelUpBanner,  &kMenuFader,      &kOptionsTile,  &kPaffe,         &kParticleSushiEaten,
+    &kPauseButton,    &kPauseTile,      &kSceneFader,   &kSushi,         &kSushiPriceText,
+    &kTimeRunningOut, &kTutorialFader,  &kTutorialSkip, &kUsedDish,      &kWasabiSmokeParticles,
+    &kWasabiStun,     &kWoodenTable};
 
 }  // namespace templates
 

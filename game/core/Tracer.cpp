@@ -139,6 +139,30 @@ void TraceJson::Int(int64_t v) {
 
 void TraceJson::Num(double v) {
     if (!std::isfinite(v)) return Null();
+    // Most values are whole ten-thousandths under a million: their %.10g is the number with its
+    // four decimals and the trailing zeros dropped, written here without printf.
+    if (std::fabs(v) < 1e6) {
+        const double scaled = v * 1e4;
+        const double whole = std::round(scaled);
+        if (std::fabs(scaled - whole) < 1e-6 && whole != 0.0) {
+            auto k = static_cast<int64_t>(whole);
+            if (k < 0) {
+                _out.push_back('-');
+                k = -k;
+            }
+            Int(k / 10000);
+            int frac = static_cast<int>(k % 10000);
+            if (frac != 0) {
+                char digits[5] = {
+                    '.', static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                    static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+                size_t n = 5;
+                while (digits[n - 1] == '0') --n;
+                _out.append(digits, n);
+            }
+            return;
+        }
+    }
     // The values were rounded already: ten significant digits give them back exactly as meant,
     // without the 0.1 + 0.2 style tails of a shortest round trip.
     // As printf's %.10g (what to_chars gives with that precision, which the browser build's

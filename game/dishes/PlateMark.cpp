@@ -32,7 +32,7 @@ void PlateMark::LateUpdate() {
     if (follow && _captured) gameObject()->transform().SetPosition(piece->transform().position() + _offset);
     const auto* pieceSprite = piece->GetComponent<eng::SpriteRenderer>();
     if (!pieceSprite) return;
-    const int order = pieceSprite->sortingOrder + kAbovePiece;
+    const int order = pieceSprite->sortingOrder + orderOffset;
     for (size_t i = 0; i < gameObject()->childCount(); ++i)
         if (auto* r = gameObject()->GetChild(i)->GetComponent<eng::SpriteRenderer>()) r->sortingOrder = order;
     if (auto* ps = gameObject()->GetComponent<eng::ParticleSystem>()) ps->sortingOrder = order - 1;

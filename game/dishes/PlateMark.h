@@ -11,6 +11,8 @@ namespace game {
 class PlateMark : public eng::Behaviour {
   public:
     static constexpr int kAbovePiece = 2;
+    // Drawing order relative to the piece: above it for the marks, under the plate for a glow.
+    int orderOffset = kAbovePiece;
     bool follow = false;
     void Start() override;
     void LateUpdate() override;

@@ -14,6 +14,7 @@ class PlateView : public eng::Component {
     eng::Ref<eng::GameObject> plate;  // sprite and body
     eng::Ref<eng::GameObject> smoke;  // this serving's wasabi smoke, under the root
     eng::Ref<eng::GameObject> skull;  // this serving's fugu skull, under the piece
+    eng::Ref<eng::GameObject> halo;   // the glow of a plate thrown into the air, under the piece
 
     static PlateView* Of(const eng::GameObject* root) {
         return root ? root->GetComponent<PlateView>() : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/PaffeView.h"
@@ -90,7 +91,7 @@ void PowerUp::SwipeAway(float angle, float velocity) {
         if (!body) continue;
         body->SetGravityScale(1.0f);
         body->AddForce(d * velocity, eng::ForceMode2D::Force);
-        body->AddTorque(torque, eng::ForceMode2D::Impulse);
+        body->AddTorque(motion::Spin(torque), eng::ForceMode2D::Impulse);
     }
     if (auto* c = gameObject()->GetComponent<eng::BoxCollider2D>()) c->SetEnabled(false);
 }

@@ -23,6 +23,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/LabelView.h"
 #include "game/core/Layout.h"
+#include "game/core/Motion.h"
 #include "game/core/MyUtils.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
@@ -176,7 +177,7 @@ void Sushi::SwipeAway(float angle, float velocity) {
         if (!body) continue;
         body->SetGravityScale(1.0f);
         body->AddForce(d * velocity, eng::ForceMode2D::Force);
-        body->AddTorque(torque, eng::ForceMode2D::Impulse);
+        body->AddTorque(motion::Spin(torque), eng::ForceMode2D::Impulse);
     }
     SetTouchAreaEnabled(false);
     if (hasWasabi) StopWasabiSmoke();
@@ -198,8 +199,14 @@ eng::Vec2 Sushi::PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 view
     return at;
 }
 
+eng::Vec2 Sushi::AirLabelPiece(eng::Vec2 piece, int plateNumber) {
+    return {plateNumber % 2 == 0 ? -kAirLabelLane : kAirLabelLane, piece.y};
+}
+
 void Sushi::RenderParticleAndPrice() {
     const eng::Vec2 at = piece()->transform().position();
+    const eng::Vec2 labelFrom =
+        servingSpot == ServingSpot::Air ? AirLabelPiece(at, static_cast<int>(id)) : at;
     if (eng::GameObject* label = EffectPool::Take(templates::kSushiPriceText)) {
         const eng::Camera& cam = eng::Camera::main();
         const eng::Vec2 a = cam.ScreenToWorldPoint({0.0f, 0.0f, 0.0f}).xy();
@@ -208,7 +215,7 @@ void Sushi::RenderParticleAndPrice() {
                                 .xy();
         const eng::Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
         const eng::Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-        label->transform().SetPosition(PriceLabelAt(at, lo, hi));
+        label->transform().SetPosition(PriceLabelAt(labelFrom, lo, hi));
         if (eng::Text* text = LabelView::TextOf(label)) {
             // A wasabi plate costs hunger: a red minus, not the price good food shows.
             static const eng::Color kGood = eng::Color::Hex("#fbf6ec");
@@ -267,6 +274,7 @@ void Sushi::ResetSushi() {
     if (PlateView* v = PlateView::Of(r)) {
         discard(v->smoke);
         discard(v->skull);
+        discard(v->halo);
     }
     eng::Destroy(this);
     SetEnabled(false);

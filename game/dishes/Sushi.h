@@ -76,6 +76,10 @@ class Sushi : public eng::Behaviour, public ITapHandler, public ISwipeHandler {
     static constexpr float kPriceLabelRise = 0.7f;
     static constexpr float kPriceLabelTopMargin = 2.05f;
     static eng::Vec2 PriceLabelAt(eng::Vec2 piece, eng::Vec2 viewMin, eng::Vec2 viewMax);
+    // Plates caught in the air are mostly caught in front of the chef: their prices rise in two
+    // lanes beside him (even plate numbers to the left, odd to the right) rather than piling on him.
+    static constexpr float kAirLabelLane = 1.6f;
+    static eng::Vec2 AirLabelPiece(eng::Vec2 piece, int plateNumber);
     void ResetSushi();
     bool isInvisible() const;
 

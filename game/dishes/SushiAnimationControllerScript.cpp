@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/core/MyUtils.h"
 #include "game/dishes/PlateView.h"
 #include "game/dishes/Sushi.h"
@@ -25,7 +26,7 @@ void SushiAnimationControllerScript::OnAnimationEnd() {
     EventManager::TriggerEvent(events::SushiSpawned, sushi);
     if (sushi->servingSpot == ServingSpot::Air) {
         if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) {
-            body->AddTorque(kAirSpin, eng::ForceMode2D::Impulse);
+            body->AddTorque(motion::Spin(kAirSpin), eng::ForceMode2D::Impulse);
             const float dir = eng::Random::Range(0, 2) == 0 ? -1.0f : 1.0f;
             const float magnitude = static_cast<float>(eng::Random::Range(0, kAirPushMax));
             body->AddForce({dir * magnitude, 0.0f}, eng::ForceMode2D::Force);

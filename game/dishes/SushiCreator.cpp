@@ -15,6 +15,7 @@
 #include "game/dishes/ConveyorBeltSushi.h"
 #include "game/dishes/EffectPool.h"
 #include "game/dishes/FlyingSushi.h"
+#include "game/dishes/PlateMark.h"
 #include "game/dishes/PlateView.h"
 #include "game/dishes/SimpleSushi.h"
 #include "game/dishes/TripleTapHosomaki.h"
@@ -23,6 +24,7 @@ namespace game {
 
 namespace {
 // Templates are looked up by strings built with the program: one first made mid-game would allocate.
+const std::string kDeadlyPiece = "Sprites/Items/DeadlyFugu";
 }  // namespace
 
 SushiCreator::SushiCreator(const SpriteMap* sprites, PlatePool* pool, const eng::Object* lifeHolder)
@@ -110,6 +112,9 @@ void SushiCreator::AddWasabi(Sushi* sushi) {
 
 void SushiCreator::AddDeadliness(Sushi* sushi) {
     sushi->isDeadly = true;
+    // Its own colour as well as the skull, so the deadly one stands out from the edible at a glance.
+    if (auto* r = sushi->piece()->GetComponent<eng::SpriteRenderer>())
+        r->sprite = eng::Sprites::Load(kDeadlyPiece);
     eng::GameObject* root = sushi->root();
     if (eng::GameObject* skull = EffectPool::Take(templates::kDeadlySkull)) {
         skull->SetParent(sushi->piece(), false);
@@ -154,6 +159,14 @@ void FlyingSushiCreator::AttachScript(eng::GameObject* sushiObject, std::string_
 }
 
 void FlyingSushiCreator::Customize(Sushi* sushi) {
+    // A golden glow goes with it, up and back down: a plate in the air
+    // cannot be taken for one on the counter.
+    if (eng::GameObject* halo = EffectPool::Take(templates::kFlyingHalo)) {
+        halo->SetParent(sushi->piece(), false);
+        halo->transform().SetPosition(sushi->piece()->transform().position());
+        if (PlateView* v = PlateView::Of(sushi->root())) v->halo.Reset(halo);
+        if (auto* mark = halo->GetComponent<PlateMark>()) mark->Recapture();
+    }
     sushi->isSwipeEnabled = false;
     sushi->destroyIfInvisible = false;
     PlayEntrance(sushi);

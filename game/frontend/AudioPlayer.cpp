@@ -31,6 +31,13 @@ void AudioPlayer::LoadClips() {
     hakaGround = eng::AudioClip::Load("SFX/HakaGround");
     tutorialOST = eng::AudioClip::Load("OST/Tutorial");
     levelUp = eng::AudioClip::Load("SFX/LevelUp");
+    eatWasabi = eng::AudioClip::Load("SFX/EatWasabi");
+    stackFull = eng::AudioClip::Load("SFX/StackFull");
+    teaReady = eng::AudioClip::Load("SFX/TeaReady");
+    frenzy = eng::AudioClip::Load("SFX/Frenzy");
+    billShown = eng::AudioClip::Load("SFX/Bill");
+    lowHunger = eng::AudioClip::Load("SFX/LowHunger");
+    fuguDeath = eng::AudioClip::Load("SFX/FuguDeath");
 }
 
 void AudioPlayer::Subscribe() {
@@ -43,10 +50,19 @@ void AudioPlayer::Subscribe() {
     EventManager::StartListening(events::LevelIncremented, Listener::Of<&AudioPlayer::OnLevelUp>(this));
     // Raised by the title screen's door when it is swiped open.
     EventManager::StartListening(events::DoorOpen, Listener::Of<&AudioPlayer::OnDoorOpen>(this));
-    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
+    ListenForButtons();
+    EventManager::StartListening(events::StackFull, Listener::Of<&AudioPlayer::OnStackFull>(this));
+    EventManager::StartListening(events::DrinkTea, Listener::Of<&AudioPlayer::OnDrinkTea>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&AudioPlayer::OnFrenzyMode>(this));
+    EventManager::StartListening(events::HungerLow, Listener::Of<&AudioPlayer::OnHungerLow>(this));
+    EventManager::StartListening(events::LivesExhausted, Listener::Of<&AudioPlayer::OnLivesExhausted>(this));
     EventManager::StartListening(events::DialogPressed, Listener::Of<&AudioPlayer::OnDialogPressed>(this));
     EventManager::StartListening(events::GameOver, Listener::Of<&AudioPlayer::OnGameOver>(this));
     _subscribed = true;
+}
+
+void AudioPlayer::ListenForButtons() {
+    EventManager::StartListening(events::ButtonPressed, Listener::Of<&AudioPlayer::OnButtonPressed>(this));
 }
 
 void AudioPlayer::Awake() {
@@ -76,8 +92,12 @@ void AudioPlayer::PlayMusic(eng::AudioClip* clip, bool loop) {
     s->Play();
 }
 
-void AudioPlayer::OnSushiTapped(Sushi*) {
-    PlayEffect(eatSushi, kEatVolume);
+void AudioPlayer::OnSushiTapped(Sushi* sushi) {
+    // Wasabi stings: it sounds as it feels, not like a good bite.
+    if (sushi && sushi->hasWasabi)
+        PlayEffect(eatWasabi, kWasabiVolume);
+    else
+        PlayEffect(eatSushi, kEatVolume);
 }
 
 void AudioPlayer::OnSushiSpawn(Sushi* sushi) {
@@ -115,6 +135,28 @@ void AudioPlayer::OnButtonPressed() {
 }
 void AudioPlayer::OnDialogPressed() {
     PlayEffect(buttonPressed, kButtonVolume);
+}
+
+void AudioPlayer::OnStackFull() {
+    PlayEffect(stackFull, kStackFullVolume);
+}
+void AudioPlayer::OnDrinkTea() {
+    PlayTeaReady();
+}
+void AudioPlayer::PlayTeaReady() {
+    PlayEffect(teaReady, kTeaReadyVolume);
+}
+void AudioPlayer::OnFrenzyMode() {
+    PlayEffect(frenzy, kFrenzyVolume);
+}
+void AudioPlayer::OnHungerLow() {
+    PlayEffect(lowHunger, kLowHungerVolume);
+}
+void AudioPlayer::OnLivesExhausted() {
+    PlayEffect(fuguDeath, kFuguDeathVolume);
+}
+void AudioPlayer::PlayBill() {
+    PlayEffect(billShown, kBillVolume);
 }
 
 void AudioPlayer::OnGameOver() {

@@ -19,7 +19,7 @@ class Sushi;
 // started by direct calls. Subscribes as soon as it is created, so the bus must exist before it.
 class AudioPlayer : public eng::Behaviour {
   public:
-    static constexpr float kMusicVolume = 0.5f;
+    static constexpr float kMusicVolume = 0.35f;
     static constexpr float kEatVolume = 1.0f;
     static constexpr float kPlaceVolume = 1.0f;
     static constexpr float kAirSpawnVolume = 0.15f;
@@ -32,6 +32,13 @@ class AudioPlayer : public eng::Behaviour {
     static constexpr float kLevelUpVolume = 0.6f;
     static constexpr float kButtonVolume = 0.5f;
     static constexpr float kHakaGroundVolume = 1.0f;
+    static constexpr float kWasabiVolume = 1.0f;
+    static constexpr float kStackFullVolume = 0.7f;
+    static constexpr float kTeaReadyVolume = 0.7f;
+    static constexpr float kFrenzyVolume = 0.8f;
+    static constexpr float kBillVolume = 0.8f;
+    static constexpr float kLowHungerVolume = 0.6f;
+    static constexpr float kFuguDeathVolume = 1.0f;
 
     eng::Ref<eng::AudioSource> ost;
     eng::Ref<eng::AudioSource> effects;
@@ -52,6 +59,13 @@ class AudioPlayer : public eng::Behaviour {
     eng::AudioClip* hakaGround = nullptr;
     eng::AudioClip* tutorialOST = nullptr;
     eng::AudioClip* levelUp = nullptr;
+    eng::AudioClip* eatWasabi = nullptr;
+    eng::AudioClip* stackFull = nullptr;
+    eng::AudioClip* teaReady = nullptr;
+    eng::AudioClip* frenzy = nullptr;
+    eng::AudioClip* billShown = nullptr;
+    eng::AudioClip* lowHunger = nullptr;
+    eng::AudioClip* fuguDeath = nullptr;
     bool paused = false;
 
     void Awake() override;
@@ -68,12 +82,23 @@ class AudioPlayer : public eng::Behaviour {
     void OnButtonPressed();
     void OnDialogPressed();
     void OnGameOver();
+    void OnStackFull();
+    void OnDrinkTea();
+    void OnFrenzyMode();
+    void OnHungerLow();
+    void OnLivesExhausted();
 
     void PlayIntro();
     void PlayGameOST();
     void PlayTutorialOST();
     void PlayDeathOST();
     void PlayHakaGround();
+    // The bill's own sound as it comes, on the effects: the music stays stopped.
+    void PlayBill();
+    // The tea is ready (the tutorial's request, which no "DrinkTea" announces).
+    void PlayTeaReady();
+    // The bill clears the bus to freeze the game; its buttons still click.
+    void ListenForButtons();
 
     // The opening track is followed by the main one; true while that switch waits.
     // True while `clip` is the music playing (or held by the pause).

@@ -1,6 +1,9 @@
 #include "game/frontend/MainMenuOptions.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
@@ -12,11 +15,13 @@
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/core/Settings.h"
 #include "game/core/Templates.h"
 #include "game/frontend/OptionsMenuView.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/PauseTileView.h"
+#include "game/frontend/PortaScript.h"
 #include "game/persistence/PlayConsoleManager.h"
 #include "game/persistence/PrefsManager.h"
 
@@ -28,7 +33,8 @@ using View = OptionsMenuView;
 namespace {
 // Caption text ids by button; the statistics button's caption is the leaderboards'.
 constexpr const char* kCaptionIds[View::kSlotCount] = {"tit_op_sfx",   "tit_op_stats",    "tit_op_music",
-                                                       "tit_op_howto", "tit_op_language", "tit_op_vibration"};
+                                                       "tit_op_howto", "tit_op_language", "tit_op_vibration",
+                                                       "tit_op_motion"};
 }  // namespace
 
 void MainMenuOptions::Awake() {
@@ -71,12 +77,37 @@ void MainMenuOptions::SetUpOptionButtons() {
                                          ? "Vibrate_NotPressed"
                                          : "Vibrate_NotPressed_Disabled");
     }
+    ShowSprite(View::kMotion, motion::reduced ? "Motion_NotPressed_Disabled" : "Motion_NotPressed");
     languages.clear();
     for (size_t i = 0; i < std::size(TextTable::kLanguages); ++i)
         languages[TextTable::kLanguages[i]] = TextTable::kStems[i];
     ShowLanguage();
     RefreshCaptions();
+    LoadSocialLinks();
     BindButtons();
+}
+
+bool MainMenuOptions::ParseSocialLinks(const std::string& json) {
+    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object() || !doc.contains("social") || !doc["social"].is_object()) return false;
+    const auto& social = doc["social"];
+    const auto str = [&](const char* key) {
+        return social.contains(key) && social[key].is_string() ? social[key].get<std::string>()
+                                                               : std::string();
+    };
+    const std::string facebook = str("facebook"), twitter = str("twitter"), instagram = str("instagram");
+    if (facebook.empty() || twitter.empty() || instagram.empty()) return false;
+    facebookLink = facebook;
+    twitterLink = twitter;
+    instagramLink = instagram;
+    return true;
+}
+
+void MainMenuOptions::LoadSocialLinks() {
+    std::string text;
+    if (!eng::Assets::ReadText(kServicesAsset, text) || !ParseSocialLinks(text))
+        eng::Log::Warning("no usable \"social\" links in %s; the pages' buttons open nothing",
+                          kServicesAsset);
 }
 
 void MainMenuOptions::BindButtons() {
@@ -90,6 +121,7 @@ void MainMenuOptions::BindButtons() {
     bind(v->button(View::kHowToPlay), [this] { OnHowToPlay(); });
     bind(v->button(View::kLanguage), [this] { changeLanguage(); });
     bind(v->button(View::kVibration), [this] { ToggleVibration(); });
+    bind(v->button(View::kMotion), [this] { ToggleReducedMotion(); });
     bind(v->facebook.Get(), [this] { OnFacebook(); });
     bind(v->twitter.Get(), [this] { OnTwitter(); });
     bind(v->instagram.Get(), [this] { OnInstagram(); });
@@ -140,6 +172,13 @@ void MainMenuOptions::ToggleVibration() {
     settings::Set(settings::kVibration, v == 0 ? 1 : 0);
 }
 
+void MainMenuOptions::ToggleReducedMotion() {
+    EventManager::TriggerEvent(events::ButtonPressed);
+    const bool reduced = !motion::reduced;
+    PrefsManager::SetReducedMotion(reduced);
+    ShowSprite(View::kMotion, reduced ? "Motion_NotPressed_Disabled" : "Motion_NotPressed");
+}
+
 float MainMenuOptions::ToggleMixer(eng::AudioMixer* mixer) {
     float x = 0.0f;
     if (!mixer) return x;
@@ -172,6 +211,8 @@ void MainMenuOptions::OnHowToPlay() {
     settings::Delete(settings::kTutorialDone);
     PrefsManager::tutorialDone = 0;
     PlayerPrefs::Save();
+    // And it starts now: the chef's lessons, as when the door opens.
+    if (PortaScript* door = PortaScript::current) door->StartGame();
 }
 
 void MainMenuOptions::OpenLink(const std::string& url) {

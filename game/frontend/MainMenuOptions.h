@@ -24,10 +24,14 @@ class MainMenuOptions : public eng::Behaviour {
     // Every tile dims the game behind it with one of these.
     static constexpr float kMutedDb = -80.0f;
     static constexpr const char* kButtonSprites = "Sprites/Interface/MenuButtons/";
-    // The maker's pages; supplied with the build, opened only as https links.
-    static inline std::string facebookLink = "https://www.facebook.com/sushicounter.game";
-    static inline std::string twitterLink = "https://twitter.com/sushicountergame";
-    static inline std::string instagramLink = "https://www.instagram.com/sushicounter.game";
+    // The maker's pages: the "social" values of the build's service configuration, opened only
+    // as https links.
+    static constexpr const char* kServicesAsset = "Config/Services";
+    static inline std::string facebookLink;
+    static inline std::string twitterLink;
+    static inline std::string instagramLink;
+    // Takes the three links from the configuration's text; false (links kept) when it has none.
+    static bool ParseSocialLinks(const std::string& json);
 
     bool isMenu = true;
     eng::AudioMixer* sfxMixer = nullptr;
@@ -51,6 +55,8 @@ class MainMenuOptions : public eng::Behaviour {
     void showStats();
     void changeLanguage();
     void ToggleVibration();
+    // Greyed when motion is reduced, as the other toggles are when off.
+    void ToggleReducedMotion();
     void ToggleSFXAudio();
     void ToggleOSTAudio();
     void OnHowToPlay();
@@ -63,6 +69,7 @@ class MainMenuOptions : public eng::Behaviour {
 
   private:
     void SetUpOptionButtons();
+    static void LoadSocialLinks();
     void BindButtons();
     void ShowLanguage();
     void RefreshCaptions();

@@ -17,7 +17,7 @@ namespace game {
 class OptionsMenuView : public eng::Component {
   public:
     // The buttons in the order the menu's settings know them.
-    enum Slot : size_t { kSfx, kStats, kMusic, kHowToPlay, kLanguage, kVibration, kSlotCount };
+    enum Slot : size_t { kSfx, kStats, kMusic, kHowToPlay, kLanguage, kVibration, kMotion, kSlotCount };
 
     std::array<eng::Ref<eng::Button>, kSlotCount> buttons;
     // Each button's caption.

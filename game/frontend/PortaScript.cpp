@@ -104,6 +104,12 @@ void PortaScript::ToggleOptionsMenu() {
         EventManager::TriggerEvent(events::OptionsUp);
 }
 
+void PortaScript::StartGame() {
+    if (_flung) return;
+    _flung = true;
+    TransitionScene();
+}
+
 void PortaScript::TransitionScene() {
     SceneFadeTransition* fader =
         SceneFadeTransition::Create("SampleScene", {1.0f, 1.0f, 1.0f, 1.0f}, kFadeInSpeed, kFadeOutSpeed);

@@ -52,6 +52,8 @@ class PortaScript : public eng::Behaviour, public ISwipeHandler {
 
     void ToggleOptionsMenu();
     void TransitionScene();
+    // Into the game without the door, once (the options' "how to play").
+    void StartGame();
 
     bool flungOpen() const { return _flung; }
 

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ void ScalableCamera::LateUpdate() {
 }
 
 void ScalableCamera::OnWoodenTableSpawned() {
+    if (motion::reduced) return;  // the player asked for a still screen
     if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->Play(states::CameraTrembling);
 }
 

@@ -3,9 +3,11 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/EventManager.h"
 #include "game/core/Layout.h"
+#include "game/core/Motion.h"
 #include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
 
@@ -44,15 +46,22 @@ void DishStack::OnSushiTap(Sushi* s) {
         r->sprite = eaten ? eaten->sprite : nullptr;
         r->sortingOrder = n + layout::kDishStack;
     }
+    const float halfWidth = eng::Camera::main().halfWidth();
     const eng::Vec2 pos =
         n < maxNumDishesPerStack
-            ? eng::Vec2{firstStackInitialPos.x, firstStackInitialPos.y + n * dishInterleavingSpace}
-            : eng::Vec2{secondStackInitialPos.x,
+            ? eng::Vec2{StackX(firstStackInitialPos.x, halfWidth),
+                        firstStackInitialPos.y + n * dishInterleavingSpace}
+            : eng::Vec2{StackX(secondStackInitialPos.x, halfWidth),
                         secondStackInitialPos.y + (n - maxNumDishesPerStack) * dishInterleavingSpace};
     d->transform().SetPosition(pos);
     dishes.emplace_back(d);
     if (static_cast<int>(dishes.size()) >= 2 * maxNumDishesPerStack)
         EventManager::TriggerEvent(events::StackFull);
+}
+
+float DishStack::StackX(float x, float viewHalfWidth) {
+    const float wider = viewHalfWidth - kReferenceHalfWidth;
+    return wider > 0.0f ? x + (x < 0.0f ? -wider : wider) : x;
 }
 
 void DishStack::PushDishesOnTheSide() {
@@ -77,7 +86,7 @@ void DishStack::MakeDishesFall() {
         if (!body) continue;
         body->SetGravityScale(1.0f);
         body->AddForce({fx, fy}, eng::ForceMode2D::Force);
-        body->AddTorque(t * eng::Sign(fx), eng::ForceMode2D::Impulse);
+        body->AddTorque(motion::Spin(t * eng::Sign(fx)), eng::ForceMode2D::Impulse);
     }
     dishes.clear();
 }

@@ -24,6 +24,10 @@ class DishStack : public eng::Behaviour {
     std::vector<eng::Ref<eng::GameObject>> pooledObjects;
     eng::Vec2 firstStackInitialPos{-2.8f, -2.75f};
     eng::Vec2 secondStackInitialPos{2.8f, -2.75f};
+    // A view wider than the reference 9:16 (a landscape window) keeps the stacks as near its
+    // edges as the reference screen does, not in the middle of the floor.
+    static constexpr float kReferenceHalfWidth = 2.8125f;
+    static float StackX(float x, float viewHalfWidth);
     std::vector<eng::Ref<eng::GameObject>> dishes;
 
     void Start() override;

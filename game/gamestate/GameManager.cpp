@@ -121,7 +121,8 @@ void GameManager::PrewarmEffects() {
         {&templates::kSushiPriceText, 4}, {&templates::kParticleSushiEaten, 4},
         {&templates::kDeadlySkull, 6},    {&templates::kWasabiSmokeParticles, 8},
         {&templates::kDrinkText, 1},      {&templates::kLevelUpBanner, 1},
-        {&templates::kWoodenTable, 1},    {&templates::kPaffe, 3}};
+        {&templates::kFrenzyCallout, 1},  {&templates::kWoodenTable, 1},
+        {&templates::kPaffe, 3},          {&templates::kFlyingHalo, 14}};
     for (const auto& [key, n] : kEffects) EffectPool::Prewarm(*key, n);
 }
 

@@ -64,10 +64,24 @@ void HungerBar::ShowWarning(bool show) {
     if (eng::GameObject* w = timeRunningOut.Get(); w && w->activeSelf() != show) w->SetActive(show);
 }
 
+// Heard while the bar drains low: once as it gets there, then once a beat.
+void HungerBar::BeatWarning(bool low) {
+    if (!low || _isZero) {
+        _warningClock = -1.0f;
+        return;
+    }
+    if (_warningClock >= 0.0f) _warningClock += eng::Time::unscaledDeltaTime;
+    if (_warningClock >= 0.0f && _warningClock < kWarningBeat) return;
+    _warningClock = 0.0f;
+    EventManager::TriggerEvent(events::HungerLow);
+}
+
 void HungerBar::Update() {
     if (gameOver) return;
     if (_decreaseTime) SetValue(value() - eng::Time::unscaledDeltaTime * _timeMultiplicativeFactor);
-    ShowWarning(value() <= (maxValue() * kWarningPercent) / 100.0f && !isFrenzy);
+    const bool low = value() <= (maxValue() * kWarningPercent) / 100.0f && !isFrenzy;
+    ShowWarning(low);
+    BeatWarning(low && _decreaseTime);
     if (value() <= 0.0f && !_isZero) {
         EventManager::TriggerEvent(events::BarExpired);
         _isZero = true;

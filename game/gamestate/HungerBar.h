@@ -23,6 +23,8 @@ class HungerBar : public eng::Behaviour {
     static constexpr float _swipePenalty = -1.0f;
     static constexpr float kLevelDrainStep = 0.2f;
     static constexpr float kWarningPercent = 20.0f;
+    // Seconds between two beats of the low-bar warning ("HungerLow"), real time.
+    static constexpr float kWarningBeat = 1.0f;
 
     eng::Ref<eng::GameObject> timeRunningOut;
     float _savedValue = 0.0f;
@@ -71,6 +73,8 @@ class HungerBar : public eng::Behaviour {
     void NormalLook();
     void FrenzyLook();
     void ShowWarning(bool show);
+    void BeatWarning(bool low);
+    float _warningClock = -1.0f;  // below 0 while no warning beats
 };
 
 }  // namespace game

@@ -10,14 +10,16 @@
 
 namespace game {
 
-namespace {
-// Templates are looked up by strings built with the program: one first made mid-game would allocate.
-}  // namespace
-
 void LevelUpBanner::Awake() {
     _uiText.ParseDialogues("Text/UI_Text", "UI_ID");
     EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
+    EventManager::StartListening(events::FrenzyMode, Listener::Of<&LevelUpBanner::OnFrenzyMode>(this));
+}
+
+void LevelUpBanner::OnFrenzyMode() {
+    eng::GameObject* banner = EffectPool::Take(templates::kFrenzyCallout);
+    if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_frenzy");
 }
 
 void LevelUpBanner::OnLevelIncremented() {

@@ -5,11 +5,13 @@
 
 namespace game {
 
-// Shows a short banner each time the level goes up; the banner takes itself away at its end.
+// Shows a short banner each time the level goes up, and the frenzy's call when the table comes;
+// each banner takes itself away at its end.
 class LevelUpBanner : public eng::Behaviour {
   public:
     void Awake() override;
     void OnLevelIncremented();
+    void OnFrenzyMode();
 
   private:
     TextTable _uiText;

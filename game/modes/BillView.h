@@ -32,6 +32,9 @@ class BillView : public eng::Behaviour {
     // Where the mark sits beside the best score, and beside the plates.
     float newBestScoreY = 0.0f;
     float newBestPlatesY = 0.0f;
+    // The paper's height with every line, and what one line takes: fewer lines, shorter paper.
+    float fullHeight = 0.0f;
+    float lineStep = 0.0f;
 };
 
 }  // namespace game

@@ -39,6 +39,12 @@ void DialogManager::OnDialogOut() {
     eng::Destroy(gameObject());
 }
 
+void DialogManager::Replace(DialogManager& leaving) {
+    leaving.onOut = {};
+    eng::Destroy(leaving.gameObject());
+    if (auto* a = gameObject()->GetComponent<eng::Animator>()) a->SetBool(params::inPlace, true);
+}
+
 eng::Text* DialogManager::text() const {
     auto* view = gameObject()->GetComponent<DialogBoxView>();
     return view ? view->text.Get() : nullptr;

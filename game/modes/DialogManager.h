@@ -27,6 +27,9 @@ class DialogManager : public eng::Behaviour, public ITapHandler {
     void OnDialogOut();
 
     eng::Text* text() const;
+    // Takes the place of a box that is leaving: that one goes at once, this one only changes the
+    // words.
+    void Replace(DialogManager& leaving);
     // True only between the end of the entrance and the tap.
     bool touchAreaEnabled() const;
 

@@ -1,5 +1,6 @@
 #include "game/modes/GameOverMode.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -7,11 +8,13 @@
 #include "engine/core/Time.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
 #include "game/core/Templates.h"
 #include "game/dishes/SushiCreator.h"
+#include "game/frontend/AudioPlayer.h"
 #include "game/frontend/ParkedTemplates.h"
 #include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
@@ -63,8 +66,17 @@ void GameOverMode::FillLines(BillView& v) const {
             if (eng::Text* t = line.sum.Get()) t->text = std::to_string(price * count);
         }
     }
+    const size_t shown = row;
     for (; row < v.lines.size(); ++row)
         if (eng::GameObject* r = v.lines[row].root.Get()) r->SetActive(false);
+    // The paper is as long as its lines: three lines' room at least, so the heading stays clear
+    // of the printed rules.
+    eng::GameObject* p = v.panel.Get();
+    auto* rt = p ? p->GetComponent<eng::RectTransform>() : nullptr;
+    if (rt && v.fullHeight > 0.0f) {
+        const size_t missing = v.lines.size() - std::max<size_t>(shown, kMinBillLines);
+        rt->sizeDelta.y = v.fullHeight - v.lineStep * static_cast<float>(missing);
+    }
 }
 
 void GameOverMode::ShowBill() {
@@ -74,6 +86,12 @@ void GameOverMode::ShowBill() {
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     BillView* v = view();
     EventManager::ClearEvents();
+    // The freeze is for the game at the counter; the bill's own buttons still click, and the
+    // bill comes with a sound of its own (the music stays stopped).
+    if (AudioPlayer* ap = _gm ? _gm->audioPlayer.Get() : nullptr) {
+        ap->ListenForButtons();
+        ap->PlayBill();
+    }
     if (v) {
         if (eng::Button* b = v->home.Get()) b->AddClickHandler([this] { GoHome(); });
         if (eng::Button* b = v->restart.Get()) b->AddClickHandler([this] { Restart(); });

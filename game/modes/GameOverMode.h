@@ -13,6 +13,7 @@ class BillView;
 // leaderboards. The game clock stays stopped until home or restart.
 class GameOverMode : public ModeBehaviour {
   public:
+    static constexpr size_t kMinBillLines = 3;
     static constexpr const char* kTitleScene = "TestConcurrentAnimations";
     static constexpr const char* kGameScene = "SampleScene";
     static constexpr float kFadeSpeed = 1.5f;

@@ -2,8 +2,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/AnimatorNames.h"
 #include "game/core/EventManager.h"
@@ -18,6 +20,7 @@
 #include "game/dishes/SushiFactory.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/ParkedTemplates.h"
+#include "game/frontend/SceneFadeTransition.h"
 #include "game/gamestate/GameManager.h"
 #include "game/modes/DialogManager.h"
 #include "game/modes/TeaCup.h"
@@ -52,6 +55,7 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
     if (!_gm) return;
 
     if (_gm->returnFromFrenzy()) {
+        ShowSkip(true);
         SpawnDiag();
         _gm->SetReturnFromFrenzy(false);
         SubscribePlates();
@@ -86,12 +90,36 @@ void TutorialGameMode::OnStateEnter(eng::Animator& animator, const eng::StateInf
 
     ShowBox();
     Fade();
+    skipButton = eng::Prefabs::Instantiate(templates::kTutorialSkip);
+    eng::GameObject* holder = skipButton.Get();
+    eng::GameObject* b = holder ? holder->GetChild(0) : nullptr;
+    if (auto* button = b ? b->GetComponent<eng::Button>() : nullptr)
+        button->AddClickHandler([this] { Skip(); });
+}
+
+void TutorialGameMode::ShowSkip(bool shown) {
+    if (eng::GameObject* g = skipButton.Get()) g->SetActive(shown && !_skipping);
+}
+
+void TutorialGameMode::Skip() {
+    if (_skipping) return;
+    _skipping = true;
+    ShowSkip(false);
+    EventManager::TriggerEvent(events::ButtonPressed);
+    PrefsManager::SetTutorialDone();
+    eng::Time::SetTimeScale(1.0f);
+    // A fresh game rather than normal play from the middle of a lesson: nothing staged for the
+    // lessons (their odds, a stopped belt, a plate that only accepts one gesture) can linger.
+    SceneFadeTransition* fader =
+        SceneFadeTransition::Create("SampleScene", {0.0f, 0.0f, 0.0f, 1.0f}, kSkipFadeSpeed, kSkipFadeSpeed);
+    if (fader) fader->StartTransition();
 }
 
 void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int) {
     if (!_gm) return;
     if (_gm->returnFromAir() && _gm->sushiFallingNum() == 1) {
         _gm->SetReturnFromAir(false);
+        ShowSkip(true);
         SpawnDiag();
         _gm->SetTutorial(false);
         SubscribePlates();
@@ -102,6 +130,7 @@ void TutorialGameMode::OnStateUpdate(eng::Animator&, const eng::StateInfo&, int)
 }
 
 void TutorialGameMode::OnStateExit(eng::Animator&, const eng::StateInfo&, int) {
+    ShowSkip(false);
     if (!skippedTutorial) UnsubscribePlates();
 }
 
@@ -118,10 +147,13 @@ void TutorialGameMode::SpawnDiag() {
 
 // SpawnDiag without the dimming: the box for position i, then on to the next.
 void TutorialGameMode::ShowBox() {
+    eng::GameObject* leaving = dialogBox.Get();
     eng::GameObject* box = eng::Prefabs::Instantiate(templates::kDiaologueBoxer);
     dialogBox = box;
     auto* manager = box ? box->GetComponent<DialogManager>() : nullptr;
     if (manager) {
+        // One box on screen: a box that follows one still leaving takes its place.
+        if (auto* old = leaving ? leaving->GetComponent<DialogManager>() : nullptr) manager->Replace(*old);
         if (eng::Text* t = manager->text()) t->text = dialogues.Get(nextDialog());
         manager->onOut = L<&TutorialGameMode::ShowNewDialog>(this);
     }
@@ -197,6 +229,8 @@ void TutorialGameMode::ShowNewDialog() {
         if (eng::Animator* m = machine()) m->SetTrigger(params::enterFrenzy);
     } else if (id == "tut_te_2") {
         if (auto* cup = dynamic_cast<TeaCup*>(_gm->teaCup.Get())) cup->ShowDrinkText();
+        // The lesson asks without the cup's own "DrinkTea": the chime comes from here.
+        if (AudioPlayer* ap = _gm->audioPlayer.Get()) ap->PlayTeaReady();
         SpawnDiag();
     } else if (id == "tut_sushi_nastro_0") {
         Fade();
@@ -216,6 +250,7 @@ void TutorialGameMode::ShowNewDialog() {
 }
 
 void TutorialGameMode::FinishTutorial() {
+    DestroyIfThere(skipButton);
     SetOdds(kWasabiAfter, kFuguAfter);
     PrefsManager::SetTutorialDone();
     _gm->SetTutorial(false);

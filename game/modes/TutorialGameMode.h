@@ -32,6 +32,9 @@ class TutorialGameMode : public ModeBehaviour {
     // The "dish" creator's odds after the lessons: those of a fresh game.
     static constexpr int kWasabiAfter = 20;
     static constexpr int kFuguAfter = 50;
+    // The skip button ("Prefabs/TutorialSkip") is a canvas whose child 0 carries the Button.
+    static constexpr const char* kSkipTextId = "tut_skip";
+    static constexpr float kSkipFadeSpeed = 1.5f;
 
     eng::Ref<eng::GameObject> menuFader;
     TypedListener<Sushi*> sushiSwipedAction, sushiTappedAction, sushiSpawnedAction;
@@ -50,6 +53,8 @@ class TutorialGameMode : public ModeBehaviour {
     std::string tutDialog;
     // The box shown last; it may be leaving already (its DialogManager says when it can be tapped).
     eng::Ref<eng::GameObject> dialogBox;
+    // Shown while the lessons run in this state (not in their frenzy or flying plates).
+    eng::Ref<eng::GameObject> skipButton;
 
     void OnStateEnter(eng::Animator& animator, const eng::StateInfo&, int) override;
     void OnStateUpdate(eng::Animator& animator, const eng::StateInfo&, int) override;
@@ -64,6 +69,8 @@ class TutorialGameMode : public ModeBehaviour {
     void OnTeaCupTapped();
     void OnPaffeTapped(Paffe*);
     void OnSushiFallingDestroy(Sushi*);
+    // The player knows the game: the lessons count as done and a fresh game begins.
+    void Skip();
     eng::Routine WaitPaffeInScene();
 
     // The id of the next box to show, or "" once all have been shown.
@@ -79,6 +86,8 @@ class TutorialGameMode : public ModeBehaviour {
     void SubscribePlates();
     void UnsubscribePlates();
     void FinishTutorial();
+    void ShowSkip(bool shown);
+    bool _skipping = false;
     bool LessonPlateReady() const;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Motion.h"
 #include "game/core/Settings.h"
 #include "game/persistence/CloudVariables.h"
 #include "game/persistence/TextTable.h"
@@ -41,6 +42,7 @@ void PrefsManager::LoadStaticCopies() {
     if (settings::Has(settings::kVolumeOST)) volumeOST = settings::Get(settings::kVolumeOST);
     if (settings::Has(settings::kVolumeSFX)) volumeSFX = settings::Get(settings::kVolumeSFX);
     if (settings::Has(settings::kTutorialDone)) tutorialDone = settings::Get(settings::kTutorialDone);
+    motion::reduced = settings::Get(settings::kReducedMotion) != 0;
 }
 
 void PrefsManager::ApplyStoredVolumes() {
@@ -74,10 +76,17 @@ void PrefsManager::SetTutorialDone() {
     PlayerPrefs::Save();
 }
 
+void PrefsManager::SetReducedMotion(bool reduced) {
+    motion::reduced = reduced;
+    settings::Set(settings::kReducedMotion, reduced ? 1 : 0);
+    PlayerPrefs::Save();
+}
+
 void PrefsManager::ResetStatics() {
     instance = nullptr;
     volumeOST = volumeSFX = 0.0f;
     tutorialDone = 0;
+    motion::reduced = false;
     CloudVariables::highscore = CloudVariables::highEatenDishes = 0;
 }
 

@@ -20,6 +20,7 @@ class PrefsManager : public eng::Behaviour {
     static void SaveSFXVolume(float volume);
     static void SaveOSTVolume(float volume);
     static void SetTutorialDone();
+    static void SetReducedMotion(bool reduced);
 
     // The code stored for a system language ("fr" → "fr", "ja" → "jp", anything unknown → "en").
     static std::string LanguageFor(const std::string& systemLanguage);

@@ -65,7 +65,12 @@ class Recorder final : public eng::ISystem {
     void TakeInput() {
         pending = {};
         pending.frame = framesRun;
-        pending.touches = eng::Input::touches();
+        pending.first = static_cast<uint32_t>(touches.size());
+        if (playBack) return;
+        const auto& now = eng::Input::touches();
+        const size_t n = std::min(now.size(), kMaxReplayTouchesPerFrame);
+        touches.insert(touches.end(), now.begin(), now.begin() + static_cast<std::ptrdiff_t>(n));
+        pending.count = static_cast<uint32_t>(n);
         pending.back = eng::Input::backPressed();
         pending.away = eng::Input::app().away;
         pending.returned = eng::Input::app().back;
@@ -83,14 +88,10 @@ class Recorder final : public eng::ISystem {
             pending.height = std::clamp(height, 1, kMaxReplayScreen);
         }
         if (!playBack) {
-            data.real.push_back(real);
-            data.game.push_back(eng::Time::deltaTime);
-            if (!pending.touches.empty() || pending.back || pending.away || pending.returned ||
-                pending.width > 0) {
-                if (pending.touches.size() > kMaxReplayTouchesPerFrame)
-                    pending.touches.resize(kMaxReplayTouchesPerFrame);
-                data.inputs.push_back(std::move(pending));
-            }
+            realSteps.push_back(real);
+            gameSteps.push_back(eng::Time::deltaTime);
+            if (pending.count > 0 || pending.back || pending.away || pending.returned || pending.width > 0)
+                marks.push_back(pending);
         }
         pending = {};
         ++framesRun;
@@ -99,7 +100,8 @@ class Recorder final : public eng::ISystem {
             Finish();
             return;
         }
-        if (framesRun >= kMaxGameFrames) {
+        gameSeconds += eng::Time::deltaTime;
+        if (framesRun >= kMaxGameFrames || gameSeconds > kMaxGameSeconds) {
             eng::Log::Warning("this game has run longer than a game's replay may; it is not recorded");
             Stop();
         }
@@ -108,12 +110,27 @@ class Recorder final : public eng::ISystem {
     void Finish() {
         active = false;
         if (playBack) return;
-        data.result = *result;
         if (!sink) {
             Clear();
             return;
         }
-        const std::string text = WriteGameReplay(data);
+        GameReplayData d = header;
+        d.result = *result;
+        d.real = realSteps;
+        d.game = gameSteps;
+        d.inputs.reserve(marks.size());
+        for (const Mark& m : marks) {
+            GameReplayInput& in = d.inputs.emplace_back();
+            in.frame = m.frame;
+            const auto from = touches.begin() + static_cast<std::ptrdiff_t>(m.first);
+            in.touches.assign(from, from + static_cast<std::ptrdiff_t>(m.count));
+            in.back = m.back;
+            in.away = m.away;
+            in.returned = m.returned;
+            in.width = m.width;
+            in.height = m.height;
+        }
+        const std::string text = WriteGameReplay(d);
         const GameResult r = *result;
         Clear();
         sink(text, r);  // last: the sink may start another game's work
@@ -124,21 +141,50 @@ class Recorder final : public eng::ISystem {
         Clear();
     }
 
+    // Emptied, not freed: the room made for one game serves the next, so a frame of play records
+    // without allocating.
     void Clear() {
-        data = GameReplayData{};
+        header = GameReplayData{};
+        realSteps.clear();
+        gameSteps.clear();
+        marks.clear();
+        touches.clear();
         pending = {};
     }
+
+    void MakeRoom() {
+        realSteps.reserve(kFramesRoom);
+        gameSteps.reserve(kFramesRoom);
+        marks.reserve(kMarksRoom);
+        touches.reserve(kTouchesRoom);
+    }
+
+    // A frame with input; its touches lie in `touches` from `first` on.
+    struct Mark {
+        int64_t frame = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
+        bool back = false, away = false, returned = false;
+        int width = 0, height = 0;
+    };
+    static constexpr size_t kFramesRoom = 36000;  // ten minutes at 60 frames a second
+    static constexpr size_t kMarksRoom = 8192;
+    static constexpr size_t kTouchesRoom = 16384;
 
     bool active = false;
     bool playBack = false;
     bool begun = false;
     uint64_t playBackSeed = 0;
     int64_t framesRun = 0;
+    double gameSeconds = 0.0;
     int64_t endFrame = -1;
     int width = 0, height = 0;
     std::optional<GameResult> result;
-    GameReplayData data;
-    GameReplayInput pending;
+    GameReplayData header;  // the game's settings and start; its frames are kept below
+    std::vector<float> realSteps, gameSteps;
+    std::vector<Mark> marks;
+    std::vector<eng::Touch> touches;
+    Mark pending;
     FinishedGameSink sink;
 };
 
@@ -170,6 +216,7 @@ void GameRecorder::BeginGame() {
     r.active = true;
     r.begun = true;
     r.framesRun = 0;
+    r.gameSeconds = 0.0;
     r.endFrame = -1;
     r.result.reset();
     const eng::Camera& cam = eng::Camera::main();
@@ -177,7 +224,8 @@ void GameRecorder::BeginGame() {
     r.height = cam.pixelHeight;
     if (r.playBack) return;
 
-    GameReplayData& d = r.data;
+    r.MakeRoom();
+    GameReplayData& d = r.header;
     d.build = GameBuildId();
     d.seed = seed;
     d.settings.tutorialDone = settings::Get(settings::kTutorialDone) == 1 ? 1 : 0;

@@ -19,11 +19,7 @@ constexpr double kMaxStepSeconds = 1000.0;
 // Writing: by hand, so steps and coordinates take the fewest digits that read back exactly.
 
 void AppendFloat(std::string& out, float v) {
-    char buf[32];
-    const std::string_view s = eng::ShortestFloat(buf, v);
-    out += s;
-    // A whole number must still read as a fraction, not as ticks.
-    if (s.find_first_of(".e") == std::string_view::npos) out += ".0";
+    eng::AppendFloatText(out, v);
 }
 
 void AppendInt(std::string& out, int64_t v) {
@@ -218,7 +214,11 @@ bool ReadHeader(const Json& h, GameReplayData& out, int64_t& frames, Reader& r) 
         return r.Fail("bad seed");
     out.seed = v;
     const Json* n = Field(h, "frames");
-    if (!n || !Int(*n, 1, kMaxGameFrames, frames)) return r.Fail("bad frame count");
+    if (!n || !Int(*n, 1, INT64_MAX, frames)) return r.Fail("bad frame count");
+    if (frames > kMaxGameFrames) {
+        r.reason = "longer than a game can be (" + std::to_string(kMaxGameFrames) + " frames at most)";
+        return false;
+    }
 
     const Json* set = Field(h, "settings");
     if (!set || !set->is_object() ||
@@ -413,6 +413,13 @@ bool ReadGameReplay(std::string_view text, GameReplayData& out, std::string& rea
     if (!next(j) || !ReadHeader(j, out, frames, r)) return false;
     if (!next(j) || !ReadSteps(j, "real", frames, nullptr, out.real, r)) return false;
     if (!next(j) || !ReadSteps(j, "game", frames, &out.real, out.game, r)) return false;
+    double gameSeconds = 0.0;
+    for (const float step : out.game) gameSeconds += step;
+    if (gameSeconds > kMaxGameSeconds) {
+        reason = "longer than a game can be (" + std::to_string(static_cast<int>(kMaxGameSeconds)) +
+                 " s of game time at most)";
+        return false;
+    }
     for (int64_t i = 0; i < frames; ++i) {
         if (out.real[static_cast<size_t>(i)] > out.settings.awayAfter ||
             out.game[static_cast<size_t>(i)] > eng::Time::kMaxDeltaTime) {

@@ -37,6 +37,9 @@ inline constexpr int kGameReplayFormat = 1;
 // Limits of what a replay may hold: a game is never longer, a screen never larger.
 inline constexpr size_t kMaxGameReplayBytes = size_t{16} << 20;
 inline constexpr int64_t kMaxGameFrames = 1'500'000;  // over 6 hours at 60 frames a second
+// Game time (what moves plates and physics): ten times the longest game of the good bot, which
+// never loses a life, and a bound on what proving a game can cost.
+inline constexpr double kMaxGameSeconds = 3600.0;
 inline constexpr size_t kMaxReplayTouchesPerFrame = 16;
 inline constexpr int kMaxReplayFinger = 1 << 20;
 inline constexpr int kMaxReplayScreen = 8192;

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/EventManager.h"
+#include "platform/LocalAdOverlay.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void AdShowScript::Awake() {
     }
     Instance = this;
     _mainThread = std::this_thread::get_id();
+    _words.ParseDialogues("Text/UI_Text", "UI_ID");
     eng::DontDestroyOnLoad(gameObject());
 }
 
@@ -75,7 +77,17 @@ void AdShowScript::UserOptToWatchAd() {
     _showing = true;
     _rewarded = false;
     _closePending = false;
+    SayInPlayersLanguage();
     rewardBasedVideo->Show();
+}
+
+void AdShowScript::SayInPlayersLanguage() const {
+    platform::AdWords& w = platform::LocalAdOverlay::words;
+    const std::pair<std::string*, const char*> said[] = {
+        {&w.tag, "ad_tag"},   {&w.title, "ad_title"},        {&w.subtitle, "ad_subtitle"},
+        {&w.note, "ad_note"}, {&w.rewardIn, "ad_reward_in"}, {&w.rewardEarned, "ad_reward_earned"}};
+    for (const auto& [field, id] : said)
+        if (_words.Has(id, TextTable::CurrentLanguage())) *field = _words.Get(id);
 }
 
 template <auto Handler, typename Args>

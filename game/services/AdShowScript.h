@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "game/persistence/TextTable.h"
 #include "platform/RewardedVideo.h"
 
 namespace game {
@@ -27,6 +28,8 @@ class AdShowScript : public eng::Behaviour {
     // Reads appId and rewardedAdUnitId from a configuration text; false (values kept) when it
     // has none that can be used.
     static bool ParseConfig(const std::string& json);
+    // The stand-in advert speaks the player's language.
+    void SayInPlayersLanguage() const;
 
     platform::IRewardedVideo* rewardBasedVideo = nullptr;
     bool rewardedVideoLoaded = false;
@@ -65,6 +68,7 @@ class AdShowScript : public eng::Behaviour {
     bool _closePending = false;  // closed, reward not yet heard
 
     static inline std::thread::id _mainThread{};
+    TextTable _words;
 };
 
 }  // namespace game

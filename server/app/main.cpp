@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     cli.add_option("--rate-signup", options.signupRate, "New accounts per second per client address (0: no limit)")
         ->capture_default_str();
     cli.add_option("--max-body", options.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
+    cli.add_option("--web", options.webDir, "Serve the built browser page in DIR beside the API (at /)");
     cli.add_flag("--verify-worker", worker, "Run as a verification worker (started by the server itself)");
     CLI11_PARSE(cli, argc, argv);
 

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "platform/LocalAdOverlay.h"
 #include "platform/LocalRewardedVideo.h"
@@ -168,6 +169,31 @@ TEST_F(LocalRewardedVideoTest, ScreenshotOfTheAdvert) {
     EXPECT_TRUE(render.Screenshot(path));
     eng::World::Get().RemoveSystem(&render);
     eng::World::ResetAll();  // textures go before the renderer
+}
+
+}  // namespace
+
+namespace {
+
+// The advert says what the game gives it, counting down where its words put the seconds.
+TEST_F(LocalRewardedVideoTest, TheAdvertSpeaksTheWordsItIsGiven) {
+    const platform::AdWords before = platform::LocalAdOverlay::words;
+    platform::LocalAdOverlay::words.title = "Tout frais du tapis !";
+    platform::LocalAdOverlay::words.rewardIn = "Récompense dans {n} s";
+    Load();
+    StepSeconds(LocalRewardedVideo::kLoadDelay + 0.1f);
+    video.Show();
+    Step();
+    ASSERT_NE(overlay(), nullptr);
+    auto text = [](const char* name) {
+        eng::GameObject* g = eng::World::Get().Find(name);
+        auto* t = g ? g->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : std::string("?");
+    };
+    EXPECT_EQ(text("Title"), "Tout frais du tapis !");
+    EXPECT_EQ(text("Status").rfind("Récompense dans ", 0), 0u) << text("Status");
+    EXPECT_EQ(text("Status").find("{n}"), std::string::npos);
+    platform::LocalAdOverlay::words = before;
 }
 
 }  // namespace

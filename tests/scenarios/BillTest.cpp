@@ -1,10 +1,16 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/frontend/AudioPlayer.h"
 #include "game/frontend/PortaScript.h"
 #include "game/modes/BillScript.h"
 #include "game/modes/BillView.h"
@@ -15,9 +21,11 @@
 #include "platform/CloudStore.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
+#include "tests/engine/audio/AudioTestFiles.h"
 #include "tests/scenarios/GameScene.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -112,6 +120,76 @@ TEST_F(Bill, ANewBestIsShownStoredAndReported) {
     EXPECT_EQ(Board("leaderboard_score"), 1300);
     EXPECT_EQ(Board("leaderboard_sushi_eaten"), 6);
     Shot("bill_new_best.png");
+}
+
+// The bill clears the bus to freeze the game, yet it sounds as it comes and its buttons click.
+TEST_F(Bill, ItSoundsAsItComesAndItsButtonsAreHeard) {
+    // Clips of known lengths in place of the built ones.
+    test::TempDir sounds{"sushi-bill-sounds"};
+    test::WriteWav(sounds.path() / "SFX/Bill.wav", 1.5);  // still sounding once the bill has landed
+    test::WriteWav(sounds.path() / "SFX/Press_buttons.wav", 0.2);
+    eng::Assets::SetRoots({SUSHI_SOURCE_DIR "/assets", sounds.path().string()});
+    eng::AudioClip::UnloadAll();
+    game::AudioPlayer* ap = gm->audioPlayer.Get();
+    ap->billShown = eng::AudioClip::Load("SFX/Bill");
+    ap->buttonPressed = eng::AudioClip::Load("SFX/Press_buttons");
+    ASSERT_TRUE(ap->billShown && ap->buttonPressed);
+    EndWith({{100, 1}});
+    eng::AudioSource* effects = ap->effects.Get();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_GE(effects->oneShotCount(), 1) << "the bill's own sound";
+    EXPECT_FALSE(gm->audioPlayer->ost->isPlaying()) << "the music stays stopped";
+    Step(120);  // the sound has rung out
+    ASSERT_EQ(effects->oneShotCount(), 0);
+    View()->share->Click();
+    EXPECT_EQ(effects->oneShotCount(), 1) << "the click";
+    View()->restart->Click();
+    EXPECT_EQ(effects->oneShotCount(), 2);
+    ap->billShown = ap->buttonPressed = nullptr;
+    eng::AudioClip::UnloadAll();
+}
+
+// Where an element of the bill lies on the canvas, turned as it is drawn.
+eng::Bounds CanvasBox(eng::GameObject* g) {
+    const eng::UINode& n = g->GetComponent<eng::RectTransform>()->lastNode();
+    eng::Bounds b{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (eng::Vec2 c :
+         {n.rectMin, n.rectMax, eng::Vec2{n.rectMin.x, n.rectMax.y}, eng::Vec2{n.rectMax.x, n.rectMin.y}}) {
+        const eng::Vec2 p = n.ToCanvas(c);
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+    }
+    return b;
+}
+
+bool Overlap(const eng::Bounds& a, const eng::Bounds& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The "new best" stamp lies on the paper and covers no figure, label, line or button; the
+// paper is as long as its lines, every word of it on the paper.
+TEST_F(Bill, TheStampCoversNothingAndThePaperFitsItsLines) {
+    EndWith({{100, 3}, {250, 2}});
+    Step(60);
+    Shot("bill_two_lines.png");
+    game::BillView* v = View();
+    ASSERT_TRUE(v->newBest->activeSelf());
+    const eng::Bounds paper = CanvasBox(v->panel.Get());
+    const eng::Bounds stamp = CanvasBox(v->newBest.Get());
+    EXPECT_GE(stamp.min.x, paper.min.x);
+    EXPECT_LE(stamp.max.x, paper.max.x);
+    EXPECT_GE(stamp.min.y, paper.min.y);
+    EXPECT_LE(stamp.max.y, paper.max.y);
+    eng::GameObject* panel = v->panel.Get();
+    for (size_t i = 0; i < panel->childCount(); ++i) {
+        eng::GameObject* c = panel->GetChild(i);
+        if (c == v->newBest.Get() || !c->activeSelf()) continue;
+        const eng::Bounds box = CanvasBox(c);
+        EXPECT_FALSE(Overlap(stamp, box)) << c->name;
+        EXPECT_GE(box.min.y, paper.min.y) << c->name;
+        EXPECT_LE(box.max.y, paper.max.y) << c->name;
+    }
+    EXPECT_LT(paper.max.y - paper.min.y, v->fullHeight) << "two lines, a shorter bill";
 }
 
 class BillWithBest : public Bill {

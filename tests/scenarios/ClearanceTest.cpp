@@ -6,6 +6,7 @@
 #include "game/core/Layout.h"
 #include "game/core/Templates.h"
 #include "game/dishes/Sushi.h"
+#include "game/gamestate/DishStack.h"
 #include "game/modes/TeaCup.h"
 #include "tests/scenarios/GameScene.h"
 
@@ -52,6 +53,18 @@ TEST(PriceLabel, StaysInsideTheViewAndUnderTheBar) {
     EXPECT_FLOAT_EQ(mid.y, 1.05f);
 }
 
+// The stacks stand where the spec's screen has them, and in a wider view as near its edges.
+TEST(DishStacks, StandNearTheEdgesOfAnyView) {
+    using game::DishStack;
+    for (float half : {2.8125f, 2.2f}) {  // the reference 9:16 and a taller phone
+        EXPECT_FLOAT_EQ(DishStack::StackX(-2.8f, half), -2.8f);
+        EXPECT_FLOAT_EQ(DishStack::StackX(2.8f, half), 2.8f);
+    }
+    const float landscape = 5.0f * 1920.0f / 1080.0f;
+    EXPECT_NEAR(landscape - DishStack::StackX(2.8f, landscape), 2.8125f - 2.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(DishStack::StackX(-2.8f, landscape), -DishStack::StackX(2.8f, landscape));
+}
+
 class Clearance : public test::GameScene {};
 
 // The tea request, at the height of its breath, stands clear of the chef and over the counter.
@@ -64,6 +77,28 @@ TEST_F(Clearance, TeaRequestMissesTheChef) {
     EXPECT_FALSE(Overlap(body, request)) << "chef x " << body.min.x << ".." << body.max.x << ", request x "
                                          << request.min.x << ".." << request.max.x;
     EXPECT_LE(request.max.x, 2.8125f);  // inside the narrowest view
+}
+
+// Prices of plates caught in the air rise beside the chef, alternating sides, not over him.
+TEST_F(Clearance, AirCatchPricesRiseBesideTheChef) {
+    eng::GameObject* chef = eng::World::Get().Find("Chef");
+    ASSERT_NE(chef, nullptr);
+    const eng::Bounds body = SpriteBounds(chef);
+    const eng::Vec2 lo{-2.8125f, -5.0f}, hi{2.8125f, 5.0f};
+    for (eng::Vec2 caught : {eng::Vec2{0.3f, 3.5f}, eng::Vec2{-0.5f, 2.0f}, eng::Vec2{0.9f, 1.2f}}) {
+        float sides[2];
+        for (int n = 0; n < 2; ++n) {
+            const eng::Vec2 at = game::Sushi::PriceLabelAt(game::Sushi::AirLabelPiece(caught, n), lo, hi);
+            const eng::Bounds label{
+                {at.x - game::Sushi::kPriceLabelHalfWidth, at.y},
+                {at.x + game::Sushi::kPriceLabelHalfWidth, at.y + game::Sushi::kPriceLabelRise}};
+            EXPECT_FALSE(Overlap(body, label))
+                << "plate " << n << " caught at " << caught.x << "," << caught.y << ": chef x " << body.min.x
+                << ".." << body.max.x << ", label x " << label.min.x << ".." << label.max.x;
+            sides[n] = at.x;
+        }
+        EXPECT_LT(sides[0] * sides[1], 0.0f) << "one to each side";
+    }
 }
 
 // The chef's speech box, at rest, leaves the tea cup and the centre plate of the lessons visible.

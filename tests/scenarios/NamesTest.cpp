@@ -72,6 +72,7 @@ TEST_F(NamesTest, SettingsKeepTheirStoredKeysAndTypes) {
         {s::kIsFirstTime.name(), K::Int, "IsFirstTime"},
         {s::kSavedGame.name(), K::String, "SavedGame"},
         {s::kPendingScoreReports.name(), K::String, "PendingScoreReports"},
+        {s::kReducedMotion.name(), K::Int, "reducedMotion"},
     };
     s::DeclareKinds();
     EXPECT_EQ(std::tuple_size_v<std::decay_t<decltype(s::kAll)>>, std::size(rows)) << "a key without a row";

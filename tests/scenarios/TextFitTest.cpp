@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/assets/Prefabs.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Fonts.h"
 #include "engine/ui/LineBreak.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +24,7 @@
 #include "game/modes/ContinueView.h"
 #include "game/modes/DialogBoxView.h"
 #include "game/modes/GameOverMode.h"
+#include "game/modes/TutorialGameMode.h"
 #include "game/persistence/TextTable.h"
 #include "tests/support/GameWorld.h"
 
@@ -68,6 +71,13 @@ class TextFit : public test::GameWorld {
             {game::LabelView::TextOf(eng::Prefabs::Instantiate(game::templates::kDrinkText)), {"gp_drink"}});
         boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::templates::kLevelUpBanner)),
                          {"gp_level_up"}});
+        boxes.push_back({game::LabelView::TextOf(eng::Prefabs::Instantiate(game::templates::kFrenzyCallout)),
+                         {"gp_frenzy"}});
+        boxes.push_back({eng::Prefabs::Instantiate(game::templates::kTutorialSkip)
+                             ->GetChild(0)
+                             ->GetChild(0)
+                             ->GetComponent<eng::Text>(),
+                         {game::TutorialGameMode::kSkipTextId}});
         eng::GameObject* offer = eng::Prefabs::Instantiate(game::templates::kContinue);
         offer->GetComponent<game::ContinueView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
         boxes.push_back({named("Question"), {"gp_continue"}});
@@ -134,12 +144,70 @@ TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage) {
             }
         }
     }
-    // The leaderboard's words have no screen of their own yet.
+    // The leaderboard's words have no screen of their own yet; the stand-in advert's are laid out
+    // by the platform's overlay, which sizes its texts to fit.
     for (const std::string& id : ui.Ids())
-        if (id.rfind("lb_", 0) != 0) {
+        if (id.rfind("lb_", 0) != 0 && id.rfind("ad_", 0) != 0) {
             EXPECT_TRUE(shown.count(id)) << id << " is shown nowhere here";
         }
     for (const std::string& id : chef.Ids()) EXPECT_TRUE(shown.count(id)) << id;
+}
+
+// Where a laid-out element lies on its canvas, as last drawn.
+eng::Bounds CanvasBox(eng::GameObject* g) {
+    const eng::UINode& n = g->GetComponent<eng::RectTransform>()->lastNode();
+    const eng::Vec2 a = n.ToCanvas(n.rectMin), b = n.ToCanvas(n.rectMax);
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+bool Overlap(const eng::Bounds& a, const eng::Bounds& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// No option's caption box touches another caption or any button; with every text fitting its
+// box (above), no two words of the options run together in any language.
+TEST_F(TextFit, OptionCaptionsNeverTouch) {
+    ASSERT_TRUE(render.OpenHeadless(540, 960));
+    eng::GameObject* options = eng::Prefabs::Instantiate(game::templates::kOptionsTile);
+    options->GetChild(0)->transform().SetLocalPosition({0.0f, 0.0f});
+    Step(2);
+    render.DrawFrame();
+    auto* view = options->GetComponent<game::OptionsMenuView>();
+    std::vector<std::pair<std::string, eng::Bounds>> boxes;
+    for (auto& caption : view->captions)
+        boxes.push_back(
+            {"caption of " + caption->gameObject()->parent()->name, CanvasBox(caption->gameObject())});
+    for (auto& button : view->buttons)
+        boxes.push_back({button->gameObject()->name, CanvasBox(button->gameObject())});
+    for (eng::Button* b : {view->facebook.Get(), view->twitter.Get(), view->instagram.Get()})
+        boxes.push_back({b->gameObject()->name, CanvasBox(b->gameObject())});
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
+                << boxes[i].first << " and " << boxes[j].first;
+}
+
+// The bill's three labels are printed at one size in every language: built at one size, each
+// fits its box at that size, so none is ever shrunk.
+TEST_F(TextFit, TheBillsLabelsShareOneSize) {
+    ASSERT_TRUE(render.OpenHeadless(540, 960));
+    eng::GameObject* bill = eng::Prefabs::Instantiate(game::templates::kBill);
+    bill->GetComponent<game::BillView>()->panel->transform().SetLocalPosition({0.0f, 0.0f});
+    Step(2);
+    const std::pair<const char*, const char*> labels[] = {
+        {"PlatesLabel", "bill_plates"}, {"TotalLabel", "bill_total"}, {"BestLabel", "bill_best"}};
+    const float size = eng::World::Get().Find("PlatesLabel")->GetComponent<eng::Text>()->fontSize;
+    for (const auto& [name, id] : labels) {
+        eng::Text* t = eng::World::Get().Find(name)->GetComponent<eng::Text>();
+        EXPECT_FLOAT_EQ(t->fontSize, size) << name;
+        t->shrinkToFit = false;
+        const float box = t->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta.x;
+        for (const char* lang : game::TextTable::kLanguages) {
+            t->text = ui.Get(id, lang);
+            render.DrawFrame();
+            EXPECT_LE(t->renderedSize().x, box) << name << "/" << lang;
+        }
+    }
 }
 
 }  // namespace

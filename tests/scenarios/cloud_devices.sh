@@ -84,14 +84,19 @@ sleep 1
 kill -TERM "$first"; wait "$first" || { echo "first copy: exit $?"; fail=1; }
 grep -q $'SavedGame\tcarol;300;3' "$work/two/prefs.txt" || { echo "two copies: $(grep SavedGame "$work/two/prefs.txt")"; fail=1; }
 
-# A run that ends 11 frames after its bill (at frame 409) with the cloud a second slow: the best
-# is on the device already, and the end waits for the cloud's copy.
+# A run that ends 11 frames after its bill with the cloud a second slow: the best is on the
+# device already, and the end waits for the cloud's copy. The bill's frame comes from a trace.
 rm -rf "$work/q"; cp -r "$work/base" "$work/q"
-"$game" --headless --scene SampleScene --frames 420 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+"$game" --headless --scene SampleScene --frames 3000 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+        --account carol --ads fail --cloud-latency 1000 --input "$data/three_plates.jsonl" --trace "$work/bill.jsonl" \
+        2>>"$work/log.txt"
+bill=$(grep -m 1 '"name":"GameOver"' "$work/bill.jsonl" | sed -E 's/^\{"frame":([0-9]+).*/\1/')
+rm -rf "$work/q"; cp -r "$work/base" "$work/q"
+"$game" --headless --scene SampleScene --frames $((bill + 11)) --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
         --account carol --ads fail --cloud-latency 1000 --input "$data/three_plates.jsonl" 2>>"$work/log.txt"
-grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "420 frames: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
+grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "$((bill + 11)) frames: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
 "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
-  echo "420 frames: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
+  echo "$((bill + 11)) frames: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
 
 # A new best survives any quit right after the bill while the cloud is slow: SIGTERM, SIGINT and
 # SIGHUP wait for the cloud's answers, and both copies hold it.

@@ -84,6 +84,10 @@ TEST_F(ServerTest, EveryCallButHealthAndBoardsNeedsAValidToken) {
     EXPECT_EQ(Call("GET", "/v1/health").status, 200);
     EXPECT_EQ(Call("GET", "/v1/boards/leaderboard_score").status, 200);
     EXPECT_EQ(Call("GET", "/v1/me", p.token).body["name"], p.name);  // nothing changed
+    httplib::Client client("127.0.0.1", port);
+    auto lower = client.Get("/v1/me", {{"Authorization", "bearer " + p.token}});
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->status, 200);  // the scheme's name in any case
 }
 
 TEST_F(ServerTest, AnotherAccountsDataIsForbidden) {

@@ -1,10 +1,12 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
 
+#include "server/Crypto.h"
 #include "tests/server/ServerFixture.h"
 
 namespace test {
@@ -14,11 +16,17 @@ namespace {
 // verification workers.
 class ServerProcess : public ::testing::Test {
   protected:
-    void Launch() {
+    // `fileLimit` > 0: no file the server writes may grow past it, as on a disk that is full.
+    void Launch(long fileLimit = 0) {
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         pid = ::fork();
         if (pid == 0) {
+            if (fileLimit > 0) {
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+                const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             ::dup2(out[1], STDOUT_FILENO);
             ::execl(SUSHI_SERVER_EXE, SUSHI_SERVER_EXE, "--listen", "127.0.0.1:0", "--data-dir",
                     (dir / "data").c_str(), "--verify-workers", "2", static_cast<char*>(nullptr));
@@ -106,6 +114,12 @@ TEST_F(ServerProcess, ARecordedGameProvesItsBillAndATamperedOneIs422) {
          std::regex_replace(game, std::regex(R"(\{"f":(\d+),"t":\[\[(\d+),0,(\d+))"),
                             R"({"f":$1,"t":[[$2,0,1$3)", std::regex_constants::format_first_only)},
         {"cut short", game.substr(0, game.size() / 2)},
+        {"a bit flipped",
+         [&] {
+             std::string s = game;
+             s[s.size() / 3] ^= 0x04;
+             return s;
+         }()},
     };
     for (const auto& t : tampered) {
         ASSERT_NE(t.replay, game) << t.what;
@@ -143,6 +157,47 @@ TEST_F(ServerProcess, WhatWasAcknowledgedSurvivesAKill) {
     EXPECT_EQ(r->status, 409);
     EXPECT_EQ(Json::parse(r->body)["data"], "O0E7MDsw");
     EXPECT_EQ(Json::parse(r->body)["version"], 1);
+}
+
+TEST_F(ServerProcess, AFullDiskAnswers503AndLosesNothingAcknowledged) {
+    Launch();
+    const std::string token = NewToken();  // the database exists at its first size
+    Stop(SIGTERM);
+    Launch(256 * 1024);
+    std::vector<std::pair<std::string, std::string>> kept;  // name, base64 data acknowledged
+    int full = 0;
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+    for (int i = 0; i < 8 && full == 0; ++i) {
+        // Each saved game is 48 KiB of bytes that do not compress: the disk fills in a few.
+        std::string bytes;
+        for (int k = 0; k < 48 * 1024; ++k) bytes += static_cast<char>((k * 7919 + i * 104729) >> 3);
+        const std::string data = server::Base64Encode(bytes);
+        const std::string name = "Save" + std::to_string(i);
+        auto r = client.Put("/v1/saves/" + name, auth, Json{{"base", 0}, {"data", data}}.dump(),
+                            "application/json");
+        ASSERT_TRUE(r);
+        if (r->status == 200) {
+            kept.emplace_back(name, data);
+        } else {
+            EXPECT_EQ(r->status, 503) << r->body;
+            EXPECT_FALSE(r->get_header_value("Retry-After").empty());
+            ++full;
+        }
+    }
+    EXPECT_EQ(full, 1) << "the disk never filled";
+    EXPECT_FALSE(kept.empty());
+    auto health = client.Get("/v1/health");
+    ASSERT_TRUE(health);  // it still answers
+    Stop(SIGKILL);
+    Launch();  // room again
+    httplib::Client after("127.0.0.1", port);
+    for (const auto& [name, data] : kept) {
+        auto r = after.Get("/v1/saves/" + name, auth);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << name;
+        EXPECT_EQ(Json::parse(r->body)["data"], data) << name;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A PostgreSQL of the server tests' own: `start DIR` makes a fresh cluster in DIR (initdb) and
 # starts it listening only on a socket in DIR, no TCP port at all; `stop DIR` stops it and removes
-# DIR. Never the system's cluster. As root, the cluster runs as the postgres user (initdb refuses
+# DIR (`restart DIR` restarts it, for fault runs). Never the system's cluster. As root, the cluster runs as the postgres user (initdb refuses
 # root).
 set -euo pipefail
 cmd=$1
@@ -26,12 +26,15 @@ case "$cmd" in
     owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-k $dir -c listen_addresses= -p 5432 -c fsync=off -c max_connections=300" start >/dev/null
     ;;
+  restart)
+    owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 restart >/dev/null
+    ;;
   stop)
     stop
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|restart|stop DIR" >&2
     exit 2
     ;;
 esac

@@ -25,7 +25,7 @@ inline std::vector<Source> GameSources() {
     namespace fs = std::filesystem;
     const fs::path root = SUSHI_SOURCE_DIR;
     std::vector<Source> out;
-    for (const char* dir : {"app", "platform", "game", "content"}) {
+    for (const char* dir : {"app", "platform", "game", "content", "verify"}) {
         for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
             const auto ext = e.path().extension();
             if (e.is_regular_file() && (ext == ".cpp" || ext == ".h"))

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { Effect, Loop, Once };
+enum class Kind { Effect, Loop, LongLoop, Once };
 
 struct Clip {
     const char* key;
@@ -30,9 +30,12 @@ constexpr Clip kClips[] = {
     {"SFX/LanciSushi", Kind::Effect},  {"SFX/PowUpLanciapiatti", Kind::Effect},
     {"SFX/Teschio", Kind::Effect},     {"SFX/ApriPorta", Kind::Effect},
     {"SFX/HakaGround", Kind::Effect},  {"SFX/LevelUp", Kind::Effect},
-    {"OST/Intro", Kind::Once},         {"OST/Main", Kind::Loop},
-    {"OST/Title", Kind::Loop},         {"OST/Tutorial", Kind::Loop},
-    {"OST/GameOverTheme", Kind::Loop},
+    {"SFX/EatWasabi", Kind::Effect},   {"SFX/StackFull", Kind::Effect},
+    {"SFX/TeaReady", Kind::Effect},    {"SFX/Frenzy", Kind::Effect},
+    {"SFX/Bill", Kind::Effect},        {"SFX/LowHunger", Kind::Effect},
+    {"SFX/FuguDeath", Kind::Effect},   {"OST/Intro", Kind::Once},
+    {"OST/Main", Kind::LongLoop},      {"OST/Title", Kind::Loop},
+    {"OST/Tutorial", Kind::Loop},      {"OST/GameOverTheme", Kind::Loop},
 };
 
 void PrintTo(const Clip& clip, std::ostream* os) {
@@ -79,10 +82,13 @@ TEST_P(GameClip, RendersToItsKind) {
             EXPECT_GE(seconds, 2.0);
             EXPECT_LE(seconds, 8.0);
             break;
-        case Kind::Loop: {
+        case Kind::Loop:
+        case Kind::LongLoop: {
             EXPECT_TRUE(score.loop);
-            EXPECT_GE(seconds, 8.0);
-            EXPECT_LE(seconds, 30.0);
+            // The main track plays through a whole meal: a game must not hear one half-minute
+            // over and over.
+            EXPECT_GE(seconds, clip.kind == Kind::LongLoop ? 90.0 : 8.0);
+            EXPECT_LE(seconds, clip.kind == Kind::LongLoop ? 150.0 : 30.0);
             ExpectSmoothSeam(synth::RenderMix(score));
             break;
         }

@@ -241,7 +241,16 @@ std::vector<Tamper> Tampers() {
         {"NotJson", [](const std::string&) { return std::string("sushi\n"); }, "damaged: not JSON"},
         {"HugeFrameCount",
          [](const std::string& t) { return Edit(t, R"("frames":\d+)", R"("frames":99999999999)"); },
-         "damaged: bad frame count"},
+         "longer than a game can be (1500000 frames at most)"},
+        {"MoreGameTimeThanAGameHas",
+         [](const std::string& t) {
+             return Data(t, [](game::GameReplayData& d) {
+                 d.real.assign(20000, 0.25f);
+                 d.game.assign(20000, 0.25f);
+                 d.inputs.clear();
+             });
+         },
+         "longer than a game can be (3600 s of game time at most)"},
         {"HugeRun",
          [](const std::string& t) { return Edit(t, R"(\{"real":\[)", R"({"real":[[99999999999,1],)"); },
          "damaged"},

@@ -1,14 +1,19 @@
 // sushi-levels: loudness figures of a recording made with --audio-out (and its --audio-stems).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kUsage = "usage: sushi-levels MIX.wav [MUSIC.wav EFFECTS.wav]\n";
+constexpr const char* kUsage =
+    "usage: sushi-levels MIX.wav [MUSIC.wav EFFECTS.wav [--at SECONDS...]]\n"
+    "  --at: the effects' loudest window in the 0.35 s from each time (when an event's sound is heard)\n";
+constexpr double kAtSpan = 0.35;
 constexpr double kWindow = 0.05;       // seconds per loudness window
 constexpr double kSoundingDb = -50.0;  // a stem window under this is silence
 
@@ -58,7 +63,8 @@ double Rms(const std::vector<double>& windows, size_t from, size_t to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
+    const bool at = argc > 5 && std::string(argv[4]) == "--at";
+    if (argc != 2 && argc != 4 && !at) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -96,6 +102,14 @@ int main(int argc, char** argv) {
     } else {
         const double effectsDb = Db(Rms(sounding, 0, sounding.size()));
         std::printf("effects_db %.1f\neffects_over_music_db %.1f\n", effectsDb, effectsDb - musicDb);
+    }
+    for (int i = 5; at && i < argc; ++i) {
+        const double t = std::atof(argv[i]);
+        const size_t from = static_cast<size_t>(std::max(0.0, t / kWindow));
+        const size_t to = std::min(e.size(), from + static_cast<size_t>(std::lround(kAtSpan / kWindow)) + 1);
+        double loudest = 0.0;
+        for (size_t w = from; w < to; ++w) loudest = std::max(loudest, e[w]);
+        std::printf("effects_at %s %.1f\n", argv[i], Db(loudest));
     }
     return 0;
 }

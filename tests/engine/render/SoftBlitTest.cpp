@@ -79,6 +79,30 @@ INSTANTIATE_TEST_SUITE_P(Paints, SoftBlitMatchesSdl,
                                            PaintCase{"FadedCopy", {false, 255, 255, 255, 60}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Draws on `s` with SDL's own software renderer (blending as the game's renderer is set).
+template <typename Draw>
+void WithSdl(Surface& s, Draw&& draw) {
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s.s);
+    ASSERT_NE(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    draw(r);
+    SDL_RenderFlush(r);
+    SDL_DestroyRenderer(r);
+}
+
+// Draws on `s` through the device's own copies.
+template <typename Draw>
+void WithDevice(Surface& s, Draw&& draw) {
+    SDL_Renderer* mine = SDL_CreateSoftwareRenderer(s.s);
+    ASSERT_NE(mine, nullptr);
+    eng::RenderDevice::Attach(mine);
+    eng::RenderDevice::SetCanvas(s.s);
+    draw();
+    eng::RenderDevice::FlushSoft();
+    eng::RenderDevice::Detach();
+    SDL_DestroyRenderer(mine);
+}
+
 // A scaled copy through the renderer: our stretch-then-copy against SDL's own, on screen and
 // partly off it.
 TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
@@ -93,31 +117,27 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
             Fill(ours, rng);
             std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
             // SDL on its own renderer and texture.
-            SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
-            ASSERT_NE(r, nullptr);
-            SDL_Texture* t = SDL_CreateTextureFromSurface(r, pattern.s);
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-            SDL_SetTextureColorMod(t, static_cast<Uint8>(std::lround(tint.r * 255)),
-                                   static_cast<Uint8>(std::lround(tint.g * 255)),
-                                   static_cast<Uint8>(std::lround(tint.b * 255)));
-            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(tint.a * 255)));
-            SDL_RenderCopy(r, t, nullptr, &to);
-            SDL_RenderFlush(r);
-            SDL_DestroyTexture(t);
-            SDL_DestroyRenderer(r);
+            WithSdl(theirs, [&](SDL_Renderer* r) {
+                SDL_Texture* t = SDL_CreateTextureFromSurface(r, pattern.s);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                SDL_SetTextureColorMod(t, static_cast<Uint8>(std::lround(tint.r * 255)),
+                                       static_cast<Uint8>(std::lround(tint.g * 255)),
+                                       static_cast<Uint8>(std::lround(tint.b * 255)));
+                SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(tint.a * 255)));
+                SDL_RenderCopy(r, t, nullptr, &to);
+                SDL_RenderFlush(r);
+                SDL_DestroyTexture(t);
+            });
             // Ours through the device.
-            SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
-            ASSERT_NE(mine, nullptr);
-            eng::RenderDevice::Attach(mine);
-            eng::RenderDevice::SetCanvas(ours.s);
-            SDL_Surface* copy = SDL_ConvertSurfaceFormat(pattern.s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_Texture* mt = eng::RenderDevice::MakeTexture(copy);
-            ASSERT_TRUE(eng::RenderDevice::SoftCopy(mt, nullptr, to, tint, true));
-            eng::RenderDevice::FlushSoft();
-            SDL_DestroyTexture(mt);
-            eng::RenderDevice::Detach();
-            SDL_DestroyRenderer(mine);
+            SDL_Texture* mt = nullptr;
+            WithDevice(ours, [&] {
+                SDL_Surface* copy = SDL_ConvertSurfaceFormat(pattern.s, SDL_PIXELFORMAT_ARGB8888, 0);
+                mt = eng::RenderDevice::MakeTexture(copy);
+                EXPECT_TRUE(eng::RenderDevice::SoftCopy(mt, nullptr, to, tint, true));
+                eng::RenderDevice::FlushSoft();
+                SDL_DestroyTexture(mt);
+            });
             EXPECT_EQ(Differences(ours, theirs), 0)
                 << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
         }
@@ -137,22 +157,15 @@ TEST(SoftFill, FillsMatchTheSoftwareRenderer) {
             Surface ours(120, 90), theirs(120, 90);
             Fill(ours, rng);
             std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
-            SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
-            ASSERT_NE(r, nullptr);
-            SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(r, &rect);
-            SDL_RenderFlush(r);
-            SDL_DestroyRenderer(r);
-            SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
-            ASSERT_NE(mine, nullptr);
-            eng::RenderDevice::Attach(mine);
-            eng::RenderDevice::SetCanvas(ours.s);
-            ASSERT_TRUE(
-                eng::RenderDevice::SoftFill(rect, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}));
-            eng::RenderDevice::FlushSoft();
-            eng::RenderDevice::Detach();
-            SDL_DestroyRenderer(mine);
+            WithSdl(theirs, [&](SDL_Renderer* r) {
+                SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRect(r, &rect);
+            });
+            WithDevice(ours, [&] {
+                EXPECT_TRUE(eng::RenderDevice::SoftFill(
+                    rect, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}));
+            });
             EXPECT_EQ(Differences(ours, theirs), 0)
                 << "colour " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << " at "
                 << rect.x << "," << rect.y;
@@ -170,27 +183,19 @@ TEST(SoftGradient, BandsLandWhereSdlsTrianglesDoWithinAFewLevels) {
     std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
     const SDL_Color from{255, 217, 138, 235}, to{255, 243, 196, 40};
     const float left = 30.0f, right = 70.0f, bottom = 80.0f, top = -20.0f;
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.s);
-    ASSERT_NE(r, nullptr);
     const SDL_Vertex v[4] = {{{left, bottom}, from, {0, 0}},
                              {{left, top}, to, {0, 0}},
                              {{right, top}, to, {0, 0}},
                              {{right, bottom}, from, {0, 0}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // as the game's renderer is set
-    SDL_RenderGeometry(r, nullptr, v, 4, indices, 6);
-    SDL_RenderFlush(r);
-    SDL_DestroyRenderer(r);
-    SDL_Renderer* mine = SDL_CreateSoftwareRenderer(ours.s);
-    eng::RenderDevice::Attach(mine);
-    eng::RenderDevice::SetCanvas(ours.s);
+    WithSdl(theirs, [&](SDL_Renderer* r) { SDL_RenderGeometry(r, nullptr, v, 4, indices, 6); });
     const auto colour = [](SDL_Color c) {
         return eng::Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
     };
-    ASSERT_TRUE(eng::RenderDevice::SoftGradient({30, -20, 40, 100}, colour(from), colour(to), bottom, top));
-    eng::RenderDevice::FlushSoft();
-    eng::RenderDevice::Detach();
-    SDL_DestroyRenderer(mine);
+    WithDevice(ours, [&] {
+        EXPECT_TRUE(
+            eng::RenderDevice::SoftGradient({30, -20, 40, 100}, colour(from), colour(to), bottom, top));
+    });
     int worst = 0;
     for (int i = 0; i < 120 * 90; ++i)
         for (int shift = 0; shift < 32; shift += 8)

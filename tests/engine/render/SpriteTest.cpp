@@ -203,8 +203,10 @@ TEST_F(SpriteTest, RastersANewSceneDoesNotAskForAreDroppedAfterItsFirstFrames) {
     render.Render();
     ASSERT_EQ(eng::RenderDevice::spriteTextureCount(), 2u);
     const uint64_t before = eng::RenderDevice::rasterCount();
-    // The next scene shows only one of them; the other goes once the scene has had its frames.
-    left->gameObject()->SetActive(false);
+    // The next scene keeps only one of them; the other's raster goes once the scene has had
+    // its frames.
+    eng::Destroy(left->gameObject());
+    eng::World::Get().FlushDestroyed();
     render.AfterSceneLoad();
     for (int i = 0; i < 29; ++i) render.Render();
     EXPECT_EQ(eng::RenderDevice::spriteTextureCount(), 2u);
@@ -212,9 +214,29 @@ TEST_F(SpriteTest, RastersANewSceneDoesNotAskForAreDroppedAfterItsFirstFrames) {
     EXPECT_EQ(eng::RenderDevice::spriteTextureCount(), 1u);
     render.Render();
     EXPECT_EQ(eng::RenderDevice::rasterCount(), before);  // the one in use was never rasterised again
-    left->gameObject()->SetActive(true);
+    MakeRenderer("Sprites/Test/Pennant", 0, "again");
     render.Render();
     EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 1);
+}
+
+// What a new scene hides (a menu waiting for later) is rasterised in the frames after it loads,
+// and kept: showing it later rasterises nothing.
+TEST_F(SpriteTest, HiddenSpritesOfANewSceneAreRasterisedBeforeTheyShow) {
+    MakeRenderer("Sprites/Test/Box71x62", 0, "shown");
+    SpriteRenderer* later = MakeRenderer("Sprites/Test/Pennant", 0, "later");
+    later->gameObject()->SetActive(false);
+    render.drawEveryFrame = true;
+    const uint64_t before = eng::RenderDevice::rasterCount();
+    render.AfterSceneLoad();
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 1);
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 2);
+    for (int i = 0; i < 40; ++i) render.Render();
+    later->gameObject()->SetActive(true);
+    render.Render();
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), before + 2);
+    EXPECT_EQ(eng::RenderDevice::spriteTextureCount(), 2u);
 }
 
 TEST_F(SpriteTest, RasterSizeMatchesTheScreen) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Fonts.h"
 #include "engine/ui/GlyphCache.h"
@@ -56,6 +57,34 @@ TEST_F(TextTest, TextureIsKeptUntilTheTextOrItsSizeChanges) {
     render.DrawFrame();
     EXPECT_EQ(t->rebuildCount(), 5);
     EXPECT_TRUE(warnings.empty());
+}
+
+// A menu the scene keeps hidden (see-through too, as it waits to fade in) is rasterised in the
+// frames after the scene loads: opening it renders no text and rasterises no sprite.
+TEST_F(TextTest, AHiddenMenuIsRasterisedAfterTheSceneLoadsNotWhenItOpens) {
+    GameObject* menu = Create("menu");
+    menu->AddComponent<eng::Canvas>();
+    GameObject* panel = Create("panel", menu);
+    panel->AddComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 500.0f});
+    panel->AddComponent<eng::Image>()->sprite = eng::Sprites::Load("Sprites/Test/Box71x62");
+    GameObject* caption = Create("caption", panel);
+    caption->AddComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 120.0f});
+    auto* t = caption->AddComponent<Text>();
+    t->text = "おかわり 120";
+    t->color.a = 0.0f;
+    menu->SetActive(false);
+    render.AfterSceneLoad();
+    // The frame that loads, then the frames after it, which rasterise the scene ahead a few
+    // milliseconds at a time.
+    for (int i = 0; i < 10; ++i) render.DrawFrame();
+    const uint64_t rasters = eng::RenderDevice::rasterCount();
+    EXPECT_EQ(t->rebuildCount(), 1);
+    menu->SetActive(true);
+    t->color.a = 1.0f;
+    render.DrawFrame();
+    EXPECT_EQ(t->rebuildCount(), 1);
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), rasters);
+    EXPECT_GT(eng::RenderDevice::quadCount(), 0u);
 }
 
 TEST_F(TextTest, WrapsWithinItsWidthOrShrinksToFit) {

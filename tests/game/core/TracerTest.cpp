@@ -68,4 +68,21 @@ TEST_F(TracerTest, AnUnwritableFileIsRefused) {
     EXPECT_TRUE(errors.Saw("/nonexistent-folder/trace.jsonl"));
 }
 
+// Numbers are written as printf's %.10g writes them, whichever way the writer takes.
+TEST(TraceJsonTest, NumbersAreWrittenAsTenSignificantDigits) {
+    const double values[] = {0.0,       1.0,         -1.0,     0.5,     2.0167,      -0.0207,
+                             0.0001,    -0.0001,     12.3,     100.0,   999999.9999, -999999.9999,
+                             1000000.0, 123456.7891, 1e-5,     0.12345, 1.0 / 3.0,   1e12,
+                             -2.5e-7,   36000.0,     600.0001, 7.25};
+    for (const double raw : values) {
+        for (const double v : {raw, game::Tracer::Round(raw)}) {  // as given and as the trace rounds it
+            std::string out;
+            game::TraceJson(out).Num(v);
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%.10g", v);
+            EXPECT_EQ(out, expected) << raw;
+        }
+    }
+}
+
 }  // namespace

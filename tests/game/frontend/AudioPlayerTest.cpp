@@ -28,7 +28,9 @@ const std::map<std::string, double> kEffectLengths = {
     {"SFX/Place_Sushi", 0.10}, {"SFX/Press_buttons", 0.15},     {"SFX/Drink", 0.20},
     {"SFX/Piattone", 0.25},    {"SFX/EatSushi", 0.30},          {"SFX/SwipeSushi", 0.35},
     {"SFX/LanciSushi", 0.40},  {"SFX/PowUpLanciapiatti", 0.45}, {"SFX/Teschio", 0.50},
-    {"SFX/ApriPorta", 0.55},   {"SFX/HakaGround", 0.60},
+    {"SFX/ApriPorta", 0.55},   {"SFX/HakaGround", 0.60},        {"SFX/EatWasabi", 0.65},
+    {"SFX/StackFull", 0.70},   {"SFX/TeaReady", 0.75},          {"SFX/Frenzy", 0.80},
+    {"SFX/LowHunger", 0.85},   {"SFX/FuguDeath", 0.90},
 };
 constexpr double kIntroLength = 0.5;
 constexpr double kTrackLength = 3.0;
@@ -90,6 +92,7 @@ struct EffectCase {
     const char* spot;  // a plate payload when set
     bool deadly;
     const char* clip;  // "" for silence
+    bool wasabi = false;
 };
 
 void PrintTo(const EffectCase& c, std::ostream* os) {
@@ -101,7 +104,11 @@ class AudioPlayerEffects : public AudioPlayerTest, public ::testing::WithParamIn
 TEST_P(AudioPlayerEffects, PlaysTheEventsClipOnTheEffectsSource) {
     const EffectCase& c = GetParam();
     game::Payload payload;
-    if (c.spot) payload = game::Payload(Plate(c.spot, c.deadly));
+    if (c.spot) {
+        game::Sushi* plate = Plate(c.spot, c.deadly);
+        plate->hasWasabi = c.wasabi;
+        payload = game::Payload(plate);
+    }
     game::EventManager::RaiseUntyped(game::EventName{c.event}, payload);
     EXPECT_EQ(EffectHeard(), c.clip);
     EXPECT_FALSE(music().isPlaying()) << "effects never touch the music";
@@ -120,11 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Events, AudioPlayerEffects,
                                            EffectCase{"DoorOpen", nullptr, false, "SFX/ApriPorta"},
                                            EffectCase{"ButtonPressed", nullptr, false, "SFX/Press_buttons"},
                                            EffectCase{"DialogPressed", nullptr, false, "SFX/Press_buttons"},
-                                           EffectCase{"LevelIncremented", nullptr, false, ""}),
+                                           EffectCase{"LevelIncremented", nullptr, false, ""},
+                                           EffectCase{"SushiTapped", "Left", false, "SFX/EatWasabi", true},
+                                           EffectCase{"StackFull", nullptr, false, "SFX/StackFull"},
+                                           EffectCase{"DrinkTea", nullptr, false, "SFX/TeaReady"},
+                                           EffectCase{"FrenzyMode", nullptr, false, "SFX/Frenzy"},
+                                           EffectCase{"HungerLow", nullptr, false, "SFX/LowHunger"},
+                                           EffectCase{"LivesExhausted", nullptr, false, "SFX/FuguDeath"}),
                          [](const auto& i) {
                              const EffectCase& c = i.param;
                              return test::CaseName(std::string(c.event) + " " + (c.spot ? c.spot : "") +
-                                                   (c.deadly ? " deadly" : ""));
+                                                   (c.deadly ? " deadly" : "") + (c.wasabi ? " wasabi" : ""));
                          });
 
 TEST_F(AudioPlayerTest, OverlappingTapsPlayOverlappingSounds) {

@@ -1,4 +1,12 @@
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "game/core/AnimatorNames.h"
+#include "game/core/EventManager.h"
+#include "game/core/Motion.h"
 #include "game/frontend/ScalableCamera.h"
 #include "tests/support/GameWorld.h"
 
@@ -43,6 +51,27 @@ TEST_F(ScalableCameraResize, AResizedWindowIsFittedAgain) {
     cam.pixelHeight = 1170;
     Step();
     EXPECT_NEAR(cam.orthographicSize, 0.5625f / (540.0f / 1170.0f) * 5.0f, 1e-3f);
+}
+
+// The table's landing shakes the camera, unless the player asked for a still screen.
+TEST_F(ScalableCameraResize, TheTableShakesTheCameraUnlessMotionIsReduced) {
+    auto c = std::make_shared<eng::AnimatorController>("MainCamera");
+    c->AddState(game::states::Still);
+    c->AddState(game::states::CameraTrembling, std::make_shared<eng::AnimationClip>("Shake", 0.5f));
+    c->SetDefaultState(game::states::Still);
+    for (bool reduced : {false, true}) {
+        game::motion::reduced = reduced;
+        eng::GameObject* cam = Create("Main Camera");
+        cam->AddComponent<eng::Animator>()->SetController(c);
+        cam->AddComponent<game::ScalableCamera>();
+        Step();
+        game::EventManager::TriggerEvent(game::events::WoodenTableSpawned);
+        Step();
+        EXPECT_EQ(cam->GetComponent<eng::Animator>()->IsInState(game::states::CameraTrembling), !reduced);
+        eng::Destroy(cam);
+        Step();
+    }
+    game::motion::reduced = false;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/Motion.h"
 #include "game/frontend/AudioPlayer.h"
 #include "game/frontend/MainMenuOptions.h"
 #include "game/frontend/OptionsMenuView.h"
@@ -298,11 +299,30 @@ TEST_F(TitleSignedOut, StatisticsSignsInAndOpensTheLeaderboardsInTheSameFrame) {
     EXPECT_EQ(platform::LeaderboardOverlay::current(), nullptr);
 }
 
-TEST_F(TitleTest, HowToPlayBringsTheTutorialBack) {
+// "How to play" brings the lessons back and starts them at once: the game scene comes.
+TEST_F(TitleTest, HowToPlayBringsTheTutorialBackAndStartsIt) {
     game::PrefsManager::SetTutorialDone();
     view->button(View::kHowToPlay)->Click();
     EXPECT_FALSE(eng::PlayerPrefs::HasKey("tutorialDone"));
     EXPECT_EQ(game::PrefsManager::tutorialDone, 0);
+    view->button(View::kHowToPlay)->Click();  // a second press while the fade runs changes nothing
+    for (int i = 0; i < 200 && eng::SceneManager::activeSceneName() != "SampleScene"; ++i) Step();
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SampleScene");
+}
+
+// The motion setting is stored, and shows greyed while motion is reduced.
+TEST_F(TitleTest, TheMotionToggleStoresReducedMotion) {
+    eng::Button* motion = view->button(View::kMotion);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(game::motion::reduced);
+    motion->Click();
+    EXPECT_TRUE(game::motion::reduced);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("reducedMotion"), 1);
+    EXPECT_EQ(motion->sprite->name(), "Motion_NotPressed_Disabled");
+    EXPECT_FLOAT_EQ(game::motion::Spin(10.0f), 10.0f * game::motion::kCalmSpin);
+    motion->Click();
+    EXPECT_FALSE(game::motion::reduced);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("reducedMotion"), 0);
 }
 
 TEST_F(TitleTest, TheOptionsMenuDownInTwoLanguages) {

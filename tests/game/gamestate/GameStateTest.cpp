@@ -90,6 +90,27 @@ TEST_F(GameStateTest, RewardsAndPenaltiesGoThroughTheClamp) {
     EXPECT_FLOAT_EQ(Value(), 0.0f);  // never below zero
 }
 
+// What one counter plate does to the bar, away from its ends (the numbers are the tuning itself).
+TEST_F(GameStateTest, EachPlateMovesTheBarByItsOwnAmount) {
+    StartNormal();
+    struct Row {
+        const char* what;
+        bool eaten, wasabi;
+        float change;
+    };
+    for (const Row& r :
+         {Row{"eaten", true, false, 0.8f}, Row{"eaten with wasabi", true, true, -1.0f},
+          Row{"wasabi swiped away", false, true, 0.4f}, Row{"good plate swiped away", false, false, -1.0f}}) {
+        bar->SetValue(5.0f);
+        Sushi* s = Plate(game::ServingSpot::Center, 100, r.wasabi);
+        if (r.eaten)
+            Eat(s);
+        else
+            Swiped(s);
+        EXPECT_FLOAT_EQ(Value(), 5.0f + r.change) << r.what;
+    }
+}
+
 TEST_F(GameStateTest, WasabiAtPointSixAnnouncesAtOnceAndNotAgainNextFrame) {
     StartNormal();
     bar->SetValue(0.6f);

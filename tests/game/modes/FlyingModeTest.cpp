@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "game/dishes/FlyingSushi.h"
 #include "game/modes/ContinueView.h"
+#include "game/modes/SkyMarkers.h"
 #include "game/services/AdShowScript.h"
 #include "tests/game/modes/BonusScene.h"
 
@@ -218,6 +219,23 @@ TEST_F(FlyingMode, APowerUpTakenAsTheBarRunsOutWaitsForTheContinueOffer) {
     ASSERT_TRUE(StepUntil([&] { return Count("Resume") == 1; }));
     EXPECT_TRUE(StepUntil([&] { return Mode() == "FlyingSushiMode"; }, 120));
     EXPECT_FLOAT_EQ(eng::Time::timeScale(), 1.0f);
+}
+
+// A plate above the screen has its marker inside the view under the top edge, over where it is,
+// smaller the higher it flies; a plate in view has none.
+TEST(SkyMarkers, StandUnderTheTopEdgeOverThePlate) {
+    using game::SkyMarkers;
+    const eng::Vec2 centre{0.0f, 0.0f};
+    eng::Vec2 at;
+    float near = 0.0f, far = 0.0f;
+    EXPECT_FALSE(SkyMarkers::Place({0.3f, 4.9f}, centre, 2.8125f, 5.0f, at, near));
+    ASSERT_TRUE(SkyMarkers::Place({0.3f, 5.5f}, centre, 2.8125f, 5.0f, at, near));
+    EXPECT_FLOAT_EQ(at.x, 0.3f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f - SkyMarkers::kInset);
+    ASSERT_TRUE(SkyMarkers::Place({9.0f, 14.0f}, centre, 2.8125f, 5.0f, at, far));
+    EXPECT_FLOAT_EQ(at.x, 2.8125f - SkyMarkers::kSideMargin);
+    EXPECT_LT(far, near);
+    EXPECT_FLOAT_EQ(far, SkyMarkers::kFarScale);
 }
 
 }  // namespace

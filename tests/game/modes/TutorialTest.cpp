@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
@@ -383,6 +384,44 @@ TEST_F(DialogBox, TakesOneTapBetweenItsEntranceAndItsExit) {
     StepSeconds(0.5f);
     EXPECT_FALSE(alive);
     EXPECT_EQ(outs, 1);
+}
+
+// The chef goes on talking in one box: the next box takes the leaving one's place at once, and
+// only its words change; the paper never slides out and in between two lines.
+TEST_F(TutorialScene, OneBoxChangesItsWordsInPlace) {
+    Enter("en");
+    ASSERT_TRUE(StepUntil([&] { return BoxReady(); }));
+    eng::Ref<eng::GameObject> first(Tut()->dialogBox.Get());
+    const std::string before = Box()->text()->text;
+    Tap(Tut()->dialogBox->transform().position());
+    Step();
+    ASSERT_TRUE(Tut()->dialogBox);
+    EXPECT_NE(Tut()->dialogBox.Get(), first.Get());
+    EXPECT_FALSE(first) << "the leaving box is gone at once";
+    eng::Animator* a = Tut()->dialogBox->GetComponent<eng::Animator>();
+    EXPECT_TRUE(a->IsInState("Swap")) << a->currentStateName();
+    EXPECT_FLOAT_EQ(Tut()->dialogBox->GetChild(0)->transform().localPosition().x, 0.0f)
+        << "the paper stays put";
+    ASSERT_TRUE(StepUntil([&] { return BoxReady(); }));
+    EXPECT_NE(Box()->text()->text, before);
+}
+
+// The skip button leaves the lessons for good: they count as done and a fresh game begins.
+TEST_F(TutorialScene, TheSkipButtonStartsAFreshGameWithoutTheLessons) {
+    Enter("fr");
+    ASSERT_TRUE(Tut()->skipButton);
+    eng::Button* skip = Tut()->skipButton->GetChild(0)->GetComponent<eng::Button>();
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->gameObject()->GetChild(0)->GetComponent<eng::Text>()->text, "Passer");
+    skip->Click();
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("tutorialDone"), 1);
+    EXPECT_FALSE(Tut()->skipButton->activeSelf());
+    const eng::Ref<game::GameManager> old(gm);
+    ASSERT_TRUE(StepUntil([&] { return !old && game::GameManager::current; }, 300));
+    gm = game::GameManager::current;
+    // The fader uncovers the new game and lets it in.
+    EXPECT_TRUE(StepUntil([&] { return Mode() == "NormalGameMode"; }, 300)) << Mode();
+    EXPECT_TRUE(Tut()->skippedTutorial);
 }
 
 struct SkipCase {

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/Motion.h"
 #include "game/persistence/PrefsManager.h"
 #include "tests/support/TestWorld.h"
 
@@ -57,6 +58,13 @@ TEST_F(PrefsManagerTest, StaticCopiesFollowTheStoreAndAbsentKeysLeaveThem) {
     EXPECT_EQ(PrefsManager::volumeOST, -80.0f);
     EXPECT_EQ(PrefsManager::volumeSFX, 0.0f);
     EXPECT_EQ(PrefsManager::tutorialDone, 2);  // only exactly 1 skips the tutorial
+    EXPECT_FALSE(game::motion::reduced);
+    PlayerPrefs::SetInt("reducedMotion", 1);
+    Create("Prefs once more")->AddComponent<PrefsManager>();
+    EXPECT_TRUE(game::motion::reduced) << "a stored reduced motion is met at start";
+    PlayerPrefs::SetInt("reducedMotion", 0);
+    Create("Prefs a last time")->AddComponent<PrefsManager>();
+    EXPECT_FALSE(game::motion::reduced);
     Step();
     EXPECT_NE(PrefsManager::instance, nullptr);
 }
