@@ -60,7 +60,11 @@ int VerifyReplayFile(const std::string& path) {
 }
 
 void WriteFinishedGamesTo(const std::string& path) {
-    game::SetFinishedGameSink([path](const std::string& replay, const game::GameResult&) {
+    game::SetFinishedGameSink(FinishedGameWriter(path));
+}
+
+game::FinishedGameSink FinishedGameWriter(const std::string& path) {
+    return [path](const std::string& replay, const game::GameResult&) {
         const std::string part = path + ".part";
         FILE* f = std::fopen(part.c_str(), "wb");
         bool ok = f && std::fwrite(replay.data(), 1, replay.size(), f) == replay.size();
@@ -71,7 +75,7 @@ void WriteFinishedGamesTo(const std::string& path) {
             eng::Log::Error("could not write the game's replay to '%s'", path.c_str());
             std::filesystem::remove(part, ec);
         }
-    });
+    };
 }
 
 }  // namespace app

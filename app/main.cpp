@@ -19,10 +19,14 @@
 #include "game/persistence/PrefsManager.h"
 #include "platform/LocalCloudGames.h"
 #include "platform/LocalRewardedVideo.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/http/HttpCloudGames.h"
+#endif
 
 namespace {
 
-constexpr std::chrono::milliseconds kCloudQuitWait{2000};
+// Room for an open and a commit of a cloud a second slow.
+constexpr std::chrono::milliseconds kCloudQuitWait{3000};
 
 // A whole number from 0 to 2^64 - 1, written in decimal (seeds, frame counts).
 bool ParseWhole(const std::string& text, uint64_t& out) {
@@ -52,6 +56,7 @@ struct Options {
     platform::LocalCloudGames::Options cloud;
     std::string cloudFail;
     bool cloudDump = false;
+    std::string cloudUrl;  // the online service instead of the local cloud
     std::string replayPath;
     std::string verifyPath;
     std::string recordGame;
@@ -156,6 +161,23 @@ void DeclareCloudOptions(CLI::App& cli, Options& o) {
         });
     cli.add_flag("--cloud-dump", o.cloudDump,
                  "Print the local cloud's saved games and leaderboard entries as JSON lines, then exit");
+#ifndef __EMSCRIPTEN__
+    cli.add_option("--cloud-url", o.cloudUrl,
+                   "Use the online service at URL (e.g. http://127.0.0.1:8787) for saved games and "
+                   "leaderboards instead of the local cloud")
+        ->check([](const std::string& url) {
+            const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            const bool clean = url.find_first_of(" \t\r\n?#") == std::string::npos;
+            return scheme && clean && url.size() < 2048
+                       ? std::string()
+                       : std::string("the service's address is http://HOST:PORT");
+        })
+        ->excludes("--cloud-dir")
+        ->excludes("--cloud-dump")
+        ->excludes("--account")
+        ->excludes("--cloud-latency")
+        ->excludes("--cloud-fail");
+#endif
 }
 
 // What the run writes down or plays back: replays and the event trace.
@@ -256,12 +278,34 @@ int DumpCloud(const Options& o) {
     return 0;
 }
 
+// With --cloud-url: the online service, and every finished game goes to it with its replay, which
+// proves its bill.
+void UseOnlineService(const Options& o) {
+#ifndef __EMSCRIPTEN__
+    if (o.cloudUrl.empty()) return;
+    auto http = std::make_unique<platform::HttpCloudGames>(
+        platform::HttpCloudOptions{o.cloudUrl, eng::AppRunner::dataDir()});
+    game::SetFinishedGameSink(
+        [record = o.recordGame.empty() ? nullptr : app::FinishedGameWriter(o.recordGame),
+         service = http.get()](const std::string& replay, const game::GameResult& result) {
+            if (record) record(replay, result);
+            // A fugu's death shows no bill: nothing for the boards.
+            if (!result.died && &platform::CloudGames::service() == service)
+                service->QueueFinishedGame(replay, result.score, result.plates);
+        });
+    platform::CloudGames::Install(std::move(http));
+#else
+    (void)o;
+#endif
+}
+
 // Runs once the engine is up: the cloud, the scenes, the bot, and the boot scene that opens the
 // first one.
 void Boot(Options& o) {
     o.cloud.deviceDir = eng::AppRunner::dataDir();
     platform::LocalCloudGames::options = o.cloud;
     platform::CloudGames::Reset();
+    UseOnlineService(o);
     // A quit waits a little for the cloud's answers; the next start does what is left.
     eng::AppRunner::AtQuit([] { platform::CloudGames::service().DrainPending(kCloudQuitWait); });
     content::RegisterAll();

@@ -57,6 +57,28 @@ struct CloudGamesConfig {
     bool debugLogging = false;
 };
 
+// Leaderboard reads for the game's own leaderboard screen.
+enum class BoardPeriod { AllTime, Week };
+struct BoardEntry {
+    int64_t rank = 0;  // 1, 2, 3...; 0: not on the board
+    std::string account;
+    std::string name;  // as the player chose it, any script
+    int64_t value = 0;
+    int64_t at = 0;  // seconds since 1970 when the value was reached; 0 when unknown
+};
+struct BoardPage {
+    std::vector<BoardEntry> entries;
+    int64_t total = 0;  // entries on the whole board
+};
+using BoardCallback = std::function<void(bool ok, const BoardPage& page)>;
+// `own` is the caller's entry (rank 0 when the caller is not on the board).
+using AroundCallback = std::function<void(bool ok, const BoardPage& page, const BoardEntry& own)>;
+
+// A name others may see: 1 to 20 characters of any script, valid UTF-8, no control or format
+// characters. `why` says what is wrong.
+bool ValidPlayerName(const std::string& name, std::string* why = nullptr);
+constexpr int kMaxPlayerNameChars = 20;
+
 // A cloud game service: sign-in, the local player, saved games and leaderboards. Every
 // completion arrives once, on the main thread, in a later frame than the call that asked.
 class ICloudGames {
@@ -77,6 +99,18 @@ class ICloudGames {
     virtual void ReadBinaryData(const SavedGameHandle& game, ReadCallback done) = 0;
     virtual void CommitUpdate(const SavedGameHandle& game, const SavedGameMetadataUpdate& update,
                               std::vector<uint8_t> data, OpenCallback done) = 0;
+
+    // The board's entries from `offset` on, best first. A service without boards fails, later.
+    virtual void LoadBoard(const std::string& leaderboardId, BoardPeriod period, int offset, int limit,
+                           BoardCallback done);
+    // Up to `limit` entries around the signed-in player, with the player's own.
+    virtual void LoadBoardAroundMe(const std::string& leaderboardId, BoardPeriod period, int limit,
+                                   AroundCallback done);
+    // The name others see; empty while nobody is signed in.
+    virtual std::string PlayerName() const { return LocalUserId(); }
+    // `why` is the service's reason when it refuses the name.
+    virtual void SetPlayerName(const std::string& name,
+                               std::function<void(bool ok, const std::string& why)> done);
     // Blocks up to `budget` for queued work to finish (running completions on the main thread as
     // they arrive); whether everything finished. Called when the game quits.
     virtual bool DrainPending(std::chrono::milliseconds budget) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/WebStorage.h"
+#include "platform/CloudGames.h"
 
 namespace platform {
 
@@ -24,7 +25,8 @@ const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, account TEXT NOT NULL, value INTEGER NOT NULL,"
     " at INTEGER NOT NULL, PRIMARY KEY(board, account));"
     "CREATE TABLE IF NOT EXISTS weekly(board TEXT NOT NULL, week INTEGER NOT NULL, account TEXT NOT NULL,"
-    " value INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(board, week, account));";
+    " value INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(board, week, account));"
+    "CREATE TABLE IF NOT EXISTS names(account TEXT PRIMARY KEY, name TEXT NOT NULL);";
 
 // One prepared statement, finalised when it goes.
 class Stmt {
@@ -421,6 +423,23 @@ bool CloudStore::AllScores(std::vector<Score>& out) {
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) out.push_back(Score{s.Text(0), s.Text(1), s.Int(2), s.Int(3)});
     return rc == SQLITE_DONE;
+}
+
+bool CloudStore::SetName(const std::string& account, const std::string& name) {
+    if (!Begin()) return false;
+    Stmt s(_db,
+           "INSERT INTO names(account, name) VALUES(?1, ?2) ON CONFLICT(account) DO UPDATE SET name = ?2");
+    return End(s.Bind(1, account).Bind(2, name).Step() == SQLITE_DONE);
+}
+
+std::string CloudStore::NameOf(const std::string& account) {
+    if (!_db) return account;
+    // A row the game never wrote is read no further than a name can be, and shown as the account.
+    Stmt s(_db,
+           "SELECT CASE WHEN length(CAST(name AS BLOB)) <= 200 THEN name END FROM names WHERE account = ?1");
+    if (s.Bind(1, account).Step() != SQLITE_ROW) return account;
+    const std::string name = s.Text(0);
+    return ValidPlayerName(name) ? name : account;
 }
 
 }  // namespace platform

@@ -89,6 +89,10 @@ class CloudStore {
     bool RankOf(const std::string& board, int64_t weekOf, const std::string& account, Ranked& out,
                 bool& found);
 
+    // The name others see; the account id until one is chosen.
+    bool SetName(const std::string& account, const std::string& name);
+    std::string NameOf(const std::string& account);
+
     // Data past kMaxSaveBytes is left out (`data` empty, `bytes` its size).
     struct Listed {
         Save save;

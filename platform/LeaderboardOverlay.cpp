@@ -6,7 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextEntry.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Bidi.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -31,8 +33,22 @@ const Color kIdleTab{0.72f, 0.68f, 0.62f, 1.0f};
 
 constexpr float kRowTop = 300.0f;
 constexpr float kRowStep = 78.0f;
-constexpr int kPages =
-    (LocalCloudGames::kTopEntries + LeaderboardOverlay::kRowsPerPage - 1) / LeaderboardOverlay::kRowsPerPage;
+// Pages past this are not offered: nobody leafs through a thousand rows on a phone.
+constexpr int kMaxPages = 100;
+
+// The last whole code point of `s` goes.
+void EraseLast(std::string& s) {
+    if (s.empty()) return;
+    size_t n = s.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s.resize(n);
+}
+
+int CodePoints(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
 
 eng::Ref<LeaderboardOverlay> g_current;
 
@@ -86,7 +102,7 @@ LeaderboardOverlay* LeaderboardOverlay::current() {
     return g_current.Get();
 }
 
-LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string account, int64_t now) {
+LeaderboardOverlay* LeaderboardOverlay::Open(std::string account) {
     if (LeaderboardOverlay* open = current()) open->Close();
     eng::World& w = eng::World::Get();
     eng::GameObject* root = eng::CreateGameObject("LeaderboardOverlay");
@@ -109,9 +125,7 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
         ->outlineWidth = 0.0f;
 
     auto* overlay = root->AddComponent<LeaderboardOverlay>();
-    overlay->_store = store;
     overlay->_account = std::move(account);
-    overlay->_now = now;
     eng::Ref<LeaderboardOverlay> self(overlay);
 
     eng::Button* close = AddButton(paper, "Close", "Sprites/Interface/MenuButtons/Close_NotPressed",
@@ -176,6 +190,21 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
     eng::GameObject* rule = Element(paper, "Rule", {0.0f, -618.0f}, {860.0f, 5.0f});
     rule->AddComponent<eng::Image>()->color = kRed;
     overlay->_ownRow = makeRow(paper, "Own", -680.0f);
+    eng::Button* rename =
+        AddButton(paper, "Rename", "Sprites/Interface/Button", {0.0f, -785.0f}, {420.0f, 100.0f});
+    rename->preserveAspect = false;
+    eng::GameObject* renameLabel = eng::CreateGameObject("Caption", rename->gameObject());
+    renameLabel->AddComponent<eng::RectTransform>()->Stretch(24.0f, 14.0f, 24.0f, 10.0f);
+    overlay->_renameCaption.Reset(AddText(renameLabel, "", eng::Text::kCaptionSize, kInk));
+    rename->AddClickHandler([self] {
+        if (LeaderboardOverlay* o = self.Get()) {
+            if (o->renaming())
+                o->SubmitRename();
+            else
+                o->BeginRename();
+        }
+    });
+    overlay->_rename.Reset(rename);
     overlay->_message.Reset(AddText(Element(paper, "Message", {0.0f, -80.0f}, {800.0f, 120.0f}), "",
                                     eng::Text::kCaptionSize, kInk));
 
@@ -186,16 +215,27 @@ LeaderboardOverlay* LeaderboardOverlay::Open(CloudStore* store, std::string acco
 }
 
 void LeaderboardOverlay::OnDestroy() {
+    if (_renaming) eng::TextEntry::End();
     if (g_current.Get() == this) g_current.Reset(nullptr);
 }
 
 void LeaderboardOverlay::Update() {
-    if (!_closed && eng::Input::backPressed()) Close();
+    if (_closed) return;
+    if (_renaming) {
+        if (eng::Input::backPressed()) {
+            CancelRename();
+            return;
+        }
+        TakeTyping();
+        return;
+    }
+    if (eng::Input::backPressed()) Close();
 }
 
 void LeaderboardOverlay::Close() {
     if (_closed) return;
     _closed = true;
+    if (_renaming) CancelRename();
     eng::Destroy(gameObject());
 }
 
@@ -211,10 +251,16 @@ void LeaderboardOverlay::ShowPeriod(bool thisWeek) {
     Reload();
 }
 
+int LeaderboardOverlay::pages() const {
+    const int64_t n = (_total + kRowsPerPage - 1) / kRowsPerPage;
+    return static_cast<int>(std::clamp<int64_t>(n, 1, kMaxPages));
+}
+
 void LeaderboardOverlay::Page(int delta) {
-    const int pages = std::max(1, (static_cast<int>(_entries.size()) + kRowsPerPage - 1) / kRowsPerPage);
-    _page = std::clamp(_page + delta, 0, std::min(pages, kPages) - 1);
-    Refresh();
+    const int next = std::clamp(_page + delta, 0, pages() - 1);
+    if (next == _page) return;
+    _page = next;
+    Reload();
 }
 
 void LeaderboardOverlay::SetAccount(std::string account) {
@@ -224,25 +270,39 @@ void LeaderboardOverlay::SetAccount(std::string account) {
 }
 
 void LeaderboardOverlay::Reload() {
-    _entries.clear();
-    _own = CloudStore::Ranked{};
-    _messageText.clear();
-    if (!_store) {
-        _messageText = Tr("lb_offline", "The rankings cannot be reached");
+    const uint64_t ask = ++_ask;
+    _loading = 2;
+    _failed = false;
+    eng::Ref<LeaderboardOverlay> self(this);
+    const BoardPeriod period = _thisWeek ? BoardPeriod::Week : BoardPeriod::AllTime;
+    ICloudGames& cloud = CloudGames::service();
+    cloud.LoadBoard(kBoards[_board], period, _page * kRowsPerPage, kRowsPerPage,
+                    [self, ask](bool ok, const BoardPage& page) {
+                        LeaderboardOverlay* o = self.Get();
+                        if (!o || o->_ask != ask) return;
+                        --o->_loading;
+                        o->_failed = o->_failed || !ok;
+                        o->_entries = ok ? page.entries : std::vector<BoardEntry>{};
+                        o->_total = ok ? page.total : 0;
+                        o->Refresh();
+                    });
+    if (_account.empty()) {
+        --_loading;
+        _own = BoardEntry{};
     } else {
-        const int64_t week = _thisWeek ? _now : 0;
-        bool found = false;
-        if (!_store->Top(kBoards[_board], week, LocalCloudGames::kTopEntries, _entries) ||
-            (!_account.empty() && !_store->RankOf(kBoards[_board], week, _account, _own, found)))
-            _messageText = Tr("lb_offline", "The rankings cannot be reached");
-        else if (_entries.empty())
-            _messageText = Tr("lb_empty", "No scores yet");
-        if (!found) _own = CloudStore::Ranked{};
+        cloud.LoadBoardAroundMe(kBoards[_board], period, 1,
+                                [self, ask](bool ok, const BoardPage&, const BoardEntry& own) {
+                                    LeaderboardOverlay* o = self.Get();
+                                    if (!o || o->_ask != ask) return;
+                                    --o->_loading;
+                                    o->_own = ok ? own : BoardEntry{};
+                                    o->Refresh();
+                                });
     }
     Refresh();
 }
 
-void LeaderboardOverlay::FillRow(Row& row, const CloudStore::Ranked* entry, bool own) {
+void LeaderboardOverlay::FillRow(Row& row, const BoardEntry* entry, bool own) {
     if (eng::Image* band = row.band.Get()) band->color = own ? kOwnBand : kClear;
     const Color ink = own ? kRed : kInk;
     if (eng::Text* t = row.rank.Get()) {
@@ -250,7 +310,7 @@ void LeaderboardOverlay::FillRow(Row& row, const CloudStore::Ranked* entry, bool
         t->color = ink;
     }
     if (eng::Text* t = row.player.Get()) {
-        t->text = entry ? entry->account : "";
+        t->text = entry ? eng::VisualLine(entry->name.empty() ? entry->account : entry->name) : "";
         t->color = ink;
     }
     if (eng::Text* t = row.value.Get()) {
@@ -260,34 +320,115 @@ void LeaderboardOverlay::FillRow(Row& row, const CloudStore::Ranked* entry, bool
 }
 
 void LeaderboardOverlay::Refresh() {
+    _messageText.clear();
+    if (_failed)
+        _messageText = Tr("lb_offline", "The rankings cannot be reached");
+    else if (_loading == 0 && _entries.empty())
+        _messageText = Tr("lb_empty", "No scores yet");
     for (size_t i = 0; i < 2; ++i) {
         if (eng::Button* b = _boardTabs[i].Get())
             b->color = static_cast<int>(i) == _board ? Color{} : kIdleTab;
         if (eng::Button* b = _periodTabs[i].Get()) b->color = (i == 1) == _thisWeek ? Color{} : kIdleTab;
     }
     for (int i = 0; i < kRowsPerPage; ++i) {
-        const size_t at = static_cast<size_t>(_page * kRowsPerPage + i);
-        Row& row = _rows[static_cast<size_t>(i)];
-        const CloudStore::Ranked* e = at < _entries.size() ? &_entries[at] : nullptr;
-        FillRow(row, e, e && !_account.empty() && e->account == _account);
-        if (eng::Image* band = row.band.Get(); band && e && !(e->account == _account) && i % 2 == 1)
-            band->color = kEvenBand;
+        const size_t at = static_cast<size_t>(i);
+        Row& row = _rows[at];
+        const BoardEntry* e = at < _entries.size() ? &_entries[at] : nullptr;
+        const bool mine = e && !_account.empty() && e->account == _account;
+        FillRow(row, e, mine);
+        if (eng::Image* band = row.band.Get(); band && e && !mine && i % 2 == 1) band->color = kEvenBand;
     }
-    const int pages = std::max(1, (static_cast<int>(_entries.size()) + kRowsPerPage - 1) / kRowsPerPage);
-    if (eng::Text* t = _pageText.Get()) t->text = std::to_string(_page + 1) + " / " + std::to_string(pages);
+    if (eng::Text* t = _pageText.Get()) t->text = std::to_string(_page + 1) + " / " + std::to_string(pages());
     if (eng::Button* b = _prev.Get()) b->interactable = _page > 0;
-    if (eng::Button* b = _next.Get()) b->interactable = _page + 1 < pages;
+    if (eng::Button* b = _next.Get()) b->interactable = _page + 1 < pages();
     if (eng::Text* t = _message.Get()) t->text = _messageText;
     if (_account.empty()) {
-        CloudStore::Ranked nobody{0, Tr("lb_signed_out", "Not signed in"), 0};
+        BoardEntry nobody{0, "", Tr("lb_signed_out", "Not signed in"), 0, 0};
         FillRow(_ownRow, &nobody, false);
         if (eng::Text* t = _ownRow.rank.Get()) t->text = "";
         if (eng::Text* t = _ownRow.value.Get()) t->text = "";
     } else {
-        CloudStore::Ranked mine = _own;
+        BoardEntry mine = _own;
         mine.account = _account;
+        if (mine.name.empty()) mine.name = CloudGames::service().PlayerName();
         FillRow(_ownRow, &mine, true);
+        if (eng::Text* t = _ownRow.player.Get()) {
+            if (_renaming)
+                t->text = eng::VisualLine(_draft) + "_";
+            else if (!_notice.empty())
+                t->text = eng::VisualLine(mine.name) + "  " + _notice;
+        }
     }
+    if (eng::Button* b = _rename.Get()) b->interactable = !_account.empty() && !_sendingName;
+    if (eng::Text* t = _renameCaption.Get())
+        t->text = _renaming ? Tr("lb_name_ok", "OK") : Tr("lb_change_name", "Change name");
+}
+
+void LeaderboardOverlay::BeginRename() {
+    if (_renaming || _account.empty() || _sendingName) return;
+    _renaming = true;
+    _notice.clear();
+    _draft = _own.name.empty() ? CloudGames::service().PlayerName() : _own.name;
+    eng::TextEntry::Begin();
+    Refresh();
+}
+
+void LeaderboardOverlay::CancelRename() {
+    if (!_renaming) return;
+    _renaming = false;
+    eng::TextEntry::End();
+    Refresh();
+}
+
+void LeaderboardOverlay::TakeTyping() {
+    eng::TextEntry::Typed typed;
+    eng::TextEntry::Take(typed);
+    for (int i = 0; i < typed.erased; ++i) EraseLast(_draft);
+    const bool changed = typed.erased > 0 || !typed.text.empty();
+    // Typed characters past the limit are dropped, a whole one at a time.
+    for (size_t i = 0; i < typed.text.size();) {
+        size_t n = 1;
+        while (i + n < typed.text.size() && (static_cast<unsigned char>(typed.text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        if (CodePoints(_draft) >= kMaxPlayerNameChars) break;
+        _draft.append(typed.text, i, n);
+        i += n;
+    }
+    if (typed.submitted)
+        SubmitRename();
+    else if (changed)
+        Refresh();
+}
+
+void LeaderboardOverlay::SubmitRename() {
+    if (!_renaming) return;
+    _renaming = false;
+    eng::TextEntry::End();
+    const std::string name = _draft;
+    if (name == CloudGames::service().PlayerName()) {
+        Refresh();
+        return;
+    }
+    if (!ValidPlayerName(name)) {
+        _notice = Tr("lb_name_refused", "(not saved)");
+        Refresh();
+        return;
+    }
+    _sendingName = true;
+    eng::Ref<LeaderboardOverlay> self(this);
+    CloudGames::service().SetPlayerName(name, [self, name](bool ok, const std::string&) {
+        LeaderboardOverlay* o = self.Get();
+        if (!o) return;
+        o->_sendingName = false;
+        o->_notice = ok ? "" : Tr("lb_name_refused", "(not saved)");
+        if (ok) {
+            o->_own.name = name;
+            for (BoardEntry& e : o->_entries)
+                if (e.account == o->_account) e.name = name;
+        }
+        o->Refresh();
+    });
+    Refresh();
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "platform/CloudStore.h"
+#include "platform/CloudGames.h"
 
 namespace eng {
 class Button;
@@ -16,19 +16,20 @@ class Text;
 
 namespace platform {
 
-// The local cloud's own leaderboard screen, drawn over the game: one board at a time (best
-// score or plates eaten), all time or this week, the top entries a page at a time with rank,
-// player and value, and the player's own row pinned below, highlighted, wherever it ranks.
-// Closed with its button or the back key. It reads the database when opened and when the
-// player switches board, period or page.
+// The game's leaderboard screen, drawn over the game: one board at a time (best score or plates
+// eaten), all time or this week, the entries a page at a time with rank, player's name and value,
+// and the player's own row pinned below, highlighted, wherever it ranks; the player may change
+// their name there. Closed with its button or the back key. It asks the cloud service when
+// opened and when the player switches board, period or page; answers to an older ask are
+// dropped.
 class LeaderboardOverlay : public eng::Behaviour {
   public:
     static constexpr int kSortingOrder = 4900;
     static constexpr int kRowsPerPage = 10;
     static constexpr const char* kBoards[2] = {"leaderboard_score", "leaderboard_sushi_eaten"};
 
-    // `store` null: the cloud cannot be reached; `account` empty: nobody is signed in.
-    static LeaderboardOverlay* Open(CloudStore* store, std::string account, int64_t now);
+    // `account` empty: nobody is signed in.
+    static LeaderboardOverlay* Open(std::string account);
     static LeaderboardOverlay* current();
 
     void Update() override;
@@ -39,13 +40,24 @@ class LeaderboardOverlay : public eng::Behaviour {
     void Page(int delta);
     // The player signed in while the screen was up.
     void SetAccount(std::string account);
+    // Typing a new name in the own row; Submit sends it, Cancel leaves the name as it was.
+    void BeginRename();
+    void SubmitRename();
+    void CancelRename();
+    bool renaming() const { return _renaming; }
+    const std::string& draft() const { return _draft; }
 
     int board() const { return _board; }
     bool thisWeek() const { return _thisWeek; }
     int page() const { return _page; }
-    const std::vector<CloudStore::Ranked>& entries() const { return _entries; }
+    int pages() const;
+    // Answers still awaited.
+    int loading() const { return _loading; }
+    // The shown page's entries.
+    const std::vector<BoardEntry>& entries() const { return _entries; }
     // The player's own entry on the shown board and period, rank 0 when there is none.
-    const CloudStore::Ranked& own() const { return _own; }
+    const BoardEntry& own() const { return _own; }
+    eng::Button* renameButton() const { return _rename.Get(); }
     eng::Button* closeButton() const { return _close.Get(); }
     eng::Button* boardTab(int i) const { return _boardTabs[static_cast<size_t>(i)].Get(); }
     eng::Button* periodTab(int i) const { return _periodTabs[static_cast<size_t>(i)].Get(); }
@@ -58,23 +70,30 @@ class LeaderboardOverlay : public eng::Behaviour {
     };
     void Reload();
     void Refresh();
-    void FillRow(Row& row, const CloudStore::Ranked* entry, bool own);
+    void FillRow(Row& row, const BoardEntry* entry, bool own);
+    void TakeTyping();
 
-    CloudStore* _store = nullptr;
     std::string _account;
-    int64_t _now = 0;
     int _board = 0;
     bool _thisWeek = false;
     int _page = 0;
     bool _closed = false;
-    std::vector<CloudStore::Ranked> _entries;
-    CloudStore::Ranked _own;
+    int64_t _total = 0;
+    uint64_t _ask = 0;  // answers to an older ask are dropped
+    int _loading = 0;
+    bool _failed = false;
+    std::vector<BoardEntry> _entries;
+    BoardEntry _own;
     std::string _messageText;
+    std::string _notice;  // what became of a rename
+    bool _renaming = false;
+    bool _sendingName = false;
+    std::string _draft;
     std::array<Row, kRowsPerPage> _rows;
     Row _ownRow;
     std::array<eng::Ref<eng::Button>, 2> _boardTabs, _periodTabs;
-    eng::Ref<eng::Button> _close, _prev, _next;
-    eng::Ref<eng::Text> _pageText, _message;
+    eng::Ref<eng::Button> _close, _prev, _next, _rename;
+    eng::Ref<eng::Text> _pageText, _message, _renameCaption;
 };
 
 }  // namespace platform

@@ -302,6 +302,7 @@ void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
         ok = db && db->EnsureAccount(id);
         if (ok) {
             _account = id;
+            _name = db->NameOf(id);
             if (!options.deviceDir.empty()) {
                 // Written beside and renamed, so the device never keeps half an id.
                 const fs::path file = fs::path(options.deviceDir) / kDeviceAccountFile;
@@ -330,7 +331,71 @@ void LocalCloudGames::Authenticate(std::function<void(bool)> done) {
 }
 
 void LocalCloudGames::ShowLeaderboardUI() {
-    LeaderboardOverlay::Open(Network::IsReachable() ? store() : nullptr, _account, CloudStore::Now());
+    LeaderboardOverlay::Open(_account);
+}
+
+namespace {
+// The whole board is read at once: the local cloud holds a few devices' accounts.
+constexpr int kMaxBoardRead = 10000;
+
+BoardEntry Entry(CloudStore& db, const CloudStore::Ranked& r) {
+    return BoardEntry{r.rank, r.account, db.NameOf(r.account), r.value, 0};
+}
+}  // namespace
+
+void LocalCloudGames::LoadBoard(const std::string& leaderboardId, BoardPeriod period, int offset, int limit,
+                                BoardCallback done) {
+    Later([this, leaderboardId, period, offset, limit, done = std::move(done)] {
+        CloudStore* db = Reachable(false, "board") ? store() : nullptr;
+        std::vector<CloudStore::Ranked> all;
+        BoardPage page;
+        const int64_t week = period == BoardPeriod::Week ? CloudStore::Now() : 0;
+        const bool ok = db && db->Top(leaderboardId, week, kMaxBoardRead, all);
+        if (ok) {
+            page.total = static_cast<int64_t>(all.size());
+            for (size_t i = static_cast<size_t>(std::max(0, offset));
+                 i < all.size() && page.entries.size() < static_cast<size_t>(std::max(0, limit)); ++i)
+                page.entries.push_back(Entry(*db, all[i]));
+        }
+        if (done) done(ok, page);
+    });
+}
+
+void LocalCloudGames::LoadBoardAroundMe(const std::string& leaderboardId, BoardPeriod period, int limit,
+                                        AroundCallback done) {
+    Later([this, leaderboardId, period, limit, done = std::move(done)] {
+        CloudStore* db = Reachable(false, "board") && !_account.empty() ? store() : nullptr;
+        const int64_t week = period == BoardPeriod::Week ? CloudStore::Now() : 0;
+        std::vector<CloudStore::Ranked> all;
+        CloudStore::Ranked mine;
+        bool found = false;
+        BoardPage page;
+        BoardEntry own{0, _account, _name, 0, 0};
+        const bool ok = db && db->Top(leaderboardId, week, kMaxBoardRead, all) &&
+                        db->RankOf(leaderboardId, week, _account, mine, found);
+        if (ok) {
+            page.total = static_cast<int64_t>(all.size());
+            if (found) own = Entry(*db, mine);
+            const int half = std::max(0, limit) / 2;
+            const int from = found ? std::max(0, mine.rank - 1 - half) : 0;
+            for (size_t i = static_cast<size_t>(from);
+                 i < all.size() && page.entries.size() < static_cast<size_t>(std::max(0, limit)); ++i)
+                page.entries.push_back(Entry(*db, all[i]));
+        }
+        if (done) done(ok, page, own);
+    });
+}
+
+void LocalCloudGames::SetPlayerName(const std::string& name,
+                                    std::function<void(bool ok, const std::string& why)> done) {
+    Later([this, name, done = std::move(done)] {
+        std::string why;
+        CloudStore* db = Reachable(false, "name") && !_account.empty() ? store() : nullptr;
+        const bool valid = ValidPlayerName(name, &why);
+        const bool ok = db && valid && db->SetName(_account, name);
+        if (ok) _name = name;
+        if (done) done(ok, valid ? "" : why);
+    });
 }
 
 std::vector<std::pair<const LocalCloudGames*, uint64_t>>& LocalCloudGames::Live() {

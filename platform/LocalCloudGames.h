@@ -74,6 +74,14 @@ class LocalCloudGames final : public ICloudGames {
                       std::vector<uint8_t> data, OpenCallback done) override;
     bool DrainPending(std::chrono::milliseconds budget) override;
 
+    void LoadBoard(const std::string& leaderboardId, BoardPeriod period, int offset, int limit,
+                   BoardCallback done) override;
+    void LoadBoardAroundMe(const std::string& leaderboardId, BoardPeriod period, int limit,
+                           AroundCallback done) override;
+    std::string PlayerName() const override { return _name; }
+    void SetPlayerName(const std::string& name,
+                       std::function<void(bool ok, const std::string& why)> done) override;
+
     bool activated() const { return _activated; }
     const CloudGamesConfig& config() const { return _config; }
     // The database, opened on first use; null when it cannot be.
@@ -126,6 +134,7 @@ class LocalCloudGames final : public ICloudGames {
     CloudStore _store;
     bool _storeTried = false;
     std::string _account;
+    std::string _name;
     CloudGamesConfig _config;
     bool _activated = false;
     bool _signingIn = false;

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
           libbox2d-dev libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev libstb-dev libfontconfig-dev fonts-vlgothic
-          libcpp-httplib-dev libssl-dev libpq-dev zlib1g-dev libbrotli-dev)  # the last five: sushi-server
+          libcpp-httplib-dev libssl-dev libpq-dev zlib1g-dev libbrotli-dev  # sushi-server
+          libcurl4-openssl-dev fonts-noto-core fonts-noto-cjk)  # the online service's client; names in every script
 if [[ "${1:-play}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 jq  # jq reads the bot runs' traces
             postgresql)  # the server tests start a PostgreSQL of their own

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Base64.h"
+
 namespace server {
 
 // Secrets and digests from OpenSSL; the encodings are strict so a forged value never decodes.
@@ -15,8 +17,8 @@ std::string Sha256(std::string_view data);  // raw 32 bytes
 // Equal length and bytes, in a time that does not depend on where they differ.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
-std::string Base64Encode(std::string_view bytes);
 // Standard alphabet with padding; anything else (whitespace, a wrong length) gives nothing.
-std::optional<std::string> Base64Decode(std::string_view text);
+using eng::Base64Decode;
+using eng::Base64Encode;
 
 }  // namespace server

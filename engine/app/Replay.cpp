@@ -156,6 +156,134 @@ bool ReplayWriter::Close() {
     return ok;
 }
 
+namespace {
+
+// The header's fields past the build check; false and `why` when one is out of bounds.
+bool ReadHeader(const Json& h, ReplayHeader& out, std::string& why) {
+    double step = 0, width = 0, height = 0;
+    if (!h.value("seed", Json()).is_string() || !h.value("options", Json()).is_object() ||
+        !h.value("prefs", Json()).is_object()) {
+        why = "the header is incomplete";
+        return false;
+    }
+    // The same bounds as the command line's --step, --width and --height.
+    using H = ReplayHeader;
+    if (!FiniteIn(h.value("step", Json()), H::kMinStep, H::kMaxStep, step)) {
+        why = "the step is outside what --step accepts (0.001 to 0.5 s)";
+        return false;
+    }
+    if (!FiniteIn(h.value("width", Json()), H::kMinWidth, H::kMaxSide, width) || width != std::floor(width) ||
+        !FiniteIn(h.value("height", Json()), H::kMinHeight, H::kMaxSide, height) ||
+        height != std::floor(height)) {
+        why = "the picture size is outside what --width and --height accept (90 to 4096 by 160 to 4096)";
+        return false;
+    }
+    const std::string seed = h["seed"];
+    char* end = nullptr;
+    errno = 0;
+    out.seed = std::strtoull(seed.c_str(), &end, 10);
+    if (seed.empty() || *end != '\0' || errno == ERANGE || seed[0] == '-') {
+        why = "bad seed";
+        return false;
+    }
+    out.build = h["build"];
+    out.step = static_cast<float>(step);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.options.clear();
+    for (const auto& [k, v] : h["options"].items()) {
+        if (!v.is_string() || !OptionAllowed(k, v.get<std::string>())) {
+            why = "bad option '" + k + "'";
+            return false;
+        }
+        out.options[k] = v;
+    }
+    out.prefs.clear();
+    for (const auto& [k, v] : h["prefs"].items()) {
+        PlayerPrefs::Value value, stored;
+        std::string bad;
+        if (!ValueFromJson(v, value)) {
+            why = "bad setting '" + k + "'";
+            return false;
+        }
+        if (!PrefAllowed(k, value, stored, bad)) {
+            why = "bad setting: " + bad;
+            return false;
+        }
+        out.prefs[k] = stored;
+    }
+    return true;
+}
+
+bool ReadTouches(const Json& t, std::vector<Touch>& out, std::string& why) {
+    if (!t.is_array() || t.size() > kMaxTouchesPerFrame) {
+        why = "bad touches";
+        return false;
+    }
+    for (const Json& one : t) {
+        double id = 0, phase = 0, x = 0, y = 0;
+        if (!one.is_array() || one.size() != 4 || !FiniteIn(one[0], 0, 1000, id) ||
+            !FiniteIn(one[1], 0, static_cast<int>(TouchPhase::Canceled), phase) ||
+            !FiniteIn(one[2], -kMaxCoordinate, kMaxCoordinate, x) ||
+            !FiniteIn(one[3], -kMaxCoordinate, kMaxCoordinate, y)) {
+            why = "bad touch";
+            return false;
+        }
+        out.push_back({static_cast<int>(id),
+                       static_cast<TouchPhase>(static_cast<int>(phase)),
+                       {static_cast<float>(x), static_cast<float>(y)}});
+    }
+    return true;
+}
+
+bool ReadAppEvents(const Json& app, ReplayFrame& f) {
+    if (!app.is_array()) return false;
+    for (const Json& e : app) {
+        if (e == "away")
+            f.away = true;
+        else if (e == "back")
+            f.returned = true;
+        else if (e == "quit")
+            f.quit = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+// One frame line; false and `why` when a field has the wrong type or is out of bounds.
+bool ReadFrame(const Json& j, ReplayFrame& f, std::string& why) {
+    double dt = 0;
+    if (!FiniteIn(j.value("dt", Json()), 0.0, 3600.0, dt)) {
+        why = "no real step";
+        return false;
+    }
+    f.dt = static_cast<float>(dt);
+    if (auto t = j.find("t"); t != j.end() && !ReadTouches(*t, f.touches, why)) return false;
+    if (auto back = j.find("back"); back != j.end()) {
+        if (!back->is_boolean()) {
+            why = "bad back key (true or false)";
+            return false;
+        }
+        f.back = back->get<bool>();
+    }
+    if (auto stall = j.find("stall"); stall != j.end()) {
+        double seconds = 0;
+        if (!FiniteIn(*stall, 0, 3600, seconds)) {
+            why = "bad stall";
+            return false;
+        }
+        f.stall = static_cast<float>(seconds);
+    }
+    if (auto app = j.find("app"); app != j.end() && !ReadAppEvents(*app, f)) {
+        why = "bad app events";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReplayReader::Load(const std::string& path, std::string& error) {
     _frames.clear();
     std::error_code ec;
@@ -187,42 +315,8 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
             "; this is " + ReplayBuildId() + "); play it with that build";
         return false;
     }
-    double step = 0, width = 0, height = 0;
-    if (!h.value("seed", Json()).is_string() || !h.value("options", Json()).is_object() ||
-        !h.value("prefs", Json()).is_object())
-        return damaged("the header is incomplete");
-    // The same bounds as the command line's --step, --width and --height.
-    using H = ReplayHeader;
-    if (!FiniteIn(h.value("step", Json()), H::kMinStep, H::kMaxStep, step))
-        return damaged("the step is outside what --step accepts (0.001 to 0.5 s)");
-    if (!FiniteIn(h.value("width", Json()), H::kMinWidth, H::kMaxSide, width) || width != std::floor(width) ||
-        !FiniteIn(h.value("height", Json()), H::kMinHeight, H::kMaxSide, height) ||
-        height != std::floor(height))
-        return damaged(
-            "the picture size is outside what --width and --height accept (90 to 4096 by 160 to 4096)");
-    const std::string seed = h["seed"];
-    char* end = nullptr;
-    errno = 0;
-    _header.seed = std::strtoull(seed.c_str(), &end, 10);
-    if (seed.empty() || *end != '\0' || errno == ERANGE || seed[0] == '-') return damaged("bad seed");
-    _header.build = h["build"];
-    _header.step = static_cast<float>(step);
-    _header.width = static_cast<int>(width);
-    _header.height = static_cast<int>(height);
-    _header.options.clear();
-    for (const auto& [k, v] : h["options"].items()) {
-        if (!v.is_string() || !OptionAllowed(k, v.get<std::string>()))
-            return damaged("bad option '" + k + "'");
-        _header.options[k] = v;
-    }
-    _header.prefs.clear();
-    for (const auto& [k, v] : h["prefs"].items()) {
-        PlayerPrefs::Value value, stored;
-        std::string why;
-        if (!ValueFromJson(v, value)) return damaged("bad setting '" + k + "'");
-        if (!PrefAllowed(k, value, stored, why)) return damaged("bad setting: " + why);
-        _header.prefs[k] = stored;
-    }
+    std::string why;
+    if (!ReadHeader(h, _header, why)) return damaged(why);
     while (std::getline(in, line)) {
         ++lineNo;
         const bool cut = in.eof();  // a last line without its newline: the run was cut off there
@@ -232,45 +326,7 @@ bool ReplayReader::Load(const std::string& path, std::string& error) {
             return damaged("not a JSON object");
         }
         ReplayFrame f;
-        double dt = 0;
-        if (!FiniteIn(j.value("dt", Json()), 0.0, 3600.0, dt)) return damaged("no real step");
-        f.dt = static_cast<float>(dt);
-        if (auto t = j.find("t"); t != j.end()) {
-            if (!t->is_array() || t->size() > kMaxTouchesPerFrame) return damaged("bad touches");
-            for (const Json& one : *t) {
-                double id = 0, phase = 0, x = 0, y = 0;
-                if (!one.is_array() || one.size() != 4 || !FiniteIn(one[0], 0, 1000, id) ||
-                    !FiniteIn(one[1], 0, static_cast<int>(TouchPhase::Canceled), phase) ||
-                    !FiniteIn(one[2], -kMaxCoordinate, kMaxCoordinate, x) ||
-                    !FiniteIn(one[3], -kMaxCoordinate, kMaxCoordinate, y))
-                    return damaged("bad touch");
-                f.touches.push_back({static_cast<int>(id),
-                                     static_cast<TouchPhase>(static_cast<int>(phase)),
-                                     {static_cast<float>(x), static_cast<float>(y)}});
-            }
-        }
-        if (auto back = j.find("back"); back != j.end()) {
-            if (!back->is_boolean()) return damaged("bad back key (true or false)");
-            f.back = back->get<bool>();
-        }
-        if (auto stall = j.find("stall"); stall != j.end()) {
-            double seconds = 0;
-            if (!FiniteIn(*stall, 0, 3600, seconds)) return damaged("bad stall");
-            f.stall = static_cast<float>(seconds);
-        }
-        if (auto app = j.find("app"); app != j.end()) {
-            if (!app->is_array()) return damaged("bad app events");
-            for (const Json& e : *app) {
-                if (e == "away")
-                    f.away = true;
-                else if (e == "back")
-                    f.returned = true;
-                else if (e == "quit")
-                    f.quit = true;
-                else
-                    return damaged("unknown app event");
-            }
-        }
+        if (!ReadFrame(j, f, why)) return damaged(why);
         _frames.push_back(std::move(f));
     }
     if (in.bad()) return damaged("read error");

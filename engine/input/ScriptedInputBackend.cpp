@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/TextEntry.h"
 #include "engine/render/Camera.h"
 
 namespace eng {
@@ -128,8 +129,16 @@ std::string ScriptedInputBackend::ParseLine(std::string_view line, Event& e) con
     }
 
     if (auto key = j.find("key"); key != j.end()) {
-        if (!key->is_string() || key->get<std::string>() != "back") return "the only key is \"back\"";
-        e.back = true;
+        const std::string k = key->is_string() ? key->get<std::string>() : "";
+        if (k != "back" && k != "enter" && k != "erase") return "a key is \"back\", \"enter\" or \"erase\"";
+        e.back = k == "back";
+        e.enter = k == "enter";
+        e.erase = k == "erase";
+        return {};
+    }
+    if (auto text = j.find("text"); text != j.end()) {
+        if (!text->is_string()) return "\"text\" is a string";
+        e.text = text->get<std::string>();
         return {};
     }
 
@@ -237,6 +246,12 @@ void ScriptedInputBackend::Poll(std::vector<Touch>& out, bool& backPressed) {
         const Event& e = _events[_next];
         if (e.back) {
             backPressed = true;
+            continue;
+        }
+        if (e.enter || e.erase || !e.text.empty()) {
+            if (e.erase) TextEntry::Erase();
+            TextEntry::Type(e.text);
+            if (e.enter) TextEntry::Submit();
             continue;
         }
         if (e.isApp) {

@@ -60,6 +60,10 @@ class ScriptedInputBackend final : public IInputBackend {
     struct Event {
         int64_t frame = 0;
         bool back = false;
+        // Typing: a "text" line, or the keys "enter" and "erase".
+        std::string text;
+        bool enter = false;
+        bool erase = false;
         AppSignals app;  // an "app" or "stall" line
         bool isApp = false;
         int finger = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/input/TextEntry.h"
+
 namespace eng {
 
 namespace {
@@ -162,7 +164,14 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
                     break;
             }
             break;
+        case SDL_TEXTINPUT:
+            TextEntry::Type(e.text.text);
+            break;
         case SDL_KEYDOWN:
+            if (TextEntry::active() && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) TextEntry::Erase();
+            if (TextEntry::active() && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                        e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
+                TextEntry::Submit();
             if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                                   e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                 _back = true;

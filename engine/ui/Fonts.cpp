@@ -21,7 +21,28 @@ struct State {
     bool resolved = false;
     std::map<int, TTF_Font*> bySize;
     uint32_t generation = 1;
+    // Fallback faces: the files, each one's open sizes, and which face has a code point.
+    std::vector<std::string> fallbacks;
+    bool fallbacksSet = false;
+    std::map<std::pair<size_t, int>, TTF_Font*> fallbackBySize;
+    std::map<char32_t, int> fallbackOf;  // -1: none has it
 };
+
+#ifdef SUSHI_BUNDLED_FONT
+const char* const kNotoFallbacks[] = {nullptr};
+#else
+// Latin, Greek and Cyrillic beyond the game's face; the scripts it has none of; Hangul and the
+// CJK ideographs it lacks.
+const char* const kNotoFallbacks[] = {
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    nullptr,
+};
+#endif
 State& St() {
     static State s;
     return s;
@@ -131,6 +152,63 @@ uint32_t Fonts::generation() {
 void Fonts::CloseAll() {
     for (auto& [size, f] : St().bySize) TTF_CloseFont(f);
     St().bySize.clear();
+    for (auto& [key, f] : St().fallbackBySize)
+        if (f) TTF_CloseFont(f);
+    St().fallbackBySize.clear();
+}
+
+void Fonts::SetFallbackPaths(std::vector<std::string> paths) {
+    CloseAll();
+    State& s = St();
+    s.fallbacks = std::move(paths);
+    s.fallbacksSet = true;
+    s.fallbackOf.clear();
+    ++s.generation;
+}
+
+const std::vector<std::string>& Fonts::fallbackPaths() {
+    State& s = St();
+    if (!s.fallbacksSet) {
+        s.fallbacksSet = true;
+        for (const char* const* p = kNotoFallbacks; *p; ++p) {
+            SDL_RWops* rw = SDL_RWFromFile(*p, "rb");
+            if (!rw) continue;
+            SDL_RWclose(rw);
+            s.fallbacks.emplace_back(*p);
+        }
+        if (s.fallbacks.empty())
+            Log::Info(
+                "No fallback fonts (install fonts-noto-core and fonts-noto-cjk): names in other scripts "
+                "may not show");
+    }
+    return s.fallbacks;
+}
+
+TTF_Font* Fonts::FallbackFor(char32_t cp, int pixelSize) {
+    State& s = St();
+    const std::vector<std::string>& files = fallbackPaths();
+    if (files.empty() || pixelSize <= 0 || (!TTF_WasInit() && TTF_Init() != 0)) return nullptr;
+    auto open = [&](size_t i) -> TTF_Font* {
+        const auto key = std::make_pair(i, pixelSize);
+        if (auto it = s.fallbackBySize.find(key); it != s.fallbackBySize.end()) return it->second;
+        // Read as needed, like the game's own face: a CJK collection is many MiB.
+        SDL_RWops* rw = SDL_RWFromFile(files[i].c_str(), "rb");
+        TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+        if (!f)
+            Log::WarningOnce("ttf-fallback-" + files[i], "Cannot open the fallback font '%s'",
+                             files[i].c_str());
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        s.fallbackBySize.emplace(key, f);
+        return f;
+    };
+    auto known = s.fallbackOf.find(cp);
+    if (known == s.fallbackOf.end()) {
+        int found = -1;
+        for (size_t i = 0; i < files.size() && found < 0; ++i)
+            if (TTF_Font* f = open(i); f && TTF_GlyphIsProvided32(f, cp)) found = static_cast<int>(i);
+        known = s.fallbackOf.emplace(cp, found).first;
+    }
+    return known->second < 0 ? nullptr : open(static_cast<size_t>(known->second));
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -19,6 +20,13 @@ class Fonts {
     // Changes whenever the font file does, so cached texts know to render again.
     static uint32_t generation();
     static void CloseAll();
+
+    // Faces for the glyphs the game's own lacks (names typed in any script), tried in order:
+    // Debian's Noto faces unless set. A missing file is skipped.
+    static void SetFallbackPaths(std::vector<std::string> paths);
+    static const std::vector<std::string>& fallbackPaths();
+    // The first fallback face that has `cp`, at that size; null when none has it.
+    static TTF_Font* FallbackFor(char32_t cp, int pixelSize);
 };
 
 }  // namespace eng

@@ -85,10 +85,18 @@ GlyphFace::GlyphFace(int pixelSize) : _pixelSize(pixelSize) {
 void GlyphFace::Render(char32_t cp, Glyph& g) {
     TTF_Font* font = Fonts::Get(_pixelSize);
     if (!font) return;
-    if (!TTF_GlyphIsProvided32(font, cp))
-        Log::WarningOnce("glyph-missing",
-                         "The font has no glyph for U+%04X (and maybe others): drawn as it gives",
-                         static_cast<unsigned>(cp));
+    if (!TTF_GlyphIsProvided32(font, cp)) {
+        // A name in another script: drawn from a face that has it, on the same baseline.
+        if (TTF_Font* other = Fonts::FallbackFor(cp, _pixelSize)) {
+            font = other;
+            g.fallback = true;
+        } else {
+            Log::WarningOnce("glyph-missing",
+                             "No font has a glyph for U+%04X (and maybe others): drawn as it gives",
+                             static_cast<unsigned>(cp));
+        }
+    }
+    const int ascent = g.fallback ? TTF_FontAscent(font) : _ascent;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return;
     g.boxLeft = minx;
@@ -112,7 +120,7 @@ void GlyphFace::Render(char32_t cp, Glyph& g) {
     if (argb) {
         // Where the renderer put the pen and the baseline in a text of this one glyph.
         const int penX = std::max(0, -minx);
-        const int baseY = std::max(0, maxy - _ascent) + _ascent;
+        const int baseY = std::max(0, maxy - ascent) + ascent;
         auto alpha = [&](int x, int y) {
             const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
                                                               static_cast<ptrdiff_t>(y) * argb->pitch);
@@ -171,7 +179,7 @@ const GlyphFace::Glyph& GlyphFace::Find(char32_t cp) {
     if (auto it = _glyphs.find(cp); it != _glyphs.end()) return it->second;
     Glyph g;
     Render(cp, g);
-    g.kerned = Kerns(cp);
+    g.kerned = Kerns(cp) && !g.fallback;  // pairs are learnt from the game's own face
     if (g.kerned) {
         // Every pair with the glyphs seen so far, both ways, learnt now: later texts of the
         // same glyphs ask the renderer nothing.

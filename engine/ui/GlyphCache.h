@@ -52,6 +52,7 @@ class GlyphFace {
         int inkRows = 0;
         size_t offset = 0;  // of the ink's coverage in _coverage
         bool kerned = false;
+        bool fallback = false;  // drawn from a fallback face
     };
     const Glyph& Find(char32_t cp);
     void Render(char32_t cp, Glyph& g);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/input/Input.h"
+#include "engine/input/TextEntry.h"
 #include "engine/platform/Application.h"
 #include "platform/LeaderboardOverlay.h"
 #include "platform/LocalCloudGames.h"
@@ -400,25 +401,86 @@ TEST_F(CloudFolder, TwoProcessesCommittingOnOneVersionMakeAConflict) {
     EXPECT_EQ(std::string(data.begin(), data.end()), other);
 }
 
-TEST_F(CloudFolder, TheLeaderboardScreenHighlightsThePlayerAndClosesWithTheBackKey) {
+TEST_F(CloudFolder, TheLeaderboardScreenPagesPinsThePlayerRenamesAndClosesWithTheBackKey) {
     CloudStore store;
     ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
     for (int i = 0; i < 55; ++i)
         store.ReportScore("leaderboard_score", "p" + std::to_string(i), 100 + i, 1800000000);
     store.ReportScore("leaderboard_score", "alice", 5, 1800000000);
-    auto* o = platform::LeaderboardOverlay::Open(&store, "alice", 1800000000);
+    ASSERT_TRUE(store.SetName("p54", "Иван Петров"));
+    platform::CloudGames::Reset();
+    platform::ICloudGames& cloud = platform::CloudGames::service();
+    bool signedIn = false;
+    cloud.Authenticate([&](bool ok) { signedIn = ok; });
+    Step(2);
+    ASSERT_TRUE(signedIn);
+    auto* o = platform::LeaderboardOverlay::Open("alice");
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->entries().size(), 50u);
+    Step(2);
+    EXPECT_EQ(o->loading(), 0);
+    ASSERT_EQ(o->entries().size(), 10u);
+    EXPECT_EQ(o->entries()[0].name, "Иван Петров");
+    EXPECT_EQ(o->entries()[0].value, 154);
     EXPECT_EQ(o->own().rank, 56);
+    EXPECT_EQ(o->pages(), 6);
     o->Page(10);
-    EXPECT_EQ(o->page(), 4);
+    Step(2);
+    EXPECT_EQ(o->page(), 5);
+    ASSERT_EQ(o->entries().size(), 6u);
+    EXPECT_EQ(o->entries().back().account, "alice");
+    EXPECT_EQ(o->entries().back().rank, 56);
     o->ShowBoard(1);
+    Step(2);
     EXPECT_TRUE(o->entries().empty());
+    EXPECT_EQ(o->message(), "No scores yet");
+
+    // Typed as a keyboard would: the old name erased, a new one in another script, then enter.
+    o->BeginRename();
+    EXPECT_TRUE(eng::TextEntry::active());
+    for (int i = 0; i < 5; ++i) eng::TextEntry::Erase();
+    eng::TextEntry::Type("Ünal 寿司");
+    eng::TextEntry::Submit();
+    o->Update();
+    EXPECT_FALSE(eng::TextEntry::active());
+    Step(2);
+    EXPECT_EQ(cloud.PlayerName(), "Ünal 寿司");
+    EXPECT_EQ(store.NameOf("alice"), "Ünal 寿司");
+
     EXPECT_EQ(platform::LeaderboardOverlay::current(), o);
     eng::Input::Inject({}, true);
     o->Update();
     Step();
     EXPECT_EQ(platform::LeaderboardOverlay::current(), nullptr);
+}
+
+TEST(PlayerNames, AnyScriptUpToTwentyCharactersButNothingInvisible) {
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Guest 4821", true},
+        {"Иван", true},
+        {"علي", true},
+        {"שרה", true},
+        {"देव", true},
+        {"สมชาย", true},
+        {"김민준", true},
+        {"寿司職人", true},
+        {"Ελένη", true},
+        {"12345678901234567890", true},
+        {"123456789012345678901", false},
+        {"", false},
+        {"   ", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+        {"a\u200Db", false},
+        {"\u202Eevil", false},
+        {"\xC3", false},
+        {"\xED\xA0\x80", false},  // a surrogate
+        {"\xC0\xAF", false},      // an overlong slash
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ValidPlayerName(c.name), c.ok) << c.name;
 }
 
 }  // namespace

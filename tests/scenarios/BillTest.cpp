@@ -6,6 +6,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/TextEntry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -91,11 +92,18 @@ class Bill : public test::GameScene {
         return found ? r.value : -1;
     }
     std::string CloudText() { return test::CloudSaveText("alice"); }
-    void Shot(const std::string& name) {
+    void Shot(const std::string& name, int width = 540, int height = 960) {
+        if (render && shotWidth != width) {
+            eng::World::Get().RemoveSystem(render.get());
+            render->Close();
+            render.reset();
+        }
         if (!render) {
             render = std::make_unique<eng::RenderSystem>();
-            render->OpenHeadless(540, 960);
+            render->OpenHeadless(width, height);
+            shotWidth = width;
             eng::World::Get().AddSystem(render.get());
+            Step();  // the screen's layout at its new size
         }
         render->DrawFrame();
         EXPECT_TRUE(render->Screenshot(test::ScreenshotPath(name)));
@@ -103,6 +111,7 @@ class Bill : public test::GameScene {
     fs::path dir;
     std::string account = "alice";
     std::unique_ptr<eng::RenderSystem> render;
+    int shotWidth = 0;
 };
 
 TEST_F(Bill, ANewBestIsShownStoredAndReported) {
@@ -267,6 +276,7 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
     for (int i = 0; i < 10; ++i) Step();
     // Signing in merged the values made signed out into alice's and reported them.
     board->ShowBoard(0);
+    Step(2);
     EXPECT_EQ(board->own().account, "alice");
     EXPECT_EQ(Board("leaderboard_score"), 760);
     {
@@ -275,19 +285,52 @@ TEST_F(BillSignedOut, ShareSignsInAndOpensTheLeaderboards) {
         ASSERT_TRUE(store.Open(LocalCloudGames::options.cloudDir));
         const char* names[] = {"kenji", "marie", "luca", "sofia", "hana", "otto",
                                "pablo", "yuki",  "ines", "tom",   "emi"};
+        // The names their players typed, in the scripts a phone's keyboard has.
+        const char* typed[] = {"Kenji",     "Marie-Hélène", "Лука Петров", "Σοφία", "김하나", "张伟",
+                               "علي الحسن", "雪村ゆき",     "שרה כהן",     "देवांश",  "สมชาย"};
         int value = 2400;
-        for (const char* n : names)
-            store.ReportScore("leaderboard_score", n, value -= 170, platform::CloudStore::Now());
+        for (size_t i = 0; i < std::size(names); ++i) {
+            store.ReportScore("leaderboard_score", names[i], value -= 170, platform::CloudStore::Now());
+            store.SetName(names[i], typed[i]);
+        }
     }
     board->ShowBoard(0);
+    Step(2);
     EXPECT_EQ(board->own().rank, 10);
+    ASSERT_EQ(board->entries().size(), 10u);
+    EXPECT_EQ(board->entries()[1].name, "Marie-Hélène");
     Shot("leaderboards_en.png");
-    eng::PlayerPrefs::SetString("language", "jp");
+    Shot("leaderboards_en_1080.png", 1080, 1920);
+    board->Page(1);
+    Step(2);
+    ASSERT_EQ(board->entries().size(), 2u);
+    Shot("leaderboards_en_page2.png", 1080, 1920);
+    board->Page(-1);
+    Step(2);
+    // The player renames themself as a keyboard would type it.
+    board->BeginRename();
+    for (int i = 0; i < 5; ++i) eng::TextEntry::Erase();
+    eng::TextEntry::Type("Алиса");
+    Step();
+    EXPECT_EQ(board->draft(), "Алиса");
+    Shot("leaderboards_renaming.png");
+    eng::TextEntry::Submit();
+    Step(3);
+    EXPECT_EQ(platform::CloudGames::service().PlayerName(), "Алиса");
+    eng::PlayerPrefs::SetString("language", "fr");
     board->Close();
     Step();
     PlayConsoleManager::ShowLeaderboards();
+    Step(2);
+    Shot("leaderboards_fr.png");
+    eng::PlayerPrefs::SetString("language", "jp");
+    board = platform::LeaderboardOverlay::current();
+    board->Close();
     Step();
+    PlayConsoleManager::ShowLeaderboards();
+    Step(2);
     Shot("leaderboards_jp.png");
+    Shot("leaderboards_jp_1080.png", 1080, 1920);
     BackKey();
     Step();
     EXPECT_EQ(platform::LeaderboardOverlay::current(), nullptr);

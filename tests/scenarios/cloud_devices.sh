@@ -80,7 +80,7 @@ for _ in $(seq 1 100); do grep -q "$first" "$work/two/running.lock" 2>/dev/null 
         --account carol --ads fail --input "$data/one_plate.jsonl" >"$work/second.txt" 2>&1 && rc=0 || rc=$?
 [[ $rc -eq 3 ]] || { echo "second copy on one folder: exit $rc"; fail=1; }
 grep -q "already running on the data folder" "$work/second.txt" || { echo "second copy: no word why"; cat "$work/second.txt"; fail=1; }
-sleep 1
+for _ in $(seq 1 300); do grep -q $'SavedGame\tcarol;300;3' "$work/two/prefs.txt" && break; sleep 0.1; done
 kill -TERM "$first"; wait "$first" || { echo "first copy: exit $?"; fail=1; }
 grep -q $'SavedGame\tcarol;300;3' "$work/two/prefs.txt" || { echo "two copies: $(grep SavedGame "$work/two/prefs.txt")"; fail=1; }
 

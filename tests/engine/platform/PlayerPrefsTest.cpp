@@ -208,6 +208,36 @@ TEST(PlayerPrefsFromText, DeclaredKeysKeepTheirType) {
     }
 }
 
+// Typed in by hand: a key with choices takes only those, and names and values are bounded.
+TEST(PlayerPrefsFromText, ChoicesAndSizesAreKept) {
+    PlayerPrefs::DeclareKind("shape", PlayerPrefs::Kind::String, {"round", "square"});
+    struct Case {
+        std::string key, text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"shape", "round", true},
+        {"shape", "xx", false},
+        {"shape", "", false},
+        {"free", std::string(PlayerPrefs::kMaxTypedBytes, 'a'), true},
+        {"free", std::string(PlayerPrefs::kMaxTypedBytes + 1, 'a'), false},
+        {std::string(PlayerPrefs::kMaxKeyBytes + 1, 'k'), "1", false},
+        {"", "1", false},
+        {"a\tb", "1", false},
+        {"a\nb", "1", false},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::Value v;
+        std::string why;
+        EXPECT_EQ(PlayerPrefs::FromText(c.key, c.text, v, why), c.ok)
+            << c.key.substr(0, 20) << "=" << c.text.size();
+        if (!c.ok) {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    PlayerPrefs::DeclareKind("shape", PlayerPrefs::Kind::String);
+}
+
 // Random moments over the whole save: opening the temporary file, writing it, syncing, renaming.
 // A process killed at any of them leaves either the old or the new contents.
 TEST_F(PlayerPrefsTest, KillingASaveLeavesOldOrNewContentsNeverAMix) {

@@ -228,3 +228,34 @@ TEST_F(TextTest, EmptyTextDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink drawn for a line, in a buffer of its own size.
+int InkOf(eng::GlyphFace& face, const std::string& line) {
+    const eng::GlyphFace::LineBox box = face.Measure(line);
+    std::vector<uint8_t> pixels(static_cast<size_t>(box.width) * static_cast<size_t>(box.height), 0);
+    face.Draw(line, pixels.data(), box.width, box.height, box.xstart, box.ystart);
+    int ink = 0;
+    for (uint8_t p : pixels) ink += p > 0;
+    return ink;
+}
+
+TEST_F(TextTest, NamesInEveryScriptAreDrawnFromAFaceThatHasThem) {
+    if (eng::Fonts::fallbackPaths().empty())
+        GTEST_SKIP() << "no fallback fonts (fonts-noto-core, fonts-noto-cjk)";
+    TTF_Font* own = eng::Fonts::Get(32);
+    ASSERT_NE(own, nullptr);
+    eng::GlyphFace* face = eng::Glyphs::Face(32);
+    ASSERT_NE(face, nullptr);
+    // A letter of each script a player may type: Latin, Cyrillic, Greek, Arabic, Hebrew,
+    // Devanagari, Thai, Hangul, and CJK ideographs of China and Japan.
+    const std::u32string letters = U"ŐЖΩعשदก한张漢";
+    for (char32_t cp : letters) {
+        const bool drawn = TTF_GlyphIsProvided32(own, cp) || eng::Fonts::FallbackFor(cp, 32) != nullptr;
+        EXPECT_TRUE(drawn) << "no face has U+" << std::hex << static_cast<unsigned>(cp);
+    }
+    for (const char* name : {"김하나", "देवांश", "สมชาย", "שרה"}) EXPECT_GT(InkOf(*face, name), 20) << name;
+}
+
+}  // namespace
