@@ -130,6 +130,16 @@ class MergedInput final : public IInputBackend {
 };
 
 #ifdef __EMSCRIPTEN__
+// Frames run so far: the page tells a still-running game from a stopped one by it.
+int64_t g_pageFrames = 0;
+extern "C" EMSCRIPTEN_KEEPALIVE double sushi_frames() {
+    return static_cast<double>(g_pageFrames);
+}
+
+EM_JS(void, PageGameEnded, (int code), {
+    if (Module.onGameEnded) Module.onGameEnded(code);
+});
+
 EM_JS(void, PageTouch, (int id, int phase, float x, float y), {
     if (Module.sushiTouch) Module.sushiTouch(id, phase, x, y);
 });
@@ -467,9 +477,12 @@ int AppRunner::Run(const AppConfig& config, const std::function<void()>& boot,
             auto* r = static_cast<AppRunner*>(self);
             if (!r->Frame()) {
                 emscripten_cancel_main_loop();
-                r->Finish();
+                const int code = r->Finish();
+                // The page says so and offers a reload: a stopped loop alone is a frozen picture.
+                PageGameEnded(code);
                 return;
             }
+            g_pageFrames = r->_parts->frame;
             if (r->_parts->frame == 1) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
         },
         this, 0, 1);
