@@ -23,18 +23,18 @@ prefix=$(scripts/web/build-deps.sh)
 source scripts/web/env.sh
 sushi_web_emenv
 
-# The sound tool runs at build time, so it is built for this machine, not for the browser.
+# The sound and icon tools run at build time, so it is built for this machine, not for the browser.
 # (GCC 12 at -O2 warns falsely about std::string copies there, so warnings do not fail this one.)
 cmake -S . -B build/web-host -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUSHI_BUILD_TESTS=OFF \
   -DSUSHI_BUILD_BENCH=OFF -DSUSHI_WERROR=OFF >/dev/null
-cmake --build build/web-host -j"${SUSHI_WEB_JOBS:-8}" --target sushi-synth >&2
+cmake --build build/web-host -j"${SUSHI_WEB_JOBS:-8}" --target sushi-synth sushi-icon >&2
 
 # A new set of libraries is a new prefix: what the last configure found there is forgotten.
 if [[ -f build/web/CMakeCache.txt ]] && ! grep -qxF "SUSHI_WEB_PREFIX:UNINITIALIZED=$prefix" build/web/CMakeCache.txt; then
   rm -f build/web/CMakeCache.txt
 fi
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUSHI_WEB_PREFIX="$prefix" \
-  -DSUSHI_HOST_SYNTH="$PWD/build/web-host/tools/sushi-synth" >/dev/null
+  -DSUSHI_HOST_SYNTH="$PWD/build/web-host/tools/sushi-synth" -DSUSHI_HOST_ICON="$PWD/build/web-host/tools/sushi-icon" >/dev/null
 cmake --build build/web -j"${SUSHI_WEB_JOBS:-8}" >&2
 
 page="$PWD/build/web/page"

@@ -15,7 +15,7 @@ if [[ "${1:-play}" == "test" ]]; then
   packages+=(xvfb xauth)  # a display for bench/window_figures.sh
 fi
 if [[ "${1:-play}" == "web" ]]; then
-  packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl)  # tcl: sqlite3.c is generated
+  packages+=(emscripten chromium dpkg-dev fonttools vorbis-tools nodejs tcl brotli)  # tcl: sqlite3.c is generated; brotli: the page precompressed
   # npm comes with some builds of nodejs; Debian's own is a package of its own.
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

@@ -35,6 +35,7 @@ target_link_options(sushi-counter PRIVATE
   -sINITIAL_MEMORY=64MB
   -lidbfs.js
   -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Sprites@/assets/Sprites"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Text@/assets/Text"
@@ -42,9 +43,39 @@ target_link_options(sushi-counter PRIVATE
   "SHELL:--preload-file ${SUSHI_WEB_SOUNDS}@/generated"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/generated/web/fonts@/fonts")
 
+# The icons: the title's emblem on the page's colour (maskable ones with room for any mask), and
+# alone for the tab's favicon. Drawn by a native tool, as the sounds are.
+set(SUSHI_HOST_ICON "" CACHE FILEPATH "A native sushi-icon to draw the page's icons with")
+if(NOT SUSHI_HOST_ICON)
+  message(FATAL_ERROR "SUSHI_HOST_ICON: a native sushi-icon (web.sh builds one in build/web-host)")
+endif()
+set(icon_art ${CMAKE_SOURCE_DIR}/assets/Sprites/Title/Emblem.svg)
+set(icons)
+foreach(spec "icon-192 192 #1b1410 0.86" "icon-512 512 #1b1410 0.86" "maskable-192 192 #1b1410 0.7"
+             "maskable-512 512 #1b1410 0.7" "apple-touch-icon 180 #1b1410 0.86" "favicon-48 48 none 1")
+  separate_arguments(args UNIX_COMMAND "${spec}")
+  list(GET args 0 name)
+  list(GET args 1 size)
+  list(GET args 2 background)
+  list(GET args 3 share)
+  set(icon ${SUSHI_WEB_PAGE}/icons/${name}.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SUSHI_WEB_PAGE}/icons
+    COMMAND ${SUSHI_HOST_ICON} ${icon_art} ${icon} ${size} ${background} ${share}
+    DEPENDS ${icon_art} ${SUSHI_HOST_ICON}
+    COMMENT "Drawing the page icon ${name}.png"
+    VERBATIM)
+  list(APPEND icons ${icon})
+endforeach()
+
+# The HTML, the manifest and the service worker, stamped with the build's version; every file
+# precompressed for the server.
 add_custom_command(
-  OUTPUT ${SUSHI_WEB_PAGE}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/scripts/web/index.html ${SUSHI_WEB_PAGE}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/index.html
+  OUTPUT ${SUSHI_WEB_PAGE}/index.html ${SUSHI_WEB_PAGE}/sw.js ${SUSHI_WEB_PAGE}/manifest.webmanifest
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web/finish-page.py ${SUSHI_WEB_PAGE} ${CMAKE_SOURCE_DIR}/scripts/web
+  DEPENDS sushi-counter ${icons} ${CMAKE_SOURCE_DIR}/scripts/web/index.html ${CMAKE_SOURCE_DIR}/scripts/web/sw.js
+          ${CMAKE_SOURCE_DIR}/scripts/web/finish-page.py
+  COMMENT "Finishing the page (version, manifest, service worker, compressed copies)"
   VERBATIM)
 add_custom_target(sushi_web_page ALL DEPENDS ${SUSHI_WEB_PAGE}/index.html)

@@ -39,7 +39,12 @@ bool Application::OpenURL(const std::string& url) {
 }
 
 void Application::Quit() {
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself: stopping its loop would only freeze it.
+    Log::Info("a page cannot quit; the game goes on");
+#else
     _quit = true;
+#endif
 }
 
 }  // namespace eng

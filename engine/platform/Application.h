@@ -20,6 +20,7 @@ class Application {
     // pixels, so here it is only kept.
     static void SetResolutionScale(float factor) { _resolutionScale = factor; }
     static float resolutionScale() { return _resolutionScale; }
+    // Ends the run at the end of the frame; in a browser page, which cannot quit, it does nothing.
     static void Quit();
     static bool quitRequested() { return _quit; }
     static void ResetQuit() { _quit = false; }

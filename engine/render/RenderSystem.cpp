@@ -90,8 +90,9 @@ bool RenderSystem::OpenWindow(int width, int height, const char* title) {
         Close();
         return false;
     }
+    // Sizes are in points; a high-density screen (a phone's page) draws at its own pixels.
     _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
         Log::Error("Cannot open the window: %s", SDL_GetError());
         Close();
