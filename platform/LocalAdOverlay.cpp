@@ -35,7 +35,8 @@ std::string SunburstSvg() {
     constexpr int kRays = 18;
     constexpr float kCx = 540.0f, kCy = 490.0f, kReach = 2400.0f;  // behind the emblem
     std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1080\" height=\"1920\" viewBox=\"0 0 1080 1920\">"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" data-raster=\"0.5\" width=\"1080\" height=\"1920\" "
+        "viewBox=\"0 0 1080 1920\">"
         "<defs><radialGradient id=\"v\" cx=\"50%\" cy=\"30%\" r=\"75%\">"
         "<stop offset=\"0%\" stop-color=\"#3b2314\" stop-opacity=\"0\"/>"
         "<stop offset=\"55%\" stop-color=\"#3b2314\" stop-opacity=\"0.15\"/>"

@@ -1,17 +1,12 @@
 #include "engine/app/AppRunner.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +19,7 @@
 #endif
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/app/ProcessGuards.h"
 #include "engine/app/Replay.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
@@ -64,32 +60,6 @@ bool PngIsWhole(const std::string& path) {
     std::fclose(f);
     return ok;
 }
-
-// SIGTERM, SIGINT and SIGHUP (the terminal closed) end a run at the next frame, through the
-// normal shutdown, so the settings are saved and the trace is whole.
-volatile std::sig_atomic_t g_stopSignal = 0;
-extern "C" void OnStopSignal(int sig) {
-    g_stopSignal = sig;
-}
-
-struct StopSignals {
-    struct sigaction oldTerm {
-    }, oldInt{}, oldHup{};
-    StopSignals() {
-        g_stopSignal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, &oldTerm);
-        sigaction(SIGINT, &sa, &oldInt);
-        sigaction(SIGHUP, &sa, &oldHup);
-    }
-    ~StopSignals() {
-        sigaction(SIGTERM, &oldTerm, nullptr);
-        sigaction(SIGINT, &oldInt, nullptr);
-        sigaction(SIGHUP, &oldHup, nullptr);
-    }
-};
 
 // A window's real step is a whole number of these (a game's replay writes them as such).
 constexpr double kStepTick = 1.0e-4;
@@ -167,56 +137,6 @@ class PageTouchRelay final : public IInputBackend {
     std::vector<Touch> _scratch;
 };
 #endif
-
-// Held for the whole run: the kernel lets go of it however the process ends.
-class FolderLock {
-  public:
-    static constexpr const char* kFileName = "running.lock";
-    ~FolderLock() { Release(); }
-    // False when another process holds the folder; `holder` then names it, if it can.
-    bool Take(const std::string& dir, std::string& holder) {
-        Release();
-#ifdef __EMSCRIPTEN__
-        (void)dir;
-        (void)holder;
-        return true;  // one page, one game
-#else
-        const std::string path = dir + "/" + kFileName;
-        _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        struct stat st {};
-        if (_fd < 0 || ::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            // Not ours to judge: without a lock file the run goes on as before.
-            Log::Warning("cannot use '%s' to keep other copies of the game off this folder", path.c_str());
-            Release();
-            return true;
-        }
-        if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK) {
-                Release();
-                return true;
-            }
-            char buf[24] = {};
-            const ssize_t n = ::pread(_fd, buf, sizeof buf - 1, 0);
-            const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
-            if (pid > 0) holder = " (process " + std::to_string(pid) + ")";
-            Release();
-            return false;
-        }
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(_fd, 0) != 0 || ::pwrite(_fd, pid.data(), pid.size(), 0) < 0) {
-            // The lock holds without the number.
-        }
-        return true;
-#endif
-    }
-    void Release() {
-        if (_fd >= 0) ::close(_fd);
-        _fd = -1;
-    }
-
-  private:
-    int _fd = -1;
-};
 
 struct AppRunner::Parts {
     FolderLock lock;
@@ -537,7 +457,7 @@ bool AppRunner::Frame() {
     const std::vector<ReplayFrame>* replay = p.replay;
     int64_t& frame = p.frame;
     auto& last = p.last;
-    if (_quit || g_stopSignal || (p.frames >= 0 && frame >= p.frames)) return false;
+    if (_quit || StopSignals::Received() || (p.frames >= 0 && frame >= p.frames)) return false;
     using Clock = std::chrono::steady_clock;
     float dt = config.step;
     if (replay) {
@@ -548,7 +468,7 @@ bool AppRunner::Frame() {
             // nothing. The wait goes in short slices that keep the window and the signals heard.
             const auto until = last + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(std::min(f.dt, Time::kAwayFrame)));
-            while (Clock::now() < until && !g_stopSignal && !p.replayQuit) {
+            while (Clock::now() < until && !StopSignals::Received() && !p.replayQuit) {
                 const auto left = std::chrono::duration<double, std::milli>(until - Clock::now()).count();
                 SDL_Delay(static_cast<Uint32>(std::clamp(left, 1.0, kReplayWaitSliceMs)));
                 PumpReplayWindow();

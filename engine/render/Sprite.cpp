@@ -62,7 +62,7 @@ float Length(std::string_view v) {
 
 // Reads the root element's size (width/height, else the viewBox) and an optional
 // data-pivot="x y" for sprites whose pivot is not their centre.
-bool ReadSvgHeader(const std::string& text, Vec2& size, Vec2& pivot) {
+bool ReadSvgHeader(const std::string& text, Vec2& size, Vec2& pivot, float& rasterFraction) {
     const size_t start = text.find("<svg");
     if (start == std::string::npos) return false;
     const size_t end = text.find('>', start);
@@ -94,6 +94,18 @@ bool ReadSvgHeader(const std::string& text, Vec2& size, Vec2& pivot) {
         Vec2 p{0.5f, 0.5f};
         in >> p.x >> p.y;
         if (in) pivot = p;
+    }
+    const std::string fraction(Attribute(tag, "data-raster"));
+    if (!fraction.empty()) {
+        std::istringstream in(fraction);
+        float f = 1.0f;
+        in >> f;
+        // Below an eighth the picture would show its pixels; above one would waste memory.
+        if (in && f >= 0.125f && f <= 1.0f)
+            rasterFraction = f;
+        else
+            Log::Warning("SVG's data-raster \"%s\" is not a fraction from 0.125 to 1; drawn at full size",
+                         fraction.c_str());
     }
     return true;
 }
@@ -132,7 +144,7 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 
 std::unique_ptr<Sprite> MakeVector(const std::string& key, std::string text) {
     auto s = std::make_unique<Sprite>();
-    if (!ReadSvgHeader(text, s->sourceSize, s->pivot)) return nullptr;
+    if (!ReadSvgHeader(text, s->sourceSize, s->pivot, s->rasterFraction)) return nullptr;
     s->key = key;
     s->vector = true;
     s->size = s->sourceSize / Sprites::kUnitsPerWorldUnit;

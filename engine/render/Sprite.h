@@ -19,6 +19,10 @@ struct Sprite {
     bool vector = false;  // SVG (re-rasterised per scale) or a bitmap (one texture)
     Vec2 sourceSize;      // SVG units or bitmap pixels
     std::string data;     // the file's bytes
+    // A soft picture (a glow, a mist, a vignette) is rasterised at this fraction of the pixels it
+    // covers on each side and drawn scaled up, smoothly: it looks the same in a quarter of the
+    // memory at one half. From the SVG root's "data-raster" (1 unless told).
+    float rasterFraction = 1.0f;
 };
 
 // Loads and keeps every sprite for the whole run; a sprite's address never changes.

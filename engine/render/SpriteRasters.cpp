@@ -160,6 +160,7 @@ SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrore
         const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kBucketsPerOctave - 1e-3f));
         scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / kBucketsPerOctave));
     }
+    scale *= s.rasterFraction;
     const int w = std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale - 1e-3f)), 1, kMaxTextureSide);
     const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
     return Cached(s, mirrored, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
@@ -169,6 +170,10 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
     Device& d = Dev();
     if (!d.renderer || s.data.empty()) return {};
     if (!s.vector) return Cached(s, mirrored, 0, 0);
+    if (s.rasterFraction < 1.0f) {
+        width = static_cast<int>(std::ceil(static_cast<float>(width) * s.rasterFraction - 1e-3f));
+        height = static_cast<int>(std::ceil(static_cast<float>(height) * s.rasterFraction - 1e-3f));
+    }
     return Cached(s, mirrored, static_cast<uint32_t>(std::clamp(width, 1, kMaxTextureSide)),
                   static_cast<uint32_t>(std::clamp(height, 1, kMaxTextureSide)));
 }

@@ -78,6 +78,7 @@ def main() -> int:
     write(os.path.join(page, "manifest.webmanifest"), man)
     write(os.path.join(page, "index.html"),
           html.replace("@VERSION@", version).replace("@FILES@", json.dumps(sizes)))
+    # The icons too: a browser looks at the manifest's icons on every start, offline as well.
     precache = ["index.html", "manifest.webmanifest"] + GAME + ICONS
     write(os.path.join(page, "sw.js"),
           worker.replace("@VERSION@", version).replace("@PRECACHE@", json.dumps(precache)))

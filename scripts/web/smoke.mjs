@@ -262,7 +262,8 @@ others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnima
   const coverShown = await page.evaluate(() => !document.getElementById('cover').classList.contains('hidden'));
   check(after > before && !coverShown, `Escape on the title leaves the game running (frames ${before} → ${after})`);
   // An uncaught error while the game goes on: a note that goes away, not a cover for good.
-  await page.evaluate(() => setTimeout(() => { throw new Error('thrown on purpose by the smoke test'); }));
+  // (From a script of the page's own: one puppeteer evaluates reaches the page as "Script error.")
+  await page.addScriptTag({ content: "setTimeout(() => { throw new Error('thrown on purpose by the smoke test'); });" });
   await sleep(1800);
   const during = await page.evaluate(() => ({ note: !document.getElementById('note').hidden,
                                               cover: !document.getElementById('cover').classList.contains('hidden') }));

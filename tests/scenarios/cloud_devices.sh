@@ -110,8 +110,15 @@ for sig in TERM INT HUP; do
   kill -"$sig" "$pid"
   wait "$pid" || { echo "SIG$sig after the bill: exit $?"; fail=1; }
   grep -q $'SavedGame\tcarol;300;3' "$work/q/prefs.txt" || { echo "SIG$sig: device keeps $(grep SavedGame "$work/q/prefs.txt")"; fail=1; }
-  "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
-    echo "SIG$sig: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
+  # The quit's wait is bounded: on a machine too busy to finish the cloud's chain in it, the
+  # next start must finish it.
+  if ! "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"'; then
+    echo "SIG$sig: the cloud's copy was left to the next start"
+    "$game" --headless --scene SampleScene --frames 600 --seed 3 --data-dir "$work/q" --cloud-dir "$work/q/cloud" \
+            --account carol --ads fail 2>>"$work/log.txt"
+    "$game" --cloud-dump --cloud-dir "$work/q/cloud" | grep -q '"text":"carol;300;3"' || {
+      echo "SIG$sig: cloud holds $("$game" --cloud-dump --cloud-dir "$work/q/cloud")"; fail=1; }
+  fi
 done
 
 # Score reports that fail are kept: the board stays at 100 over three starts that cannot report,

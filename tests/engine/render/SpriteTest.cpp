@@ -248,4 +248,29 @@ TEST_F(SpriteTest, RasterSizeMatchesTheScreen) {
     EXPECT_LE(t.width, 140);
 }
 
+// A soft picture's raster is the fraction it asks for, a side, whether asked for by scale or by
+// size; a fraction out of range is refused and the picture is rasterised whole.
+TEST_F(SpriteTest, ASoftPictureIsRasterisedAtTheFractionItAsksFor) {
+    const char* kRect = R"(><rect width="200" height="100" fill="#80ff0000"/></svg>)";
+    const eng::Sprite* half = Sprites::FromSvg(
+        "Gen/SoftHalf", std::string(R"(<svg width="200" height="100" data-raster="0.5")") + kRect);
+    ASSERT_NE(half, nullptr);
+    EXPECT_FLOAT_EQ(half->rasterFraction, 0.5f);
+    EXPECT_FLOAT_EQ(half->size.x, 2.0f);  // the world size is the picture's own
+    const eng::SpriteTexture byScale = eng::RenderDevice::Get(*half, 1.0f, false, false);
+    EXPECT_EQ(byScale.width, 100);
+    EXPECT_EQ(byScale.height, 50);
+    const eng::SpriteTexture bySize = eng::RenderDevice::GetSized(*half, 401, 201);
+    EXPECT_EQ(bySize.width, 201);
+    EXPECT_EQ(bySize.height, 101);
+    for (const char* bad : {"0", "2", "x"}) {
+        const std::string key = std::string("Gen/SoftBad") + bad;
+        const eng::Sprite* s = Sprites::FromSvg(
+            key, std::string(R"(<svg width="200" height="100" data-raster=")") + bad + "\"" + kRect);
+        ASSERT_NE(s, nullptr) << bad;
+        EXPECT_FLOAT_EQ(s->rasterFraction, 1.0f) << bad;
+        EXPECT_EQ(eng::RenderDevice::Get(*s, 1.0f, false, false).width, 200) << bad;
+    }
+}
+
 }  // namespace
