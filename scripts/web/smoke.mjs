@@ -272,7 +272,7 @@ others.push(await visit({ width: 390, height: 844 }, '?scene=TestConcurrentAnima
   check(during.note && !during.cover && !later,
         `an error in a running game shows a passing note (${JSON.stringify(during)}, still shown later: ${later})`);
   return {};
-}, { ignore: /thrown on purpose|^page: Script error\.$/ })); // a script of the test's own is opaque to the page: its message reads "Script error."
+}, { ignore: /thrown on purpose/ }));
 
 // The page in the player's language, named for screen readers, with a full-screen button.
 // (A browser profile of its own: the language stays stored, and the other visits are in English.)
