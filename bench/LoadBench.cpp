@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
     const int port = ports[0];
     const int clients = argc > 2 ? std::atoi(argv[2]) : 200;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 10;
+    // LOAD_RATE=N paces the clients to N requests a second between them, as players who read
+    // a board before the next tap; unset or 0, every client asks again as soon as it is answered.
+    const char* rateText = std::getenv("LOAD_RATE");
+    const double rate = rateText ? std::atof(rateText) : 0.0;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(rate > 0 ? clients / rate : 0.0));
     std::vector<std::string> replays;
     if (argc > 4) {
         for (const auto& f : std::filesystem::directory_iterator(argv[4])) {
@@ -100,7 +107,13 @@ int main(int argc, char** argv) {
         const httplib::Headers auth = {{"Authorization", "Bearer " + c.token}};
         std::mt19937 rng(seed);
         int n = 0;
+        // Paced clients start spread over one interval, so they do not all ask at once.
+        auto next = Clock::now() + interval * (seed % 1000) / 1000;
         while (Clock::now() < deadline) {
+            if (rate > 0) {
+                std::this_thread::sleep_until(next);
+                next += interval;
+            }
             // The mix: mostly board reads, some saves, a report when a replay is left.
             const int roll = static_cast<int>(rng() % 100);
             Kind kind = roll < 60 ? kTop : roll < 80 ? kAround : roll < 95 ? kSave : kScore;
