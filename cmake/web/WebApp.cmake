@@ -51,9 +51,9 @@ if(NOT SUSHI_HOST_ICON)
 endif()
 set(icon_art ${CMAKE_SOURCE_DIR}/assets/Sprites/Title/Emblem.svg)
 set(icons)
-foreach(spec "icon-192 192 #1b1410 0.86" "icon-512 512 #1b1410 0.86" "maskable-192 192 #1b1410 0.7"
-             "maskable-512 512 #1b1410 0.7" "apple-touch-icon 180 #1b1410 0.86" "favicon-48 48 none 1")
-  separate_arguments(args UNIX_COMMAND "${spec}")
+foreach(icon_recipe "icon-192 192 #1b1410 0.86" "icon-512 512 #1b1410 0.86" "maskable-192 192 #1b1410 0.7"
+                    "maskable-512 512 #1b1410 0.7" "apple-touch-icon 180 #1b1410 0.86" "favicon-48 48 none 1")
+  separate_arguments(args UNIX_COMMAND "${icon_recipe}")
   list(GET args 0 name)
   list(GET args 1 size)
   list(GET args 2 background)

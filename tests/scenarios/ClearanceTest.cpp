@@ -53,7 +53,7 @@ TEST(PriceLabel, StaysInsideTheViewAndUnderTheBar) {
     EXPECT_FLOAT_EQ(mid.y, 1.05f);
 }
 
-// The stacks stand where the spec's screen has them, and in a wider view as near its edges.
+// The stacks stand where the portrait screen has them, and in a wider view as near its edges.
 TEST(DishStacks, StandNearTheEdgesOfAnyView) {
     using game::DishStack;
     for (float half : {2.8125f, 2.2f}) {  // the reference 9:16 and a taller phone
