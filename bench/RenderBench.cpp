@@ -1,7 +1,7 @@
 // The software-drawn frame over a whole game: the title, the good bot's game from a fixed seed,
 // the continue offer, the advert and the bill, drawn headless at the phone's two common sizes
-// every frame, as a window draws them. The yardstick is a memcpy of the frame's pixels (the
-// least a frame can cost on this machine).
+// every frame, as a window draws them (a load held, as a window's loop holds it). The yardstick is a memcpy
+// of the frame's pixels (the least a frame can cost on this machine).
 #include <SDL.h>
 
 #include <algorithm>
@@ -84,6 +84,7 @@ void Run(int w, int h, int frameLimit) {
     TimedRender render;
     if (!render.OpenHeadless(w, h)) return;
     render.drawEveryFrame = true;
+    render.holdLoads = true;
     eng::ScriptedInputBackend input;
     PartWatcher watcher;
     game::EventManager::SetObserver(&watcher);
@@ -100,7 +101,12 @@ void Run(int w, int h, int frameLimit) {
         const Part part = watcher.part;
         const uint64_t a0 = bench::Allocations();
         render.lastMs = 0.0;
-        eng::Engine::Step(bench::kStep);
+        // As a window's loop: a frame of a load's hold draws nothing new and steps nothing.
+        const auto h0 = Clock::now();
+        if (render.HoldFrame())
+            render.lastMs = Millis(h0, Clock::now());
+        else
+            eng::Engine::Step(bench::kStep);
         // Only drawing is timed; the step's allocations count only after the first minute,
         // where the pools and caches are warm.
         if (frame >= kFirstMinute) {

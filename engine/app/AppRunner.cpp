@@ -233,6 +233,7 @@ bool AppRunner::OpenPicture(const AppConfig& config) {
             return false;
         }
         p.render.drawEveryFrame = true;
+        p.render.holdLoads = true;
         if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
     } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);
@@ -459,6 +460,17 @@ bool AppRunner::Frame() {
     auto& last = p.last;
     if (_quit || StopSignals::Received() || (p.frames >= 0 && frame >= p.frames)) return false;
     using Clock = std::chrono::steady_clock;
+    if (p.render.holding()) {
+        // A load's hold: the last picture stays, the game does not step, and the time is not
+        // the game's (the next step's starts with this frame).
+        last = Clock::now();
+        p.render.HoldFrame();
+        if (replay) PumpReplayWindow();
+#ifndef __EMSCRIPTEN__
+        if (p.sdl) SleepRestOfDisplayFrame();
+#endif
+        return true;
+    }
     float dt = config.step;
     if (replay) {
         const ReplayFrame& f = (*replay)[static_cast<size_t>(frame)];

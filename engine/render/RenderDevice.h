@@ -132,6 +132,13 @@ class RenderDevice {
     // A white round dot with a soft edge, for particles without a sprite.
     static SDL_Texture* SoftDot();
     static void FlushSpriteTextures();
+    // While on, a vector sprite's raster not held yet is made by helper threads: Get gives an
+    // empty texture for it until its texture is made, and a draw that needs it waits for it.
+    static void SetDeferRasters(bool on);
+    // Makes the textures of rasters the helpers have finished, until `deadline` (one at least
+    // when any is finished); true when none is left to wait for.
+    static bool CollectRasters(std::chrono::steady_clock::time_point deadline);
+    static size_t pendingRasters();
     // Use epochs: a sprite raster belongs to the epoch it was last asked for in. A scene starts
     // one; once the scene has drawn a while, the rasters it has not asked for (the last scene's)
     // are dropped, so they cost no memory until asked for again.

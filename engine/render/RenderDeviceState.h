@@ -18,9 +18,12 @@ constexpr int kMaxTextureSide = 4096;
 constexpr int kSoftDotSize = 64;
 constexpr size_t kDoomedCapacity = 256;
 
+struct RasterJob;
+
 struct CachedSprite {
     SpriteTexture texture;
-    uint32_t epoch = 0;  // the use epoch it was last asked for in
+    uint32_t epoch = 0;        // the use epoch it was last asked for in
+    RasterJob* job = nullptr;  // still being rasterised off the main thread
 };
 
 struct Device {
@@ -31,6 +34,9 @@ struct Device {
     SDL_Texture* softDot = nullptr;
     uint64_t rasterCount = 0;
     uint64_t quadCount = 0;
+    // Rasters asked for now go to the helper threads; the entry waits for its job.
+    bool deferRasters = false;
+    std::vector<RasterJob*> jobs;  // in the order asked
     // Drawing straight into the software renderer's output.
     bool software = false;
     soft::Frame frame;

@@ -46,6 +46,8 @@ bool OnSoftwareOpenGl(SDL_Renderer* r) {
 constexpr int kSceneSpriteFrames = 30;
 // The time a frame gives to rasterising the scene ahead.
 constexpr std::chrono::microseconds kPrepareShare{3000};
+// A held frame draws nothing: the textures of rasters the helpers finished get the rest.
+constexpr std::chrono::microseconds kHoldShare{5000};
 
 bool NoGpuDevice() {
 #if defined(__linux__)
@@ -170,6 +172,7 @@ void RenderSystem::Close() {
     _surface = nullptr;
     if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoInit = false;
+    _holding = _heldReady = false;
     _order.clear();
 }
 
@@ -199,21 +202,61 @@ void RenderSystem::Render() {
     if (!_renderer) return;
     SyncOutputSize();
     if (!drawEveryFrame && !_frameRequested) return;
+    // A loop that stepped through a hold: what is left is done now.
+    while (_holding) HoldFrame();
+    if (holdLoads && _prepareIn == 1) {
+        // The scene's objects have started: its first picture waits for what they may draw.
+        _prepareIn = -1;
+        _holding = true;
+        _prepare = {};
+        _heldReady = PrepareHeld();
+        return;
+    }
     _frameRequested = false;
     DrawFrame();
     if (_window) SDL_RenderPresent(_renderer);
-    if (_dropUnusedAt >= 0 && _framesDrawn >= _dropUnusedAt) {
-        _dropUnusedAt = -1;
-        const Uint64 start = SDL_GetPerformanceCounter();
-        const size_t bytes = RenderDevice::DropSpritesUnusedThisEpoch();
-#if defined(__GLIBC__)
-        // The loads and the dropped rasters leave free pages all over the heap; hand them back.
-        malloc_trim(0);
-#endif
-        Log::Debug("%zu KiB of sprite rasters the scene does not use dropped in %.2f ms", bytes / 1024,
-                   static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
-                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (_dropUnusedAt >= 0 && _framesDrawn >= _dropUnusedAt) DropLastScene();
+}
+
+bool RenderSystem::HoldFrame() {
+    if (!_holding) return false;
+    if (!_heldReady) {
+        _heldReady = PrepareHeld();
+        return true;
     }
+    if (_dropUnusedAt >= 0) {
+        // Everything the scene may draw has been asked for: the rest is the last scene's. Its
+        // own frame: handing the pages back takes a while.
+        DropLastScene();
+        return true;
+    }
+    _holding = false;
+    _heldReady = false;
+    SyncOutputSize();
+    DrawFrame();
+    if (_window) SDL_RenderPresent(_renderer);
+    return true;
+}
+
+bool RenderSystem::PrepareHeld() {
+    const auto start = PrepareBudget::Clock::now();
+    RenderDevice::SetDeferRasters(true);
+    PrepareScene();
+    RenderDevice::SetDeferRasters(false);
+    return RenderDevice::CollectRasters(start + kHoldShare) && !_preparing;
+}
+
+void RenderSystem::DropLastScene() {
+    _dropUnusedAt = -1;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const size_t bytes = RenderDevice::DropSpritesUnusedThisEpoch();
+#if defined(__GLIBC__)
+    // The loads and the dropped rasters leave free pages all over the heap; hand them back.
+    malloc_trim(0);
+#endif
+    Log::Debug("%zu KiB of sprite rasters the scene does not use dropped in %.2f ms", bytes / 1024,
+               static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 void RenderSystem::AfterSceneLoad() {
@@ -226,6 +269,7 @@ void RenderSystem::AfterSceneLoad() {
 
 void RenderSystem::PrepareScene() {
     PrepareBudget& budget = _prepare;
+    _preparing = true;
     budget.StartFrame(kPrepareShare);
     DrawContext ctx = DrawContext::OfMainCamera();
     ctx.prepareOnly = true;

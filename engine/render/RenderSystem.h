@@ -55,6 +55,14 @@ class RenderSystem : public ISystem {
     // The window draws every frame; headless only when asked (RequestFrame, Screenshot).
     bool drawEveryFrame = false;
     void RequestFrame() { _frameRequested = true; }
+    // Set by a loop that shows every frame (a window): a new scene's first picture waits, the
+    // last one staying on screen, until everything the scene may draw is rasterised, a share
+    // each frame and helper threads doing the rest; the loop does not step the game meanwhile.
+    bool holdLoads = false;
+    // Called by such a loop before each step: true when the frame went to the hold, and the
+    // game must not step in it. Its last frame draws (and presents) the new scene.
+    bool HoldFrame();
+    bool holding() const { return _holding; }
 
     PhaseSet phases() const override { return PhaseBit(Phase::Render); }
     void Run(Phase) override { Render(); }
@@ -81,6 +89,9 @@ class RenderSystem : public ISystem {
     // ones too (the menus parked for later), so showing them later rasterises nothing: a few
     // milliseconds' worth a frame until all is done.
     void PrepareScene();
+    // A share of the hold's work; true once all is done.
+    bool PrepareHeld();
+    void DropLastScene();
     void SyncOutputSize();
 
     SDL_Window* _window = nullptr;
@@ -95,6 +106,8 @@ class RenderSystem : public ISystem {
     int _dropUnusedAt = -1;   // drawn frames after which the last scene's sprite rasters go
     int _prepareIn = -1;      // drawn frames until the new scene's hidden things are rasterised
     bool _preparing = false;  // rasterising the scene ahead, a share each frame
+    bool _holding = false;    // the new scene's first picture waits for its rasters
+    bool _heldReady = false;  // all it may draw is rasterised
     PrepareBudget _prepare;
     std::vector<WorldDrawable*> _order;
 };

@@ -1,11 +1,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderDevice.h"
@@ -63,35 +68,170 @@ std::string SizedSvg(const Sprite& s, int w, int h) {
     return out;
 }
 
-// Both sides on whole pixels: the image fills its texture to the edges, so copies that meet
-// leave no half-covered column between them.
-SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
+// The pixels of an SVG's text (sized by SizedSvg), mirrored when asked, in the renderer's
+// format. Touches nothing shared, so helper threads may run it.
+SDL_Surface* RasteriseSvg(const std::string& sized, bool mirrored, bool& opaque) {
+    opaque = false;
+    SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, 0, 0);
+    SDL_RWclose(rw);
+    return Prepare(surface, mirrored, opaque);
+}
+
+SpriteTexture MakeSpriteTexture(const Sprite& s, SDL_Surface* surface, bool opaque, const char* error) {
     SpriteTexture out;
-    SDL_RWops* rw = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()));
-    if (!rw) return out;
-    SDL_Surface* surface = nullptr;
-    if (s.vector) {
-        SDL_RWclose(rw);
-        const std::string sized = SizedSvg(s, w, h);
-        rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
-        if (!rw) return out;
-        surface = IMG_LoadSizedSVG_RW(rw, 0, 0);
-        SDL_RWclose(rw);
-    } else {
-        surface = IMG_Load_RW(rw, 1);
-    }
     if (!surface) {
-        Log::WarningOnce("raster:" + s.key, "Cannot rasterise sprite '%s': %s", s.key.c_str(),
-                         SDL_GetError());
+        Log::WarningOnce("raster:" + s.key, "Cannot rasterise sprite '%s': %s", s.key.c_str(), error);
         return out;
     }
-    surface = Prepare(surface, mirrored, out.opaque);
-    if (!surface) return out;
+    out.opaque = opaque;
     out.width = surface->w;
     out.height = surface->h;
     out.texture = RenderDevice::MakeTexture(surface);
     ++Dev().rasterCount;
     return out;
+}
+
+// Both sides on whole pixels: the image fills its texture to the edges, so copies that meet
+// leave no half-covered column between them.
+SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
+    bool opaque = false;
+    SDL_Surface* surface = nullptr;
+    if (s.vector) {
+        surface = RasteriseSvg(SizedSvg(s, w, h), mirrored, opaque);
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()))) {
+        surface = Prepare(IMG_Load_RW(rw, 1), mirrored, opaque);
+    }
+    return MakeSpriteTexture(s, surface, opaque, SDL_GetError());
+}
+
+}  // namespace
+
+// A raster made by a helper thread: its input is copied in, its output read once it is done.
+struct render_detail::RasterJob {
+    uint64_t key = 0;
+    const Sprite* sprite = nullptr;
+    std::string svg;
+    bool mirrored = false;
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+    std::string error;
+    enum class State { Queued, Running, Done } state = State::Queued;  // under the crew's lock
+};
+
+namespace {
+
+// Helper threads for rasters asked ahead, made on first use and kept for the process (asleep
+// between jobs, never joined, as the drawing helpers). A forked child, or a build without
+// threads, has none: its jobs run on the main thread when collected or needed.
+class RasterCrew {
+  public:
+    static RasterCrew& Get() {
+        static RasterCrew* crew = new RasterCrew(Helpers());
+        return *crew;
+    }
+
+    void Submit(RasterJob* job) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _queue.push_back(job);
+        }
+        _go.notify_one();
+    }
+
+    bool Done(RasterJob* job) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return job->state == RasterJob::State::Done;
+    }
+
+    // Done when it returns: run here when no helper has started it.
+    void Finish(RasterJob* job) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (job->state == RasterJob::State::Queued) {
+            _queue.erase(std::find(_queue.begin(), _queue.end(), job));
+            job->state = RasterJob::State::Running;
+            lock.unlock();
+            Run(*job);
+            lock.lock();
+            job->state = RasterJob::State::Done;
+            return;
+        }
+        _done.wait(lock, [job] { return job->state == RasterJob::State::Done; });
+    }
+
+    bool helped() const { return _helpers > 0 && _pid == getpid(); }
+
+    // Until a job finishes after `seen` (finished() before), or the deadline.
+    void WaitFinished(uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _done.wait_until(lock, deadline, [&] { return _finished != seen; });
+    }
+    uint64_t finished() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _finished;
+    }
+
+  private:
+    static int Helpers() {
+#if defined(__EMSCRIPTEN__)
+        return 0;
+#else
+        // Drawing goes on meanwhile: the helpers take the cores it leaves.
+        return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)) - 1;
+#endif
+    }
+
+    explicit RasterCrew(int helpers) : _pid(getpid()), _helpers(helpers) {
+        for (int i = 0; i < helpers; ++i) std::thread([this] { Work(); }).detach();
+    }
+
+    static void Run(RasterJob& job) {
+        job.surface = RasteriseSvg(job.svg, job.mirrored, job.opaque);
+        if (!job.surface) job.error = SDL_GetError();
+    }
+
+    void Work() {
+        for (;;) {
+            RasterJob* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _go.wait(lock, [this] { return !_queue.empty(); });
+                job = _queue.front();
+                _queue.pop_front();
+                job->state = RasterJob::State::Running;
+            }
+            Run(*job);
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                job->state = RasterJob::State::Done;
+                ++_finished;
+            }
+            _done.notify_all();
+        }
+    }
+
+    const pid_t _pid;
+    const int _helpers;
+    std::mutex _mutex;
+    std::condition_variable _go, _done;
+    std::deque<RasterJob*> _queue;
+    uint64_t _finished = 0;  // jobs the helpers have finished
+};
+
+// The finished job's texture into its cache entry; the job goes.
+void Complete(RasterJob* job) {
+    Device& d = Dev();
+    d.jobs.erase(std::find(d.jobs.begin(), d.jobs.end(), job));
+    const auto it = d.sprites.find(job->key);
+    SpriteTexture t = MakeSpriteTexture(*job->sprite, job->surface, job->opaque, job->error.c_str());
+    if (it != d.sprites.end()) {
+        it->second.texture = t;
+        it->second.job = nullptr;
+    } else {
+        Destroy(t.texture);
+    }
+    delete job;
 }
 
 // The other mirror image of a raster we can read: the same pixels as rasterising it mirrored,
@@ -116,14 +256,17 @@ SpriteTexture MirrorOf(const SpriteTexture& t) {
     return out;
 }
 
-// A raster for `key`, made from its mirror image when that is at hand.
-SpriteTexture MakeRaster(uint64_t key, const Sprite& s, int w, int h, bool mirrored) {
+// The mirror image of the raster held for the other side of `key`; empty when none is held.
+SpriteTexture MirrorOfHeld(uint64_t key) {
     constexpr uint64_t kMirrorBit = 1u << 31;
     const auto other = Dev().sprites.find(key ^ kMirrorBit);
-    if (other != Dev().sprites.end() && other->second.texture.texture) {
-        SpriteTexture t = MirrorOf(other->second.texture);
-        if (t.texture) return t;
-    }
+    if (other != Dev().sprites.end() && other->second.texture.texture) return MirrorOf(other->second.texture);
+    return {};
+}
+
+// A raster for `key`, made from its mirror image when that is at hand.
+SpriteTexture MakeRaster(uint64_t key, const Sprite& s, int w, int h, bool mirrored) {
+    if (SpriteTexture t = MirrorOfHeld(key); t.texture) return t;
     return Rasterise(s, w, h, mirrored);
 }
 
@@ -138,7 +281,28 @@ SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
     const uint64_t key = RasterKey(s, mirrored, w, h);
     if (auto it = d.sprites.find(key); it != d.sprites.end()) {
         it->second.epoch = d.useEpoch;
+        if (RasterJob* job = it->second.job) {
+            if (d.deferRasters) return {};
+            // Drawn now: its pixels are needed before anything else.
+            RasterCrew::Get().Finish(job);
+            Complete(job);
+        }
         return it->second.texture;
+    }
+    if (d.deferRasters && s.vector) {
+        if (SpriteTexture t = MirrorOfHeld(key); t.texture) {
+            d.sprites.emplace(key, CachedSprite{t, d.useEpoch});
+            return t;
+        }
+        auto* job = new RasterJob;
+        job->key = key;
+        job->sprite = &s;
+        job->svg = SizedSvg(s, static_cast<int>(w), static_cast<int>(h));
+        job->mirrored = mirrored;
+        d.jobs.push_back(job);
+        d.sprites.emplace(key, CachedSprite{{}, d.useEpoch, job});
+        RasterCrew::Get().Submit(job);
+        return {};
     }
     SpriteTexture t = MakeRaster(key, s, static_cast<int>(w), static_cast<int>(h), mirrored);
     d.sprites.emplace(key,
@@ -180,8 +344,48 @@ SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, boo
 
 void RenderDevice::FlushSpriteTextures() {
     FlushSoft();
-    for (auto& [key, c] : Dev().sprites) Destroy(c.texture.texture);
-    Dev().sprites.clear();
+    Device& d = Dev();
+    for (RasterJob* job : d.jobs) {
+        RasterCrew::Get().Finish(job);
+        if (job->surface) SDL_FreeSurface(job->surface);
+        delete job;
+    }
+    d.jobs.clear();
+    for (auto& [key, c] : d.sprites) Destroy(c.texture.texture);
+    d.sprites.clear();
+}
+
+void RenderDevice::SetDeferRasters(bool on) {
+    Dev().deferRasters = on;
+}
+
+bool RenderDevice::CollectRasters(std::chrono::steady_clock::time_point deadline) {
+    Device& d = Dev();
+    RasterCrew& crew = RasterCrew::Get();
+    bool first = true;
+    while (!d.jobs.empty()) {
+        const uint64_t seen = crew.finished();
+        for (size_t i = 0; i < d.jobs.size();) {
+            if (!first && std::chrono::steady_clock::now() > deadline) return false;
+            RasterJob* job = d.jobs[i];
+            // Without helpers the jobs run here, one a call at least.
+            if (!crew.helped() && first) crew.Finish(job);
+            if (!crew.Done(job)) {
+                ++i;
+                continue;
+            }
+            first = false;
+            Complete(job);
+        }
+        // Nothing else to do in the frame: the time left waits for the helpers.
+        if (d.jobs.empty() || !crew.helped() || std::chrono::steady_clock::now() > deadline) break;
+        crew.WaitFinished(seen, deadline);
+    }
+    return d.jobs.empty();
+}
+
+size_t RenderDevice::pendingRasters() {
+    return Dev().jobs.size();
 }
 
 void RenderDevice::BeginUseEpoch() {
@@ -201,7 +405,7 @@ size_t RenderDevice::DropSpritesUnusedThisEpoch() {
     FlushSoft();
     size_t bytes = 0;
     for (auto it = d.sprites.begin(); it != d.sprites.end();) {
-        if (it->second.epoch == d.useEpoch) {
+        if (it->second.epoch == d.useEpoch || it->second.job) {
             ++it;
             continue;
         }
