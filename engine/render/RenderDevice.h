@@ -27,11 +27,16 @@ struct PixelFrame {
     Vec2 Map(Vec2 local) const { return origin + ax * local.x + ay * local.y; }
 };
 
+struct PrepareBudget;
+
 // What a drawable needs to draw itself this frame.
 struct DrawContext {
     SDL_Renderer* renderer = nullptr;
     // Rasterise what would be drawn, draw nothing: showing it later costs no rasterising.
     bool prepareOnly = false;
+    // The frame's share of rasterising ahead, when preparing: a thing that cannot finish in it
+    // gives it back and goes on in the next frame.
+    PrepareBudget* budget = nullptr;
     int width = 0;  // output pixels
     int height = 0;
     float ppu = 1.0f;  // camera pixels per world unit
@@ -72,6 +77,12 @@ struct PrepareBudget {
         ++done;
         return true;
     }
+    // The thing just taken could not finish in the frame's time: it is met again next frame.
+    void Retry() {
+        --done;
+        spent = true;
+    }
+    bool Expired() const { return Clock::now() > deadline; }
 };
 
 // A sprite's texture at one raster scale, in the renderer's own pixel format.
@@ -134,7 +145,8 @@ class RenderDevice {
     static void FlushSpriteTextures();
     // While on, a vector sprite's raster not held yet is made by helper threads: Get gives an
     // empty texture for it until its texture is made, and a draw that needs it waits for it.
-    static void SetDeferRasters(bool on);
+    // Gives the setting it replaces.
+    static bool SetDeferRasters(bool on);
     // Makes the textures of rasters the helpers have finished, until `deadline` (one at least
     // when any is finished); true when none is left to wait for.
     static bool CollectRasters(std::chrono::steady_clock::time_point deadline);

@@ -47,7 +47,7 @@ constexpr int kSceneSpriteFrames = 30;
 // The time a frame gives to rasterising the scene ahead.
 constexpr std::chrono::microseconds kPrepareShare{3000};
 // A held frame draws nothing: the textures of rasters the helpers finished get the rest.
-constexpr std::chrono::microseconds kHoldShare{5000};
+constexpr std::chrono::microseconds kHoldShare{4000};
 
 bool NoGpuDevice() {
 #if defined(__linux__)
@@ -173,6 +173,7 @@ void RenderSystem::Close() {
     if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoInit = false;
     _holding = _heldReady = false;
+    RenderDevice::SetDeferRasters(false);
     _order.clear();
 }
 
@@ -232,6 +233,7 @@ bool RenderSystem::HoldFrame() {
     }
     _holding = false;
     _heldReady = false;
+    RenderDevice::SetDeferRasters(false);
     SyncOutputSize();
     DrawFrame();
     if (_window) SDL_RenderPresent(_renderer);
@@ -240,9 +242,7 @@ bool RenderSystem::HoldFrame() {
 
 bool RenderSystem::PrepareHeld() {
     const auto start = PrepareBudget::Clock::now();
-    RenderDevice::SetDeferRasters(true);
     PrepareScene();
-    RenderDevice::SetDeferRasters(false);
     return RenderDevice::CollectRasters(start + kHoldShare) && !_preparing;
 }
 
@@ -265,6 +265,8 @@ void RenderSystem::AfterSceneLoad() {
     _prepareIn = 1;
     _preparing = false;
     _dropUnusedAt = _framesDrawn + kSceneSpriteFrames;
+    // What the new objects rasterise ahead as they start goes to the helpers too.
+    if (holdLoads && drawEveryFrame) RenderDevice::SetDeferRasters(true);
 }
 
 void RenderSystem::PrepareScene() {
@@ -273,6 +275,7 @@ void RenderSystem::PrepareScene() {
     budget.StartFrame(kPrepareShare);
     DrawContext ctx = DrawContext::OfMainCamera();
     ctx.prepareOnly = true;
+    ctx.budget = &budget;
     WorldDrawable::PrepareAll(ctx, budget);
     for (IScreenPass* p : Passes()) p->PrepareScreen(ctx, budget);
     if (budget.spent) return;
@@ -290,6 +293,8 @@ void RenderSystem::DrawFrame() {
     }
     if (_preparing) PrepareScene();
     DrawContext ctx = DrawContext::OfMainCamera();
+    // What is drawn is never left out: a raster still being made is waited for.
+    const bool deferred = RenderDevice::SetDeferRasters(false);
 
     // A window drawn in software draws on its surface, which SDL hands out only then.
     RenderDevice::SetCanvas(_surface                              ? _surface
@@ -306,6 +311,7 @@ void RenderSystem::DrawFrame() {
     for (IScreenPass* p : Passes()) p->DrawScreen(ctx);
     SDL_RenderFlush(_renderer);
     RenderDevice::SetCanvas(nullptr);
+    RenderDevice::SetDeferRasters(deferred);
     ++_framesDrawn;
     if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }

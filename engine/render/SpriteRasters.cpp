@@ -355,8 +355,10 @@ void RenderDevice::FlushSpriteTextures() {
     d.sprites.clear();
 }
 
-void RenderDevice::SetDeferRasters(bool on) {
+bool RenderDevice::SetDeferRasters(bool on) {
+    const bool was = Dev().deferRasters;
     Dev().deferRasters = on;
+    return was;
 }
 
 bool RenderDevice::CollectRasters(std::chrono::steady_clock::time_point deadline) {
@@ -366,7 +368,7 @@ bool RenderDevice::CollectRasters(std::chrono::steady_clock::time_point deadline
     while (!d.jobs.empty()) {
         const uint64_t seen = crew.finished();
         for (size_t i = 0; i < d.jobs.size();) {
-            if (!first && std::chrono::steady_clock::now() > deadline) return false;
+            if ((!first || crew.helped()) && std::chrono::steady_clock::now() > deadline) return false;
             RasterJob* job = d.jobs[i];
             // Without helpers the jobs run here, one a call at least.
             if (!crew.helped() && first) crew.Finish(job);

@@ -175,6 +175,10 @@ int GlyphFace::Learn(char32_t a, const Glyph& ga, char32_t b, const Glyph& gb) {
     return std::abs(shift) >= 2 && width(shift * 64) == measured ? shift * 64 : 0;
 }
 
+char32_t GlyphFace::NextCodePoint(std::string_view text, size_t& i) {
+    return DecodeUtf8(text, i);
+}
+
 const GlyphFace::Glyph& GlyphFace::Find(char32_t cp) {
     if (auto it = _glyphs.find(cp); it != _glyphs.end()) return it->second;
     Glyph g;

@@ -31,6 +31,10 @@ class GlyphFace {
     int lineSkip() const { return _lineSkip; }
     bool ok() const { return _ok; }
 
+    // Renders the glyphs of `text` not seen yet, one at a time while `deadline` has not
+    // passed; true once all are known.
+    template <typename Expired>
+    bool LearnWhile(std::string_view text, Expired&& expired);
     LineBox Measure(std::string_view line);
     // The line's coverage blended (the highest wins) into `dst` (w x h bytes), the pen starting
     // at x and the ascent's top at y.
@@ -55,6 +59,7 @@ class GlyphFace {
         bool fallback = false;  // drawn from a fallback face
     };
     const Glyph& Find(char32_t cp);
+    static char32_t NextCodePoint(std::string_view text, size_t& i);
     void Render(char32_t cp, Glyph& g);
     // The pen's shift (64ths of a pixel) between a and b that the font renderer applies, learnt
     // from it once.
@@ -75,6 +80,20 @@ class GlyphFace {
     std::vector<char32_t> _kerned;               // the glyphs kerned against each other
     std::vector<uint8_t> _coverage;
 };
+
+template <typename Expired>
+bool GlyphFace::LearnWhile(std::string_view text, Expired&& expired) {
+    if (!_ok) return true;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const char32_t cp = NextCodePoint(text, i);
+        if (i == at) break;
+        if (_glyphs.count(cp) != 0) continue;
+        if (expired()) return false;
+        Find(cp);
+    }
+    return true;
+}
 
 namespace Glyphs {
 // The face of that pixel size, made on first use; null when there is no font. Faces go when the

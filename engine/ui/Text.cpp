@@ -464,6 +464,14 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     PixelFrame frame = frameIn;
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
+    if (ctx.budget && !text.empty()) {
+        // A text of many new glyphs learns them over a few frames' shares, not in one.
+        GlyphFace* face = Glyphs::Face(std::max(1, static_cast<int>(std::lround(fontSize * k))));
+        if (face && !face->LearnWhile(text, [&] { return ctx.budget->Expired(); })) {
+            ctx.budget->Retry();
+            return;
+        }
+    }
     if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {

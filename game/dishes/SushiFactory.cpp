@@ -55,7 +55,9 @@ void SushiFactory::Prepare() {
                     TripleTapHosomaki::BiteSprite(name, bite);
         }
     for (int price : kPrices) eng::Sprites::Load("Sprites/Dishes/" + std::to_string(price) + "yen");
-    for (int priceClass = 1; priceClass <= _maxSushiClass; ++priceClass) PrepareRasters(priceClass);
+    // Every class, not only those open yet: a level that opens mid-game rasterises nothing.
+    for (int priceClass = 1; priceClass <= static_cast<int>(kPrices.size()); ++priceClass)
+        PrepareRasters(priceClass);
 }
 
 void SushiFactory::OnLevelIncremented() {
