@@ -229,6 +229,13 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     overlay->_title.Reset(titleWords);
     overlay->_subtitle.Reset(subtitleWords);
     overlay->_note.Reset(noteWords);
+    // Hidden with the words it will say, so rasterising ahead learns their glyphs: opening it
+    // renders none (Open says them again, in the language of then).
+    tagWords->text = words.tag;
+    titleWords->text = words.title;
+    subtitleWords->text = words.subtitle;
+    noteWords->text = words.note;
+    statusText->text = words.rewardEarned + words.rewardIn;
     overlay->_countdown.reserve(64);
     overlay->_close.Reset(closeButton);
     overlay->_dish.Reset(dish);

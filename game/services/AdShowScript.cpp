@@ -57,6 +57,8 @@ void AdShowScript::Initialize() {
 
 void AdShowScript::RequestRewardBasedVideo() {
     rewardedVideoLoaded = false;
+    // The stand-in advert is built hidden with its first load: with the words it will say.
+    SayInPlayersLanguage();
     rewardBasedVideo = &platform::Ads::service().GetRewardedVideo();
     rewardBasedVideo->LoadAd(platform::AdRequest{}, rewardedAdUnitId);
     // The load answers in a later frame, so the handlers are in place in time.
