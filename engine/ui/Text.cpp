@@ -384,6 +384,27 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
     return true;
 }
 
+bool Text::LearnAhead(float pxPerUnit, PrepareBudget& budget) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * pxPerUnit)));
+    // A text that shrinks to fit may take any of its smaller sizes for a longer string later
+    // (a score, a total): their faces are made now, not in the frame that string shows.
+    const int minSize = shrinkToFit ? std::max(1, static_cast<int>(px * kMinShrink)) : px;
+    for (int size = px;; size = std::max(minSize, static_cast<int>(size * kShrinkStep))) {
+        // A text of many new glyphs learns them over a few frames' shares, not in one; a new
+        // face (its font opened, the digits learnt) is a share of its own.
+        if (size != px && budget.Expired()) {
+            budget.Retry();
+            return false;
+        }
+        GlyphFace* face = Glyphs::Face(size);
+        if (face && !face->LearnWhile(text, [&] { return budget.Expired(); })) {
+            budget.Retry();
+            return false;
+        }
+        if (size <= minSize) return true;
+    }
+}
+
 GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h) {
     int size = px;
     GlyphFace* face = Glyphs::Face(size);
@@ -464,14 +485,7 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     PixelFrame frame = frameIn;
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
-    if (ctx.budget && !text.empty()) {
-        // A text of many new glyphs learns them over a few frames' shares, not in one.
-        GlyphFace* face = Glyphs::Face(std::max(1, static_cast<int>(std::lround(fontSize * k))));
-        if (face && !face->LearnWhile(text, [&] { return ctx.budget->Expired(); })) {
-            ctx.budget->Retry();
-            return;
-        }
-    }
+    if (ctx.budget && !text.empty() && !LearnAhead(k, *ctx.budget)) return;
     if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {
