@@ -18,6 +18,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SoftFrame.h"
+#include "engine/ui/Fonts.h"
 #include "game/core/EventManager.h"
 
 namespace {
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     // --quick: the first few thousand frames only, for a smoke run.
     const bool quick = argc > 1 && SDL_strcmp(argv[1], "--quick") == 0;
     const int limit = quick ? 1200 : kMaxFrames;
+    eng::Fonts::ResolveAhead();  // as the window does when it opens
     std::printf("software frame over a whole game, bot seed %llu, %d draw threads\n",
                 static_cast<unsigned long long>(bench::kSeed), eng::soft::Frame::threads());
     Run(540, 960, limit);

@@ -1,12 +1,14 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Graphic.h"
+#include "engine/render/RenderDevice.h"
 
 namespace eng {
 
@@ -35,6 +37,59 @@ GameObject* ResolvePath(GameObject* root, std::string_view path) {
     }
     return g;
 }
+
+// The largest scale a curve gives over its clip: at its keys and along the easing between them
+// (an entrance passes its last key a little).
+float LargestScale(const AnimationCurve& c, float length) {
+    const int channels = c.property() == AnimProperty::LocalScale ? 2 : 1;
+    std::array<float, 4> v{};
+    float largest = 0.0f;
+    const auto at = [&](float t) {
+        c.Sample(t, v);
+        for (int i = 0; i < channels; ++i) largest = std::max(largest, std::fabs(v[static_cast<size_t>(i)]));
+    };
+    constexpr int kSamples = 48;
+    for (int i = 0; i <= kSamples; ++i) at(length * static_cast<float>(i) / kSamples);
+    for (const Keyframe& k : c.keys()) at(k.time);
+    return largest;
+}
+
+// Over its present size, the most the animators of an object and its parents scale it.
+float Growth(const GameObject& object) {
+    constexpr float kMostGrowth = 8.0f;
+    float growth = 1.0f;
+    for (const GameObject* a = &object; a; a = a->parent()) {
+        const Animator* animator = a->GetComponent<Animator>();
+        const AnimatorController* controller = animator ? animator->controller() : nullptr;
+        if (!controller) continue;
+        float most = 1.0f;
+        for (const AnimatorState& state : controller->states()) {
+            if (!state.clip) continue;
+            for (const AnimationCurve& c : state.clip->curves()) {
+                const AnimProperty p = c.property();
+                if (p != AnimProperty::LocalScale && p != AnimProperty::LocalScaleX &&
+                    p != AnimProperty::LocalScaleY)
+                    continue;
+                const GameObject* target = ResolvePath(const_cast<GameObject*>(a), c.path());
+                const GameObject* on = &object;
+                while (on && on != target && on != a) on = on->parent();
+                if (!target || on != target) continue;  // scales something else
+                const Vec2 now = target->transform().localScale();
+                const float current = p == AnimProperty::LocalScaleX ? std::fabs(now.x)
+                                      : p == AnimProperty::LocalScaleY
+                                          ? std::fabs(now.y)
+                                          : std::max(std::fabs(now.x), std::fabs(now.y));
+                // Hidden at no size yet (it pops in): measured from its full size.
+                most = std::max(most,
+                                LargestScale(c, state.clip->length()) / (current > 1e-3f ? current : 1.0f));
+            }
+        }
+        growth *= most;
+    }
+    return std::min(growth, kMostGrowth);
+}
+
+const bool kGrowthProbe = (SetGrowthProbe(&Growth), true);
 
 }  // namespace
 

@@ -234,6 +234,7 @@ bool AppRunner::OpenPicture(const AppConfig& config) {
         }
         p.render.drawEveryFrame = true;
         p.render.holdLoads = true;
+        Fonts::ResolveAhead();
         if (config.verbose) Log::Info("window open %.1f ms after start", MillisSinceStart());
     } else if (!config.screenshot.empty() || config.drawAll) {
         p.render.OpenHeadless(config.width, config.height);

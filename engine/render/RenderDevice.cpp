@@ -231,6 +231,18 @@ bool RenderDevice::SoftQuad(SDL_Texture* texture, const SDL_Rect* src, const sof
     return true;
 }
 
+namespace {
+GrowthProbe g_growthProbe = nullptr;
+}
+
+void SetGrowthProbe(GrowthProbe probe) {
+    g_growthProbe = probe;
+}
+
+float AnimatedGrowth(const GameObject& object) {
+    return g_growthProbe ? g_growthProbe(object) : 1.0f;
+}
+
 size_t RenderDevice::spriteTextureCount() {
     return Dev().sprites.size();
 }

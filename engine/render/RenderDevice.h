@@ -166,6 +166,26 @@ class RenderDevice {
     static SDL_Texture* MakeTexture(SDL_Surface* surface);
 };
 
+class GameObject;
+// How many times its present size an object may be drawn by the animations that scale it or
+// its parents (1 when none does), so rasterising ahead can make the sizes they pass through.
+// Answered by the animation system once installed.
+using GrowthProbe = float (*)(const GameObject& object);
+void SetGrowthProbe(GrowthProbe probe);
+float AnimatedGrowth(const GameObject& object);
+// The object scales a sprite passes through growing from `objectScale` by `growth`: each bucket
+// of growing rasters once, the first one past it last. Calls each(scale).
+template <typename Each>
+void ForGrowthSteps(float objectScale, float growth, Each&& each) {
+    if (!(growth > 1.0f + 1e-4f)) return;
+    const float from = objectScale > 1.0f ? objectScale : 1.0f;
+    const float to = (objectScale > 1e-3f ? objectScale : 1.0f) * growth;
+    constexpr float kStep = 1.0218971f;  // 1/32 octave, as growing rasters are bucketed
+    constexpr int kMaxSteps = 96;        // three octaves at most
+    float s = from * kStep;
+    for (int i = 0; i < kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
+}
+
 // Draws a texture (or a flat colour when texture is null) over the local rectangle
 // [x0, x1] x [y0, y1] (y up) of `frame`, tinted by `color`. src crops the texture.
 void DrawQuad(const DrawContext& ctx, const PixelFrame& frame, float x0, float y0, float x1, float y1,

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,8 +112,9 @@ SpriteTexture Rasterise(const Sprite& s, int w, int h, bool mirrored) {
 // A raster made by a helper thread: its input is copied in, its output read once it is done.
 struct render_detail::RasterJob {
     uint64_t key = 0;
-    const Sprite* sprite = nullptr;
-    std::string svg;
+    const Sprite* sprite = nullptr;  // kept for the run, and not changed
+    int width = 0;
+    int height = 0;
     bool mirrored = false;
     SDL_Surface* surface = nullptr;
     bool opaque = false;
@@ -177,8 +179,14 @@ class RasterCrew {
 #if defined(__EMSCRIPTEN__)
         return 0;
 #else
-        // Drawing goes on meanwhile: the helpers take the cores it leaves.
-        return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)) - 1;
+        int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+        // The main thread keeps a core of its own to go on with its frames, and one more is
+        // left to the rest of the machine.
+        return std::clamp(cores - 2, 1, 2);
 #endif
     }
 
@@ -187,7 +195,7 @@ class RasterCrew {
     }
 
     static void Run(RasterJob& job) {
-        job.surface = RasteriseSvg(job.svg, job.mirrored, job.opaque);
+        job.surface = RasteriseSvg(SizedSvg(*job.sprite, job.width, job.height), job.mirrored, job.opaque);
         if (!job.surface) job.error = SDL_GetError();
     }
 
@@ -297,7 +305,8 @@ SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
         auto* job = new RasterJob;
         job->key = key;
         job->sprite = &s;
-        job->svg = SizedSvg(s, static_cast<int>(w), static_cast<int>(h));
+        job->width = static_cast<int>(w);
+        job->height = static_cast<int>(h);
         job->mirrored = mirrored;
         d.jobs.push_back(job);
         d.sprites.emplace(key, CachedSprite{{}, d.useEpoch, job});

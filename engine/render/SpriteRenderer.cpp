@@ -58,7 +58,14 @@ void SpriteRenderer::DrawWorld(const DrawContext& ctx) {
 }
 
 void SpriteRenderer::PrepareWorld(const DrawContext& ctx) {
-    if (sprite && !IsDestroying()) Draw(ctx, *sprite);
+    if (!sprite || IsDestroying()) return;
+    Draw(ctx, *sprite);
+    // And the sizes its animations grow it through, so growing rasterises nothing in play.
+    if (const float growth = AnimatedGrowth(*gameObject()); growth > 1.0f) {
+        const PixelFrame f = ctx.FrameOf(transform());
+        const float now = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
+        ForGrowthSteps(now, growth, [&](float scale) { Draw(ctx, *sprite, scale); });
+    }
 }
 
 void SpriteRenderer::PrepareRaster(const Sprite& s) const {
@@ -68,12 +75,14 @@ void SpriteRenderer::PrepareRaster(const Sprite& s) const {
     Draw(ctx, s);
 }
 
-void SpriteRenderer::Draw(const DrawContext& ctx, const Sprite& s) const {
+void SpriteRenderer::Draw(const DrawContext& ctx, const Sprite& s, float scaleAsked) const {
     PixelFrame f = ctx.FrameOf(transform());
     float x0, y0, x1, y1;
     LocalRect(s, false, x0, y0, x1, y1);
     if (flipX) f.ax = -f.ax;  // mirror about the pivot
-    const float objectScale = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
+    const float objectScale =
+        scaleAsked >= 0.0f ? scaleAsked
+                           : std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
     const float base = ctx.ppu * s.size.x / s.sourceSize.x;
     if (tiling == SpriteTiling::None) {
         DrawSprite(ctx, f, x0, y0, x1, y1, s, base, objectScale, color);

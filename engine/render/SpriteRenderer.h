@@ -36,7 +36,8 @@ class SpriteRenderer : public Graphic, public WorldDrawable {
 
   protected:
     void OnAttach() override;
-    void Draw(const DrawContext& ctx, const Sprite& s) const;
+    // objectScale < 0: the transform's own.
+    void Draw(const DrawContext& ctx, const Sprite& s, float objectScale = -1.0f) const;
     void OnDetach() override;
 };
 

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <future>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -13,12 +14,13 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxOpenSizes = 48;
+constexpr size_t kMaxOpenSizes = 64;
 
 struct State {
     std::string configured;
     std::string path;
     bool resolved = false;
+    std::future<std::string> asked;  // fontconfig's answer, asked ahead on a thread of its own
     std::map<int, TTF_Font*> bySize;
     uint32_t generation = 1;
     // Fallback faces: the files, each one's open sizes, and which face has a code point.
@@ -89,7 +91,10 @@ void Resolve() {
     State& s = St();
     if (s.resolved) return;
     s.resolved = true;
-    s.path = s.configured.empty() ? AskFontconfig() : s.configured;
+    if (!s.configured.empty())
+        s.path = s.configured;
+    else
+        s.path = s.asked.valid() ? s.asked.get() : AskFontconfig();
     if (s.path.empty()) {
         Log::Warning("No font with Japanese glyphs found (install fonts-vlgothic); texts will not show");
         return;
@@ -114,6 +119,14 @@ void Fonts::SetPath(std::string path) {
     s.resolved = false;
     s.path.clear();
     ++s.generation;
+}
+
+void Fonts::ResolveAhead() {
+#ifndef SUSHI_BUNDLED_FONT
+    State& s = St();
+    if (s.resolved || !s.configured.empty() || s.asked.valid()) return;
+    s.asked = std::async(std::launch::async, AskFontconfig);
+#endif
 }
 
 const std::string& Fonts::path() {

@@ -16,6 +16,9 @@ class Fonts {
     static void SetPath(std::string path);
     // The file in use; empty when none could be found (texts then draw nothing).
     static const std::string& path();
+    // Starts looking the font up on another thread (fontconfig takes a while), so the first
+    // text does not wait for it in a frame.
+    static void ResolveAhead();
     static TTF_Font* Get(int pixelSize);
     // Changes whenever the font file does, so cached texts know to render again.
     static uint32_t generation();

@@ -27,7 +27,8 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
     const Color c = drawnColor();
     if (c.a <= 0.0f && !ctx.prepareOnly) return;
     const float fill = fillMethod == FillMethod::Horizontal ? Clamp01(fillAmount) : 1.0f;
-    if (fill <= 0.0f) return;
+    // An empty bar is still rasterised ahead: it fills later.
+    if (fill <= 0.0f && !ctx.prepareOnly) return;
     const Sprite* s = drawnSprite();
     if (s && preserveAspect && s->size.x > 0.0f && s->size.y > 0.0f) {
         const Vec2 box = hi - lo;
@@ -51,6 +52,15 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
     // Pixels per source unit at scale 1; a stretched image is rasterised for its longer stretch.
     const float h = hi.y - lo.y;
     const float base = std::max(w * basePx / s->sourceSize.x, h * basePx / s->sourceSize.y);
+    if (ctx.prepareOnly) {
+        // And the sizes its animations grow it through, so growing rasterises nothing in play.
+        ForGrowthSteps(objectScale, AnimatedGrowth(*gameObject()), [&](float scale) {
+            if (fill >= 1.0f)
+                DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, scale, c);
+            else
+                RenderDevice::Get(*s, RenderDevice::RasterScale(base, scale));
+        });
+    }
     if (fill >= 1.0f) {
         DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, objectScale, c);
         return;
