@@ -46,8 +46,10 @@ bool OnSoftwareOpenGl(SDL_Renderer* r) {
 constexpr int kSceneSpriteFrames = 30;
 // The time a frame gives to rasterising the scene ahead.
 constexpr std::chrono::microseconds kPrepareShare{3000};
-// A held frame draws nothing: the textures of rasters the helpers finished get the rest.
-constexpr std::chrono::microseconds kHoldShare{4000};
+// A held frame draws nothing: its pass over the scene gets the first part, the textures of
+// rasters the helpers finished the rest. Kept well under a frame: the machine may be busy.
+constexpr std::chrono::microseconds kHoldPassShare{2000};
+constexpr std::chrono::microseconds kHoldShare{3000};
 
 bool NoGpuDevice() {
 #if defined(__linux__)
@@ -242,7 +244,7 @@ bool RenderSystem::HoldFrame() {
 
 bool RenderSystem::PrepareHeld() {
     const auto start = PrepareBudget::Clock::now();
-    PrepareScene();
+    PrepareScene(kHoldPassShare);
     return RenderDevice::CollectRasters(start + kHoldShare) && !_preparing;
 }
 
@@ -269,10 +271,10 @@ void RenderSystem::AfterSceneLoad() {
     if (holdLoads && drawEveryFrame) RenderDevice::SetDeferRasters(true);
 }
 
-void RenderSystem::PrepareScene() {
+void RenderSystem::PrepareScene(std::chrono::microseconds share) {
     PrepareBudget& budget = _prepare;
     _preparing = true;
-    budget.StartFrame(kPrepareShare);
+    budget.StartFrame(share);
     DrawContext ctx = DrawContext::OfMainCamera();
     ctx.prepareOnly = true;
     ctx.budget = &budget;
@@ -291,7 +293,7 @@ void RenderSystem::DrawFrame() {
         _preparing = true;
         _prepare = {};
     }
-    if (_preparing) PrepareScene();
+    if (_preparing) PrepareScene(kPrepareShare);
     DrawContext ctx = DrawContext::OfMainCamera();
     // What is drawn is never left out: a raster still being made is waited for.
     const bool deferred = RenderDevice::SetDeferRasters(false);

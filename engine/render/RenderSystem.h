@@ -88,7 +88,7 @@ class RenderSystem : public ISystem {
     // Rasterises every sprite and text of the scene at the size it would be drawn now, hidden
     // ones too (the menus parked for later), so showing them later rasterises nothing: a few
     // milliseconds' worth a frame until all is done.
-    void PrepareScene();
+    void PrepareScene(std::chrono::microseconds share);
     // A share of the hold's work; true once all is done.
     bool PrepareHeld();
     void DropLastScene();
