@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 
@@ -190,6 +191,45 @@ TEST_F(Pose, DisabledAnimatorOrInactiveObjectDoesNotAdvance) {
     root->SetActive(true);
     Step(6);
     EXPECT_NEAR(a->normalizedTime(), before * 2, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// What rasterising ahead asks before a scale animation plays: the most it grows an object, on
+// top of its present size, counting the easing past the last key and the parents' animators.
+TEST_F(Pose, GrowthIsTheMostTheAnimatorsScaleAnObjectOverItsPresentSize) {
+    auto pop = Clip("pop", 1.0f);
+    pop->AddCurve("0", AnimProperty::LocalScale).Key(0.0f, Vec2{1, 1}).Key(1.0f, Vec2{1.5f, 1.5f});
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Pop", pop);
+    Animate(root, c);
+    auto swell = Clip("swell", 1.0f);
+    swell->AddCurve("", AnimProperty::LocalScaleX).Key(0.0f, 1.0f).Key(1.0f, 2.0f);
+    auto own = std::make_shared<AnimatorController>();
+    own->AddState("Swell", swell);
+    Animate(mark, own);
+
+    EXPECT_NEAR(eng::AnimatedGrowth(*piece), 1.5f, 1e-3f);
+    EXPECT_NEAR(eng::AnimatedGrowth(*mark), 3.0f, 1e-3f);  // its own, then its parent's
+    EXPECT_FLOAT_EQ(eng::AnimatedGrowth(*root), 1.0f);     // the curve scales a child
+    EXPECT_FLOAT_EQ(eng::AnimatedGrowth(*dish), 1.0f);
+
+    // Measured from where it is now; an object at no size yet, from its full size.
+    piece->transform().SetLocalScale({1.5f, 1.5f});
+    EXPECT_FLOAT_EQ(eng::AnimatedGrowth(*piece), 1.0f);
+    piece->transform().SetLocalScale({0.0f, 0.0f});
+    EXPECT_NEAR(eng::AnimatedGrowth(*piece), 1.5f, 1e-3f);
+
+    auto overshoot = Clip("enter", 1.0f);
+    overshoot->AddCurve("", AnimProperty::LocalScale, Interpolation::EaseOutBack)
+        .Key(0.0f, Vec2{0, 0})
+        .Key(1.0f, Vec2{1, 1});
+    auto enter = std::make_shared<AnimatorController>();
+    enter->AddState("Enter", overshoot);
+    Animate(dish, enter);
+    EXPECT_GT(eng::AnimatedGrowth(*dish), 1.05f);
 }
 
 }  // namespace

@@ -73,3 +73,108 @@ TEST_F(RenderSystemTest, LinePointsCanBeLocalToTheObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the frame drawn last.
+std::vector<uint32_t> Pixels(SDL_Surface* s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// A scene as a window shows it: one sprite in view, one turned and mirrored, one parked hidden.
+class HeldLoadTest : public test::RenderFixture {
+  protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        auto* shown = Create("shown")->AddComponent<eng::SpriteRenderer>();
+        shown->sprite = eng::Sprites::Load("Sprites/Test/Box71x62");
+        shown->transform().SetLocalScale({3.0f, 3.0f});
+        auto* turned = Create("turned")->AddComponent<eng::SpriteRenderer>();
+        turned->sprite = eng::Sprites::Load("Sprites/Test/Pennant");
+        turned->flipX = true;
+        turned->transform().SetLocalPosition({1.5f, -2.0f});
+        hidden = Create("hidden");
+        auto* parked = hidden->AddComponent<eng::SpriteRenderer>();
+        parked->sprite = eng::Sprites::Load("Sprites/Test/Pennant");
+        hidden->transform().SetLocalScale({5.0f, 5.0f});
+        hidden->SetActive(false);
+        render.drawEveryFrame = true;
+        render.holdLoads = true;
+        eng::World::Get().AddSystem(&render);
+    }
+    // The picture drawn on the main thread alone, every raster made anew.
+    std::vector<uint32_t> DrawnAlone() {
+        eng::RenderDevice::FlushSpriteTextures();
+        const bool holds = render.holdLoads;
+        render.holdLoads = false;
+        render.DrawFrame();
+        render.holdLoads = holds;
+        return Frame();
+    }
+    std::vector<uint32_t> Frame() {
+        const std::string path = OutputPath("sushi_held_load.png");
+        render.Screenshot(path);
+        SDL_Surface* png = IMG_Load(path.c_str());
+        std::vector<uint32_t> px = png ? Pixels(png) : std::vector<uint32_t>{};
+        if (png) SDL_FreeSurface(png);
+        return px;
+    }
+    eng::GameObject* hidden = nullptr;
+};
+
+TEST_F(HeldLoadTest, TheFirstPictureWaitsForEveryRasterOfTheSceneThenShowsWhatDrawingAloneShows) {
+    Step(1);
+    render.AfterSceneLoad();
+    Step(1);  // the scene's objects start: the picture is held
+    EXPECT_TRUE(render.holding());
+    const int drawn = render.framesDrawn();
+    int held = 0;
+    while (render.HoldFrame()) ASSERT_LT(++held, 2000);
+    EXPECT_GT(held, 0);
+    EXPECT_FALSE(render.holding());
+    EXPECT_EQ(render.framesDrawn(), drawn + 1);  // the hold's last frame draws the scene
+    EXPECT_EQ(eng::RenderDevice::pendingRasters(), 0u);
+
+    // The parked sprite was made with the rest: showing it rasterises nothing.
+    const uint64_t rasters = eng::RenderDevice::rasterCount();
+    hidden->SetActive(true);
+    Step(1);
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), rasters);
+    const std::vector<uint32_t> helped = Frame();
+    EXPECT_EQ(helped, DrawnAlone());  // the helpers' rasters are the main thread's, pixel for pixel
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(HeldLoadTest, ALoopThatStepsThroughAHoldGetsItsFrameDrawnInFull) {
+    render.AfterSceneLoad();
+    Step(1);
+    ASSERT_TRUE(render.holding());
+    hidden->SetActive(true);
+    Step(1);  // not held by the loop: what is left is done, then drawn
+    EXPECT_FALSE(render.holding());
+    EXPECT_EQ(eng::RenderDevice::pendingRasters(), 0u);
+    EXPECT_EQ(Frame(), DrawnAlone());
+}
+
+TEST_F(HeldLoadTest, ADrawNeverLeavesOutARasterStillBeingMade) {
+    const eng::Sprite* s = eng::Sprites::Load("Sprites/Test/Box71x62");
+    const uint64_t rasters = eng::RenderDevice::rasterCount();
+    eng::RenderDevice::SetDeferRasters(true);
+    EXPECT_EQ(eng::RenderDevice::Get(*s, 7.0f).texture, nullptr);  // asked of the helpers
+    EXPECT_EQ(eng::RenderDevice::Get(*s, 7.0f).texture, nullptr);  // and only once
+    EXPECT_EQ(eng::RenderDevice::pendingRasters(), 1u);
+    eng::RenderDevice::SetDeferRasters(false);
+    const eng::SpriteTexture t = eng::RenderDevice::Get(*s, 7.0f);  // a draw waits for it
+    ASSERT_NE(t.texture, nullptr);
+    EXPECT_EQ(eng::RenderDevice::pendingRasters(), 0u);
+    EXPECT_EQ(eng::RenderDevice::rasterCount(), rasters + 1);
+    EXPECT_EQ(eng::RenderDevice::Get(*s, 7.0f).texture, t.texture);
+}
+
+}  // namespace
