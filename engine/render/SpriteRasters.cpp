@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +126,8 @@ struct render_detail::RasterJob {
 
 namespace {
 
+constexpr int kHelperNice = 5;
+
 // Helper threads for rasters asked ahead, made on first use and kept for the process (asleep
 // between jobs, never joined, as the drawing helpers). A forked child, or a build without
 // threads, has none: its jobs run on the main thread when collected or needed.
@@ -200,6 +204,10 @@ class RasterCrew {
     }
 
     void Work() {
+#if defined(__linux__)
+        // Below the frame's own thread: on a busy machine the frames go first, the rasters wait.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kHelperNice);
+#endif
         for (;;) {
             RasterJob* job = nullptr;
             {
