@@ -2,7 +2,8 @@
 // allocation in a play frame after that prints its frame number and call stack to stderr. The
 // frame that loads a scene and the one after it, which starts the new objects, are loading.
 // Usage: bench_alloc_where [FRAMES [SEED [--draw] [--sound] [--whole]]] (36000 frames, the
-// benchmarks' seed unless told). --whole: a whole game from the title, as bench_render plays it,
+// benchmarks' seed unless told). --whole: a whole game from the title, as bench_render plays it
+// (loads held as it holds them),
 // every frame watched and counted from the first, as bench_render counts them.
 #include <execinfo.h>
 #include <unistd.h>
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         bench::StartWholeGame(input, seed);
         if (draw) {
             render.drawEveryFrame = true;
+            render.holdLoads = true;  // as bench_render and a window do
             eng::World::Get().AddSystem(&render);
         }
         draw = false;  // drawn in the frame's own place
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     for (g_frame = 0; g_frame < frames; ++g_frame) {
         const auto loads = g_loads = eng::SceneManager::loadCount();
         if (!loadedLastFrame) bench::SetAllocationHook(&OnAllocation);
-        eng::Engine::Step(bench::kStep);
+        if (!render.HoldFrame()) eng::Engine::Step(bench::kStep);
         if (draw) render.DrawFrame();
         bench::SetAllocationHook(nullptr);
         const bool loaded = eng::SceneManager::loadCount() != loads;

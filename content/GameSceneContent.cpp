@@ -333,7 +333,11 @@ void BuildBill(eng::GameObject* root) {
         line.root.Reset(row);
         eng::GameObject* plate = UiChild(row, "Plate");
         plate->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-270.0f, 0.0f}, {150.0f, 75.0f});
-        line.plate.Reset(AddImage(plate, "Sprites/Dishes/100yen"));
+        // Each line waits hidden with a dish and a count it may print, so rasterising ahead
+        // makes every dish at the bill's size and the glyphs of its counts.
+        static_assert(game::BillView::kLines == game::SushiFactory::kPrices.size());
+        const std::string price = std::to_string(game::SushiFactory::kPrices[static_cast<size_t>(i)]);
+        line.plate.Reset(AddImage(plate, ("Sprites/Dishes/" + price + "yen").c_str()));
         line.plate->preserveAspect = true;
         eng::GameObject* count = UiChild(row, "Count");
         count->GetComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, {-40.0f, 0.0f}, {280.0f, 80.0f});
@@ -345,6 +349,8 @@ void BuildBill(eng::GameObject* root) {
         line.sum.Reset(UiText(sum, eng::Text::kBillSize * 0.85f, kInk));
         line.sum->alignment = eng::TextAnchor::MiddleRight;
         line.sum->wrap = false;
+        line.count->text = "0 × " + price;
+        line.sum->text = price;
         row->SetActive(false);
     }
     // The tear line under the dishes, as a till prints it.
