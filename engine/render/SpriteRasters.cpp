@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -195,6 +198,11 @@ class RasterCrew {
     }
 
     explicit RasterCrew(int helpers) : _pid(getpid()), _helpers(helpers) {
+#if defined(__GLIBC__)
+        // The helpers allocate from the main heap: arenas of their own keep the pages of the
+        // rasters they made and the main thread freed (8 MiB in a window).
+        if (helpers > 0) mallopt(M_ARENA_MAX, 1);
+#endif
         for (int i = 0; i < helpers; ++i) std::thread([this] { Work(); }).detach();
     }
 

@@ -6,6 +6,9 @@
 #endif
 
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 
 #include "engine/core/Log.h"
@@ -14,7 +17,7 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxOpenSizes = 64;
+constexpr size_t kMaxOpenSizes = 48;
 
 struct State {
     std::string configured;
@@ -125,6 +128,10 @@ void Fonts::ResolveAhead() {
 #ifndef SUSHI_BUNDLED_FONT
     State& s = St();
     if (s.resolved || !s.configured.empty() || s.asked.valid()) return;
+#if defined(__GLIBC__)
+    // The thread allocates from the main heap: an arena of its own would keep what it freed.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     s.asked = std::async(std::launch::async, AskFontconfig);
 #endif
 }

@@ -16,7 +16,7 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxFaces = 64;
+constexpr size_t kMaxFaces = 48;
 
 bool Skipped(char32_t cp) {
     return cp == 0xFEFF || cp == 0xFFFE;  // byte order marks draw nothing

@@ -386,23 +386,14 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
 
 bool Text::LearnAhead(float pxPerUnit, PrepareBudget& budget) {
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * pxPerUnit)));
-    // A text that shrinks to fit may take any of its smaller sizes for a longer string later
-    // (a score, a total): their faces are made now, not in the frame that string shows.
-    const int minSize = shrinkToFit ? std::max(1, static_cast<int>(px * kMinShrink)) : px;
-    for (int size = px;; size = std::max(minSize, static_cast<int>(size * kShrinkStep))) {
-        // A text of many new glyphs learns them over a few frames' shares, not in one; a new
-        // face (its font opened, the digits learnt) is a share of its own.
-        if (size != px && budget.Expired()) {
-            budget.Retry();
-            return false;
-        }
-        GlyphFace* face = Glyphs::Face(size);
-        if (face && !face->LearnWhile(text, [&] { return budget.Expired(); })) {
-            budget.Retry();
-            return false;
-        }
-        if (size <= minSize) return true;
+    // A text of many new glyphs learns them over a few frames' shares, not in one. (Not at the
+    // sizes it may shrink to: a font size open costs several hundred KiB.)
+    GlyphFace* face = Glyphs::Face(px);
+    if (face && !face->LearnWhile(text, [&] { return budget.Expired(); })) {
+        budget.Retry();
+        return false;
     }
+    return true;
 }
 
 GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h) {

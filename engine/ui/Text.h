@@ -70,8 +70,8 @@ class Text : public UIGraphic {
     bool Prepare(float pxPerUnit, Vec2 box);
     // Prepare's steps: the lines at the largest size (from the asked one down) that fits, into
     // the cache, with their size; then the cache's texture from the glyphs' coverage.
-    // Ahead of showing: the glyphs of the text at its size, and at the sizes it may shrink to,
-    // as far as the budget goes; false when it ran out first.
+    // Ahead of showing: the glyphs of the text at its size, as far as the budget goes; false
+    // when it ran out first.
     bool LearnAhead(float pxPerUnit, PrepareBudget& budget);
     GlyphFace* LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h);
     bool WriteTexture(const uint8_t* coverage, bool outlined, float outlinePx, SDL_Texture* own, int ownW,
