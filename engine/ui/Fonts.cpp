@@ -136,6 +136,12 @@ void Fonts::ResolveAhead() {
 #endif
 }
 
+bool Fonts::Ready() {
+    State& s = St();
+    return s.resolved || !s.asked.valid() ||
+           s.asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 const std::string& Fonts::path() {
     Resolve();
     return St().path;

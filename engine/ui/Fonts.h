@@ -19,6 +19,8 @@ class Fonts {
     // Starts looking the font up on another thread (fontconfig takes a while), so the first
     // text does not wait for it in a frame.
     static void ResolveAhead();
+    // False while that lookup is still under way (asking for a font then waits for it).
+    static bool Ready();
     static TTF_Font* Get(int pixelSize);
     // Changes whenever the font file does, so cached texts know to render again.
     static uint32_t generation();

@@ -385,6 +385,11 @@ bool Text::Prepare(float pxPerUnit, Vec2 box) {
 }
 
 bool Text::LearnAhead(float pxPerUnit, PrepareBudget& budget) {
+    if (!Fonts::Ready()) {
+        // The font is still being looked up: the hold waits for it, a frame does not.
+        budget.Retry();
+        return false;
+    }
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * pxPerUnit)));
     // A text of many new glyphs learns them over a few frames' shares, not in one. (Not at the
     // sizes it may shrink to: a font size open costs several hundred KiB.)
