@@ -47,14 +47,14 @@ const CurlApi* Curl() {
             return nullptr;
         }
         static CurlApi a{};
-        const bool all = Find(lib, "curl_global_init", a.global_init) & Find(lib, "curl_easy_init", a.easy_init) &
-                         Find(lib, "curl_easy_cleanup", a.easy_cleanup) & Find(lib, "curl_easy_reset", a.easy_reset) &
-                         Find(lib, "curl_easy_setopt", a.easy_setopt) &
-                         Find(lib, "curl_easy_perform", a.easy_perform) &
-                         Find(lib, "curl_easy_getinfo", a.easy_getinfo) &
-                         Find(lib, "curl_easy_strerror", a.easy_strerror) &
-                         Find(lib, "curl_slist_append", a.slist_append) &
-                         Find(lib, "curl_slist_free_all", a.slist_free_all);
+        const bool all =
+            Find(lib, "curl_global_init", a.global_init) & Find(lib, "curl_easy_init", a.easy_init) &
+            Find(lib, "curl_easy_cleanup", a.easy_cleanup) & Find(lib, "curl_easy_reset", a.easy_reset) &
+            Find(lib, "curl_easy_setopt", a.easy_setopt) & Find(lib, "curl_easy_perform", a.easy_perform) &
+            Find(lib, "curl_easy_getinfo", a.easy_getinfo) &
+            Find(lib, "curl_easy_strerror", a.easy_strerror) &
+            Find(lib, "curl_slist_append", a.slist_append) &
+            Find(lib, "curl_slist_free_all", a.slist_free_all);
         if (!all) return nullptr;  // the library stays loaded: unloading TLS libraries is unsafe
         a.global_init(CURL_GLOBAL_DEFAULT);
         return &a;
