@@ -183,10 +183,11 @@ void PaintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& paint) {
 }
 }  // namespace
 
-void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows) {
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows, Columns cols) {
     if (!dst.pixels || !src.pixels) return;
-    const int x0 = std::max(x, 0), y0 = std::max({y, 0, rows.from});
-    const int x1 = std::min(x + src.width, dst.width), y1 = std::min({y + src.height, dst.height, rows.to});
+    const int x0 = std::max({x, 0, cols.from}), y0 = std::max({y, 0, rows.from});
+    const int x1 = std::min({x + src.width, dst.width, cols.to}),
+              y1 = std::min({y + src.height, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
     for (int row = y0; row < y1; ++row)
         PaintRow(dst.pixels + static_cast<ptrdiff_t>(row) * dst.pitch + x0,
@@ -395,7 +396,8 @@ void ClipSpan(int x0, float start, float step, float hi, int& from, int& until) 
 
 }  // namespace
 
-void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows) {
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows,
+                Columns cols) {
     if (!dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0) return;
     const float det = to.ex.x * to.ey.y - to.ex.y * to.ey.x;
     if (std::fabs(det) < 1e-6f) return;
@@ -420,15 +422,20 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         if (until <= from) continue;
         u += sx * static_cast<float>(from - x0);
         v += tx * static_cast<float>(from - x0);
+        // Columns left out are stepped over in fixed point, as the whole row walks them.
+        const int first = std::max(from, cols.from), last = std::min(until, cols.to);
+        if (last <= first) continue;
+        const auto du = static_cast<int32_t>(std::lround(sx * kOne)),
+                   dv = static_cast<int32_t>(std::lround(tx * kOne));
         AffineRow row{dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
-                      from,
-                      until,
-                      static_cast<int32_t>(std::floor(u * kOne)),
-                      static_cast<int32_t>(std::floor(v * kOne)),
-                      static_cast<int32_t>(std::lround(sx * kOne)),
-                      static_cast<int32_t>(std::lround(tx * kOne))};
+                      first,
+                      last,
+                      static_cast<int32_t>(std::floor(u * kOne)) + (first - from) * du,
+                      static_cast<int32_t>(std::floor(v * kOne)) + (first - from) * dv,
+                      du,
+                      dv};
         int x = DrawAffineGroups(src, row, paint, plain);
-        for (; x < until; ++x, row.fu += row.du, row.fv += row.dv) {
+        for (; x < row.until; ++x, row.fu += row.du, row.fv += row.dv) {
             uint32_t p00, p10, p01, p11;
             if (!FetchQuad(src, row.fu >> 8, row.fv >> 8, p00, p10, p01, p11)) continue;
             const uint32_t wu = static_cast<uint32_t>(row.fu & 0xff),
@@ -516,10 +523,10 @@ inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
 }  // namespace
 
 void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
-                Rows rows) {
+                Rows rows, Columns cols) {
     if (!dst.pixels || !src.pixels || w <= 0 || h <= 0 || src.width < 2 || src.height < 2) return;
     const Axis across(src.width, w), down(src.height, h);
-    const int x0 = std::max(x, 0), x1 = std::min(x + w, dst.width);
+    const int x0 = std::max({x, 0, cols.from}), x1 = std::min({x + w, dst.width, cols.to});
     const int y0 = std::max({y, 0, rows.from}), y1 = std::min({y + h, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
     constexpr int kChunk = 256;

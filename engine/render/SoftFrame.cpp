@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +81,15 @@ class Crew {
 // 540 x 960 draws about a million, and alone takes a fraction of a millisecond).
 constexpr uint64_t kMinPixelsToShare = 1500000;
 constexpr int kBandsPerThread = 6;
+// How far ahead the match of two lists looks for a command put in or taken out.
+constexpr int kLookAhead = 16;
+
+bool Empty(const Box& b) {
+    return b.x1 <= b.x0 || b.y1 <= b.y0;
+}
+int64_t Area(const Box& b) {
+    return static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
 
 }  // namespace
 
@@ -99,19 +110,69 @@ int Frame::threads() {
 
 Frame::Frame() {
     _cmds.reserve(kCapacity);
+    _kept.reserve(kCapacity);
     _hidden.reserve(kCapacity);
     _parts.reserve(4 * kCapacity);
+    const char* full = std::getenv("SUSHI_FULL_REDRAW");
+    _keeping = !(full && *full && *full != '0');
 }
 
 Frame::~Frame() = default;
 
+void Frame::SetKeeping(bool on) {
+    _keeping = on;
+}
+
+void Frame::SetCheck(const Canvas* check) {
+    _check = check;
+}
+
 void Frame::Begin(const Canvas& canvas) {
     _cmds.clear();
     _canvas = canvas;
+    _whole = false;
+    if (canvas.pixels != _keptCanvas.pixels || canvas.pitch != _keptCanvas.pitch ||
+        canvas.width != _keptCanvas.width || canvas.height != _keptCanvas.height)
+        _keptValid = false;
+    // Made again only when the canvas grows.
+    const size_t tiles = static_cast<size_t>((std::max(canvas.height, 0) + kTileRows - 1) / kTileRows);
+    _spans.resize(tiles);
+    _damage.reserve(tiles);
+    _units.reserve(tiles + 8 * kBandsPerThread);
 }
 
 void Frame::End() {
-    Flush();
+    if (!active()) return;
+    ++_stats.frames;
+    const bool cleared = !_cmds.empty() && _cmds.front().kind == Kind::Clear;
+    const bool keep = _keeping && !_whole && _keptValid && cleared;
+    if (keep) {
+        FindDamage();
+    } else {
+        for (Span& s : _spans) s = {0, _canvas.width};
+        ++_stats.whole;
+    }
+    DamageBoxes();
+    _lastWhole = !keep;
+    if (_damage.empty()) ++_stats.unchanged;
+    for (const Box& b : _damage) _stats.pixels += static_cast<uint64_t>(Area(b));
+    Draw();
+    if (_check && _whole) {
+        for (int y = 0; y < _canvas.height; ++y)
+            std::memcpy(_check->pixels + static_cast<ptrdiff_t>(y) * _check->pitch,
+                        _canvas.pixels + static_cast<ptrdiff_t>(y) * _canvas.pitch,
+                        static_cast<size_t>(_canvas.width) * sizeof(uint32_t));
+    } else if (_check) {
+        for (const Cmd& c : _cmds) Run(*_check, c, {}, {});
+    }
+    // Only a list that drew every pixel of the canvas, and alone, can stand for it next time.
+    _keptValid = !_whole && cleared;
+    if (_keptValid) {
+        std::swap(_cmds, _kept);
+        _keptCanvas = _canvas;
+    }
+    _cmds.clear();
+    _whole = false;
     _canvas = {};
 }
 
@@ -161,21 +222,33 @@ void Frame::Gradient(int x, int y, int w, int h, uint32_t from, uint32_t to, flo
     Push(c);
 }
 
-void Frame::Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint) {
-    Cmd c = Boxed(kind, x, y, w, h);
+void Frame::Copy(const Image& src, int x, int y, const Paint& paint) {
+    Cmd c = Boxed(Kind::Copy, x, y, src.width, src.height);
     c.covers = !paint.blend && paint.Plain();
     c.paint = paint;
     c.image = src;
     Push(c);
 }
 
-void Frame::Copy(const Image& src, int x, int y, const Paint& paint) {
-    Place(Kind::Copy, src, x, y, src.width, src.height, paint);
-}
-
 void Frame::Stretch(const Image& src, int x, int y, int w, int h, const Paint& paint) {
     if (w > SDL_MAX_UINT16 || h > SDL_MAX_UINT16 || src.width <= 0 || src.height <= 0) return;
-    Place(Kind::Stretch, src, x, y, w, h, paint);
+    Cmd c = Boxed(Kind::Stretch, x, y, w, h);
+    c.covers = !paint.blend && paint.Plain();
+    c.paint = paint;
+    c.image = src;
+    if (src.width < 2 || src.height < 2) {
+        // Too small for the stretch's pairs of texels: sampled as a turned copy is, which
+        // blends, and fades a pixel past the edges on either side.
+        c.affine = {{static_cast<float>(x), static_cast<float>(y)},
+                    {static_cast<float>(w), 0.0f},
+                    {0.0f, static_cast<float>(h)}};
+        int bounds[4];
+        AffineBounds(_canvas, c.affine, bounds);
+        c.box[0] = bounds[0];
+        c.box[2] = bounds[2];
+        c.covers = false;
+    }
+    Push(c);
 }
 
 void Frame::Quad(const Image& src, const Affine& to, const Paint& paint) {
@@ -189,57 +262,176 @@ void Frame::Quad(const Image& src, const Affine& to, const Paint& paint) {
     Push(c);
 }
 
-void Frame::Run(const Cmd& c, Rows rows) const {
+bool Frame::Reads(uint64_t stamp) const {
+    for (const Cmd& c : _cmds)
+        if (c.image.pixels && c.image.stamp == stamp) return true;
+    return false;
+}
+
+void Frame::Run(const Canvas& canvas, const Cmd& c, Rows rows, Columns cols) {
+    const int x0 = std::max(c.box[0], cols.from), x1 = std::min(c.box[2], cols.to);
     switch (c.kind) {
         case Kind::Clear:
-            soft::Fill(_canvas, 0, _canvas.width, rows, c.argb);
+            soft::Fill(canvas, x0, x1, rows, c.argb);
             break;
         case Kind::Fill:
             if (c.covers)
-                soft::Fill(_canvas, c.box[0], c.box[2], rows, c.argb);
+                soft::Fill(canvas, x0, x1, rows, c.argb);
             else
-                FillBlend(_canvas, c.box[0], c.box[2], rows, c.argb);
+                FillBlend(canvas, x0, x1, rows, c.argb);
             break;
         case Kind::Gradient:
-            GradientRows(_canvas, c.box[0], c.box[2], rows, c.argb, c.argbTo, c.fromY, c.toY);
+            GradientRows(canvas, x0, x1, rows, c.argb, c.argbTo, c.fromY, c.toY);
             break;
         case Kind::Copy:
-            Blit(_canvas, c.image, c.x, c.y, c.paint, rows);
+            Blit(canvas, c.image, c.x, c.y, c.paint, rows, cols);
             break;
         case Kind::Quad:
-            BlitAffine(_canvas, c.image, c.affine, c.paint, rows);
+            BlitAffine(canvas, c.image, c.affine, c.paint, rows, cols);
             break;
         case Kind::Stretch:
             if (c.image.width >= 2 && c.image.height >= 2)
-                BlitScaled(_canvas, c.image, c.x, c.y, c.w, c.h, c.paint, rows);
-            else  // too small for the stretch's pairs of texels
-                BlitAffine(_canvas, c.image,
-                           {{static_cast<float>(c.x), static_cast<float>(c.y)},
-                            {static_cast<float>(c.w), 0.0f},
-                            {0.0f, static_cast<float>(c.h)}},
-                           c.paint, rows);
+                BlitScaled(canvas, c.image, c.x, c.y, c.w, c.h, c.paint, rows, cols);
+            else
+                BlitAffine(canvas, c.image, c.affine, c.paint, rows, cols);
             break;
     }
 }
 
-void Frame::DrawBands() {
-    for (int b = _nextBand.fetch_add(1); b < _bandCount; b = _nextBand.fetch_add(1)) {
-        const int from = b * _bandHeight, to = std::min(from + _bandHeight, _canvas.height);
-        for (const Part& p : _parts) {
-            const Rows r{std::max(p.rows.from, from), std::min(p.rows.to, to)};
-            if (r.from < r.to) Run(_cmds[p.cmd], r);
+bool Frame::Same(const Cmd& a, const Cmd& b) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const auto same = [&](Vec2 p, Vec2 q) { return bits(p.x) == bits(q.x) && bits(p.y) == bits(q.y); };
+    if (a.kind != b.kind || a.box[0] != b.box[0] || a.box[1] != b.box[1] || a.box[2] != b.box[2] ||
+        a.box[3] != b.box[3] || a.covers != b.covers || a.argb != b.argb)
+        return false;
+    if (a.image.pixels != b.image.pixels) return false;
+    if (a.image.pixels &&
+        (a.image.stamp == 0 || a.image.stamp != b.image.stamp || a.image.pitch != b.image.pitch ||
+         a.image.width != b.image.width || a.image.height != b.image.height))
+        return false;
+    const Paint &p = a.paint, &q = b.paint;
+    if (p.blend != q.blend || p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a) return false;
+    switch (a.kind) {
+        case Kind::Clear:
+        case Kind::Fill:
+            return true;
+        case Kind::Gradient:
+            return a.argbTo == b.argbTo && bits(a.fromY) == bits(b.fromY) && bits(a.toY) == bits(b.toY);
+        case Kind::Copy:
+            return a.x == b.x && a.y == b.y;
+        case Kind::Stretch:
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        case Kind::Quad:
+            return same(a.affine.origin, b.affine.origin) && same(a.affine.ex, b.affine.ex) &&
+                   same(a.affine.ey, b.affine.ey);
+    }
+    return false;
+}
+
+void Frame::Damage(const int box[4]) {
+    if (box[2] <= box[0] || box[3] <= box[1]) return;
+    const int last = std::min((box[3] - 1) / kTileRows, static_cast<int>(_spans.size()) - 1);
+    for (int t = box[1] / kTileRows; t <= last; ++t) {
+        Span& s = _spans[static_cast<size_t>(t)];
+        if (s.from >= s.to) {
+            s = {box[0], box[2]};
+        } else {
+            s.from = std::min(s.from, box[0]);
+            s.to = std::max(s.to, box[2]);
         }
     }
 }
 
-void Frame::Flush() {
+void Frame::FindDamage() {
+    for (Span& s : _spans) s = {0, 0};
+    const size_t n = _cmds.size(), m = _kept.size();
+    size_t i = 0, j = 0;
+    // In order, each command of this list against the last one's: those met in both are
+    // passed over, the rest (new, gone or changed) damage their boxes.
+    while (i < n && j < m) {
+        if (Same(_cmds[i], _kept[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        size_t added = 0, removed = 0;
+        for (size_t d = 1; d <= static_cast<size_t>(kLookAhead); ++d) {
+            if (i + d < n && Same(_cmds[i + d], _kept[j])) {
+                added = d;
+                break;
+            }
+            if (j + d < m && Same(_cmds[i], _kept[j + d])) {
+                removed = d;
+                break;
+            }
+        }
+        if (added == 0 && removed == 0) added = removed = 1;
+        for (; added > 0; --added) Damage(_cmds[i++].box);
+        for (; removed > 0; --removed) Damage(_kept[j++].box);
+    }
+    for (; i < n; ++i) Damage(_cmds[i].box);
+    for (; j < m; ++j) Damage(_kept[j].box);
+}
+
+void Frame::DamageBoxes() {
+    _damage.clear();
+    const int tiles = static_cast<int>(_spans.size());
+    Box cur;
+    for (int t = 0; t <= tiles; ++t) {
+        const Span s = t < tiles ? _spans[static_cast<size_t>(t)] : Span{0, 0};
+        if (s.from >= s.to) {
+            if (!Empty(cur)) _damage.push_back(cur);
+            cur = {};
+            continue;
+        }
+        const Box tile{s.from, t * kTileRows, s.to, std::min(_canvas.height, (t + 1) * kTileRows)};
+        if (!Empty(cur)) {
+            // Drawn together when that draws little more than apart.
+            const Box both{std::min(cur.x0, tile.x0), cur.y0, std::max(cur.x1, tile.x1), tile.y1};
+            const int64_t apart = Area(cur) + Area(tile);
+            if (Area(both) <= apart + apart / 8) {
+                cur = both;
+                continue;
+            }
+            _damage.push_back(cur);
+        }
+        cur = tile;
+    }
+    // Every tile row of a box is drawn across all of it.
+    for (const Box& b : _damage)
+        for (int t = b.y0 / kTileRows; t * kTileRows < b.y1; ++t) _spans[static_cast<size_t>(t)] = {b.x0, b.x1};
+}
+
+void Frame::DrawBands() {
+    const int units = static_cast<int>(_units.size());
+    for (int b = _nextBand.fetch_add(1); b < units; b = _nextBand.fetch_add(1)) {
+        const Box& u = _units[static_cast<size_t>(b)];
+        for (const Part& p : _parts) {
+            const Cmd& c = _cmds[p.cmd];
+            if (c.box[0] >= u.x1 || c.box[2] <= u.x0) continue;
+            const Rows r{std::max(p.rows.from, u.y0), std::min(p.rows.to, u.y1)};
+            if (r.from < r.to) Run(_canvas, c, r, {u.x0, u.x1});
+        }
+    }
+}
+
+void Frame::Draw() {
     const size_t n = _cmds.size();
-    if (n == 0) return;
     _parts.clear();
+    _units.clear();
+    if (n == 0 || _damage.empty()) return;
+    const auto touched = [&](const int box[4], int from, int to) {
+        for (int t = from / kTileRows; t * kTileRows < to; ++t) {
+            const Span& s = _spans[static_cast<size_t>(t)];
+            if (s.from < s.to && s.from < box[2] && s.to > box[0]) return true;
+        }
+        return false;
+    };
     for (size_t i = 0; i < n; ++i) {
         const Cmd& c = _cmds[i];
         const auto index = static_cast<uint32_t>(i);
         _rowsAsked += static_cast<uint64_t>(c.box[3] - c.box[1]);
+        if (!touched(c.box, c.box[1], c.box[3])) continue;
         // Rows of this copy that later solid copies cover across its whole width.
         _hidden.clear();
         for (size_t j = i + 1; j < n; ++j) {
@@ -251,27 +443,48 @@ void Frame::Flush() {
         std::sort(_hidden.begin(), _hidden.end(), [](Rows a, Rows b) { return a.from < b.from; });
         int y = c.box[1];
         for (const Rows& h : _hidden) {
-            if (h.from > y) _parts.push_back({index, {y, h.from}});
+            if (h.from > y && touched(c.box, y, h.from)) _parts.push_back({index, {y, h.from}});
             y = std::max(y, h.to);
         }
-        if (y < c.box[3]) _parts.push_back({index, {y, c.box[3]}});
+        if (y < c.box[3] && touched(c.box, y, c.box[3])) _parts.push_back({index, {y, c.box[3]}});
     }
+    // The pixels to draw, tile row by tile row, decide whether to share them.
     uint64_t pixels = 0;
     for (const Part& p : _parts) {
         const Cmd& c = _cmds[p.cmd];
-        const auto rows = static_cast<uint64_t>(p.rows.to - p.rows.from);
-        _rowsDrawn += rows;
-        pixels += rows * static_cast<uint64_t>(c.box[2] - c.box[0]);
+        _rowsDrawn += static_cast<uint64_t>(p.rows.to - p.rows.from);
+        for (int t = p.rows.from / kTileRows; t * kTileRows < p.rows.to; ++t) {
+            const Span& s = _spans[static_cast<size_t>(t)];
+            const int w = std::min(s.to, c.box[2]) - std::max(s.from, c.box[0]);
+            const int h = std::min(p.rows.to, (t + 1) * kTileRows) - std::max(p.rows.from, t * kTileRows);
+            if (w > 0) pixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+        }
     }
     Crew* crew = pixels >= kMinPixelsToShare ? Crew::Get() : nullptr;
-    const int sharing = crew ? threads() : 1;
-    _bandCount = sharing * kBandsPerThread;
-    _bandHeight = std::max(1, (_canvas.height + _bandCount - 1) / _bandCount);
+    if (crew) {
+        const int bands = threads() * kBandsPerThread;
+        const int bandHeight = std::max(kTileRows, (_canvas.height + bands - 1) / bands);
+        for (const Box& b : _damage)
+            for (int y = b.y0; y < b.y1; y += bandHeight)
+                _units.push_back({b.x0, y, b.x1, std::min(b.y1, y + bandHeight)});
+    } else {
+        _units.assign(_damage.begin(), _damage.end());
+    }
     _nextBand.store(0);
     if (crew)
         crew->Share(*this);
     else
         DrawBands();
+}
+
+void Frame::Flush() {
+    if (!active()) return;
+    if (!_whole) ++_stats.others;
+    _whole = true;
+    if (_cmds.empty()) return;
+    for (Span& s : _spans) s = {0, _canvas.width};
+    DamageBoxes();
+    Draw();
     _cmds.clear();
 }
 
