@@ -167,9 +167,9 @@ void Run(int w, int h, int frameLimit) {
     std::printf(
         "           redrawn: %.1f%% of the pixels a frame; drawn whole %llu frames (%llu drawn on by SDL), "
         "unchanged %llu\n",
-        drawn ? 100.0 * static_cast<double>(after.pixels - before.pixels) /
-                    (static_cast<double>(drawn) * w * h)
-              : 0.0,
+        drawn
+            ? 100.0 * static_cast<double>(after.pixels - before.pixels) / (static_cast<double>(drawn) * w * h)
+            : 0.0,
         static_cast<unsigned long long>(after.whole - before.whole),
         static_cast<unsigned long long>(after.others - before.others),
         static_cast<unsigned long long>(after.unchanged - before.unchanged));

@@ -250,7 +250,8 @@ void RenderSystem::Present() {
     const int n = _presentWhole ? -1 : RenderDevice::SoftDamage(rects);
     _presentWhole = false;
     // A software frame shows only what it redrew, or nothing when nothing changed.
-    if (n < 0 || (n > 0 && SDL_UpdateWindowSurfaceRects(_window, rects, n) != 0)) SDL_RenderPresent(_renderer);
+    if (n < 0 || (n > 0 && SDL_UpdateWindowSurfaceRects(_window, rects, n) != 0))
+        SDL_RenderPresent(_renderer);
 }
 
 void RenderSystem::AfterSceneLoad() {

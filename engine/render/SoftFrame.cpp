@@ -399,7 +399,8 @@ void Frame::DamageBoxes() {
     }
     // Every tile row of a box is drawn across all of it.
     for (const Box& b : _damage)
-        for (int t = b.y0 / kTileRows; t * kTileRows < b.y1; ++t) _spans[static_cast<size_t>(t)] = {b.x0, b.x1};
+        for (int t = b.y0 / kTileRows; t * kTileRows < b.y1; ++t)
+            _spans[static_cast<size_t>(t)] = {b.x0, b.x1};
 }
 
 void Frame::DrawBands() {
