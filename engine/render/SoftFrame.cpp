@@ -173,6 +173,7 @@ void Frame::End() {
     }
     _cmds.clear();
     _whole = false;
+    _lastCanvas = _canvas;
     _canvas = {};
 }
 
@@ -269,7 +270,11 @@ bool Frame::Reads(uint64_t stamp) const {
 }
 
 void Frame::Run(const Canvas& canvas, const Cmd& c, Rows rows, Columns cols) {
+    // Nothing outside the box: the box is all a command may change.
     const int x0 = std::max(c.box[0], cols.from), x1 = std::min(c.box[2], cols.to);
+    cols = {x0, x1};
+    rows = {std::max(rows.from, c.box[1]), std::min(rows.to, c.box[3])};
+    if (x1 <= x0 || rows.to <= rows.from) return;
     switch (c.kind) {
         case Kind::Clear:
             soft::Fill(canvas, x0, x1, rows, c.argb);

@@ -68,6 +68,7 @@ class Frame {
 
     // What the last End redrew: the whole canvas, or these boxes (none: nothing changed).
     bool lastWhole() const { return _lastWhole; }
+    const Canvas& lastCanvas() const { return _lastCanvas; }
     const std::vector<Box>& lastDamage() const { return _damage; }
 
     struct Stats {
@@ -128,6 +129,7 @@ class Frame {
     std::vector<Cmd> _cmds;
     std::vector<Cmd> _kept;  // the last frame's list, already on the canvas
     Canvas _keptCanvas;
+    Canvas _lastCanvas;
     bool _keptValid = false;
     bool _keeping = true;
     bool _whole = false;  // this frame is drawn whole
