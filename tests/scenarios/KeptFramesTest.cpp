@@ -87,7 +87,8 @@ TEST_P(KeptFrames, AWholeGameDrawsThePixelsOfWholeRedraws) {
               static_cast<uint64_t>(compared) * static_cast<uint64_t>(size.width * size.height) * 9 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, KeptFrames, ::testing::Values(Size{540, 960, 3000, true}, Size{1080, 1920, 1000, false}),
+INSTANTIATE_TEST_SUITE_P(Sizes, KeptFrames,
+                         ::testing::Values(Size{540, 960, 3000, true}, Size{1080, 1920, 1000, false}),
                          [](const auto& info) { return std::to_string(info.param.width); });
 
 }  // namespace

@@ -68,21 +68,38 @@ TEST(KeptFrame, EveryFrameLeavesThePixelsOfAWholeRedraw) {
     std::uniform_int_distribution<int> pick(0, 99), step(-6, 6), xs(-30, kW), ys(-20, kH);
     std::vector<Thing> things;
     for (int i = 0; i < 24; ++i)
-        things.push_back({static_cast<Kind>(i % kKinds), xs(rng), ys(rng), 0.1f * static_cast<float>(i), 200,
-                          true});
+        things.push_back(
+            {static_cast<Kind>(i % kKinds), xs(rng), ys(rng), 0.1f * static_cast<float>(i), 200, true});
     const auto draw = [&](const Thing& t) {
         const eng::soft::Paint plain{}, tint{true, 200, 120, 255, t.alpha}, solid{false, 255, 255, 255, 255};
         const float c = std::cos(t.turn) * 30.0f, s = std::sin(t.turn) * 30.0f;
         switch (t.kind) {
-            case kCopy: frame.Copy(a.image(1), t.x, t.y, plain); break;
-            case kTintedCopy: frame.Copy(b.image(bStamp), t.x, t.y, tint); break;
-            case kSolidCopy: frame.Copy(b.image(bStamp), t.x, t.y, solid); break;
-            case kStretch: frame.Stretch(a.image(1), t.x, t.y, 57, 21, tint); break;
-            case kThin: frame.Stretch(thin.image(3), t.x, t.y, 13, 40, plain); break;
-            case kTurned: frame.Quad(b.image(bStamp), {{float(t.x), float(t.y)}, {c, s}, {-s, c}}, plain); break;
-            case kDim: frame.Fill(t.x, t.y, 70, 45, (uint32_t{t.alpha} << 24) | 0x203040u); break;
-            case kGradient: frame.Gradient(t.x, t.y, 18, 60, 0x80ff8000u, 0x100000ffu, t.y + 5.0f, t.y + 50.0f); break;
-            case kKinds: break;
+            case kCopy:
+                frame.Copy(a.image(1), t.x, t.y, plain);
+                break;
+            case kTintedCopy:
+                frame.Copy(b.image(bStamp), t.x, t.y, tint);
+                break;
+            case kSolidCopy:
+                frame.Copy(b.image(bStamp), t.x, t.y, solid);
+                break;
+            case kStretch:
+                frame.Stretch(a.image(1), t.x, t.y, 57, 21, tint);
+                break;
+            case kThin:
+                frame.Stretch(thin.image(3), t.x, t.y, 13, 40, plain);
+                break;
+            case kTurned:
+                frame.Quad(b.image(bStamp), {{float(t.x), float(t.y)}, {c, s}, {-s, c}}, plain);
+                break;
+            case kDim:
+                frame.Fill(t.x, t.y, 70, 45, (uint32_t{t.alpha} << 24) | 0x203040u);
+                break;
+            case kGradient:
+                frame.Gradient(t.x, t.y, 18, 60, 0x80ff8000u, 0x100000ffu, t.y + 5.0f, t.y + 50.0f);
+                break;
+            case kKinds:
+                break;
         }
     };
     for (int k = 0; k < 90; ++k) {
@@ -148,8 +165,7 @@ TEST(KeptFrame, ATextureWrittenInPlaceIsDrawnAgain) {
         void* pixels = nullptr;
         int pitch = 0;
         ASSERT_EQ(SDL_LockTexture(t, nullptr, &pixels, &pitch), 0);
-        for (int y = 0; y < 16; ++y)
-            std::fill_n(static_cast<uint32_t*>(pixels) + y * (pitch / 4), 16, argb);
+        for (int y = 0; y < 16; ++y) std::fill_n(static_cast<uint32_t*>(pixels) + y * (pitch / 4), 16, argb);
         SDL_UnlockTexture(t);
     };
     const auto at = [&](int x, int y) { return out.px()[y * 64 + x]; };
