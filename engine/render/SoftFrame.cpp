@@ -84,9 +84,6 @@ constexpr int kBandsPerThread = 6;
 // How far ahead the match of two lists looks for a command put in or taken out.
 constexpr int kLookAhead = 16;
 
-bool Empty(const Box& b) {
-    return b.x1 <= b.x0 || b.y1 <= b.y0;
-}
 int64_t Area(const Box& b) {
     return static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0);
 }
@@ -136,9 +133,10 @@ void Frame::Begin(const Canvas& canvas) {
         _keptValid = false;
     // Made again only when the canvas grows.
     const size_t tiles = static_cast<size_t>((std::max(canvas.height, 0) + kTileRows - 1) / kTileRows);
-    _spans.resize(tiles);
-    _damage.reserve(tiles);
-    _units.reserve(tiles + 8 * kBandsPerThread);
+    _tiles.resize(tiles);
+    _damage.reserve(tiles * kSpansPerTile);
+    _units.reserve(tiles * kSpansPerTile);
+    _tileFirst.resize(tiles + 1);
 }
 
 void Frame::End() {
@@ -149,7 +147,7 @@ void Frame::End() {
     if (keep) {
         FindDamage();
     } else {
-        for (Span& s : _spans) s = {0, _canvas.width};
+        DamageAll();
         ++_stats.whole;
     }
     DamageBoxes();
@@ -333,22 +331,53 @@ bool Frame::Same(const Cmd& a, const Cmd& b) {
     return false;
 }
 
+void Frame::DamageAll() {
+    for (Tile& t : _tiles) {
+        t.count = 1;
+        t.spans[0] = {0, _canvas.width};
+    }
+}
+
 void Frame::Damage(const int box[4]) {
     if (box[2] <= box[0] || box[3] <= box[1]) return;
-    const int last = std::min((box[3] - 1) / kTileRows, static_cast<int>(_spans.size()) - 1);
-    for (int t = box[1] / kTileRows; t <= last; ++t) {
-        Span& s = _spans[static_cast<size_t>(t)];
-        if (s.from >= s.to) {
-            s = {box[0], box[2]};
-        } else {
-            s.from = std::min(s.from, box[0]);
-            s.to = std::max(s.to, box[2]);
+    // Spans this close are drawn as one: a few pixels more beat another pass over the copies.
+    constexpr int kJoin = 16;
+    const int last = std::min((box[3] - 1) / kTileRows, static_cast<int>(_tiles.size()) - 1);
+    for (int row = box[1] / kTileRows; row <= last; ++row) {
+        Tile& t = _tiles[static_cast<size_t>(row)];
+        Span add{box[0], box[2]};
+        // Those it meets join it; the rest stay in order around it.
+        int kept = 0;
+        Span out[kSpansPerTile + 1];
+        for (int i = 0; i < t.count; ++i) {
+            const Span& s = t.spans[i];
+            if (s.to + kJoin < add.from || s.from > add.to + kJoin) {
+                out[kept++] = s;
+            } else {
+                add = {std::min(add.from, s.from), std::max(add.to, s.to)};
+            }
         }
+        int at = 0;
+        while (at < kept && out[at].from < add.from) ++at;
+        for (int i = kept; i > at; --i) out[i] = out[i - 1];
+        out[at] = add;
+        ++kept;
+        if (kept > kSpansPerTile) {
+            // One too many: the two closest become one.
+            int best = 0;
+            for (int i = 1; i + 1 < kept; ++i)
+                if (out[i + 1].from - out[i].to < out[best + 1].from - out[best].to) best = i;
+            out[best].to = out[best + 1].to;
+            for (int i = best + 1; i + 1 < kept; ++i) out[i] = out[i + 1];
+            --kept;
+        }
+        t.count = kept;
+        for (int i = 0; i < kept; ++i) t.spans[i] = out[i];
     }
 }
 
 void Frame::FindDamage() {
-    for (Span& s : _spans) s = {0, 0};
+    for (Tile& t : _tiles) t.count = 0;
     const size_t n = _cmds.size(), m = _kept.size();
     size_t i = 0, j = 0;
     // In order, each command of this list against the last one's: those met in both are
@@ -380,43 +409,39 @@ void Frame::FindDamage() {
 
 void Frame::DamageBoxes() {
     _damage.clear();
-    const int tiles = static_cast<int>(_spans.size());
-    Box cur;
-    for (int t = 0; t <= tiles; ++t) {
-        const Span s = t < tiles ? _spans[static_cast<size_t>(t)] : Span{0, 0};
-        if (s.from >= s.to) {
-            if (!Empty(cur)) _damage.push_back(cur);
-            cur = {};
-            continue;
+    size_t above[kSpansPerTile], here[kSpansPerTile];  // the boxes reaching the last tile row, this one
+    int aboveCount = 0;
+    for (size_t row = 0; row < _tiles.size(); ++row) {
+        const Tile& t = _tiles[row];
+        const int y0 = static_cast<int>(row) * kTileRows, y1 = std::min(_canvas.height, y0 + kTileRows);
+        int hereCount = 0;
+        for (int i = 0; i < t.count; ++i) {
+            const Span& s = t.spans[i];
+            size_t box = _damage.size();
+            for (int a = 0; a < aboveCount; ++a)
+                if (_damage[above[a]].x0 == s.from && _damage[above[a]].x1 == s.to) box = above[a];
+            if (box == _damage.size())
+                _damage.push_back({s.from, y0, s.to, y1});
+            else
+                _damage[box].y1 = y1;
+            here[hereCount++] = box;
         }
-        const Box tile{s.from, t * kTileRows, s.to, std::min(_canvas.height, (t + 1) * kTileRows)};
-        if (!Empty(cur)) {
-            // Drawn together when that draws little more than apart.
-            const Box both{std::min(cur.x0, tile.x0), cur.y0, std::max(cur.x1, tile.x1), tile.y1};
-            const int64_t apart = Area(cur) + Area(tile);
-            if (Area(both) <= apart + apart / 8) {
-                cur = both;
-                continue;
-            }
-            _damage.push_back(cur);
-        }
-        cur = tile;
+        std::copy(here, here + hereCount, above);
+        aboveCount = hereCount;
     }
-    // Every tile row of a box is drawn across all of it.
-    for (const Box& b : _damage)
-        for (int t = b.y0 / kTileRows; t * kTileRows < b.y1; ++t)
-            _spans[static_cast<size_t>(t)] = {b.x0, b.x1};
 }
 
 void Frame::DrawBands() {
     const int units = static_cast<int>(_units.size());
     for (int b = _nextBand.fetch_add(1); b < units; b = _nextBand.fetch_add(1)) {
-        const Box& u = _units[static_cast<size_t>(b)];
-        for (const Part& p : _parts) {
+        const Unit& u = _units[static_cast<size_t>(b)];
+        const uint32_t end = _tileFirst[static_cast<size_t>(u.tile) + 1];
+        for (uint32_t k = _tileFirst[static_cast<size_t>(u.tile)]; k < end; ++k) {
+            const Part& p = _parts[_tileParts[k]];
             const Cmd& c = _cmds[p.cmd];
-            if (c.box[0] >= u.x1 || c.box[2] <= u.x0) continue;
-            const Rows r{std::max(p.rows.from, u.y0), std::min(p.rows.to, u.y1)};
-            if (r.from < r.to) Run(_canvas, c, r, {u.x0, u.x1});
+            if (c.box[0] >= u.box.x1 || c.box[2] <= u.box.x0) continue;
+            const Rows r{std::max(p.rows.from, u.box.y0), std::min(p.rows.to, u.box.y1)};
+            if (r.from < r.to) Run(_canvas, c, r, {u.box.x0, u.box.x1});
         }
     }
 }
@@ -427,9 +452,10 @@ void Frame::Draw() {
     _units.clear();
     if (n == 0 || _damage.empty()) return;
     const auto touched = [&](const int box[4], int from, int to) {
-        for (int t = from / kTileRows; t * kTileRows < to; ++t) {
-            const Span& s = _spans[static_cast<size_t>(t)];
-            if (s.from < s.to && s.from < box[2] && s.to > box[0]) return true;
+        for (int row = from / kTileRows; row * kTileRows < to; ++row) {
+            const Tile& t = _tiles[static_cast<size_t>(row)];
+            for (int i = 0; i < t.count; ++i)
+                if (t.spans[i].from < box[2] && t.spans[i].to > box[0]) return true;
         }
         return false;
     };
@@ -454,28 +480,51 @@ void Frame::Draw() {
         }
         if (y < c.box[3] && touched(c.box, y, c.box[3])) _parts.push_back({index, {y, c.box[3]}});
     }
-    // The pixels to draw, tile row by tile row, decide whether to share them.
+    // Each tile row's parts, in order; and the pixels to draw, which decide whether to share them.
+    const size_t tiles = _tiles.size();
+    std::fill(_tileFirst.begin(), _tileFirst.end(), 0u);
     uint64_t pixels = 0;
     for (const Part& p : _parts) {
         const Cmd& c = _cmds[p.cmd];
         _rowsDrawn += static_cast<uint64_t>(p.rows.to - p.rows.from);
-        for (int t = p.rows.from / kTileRows; t * kTileRows < p.rows.to; ++t) {
-            const Span& s = _spans[static_cast<size_t>(t)];
-            const int w = std::min(s.to, c.box[2]) - std::max(s.from, c.box[0]);
-            const int h = std::min(p.rows.to, (t + 1) * kTileRows) - std::max(p.rows.from, t * kTileRows);
-            if (w > 0) pixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+        for (int row = p.rows.from / kTileRows; row * kTileRows < p.rows.to; ++row) {
+            const Tile& t = _tiles[static_cast<size_t>(row)];
+            const int h = std::min(p.rows.to, (row + 1) * kTileRows) - std::max(p.rows.from, row * kTileRows);
+            bool over = false;
+            for (int i = 0; i < t.count; ++i) {
+                const int w = std::min(t.spans[i].to, c.box[2]) - std::max(t.spans[i].from, c.box[0]);
+                if (w <= 0) continue;
+                pixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+                over = true;
+            }
+            if (over) ++_tileFirst[static_cast<size_t>(row) + 1];
         }
     }
-    Crew* crew = pixels >= kMinPixelsToShare ? Crew::Get() : nullptr;
-    if (crew) {
-        const int bands = threads() * kBandsPerThread;
-        const int bandHeight = std::max(kTileRows, (_canvas.height + bands - 1) / bands);
-        for (const Box& b : _damage)
-            for (int y = b.y0; y < b.y1; y += bandHeight)
-                _units.push_back({b.x0, y, b.x1, std::min(b.y1, y + bandHeight)});
-    } else {
-        _units.assign(_damage.begin(), _damage.end());
+    for (size_t t = 0; t < tiles; ++t) _tileFirst[t + 1] += _tileFirst[t];
+    _tileParts.resize(_tileFirst[tiles]);  // grows only with the busiest frame yet
+    for (size_t t = 0; t < tiles; ++t) {
+        const Tile& tile = _tiles[t];
+        for (int i = 0; i < tile.count; ++i)
+            _units.push_back({{tile.spans[i].from, static_cast<int>(t) * kTileRows, tile.spans[i].to,
+                               std::min(_canvas.height, static_cast<int>(t + 1) * kTileRows)},
+                              static_cast<int>(t)});
     }
+    // Filled in the order of the parts; _tileFirst[t] walks to where row t's parts end.
+    for (size_t k = 0; k < _parts.size(); ++k) {
+        const Part& p = _parts[k];
+        const Cmd& c = _cmds[p.cmd];
+        for (int row = p.rows.from / kTileRows; row * kTileRows < p.rows.to; ++row) {
+            const Tile& t = _tiles[static_cast<size_t>(row)];
+            bool over = false;
+            for (int i = 0; i < t.count && !over; ++i)
+                over = t.spans[i].from < c.box[2] && t.spans[i].to > c.box[0];
+            if (over) _tileParts[_tileFirst[static_cast<size_t>(row)]++] = static_cast<uint32_t>(k);
+        }
+    }
+    // Each row's start is now the next row's: step back one row.
+    for (size_t t = tiles; t > 0; --t) _tileFirst[t] = _tileFirst[t - 1];
+    _tileFirst[0] = 0;
+    Crew* crew = pixels >= kMinPixelsToShare ? Crew::Get() : nullptr;
     _nextBand.store(0);
     if (crew)
         crew->Share(*this);
@@ -488,7 +537,7 @@ void Frame::Flush() {
     if (!_whole) ++_stats.others;
     _whole = true;
     if (_cmds.empty()) return;
-    for (Span& s : _spans) s = {0, _canvas.width};
+    DamageAll();
     DamageBoxes();
     Draw();
     _cmds.clear();

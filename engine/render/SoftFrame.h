@@ -25,8 +25,9 @@ struct Box {
 class Frame {
   public:
     static constexpr int kCapacity = 2048;
-    // Damage is kept as one span of columns per this many rows.
+    // Damage is kept as a few spans of columns per this many rows.
     static constexpr int kTileRows = 16;
+    static constexpr int kSpansPerTile = 4;
 
     Frame();
     ~Frame();
@@ -112,6 +113,16 @@ class Frame {
     struct Span {
         int from, to;
     };
+    // A tile row's damaged columns: apart, in order.
+    struct Tile {
+        int count = 0;
+        Span spans[kSpansPerTile];
+    };
+    // A span of one tile row, as a thread claims it.
+    struct Unit {
+        Box box;
+        int tile;
+    };
     // A command over the w x h box at (x, y), clipped to the canvas.
     Cmd Boxed(Kind kind, int x, int y, int w, int h) const;
     void Push(const Cmd& c);
@@ -120,7 +131,9 @@ class Frame {
     // The spans of the last frame's list and this one's that differ, matched in order.
     void FindDamage();
     void Damage(const int box[4]);
-    // The damaged spans as boxes, neighbours merged where little is drawn twice.
+    void DamageAll();
+    // The damaged spans as boxes for showing them, those of the same columns on tile rows one
+    // under the other as one.
     void DamageBoxes();
     // Runs the pending list over the damaged boxes.
     void Draw();
@@ -135,9 +148,11 @@ class Frame {
     bool _whole = false;  // this frame is drawn whole
     bool _lastWhole = true;
     const Canvas* _check = nullptr;
-    std::vector<Span> _spans;  // per tile row; from >= to when clean
+    std::vector<Tile> _tiles;
     std::vector<Box> _damage;
-    std::vector<Box> _units;  // what the threads claim: damage cut into bands
+    std::vector<Unit> _units;
+    std::vector<uint32_t> _tileParts;  // the parts over each tile row, in order, tile after tile
+    std::vector<uint32_t> _tileFirst;  // where each tile row's parts start in _tileParts
     std::vector<Rows> _hidden;
     std::vector<Part> _parts;
     std::atomic<int> _nextBand{0};
