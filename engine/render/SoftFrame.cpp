@@ -77,9 +77,9 @@ class Crew {
     int _busy = 0;       // helpers drawing the job
 };
 
-// Pixels a flush draws before sharing them pays for waking the helpers (a phone-sized frame of
-// 540 x 960 draws about a million, and alone takes a fraction of a millisecond).
-constexpr uint64_t kMinPixelsToShare = 1500000;
+// Pixels a flush draws before sharing them pays for waking the helpers (a whole phone-sized
+// frame of 540 x 960 draws about a million; one that redraws a moving sprite or two, far fewer).
+constexpr uint64_t kMinPixelsToShare = 250000;
 constexpr int kBandsPerThread = 6;
 // How far ahead the match of two lists looks for a command put in or taken out.
 constexpr int kLookAhead = 16;
