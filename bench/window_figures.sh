@@ -24,7 +24,7 @@ sample() {
     local t1; t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     local rss; rss=$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup")
     local anon; anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$pid/smaps_rollup")
-    echo "$rss $anon $(( (t1 - t0) * 100 / hz / 5 ))"
+    echo "$rss $anon $(awk -v t="$((t1 - t0))" -v hz="$hz" 'BEGIN { printf "%.1f", t * 100 / hz / 5 }')"
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 line() {  # label RSS_KiB anonymous_KiB CPU
