@@ -137,6 +137,7 @@ void Frame::Begin(const Canvas& canvas) {
     _damage.reserve(tiles * kSpansPerTile);
     _units.reserve(tiles * kSpansPerTile);
     _tileFirst.resize(tiles + 1);
+    _tileParts.reserve(tiles * 128);  // a busy frame's parts over every tile row
 }
 
 void Frame::End() {
