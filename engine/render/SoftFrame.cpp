@@ -79,7 +79,8 @@ class Crew {
 
 // Pixels a flush draws before sharing them pays for waking the helpers (a whole phone-sized
 // frame of 540 x 960 draws about a million; one that redraws a moving sprite or two, far fewer).
-constexpr uint64_t kMinPixelsToShare = 250000;
+// Lower, a window that size spends more of a core waking them than it saves.
+constexpr uint64_t kMinPixelsToShare = 500000;
 constexpr int kBandsPerThread = 6;
 // How far ahead the match of two lists looks for a command put in or taken out.
 constexpr int kLookAhead = 16;
