@@ -175,6 +175,7 @@ bool RenderSystem::Attach(SDL_Renderer* r) {
         imageInit = true;
     }
     _renderer = r;
+    _presentWhole = true;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     RenderDevice::Attach(r);
     _order.reserve(1024);
@@ -247,8 +248,10 @@ void RenderSystem::Render() {
 
 void RenderSystem::Present() {
     const SDL_Rect* rects = nullptr;
-    const int n = _presentWhole ? -1 : RenderDevice::SoftDamage(rects);
+    // A frame drawn and not shown (a screenshot's) left changes of its own.
+    const int n = _presentWhole || _drawnUnshown > 1 ? -1 : RenderDevice::SoftDamage(rects);
     _presentWhole = false;
+    _drawnUnshown = 0;
     // A software frame shows only what it redrew, or nothing when nothing changed.
     if (n < 0 || (n > 0 && SDL_UpdateWindowSurfaceRects(_window, rects, n) != 0))
         SDL_RenderPresent(_renderer);
@@ -301,6 +304,7 @@ void RenderSystem::DrawFrame() {
     SDL_RenderFlush(_renderer);
     RenderDevice::SetCanvas(nullptr);
     ++_framesDrawn;
+    ++_drawnUnshown;
     if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }
 

@@ -92,6 +92,7 @@ class RenderSystem : public ISystem {
     bool _videoInit = false;
     bool _frameRequested = false;
     bool _presentWhole = true;
+    int _drawnUnshown = 0;  // frames drawn since the window last presented
     int _width = 0;
     int _height = 0;
     int _framesDrawn = 0;
