@@ -46,6 +46,7 @@ void PhysicsWorld::Sync(bool beforeStep) {
     if (IsLocked()) return;
     FlushDoomed();
     _maxDepth = 0;
+    _writeBack.clear();
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
     // A body's mass matters only to its own forces: one pass does both.
@@ -59,7 +60,7 @@ void PhysicsWorld::Sync(bool beforeStep) {
 void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
     // Impulses wait only for the body to exist; forces wait for the step they act in.
     b2Body* b = s.body;
-    if (!b || !IsLive(*s.rb) || b->GetType() != b2_dynamicBody) {
+    if (!b || !s.live || b->GetType() != b2_dynamicBody) {
         s.pendingForce = {};
         s.pendingTorque = 0.0f;
         s.pendingImpulse = {};
@@ -81,6 +82,9 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     const Rigidbody2D& rb = *s.rb;
     GameObject* go = rb.gameObject();
     const bool live = IsLive(rb);
+    // Nothing runs game code until the step is over: the forces and the write-back after it
+    // take this answer instead of asking again.
+    s.live = live;
     // Pooled objects wait switched off in great numbers: a disabled body needs no pose, and
     // its depth only matters once it is live again.
     if (s.body && !live) {
@@ -98,16 +102,18 @@ void PhysicsWorld::SyncBody(BodyState& s) {
 
     if (!s.body) {
         CreateBody(s, pos, rot, live);
-        return;
+    } else {
+        b2Body* b = s.body;
+        if (s.settingsDirty) ApplySettings(s);
+        if (pos != s.lastPos || rot != s.lastRot) {
+            b->SetTransform(ToB2(pos), rot * kDeg2Rad);
+            s.lastPos = pos;
+            s.lastRot = rot;
+        }
+        if (!b->IsEnabled()) b->SetEnabled(true);
     }
-    b2Body* b = s.body;
-    if (s.settingsDirty) ApplySettings(s);
-    if (pos != s.lastPos || rot != s.lastRot) {
-        b->SetTransform(ToB2(pos), rot * kDeg2Rad);
-        s.lastPos = pos;
-        s.lastRot = rot;
-    }
-    if (!b->IsEnabled()) b->SetEnabled(true);
+    // Live (so enabled in Box2D) and moving: its pose comes back after the step.
+    if (s.body->GetType() != b2_staticBody) _writeBack.push_back(&s);
 }
 
 void PhysicsWorld::CreateBody(BodyState& s, Vec2 pos, float rot, bool live) {

@@ -52,6 +52,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(this)) {
     _colliderIndex.reserve(kReserve);
     _bodies.reserve(kReserve);
     _colliders.reserve(kReserve);
+    _writeBack.reserve(kReserve);
     _events.reserve(kReserve);
     _doomedBodies.reserve(64);
     _doomedFixtures.reserve(64);
@@ -154,6 +155,7 @@ void PhysicsWorld::Unregister(Rigidbody2D& rb) {
         s.body = nullptr;
     }
     _bodies.erase(std::find(_bodies.begin(), _bodies.end(), &s));
+    _writeBack.erase(std::remove(_writeBack.begin(), _writeBack.end(), &s), _writeBack.end());
     _bodyIndex.erase(it);
 }
 

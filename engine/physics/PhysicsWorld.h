@@ -114,6 +114,7 @@ class PhysicsWorld : public ISystem {
         bool massDirty = true;
         bool settingsDirty = false;
         bool wasLive = false;
+        bool live = false;  // as the last sync found it
         int depth = 0;
         // The transform's world pose as the physics last saw or wrote it; a difference means
         // somebody moved the object (or a parent) and the body must follow.
@@ -196,6 +197,8 @@ class PhysicsWorld : public ISystem {
     std::unordered_map<const Collider2D*, ColliderState> _colliderIndex;
     std::vector<BodyState*> _bodies;
     std::vector<ColliderState*> _colliders;
+    // The live bodies that move, in sync order, as the last sync found them.
+    std::vector<BodyState*> _writeBack;
     std::vector<ContactEvent> _events;
     // Removed while Box2D was busy; destroyed right after the step, fixtures first.
     std::vector<b2Fixture*> _doomedFixtures;
