@@ -57,6 +57,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Destroy(GameObject* obj) {
     if (!obj || obj->_destroying) return;
+    ++_destroyMarks;
     // Marks the whole subtree so none of it is updated again this frame.
     std::vector<GameObject*>& stack = _markStack;
     stack.clear();
@@ -72,6 +73,7 @@ void World::Destroy(GameObject* obj) {
 
 void World::Destroy(Component* c) {
     if (!c || c->_removing) return;
+    ++_destroyMarks;
     c->_removing = true;
     _removeQueue.emplace_back(c);
 }
@@ -187,6 +189,7 @@ void World::DestroyNow(std::unique_ptr<GameObject> obj) {
     _destroyingNow = true;
     std::vector<GameObject*>& order = nested ? ownOrder : _destroyOrder;
     std::vector<GameObject*>& stack = nested ? ownStack : _destroyStack;
+    ++_destroyMarks;
     order.clear();
     stack.clear();
     stack.push_back(obj.get());

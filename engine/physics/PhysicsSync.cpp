@@ -47,6 +47,11 @@ void PhysicsWorld::Sync(bool beforeStep) {
     FlushDoomed();
     _maxDepth = 0;
     _writeBack.clear();
+    const uint64_t marks = World::Get().destroyMarks();
+    if (marks != _seenDestroyMarks) {
+        for (BodyState* s : _bodies) s->destroying = s->rb->IsDestroying();
+        _seenDestroyMarks = marks;
+    }
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
     // A body's mass matters only to its own forces: one pass does both.
@@ -79,19 +84,19 @@ void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
 }
 
 void PhysicsWorld::SyncBody(BodyState& s) {
-    const Rigidbody2D& rb = *s.rb;
-    GameObject* go = rb.gameObject();
-    const bool live = IsLive(rb);
+    // From what the component reported, not from its object: pooled objects wait switched off
+    // in great numbers, and reaching each one's flags every step costs more than the rest.
+    const bool live = s.wasLive && !s.destroying;
     // Nothing runs game code until the step is over: the forces and the write-back after it
     // take this answer instead of asking again.
     s.live = live;
-    // Pooled objects wait switched off in great numbers: a disabled body needs no pose, and
-    // its depth only matters once it is live again.
+    // A disabled body needs no pose, and its depth only matters once it is live again.
     if (s.body && !live) {
         if (s.settingsDirty) ApplySettings(s);
         if (s.body->IsEnabled()) s.body->SetEnabled(false);
         return;
     }
+    GameObject* go = s.rb->gameObject();
     const Transform& t = go->transform();
     const Vec2 pos = t.position();
     const float rot = t.rotation();

@@ -113,8 +113,9 @@ class PhysicsWorld : public ISystem {
         float pendingAngularImpulse = 0.0f;
         bool massDirty = true;
         bool settingsDirty = false;
-        bool wasLive = false;
-        bool live = false;  // as the last sync found it
+        bool wasLive = false;  // enabled and active, as last reported
+        bool destroying = false;  // read again whenever something was marked for destruction
+        bool live = false;        // as the last sync found it
         int depth = 0;
         // The transform's world pose as the physics last saw or wrote it; a difference means
         // somebody moved the object (or a parent) and the body must follow.
@@ -210,6 +211,7 @@ class PhysicsWorld : public ISystem {
     int64_t _stepCount = 0;
     uint64_t _enableSerialCounter = 0;
     int _maxDepth = 0;
+    uint64_t _seenDestroyMarks = ~uint64_t{0};
     bool _dispatching = false;
 };
 
