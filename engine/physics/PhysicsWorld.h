@@ -113,7 +113,7 @@ class PhysicsWorld : public ISystem {
         float pendingAngularImpulse = 0.0f;
         bool massDirty = true;
         bool settingsDirty = false;
-        bool wasLive = false;  // enabled and active, as last reported
+        bool wasLive = false;     // enabled and active, as last reported
         bool destroying = false;  // read again whenever something was marked for destruction
         bool live = false;        // as the last sync found it
         int depth = 0;
