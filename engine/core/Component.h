@@ -20,9 +20,9 @@ class Component : public Object {
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool e);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return _enabled && _objectActive; }
     // Destroy was called on this component or its object; it gets no more updates.
-    bool IsDestroying() const;
+    bool IsDestroying() const { return _removing || _objectDestroying; }
 
   protected:
     friend class GameObject;
@@ -38,6 +38,11 @@ class Component : public Object {
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _removing = false;
+    // Copies of the object's activeInHierarchy and destruction mark, kept by the object: asked
+    // of every behaviour, animator and body each frame, and the object's own flags lie far
+    // from here in memory.
+    bool _objectActive = true;
+    bool _objectDestroying = false;
 };
 
 class Collider2D;

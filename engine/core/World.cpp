@@ -65,7 +65,7 @@ void World::Destroy(GameObject* obj) {
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
-        g->_destroying = true;
+        g->MarkDestroying();
         for (auto& c : g->_children) stack.push_back(c.get());
     }
     _destroyQueue.emplace_back(obj);
@@ -115,10 +115,9 @@ void World::EndBuild() {
     _pendingAwake.clear();
 }
 
-// isActiveAndEnabled() and not IsDestroying(), inlined: asked of every behaviour twice a frame.
+// isActiveAndEnabled() and not IsDestroying(): asked of every behaviour twice a frame.
 bool World::Runs(const Behaviour& b) {
-    const GameObject* g = b._gameObject;
-    return b._enabled && !b._removing && g->_activeInHierarchy && !g->_destroying;
+    return b._enabled && !b._removing && b._objectActive && !b._objectDestroying;
 }
 
 void World::StartAndUpdate() {
@@ -196,7 +195,7 @@ void World::DestroyNow(std::unique_ptr<GameObject> obj) {
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
-        g->_destroying = true;
+        g->MarkDestroying();
         order.push_back(g);
         for (size_t i = g->_children.size(); i-- > 0;) stack.push_back(g->_children[i].get());
     }
