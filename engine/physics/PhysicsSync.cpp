@@ -93,7 +93,8 @@ void PhysicsWorld::SyncBody(BodyState& s) {
     // A disabled body needs no pose, and its depth only matters once it is live again.
     if (s.body && !live) {
         if (s.settingsDirty) ApplySettings(s);
-        if (s.body->IsEnabled()) s.body->SetEnabled(false);
+        if (s.enabled) s.body->SetEnabled(false);
+        s.enabled = false;
         return;
     }
     GameObject* go = s.rb->gameObject();
@@ -115,7 +116,8 @@ void PhysicsWorld::SyncBody(BodyState& s) {
             s.lastPos = pos;
             s.lastRot = rot;
         }
-        if (!b->IsEnabled()) b->SetEnabled(true);
+        if (!s.enabled) b->SetEnabled(true);
+        s.enabled = true;
     }
     // Live (so enabled in Box2D) and moving: its pose comes back after the step.
     if (s.body->GetType() != b2_staticBody) _writeBack.push_back(&s);
@@ -140,6 +142,7 @@ void PhysicsWorld::CreateBody(BodyState& s, Vec2 pos, float rot, bool live) {
     def.enabled = live;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
     s.body = _impl->world->CreateBody(&def);
+    s.enabled = live;
     s.startVelocity = {};
     s.startAngularVelocity = 0.0f;
     s.lastPos = pos;

@@ -116,6 +116,7 @@ class PhysicsWorld : public ISystem {
         bool wasLive = false;     // enabled and active, as last reported
         bool destroying = false;  // read again whenever something was marked for destruction
         bool live = false;        // as the last sync found it
+        bool enabled = false;     // what Box2D was last told: the body's own memory is far away
         int depth = 0;
         // The transform's world pose as the physics last saw or wrote it; a difference means
         // somebody moved the object (or a parent) and the body must follow.
