@@ -56,8 +56,10 @@ class Behaviour : public Component {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions mark the behaviour, so the frame's passes stop calling what does
+    // nothing: most scripts have no LateUpdate, many no Update.
+    virtual void Update() { _noUpdate = true; }
+    virtual void LateUpdate() { _noLateUpdate = true; }
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter2D(Collider2D&) {}
     virtual void OnCollisionEnter2D(const Collision2D&) {}
@@ -103,6 +105,8 @@ class Behaviour : public Component {
     bool _awoken = false;
     bool _started = false;
     bool _enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+    bool _noUpdate = false;
+    bool _noLateUpdate = false;
 };
 
 }  // namespace eng

@@ -130,7 +130,7 @@ void World::StartAndUpdate() {
     }
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || !Runs(*b)) continue;
+        if (!b || !b->_started || b->_noUpdate || !Runs(*b)) continue;
         b->Update();
     }
 }
@@ -148,7 +148,7 @@ void World::LateUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || !Runs(*b)) continue;
+        if (!b || !b->_started || b->_noLateUpdate || !Runs(*b)) continue;
         b->LateUpdate();
     }
 }

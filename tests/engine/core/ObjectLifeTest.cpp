@@ -63,6 +63,23 @@ TEST_F(ObjectLifeTest, LifeCycleRunsInOrder) {
     EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnDestroy"}));
 }
 
+TEST_F(ObjectLifeTest, ScriptsWithOnlyOneOfUpdateAndLateUpdateStillGetItEveryFrame) {
+    // The passes skip what a script leaves to the base; what it does override must keep coming.
+    struct OnlyUpdate : eng::Behaviour {
+        void Update() override { g_log.push_back("u"); }
+    };
+    struct OnlyLate : eng::Behaviour {
+        void LateUpdate() override { g_log.push_back("l"); }
+    };
+    struct Later : OnlyUpdate {};  // inherits its parent's Update
+    eng::GameObject* g = Create();
+    g->AddComponent<OnlyUpdate>();
+    g->AddComponent<OnlyLate>();
+    g->AddComponent<Later>();
+    Step(3);
+    EXPECT_EQ(g_log, (Log{"u", "u", "l", "u", "u", "l", "u", "u", "l"}));
+}
+
 TEST_F(ObjectLifeTest, AnInactiveObjectWakesWhenFirstActivated) {
     eng::GameObject* parent = Create("p");
     parent->SetActive(false);
