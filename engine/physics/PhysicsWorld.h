@@ -80,7 +80,7 @@ class PhysicsWorld : public ISystem {
     void ActivityChanged(Collider2D& c);
 
     // A body's motion as Box2D has it, or as it will start once the body is made.
-    bool IsRegistered(const Rigidbody2D& rb) const { return _bodyIndex.count(&rb) != 0; }
+    bool IsRegistered(const Rigidbody2D& rb) const { return StateOf(rb) != nullptr; }
     bool IsSimulated(const Rigidbody2D& rb) const;
     Vec2 Velocity(const Rigidbody2D& rb) const;
     void SetVelocity(const Rigidbody2D& rb, Vec2 v);
