@@ -16,6 +16,7 @@
 #include "bench/BenchScene.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SoftFrame.h"
 #include "engine/ui/Fonts.h"
@@ -91,6 +92,7 @@ void Run(int w, int h, int frameLimit) {
     game::EventManager::SetObserver(&watcher);
     bench::StartWholeGame(input);
     eng::World::Get().AddSystem(&render);
+    const eng::soft::Frame::Stats before = eng::RenderDevice::softFrame().stats();
     std::vector<double> all, parts[kParts];
     std::vector<Part> partOf;
     all.reserve(kMaxFrames);
@@ -140,6 +142,8 @@ void Run(int w, int h, int frameLimit) {
         std::snprintf(one, sizeof one, " %d (%s) %.2f", slowest[i], kPartNames[partOf[k]], all[k]);
         slow += one;
     }
+    const eng::soft::Frame::Stats& after = eng::RenderDevice::softFrame().stats();
+    const uint64_t drawn = after.frames - before.frames;
     eng::World::Get().RemoveSystem(&render);
     bench::StopGame();
     game::EventManager::SetObserver(nullptr);
@@ -167,6 +171,15 @@ void Run(int w, int h, int frameLimit) {
                     parts[p].size(), s.p50, s.p99, s.max);
     }
     std::printf("           slowest frames:%s\n", slow.c_str());
+    std::printf(
+        "           redrawn: %.1f%% of the pixels a frame; drawn whole %llu frames (%llu drawn on by SDL), "
+        "unchanged %llu\n",
+        drawn
+            ? 100.0 * static_cast<double>(after.pixels - before.pixels) / (static_cast<double>(drawn) * w * h)
+            : 0.0,
+        static_cast<unsigned long long>(after.whole - before.whole),
+        static_cast<unsigned long long>(after.others - before.others),
+        static_cast<unsigned long long>(after.unchanged - before.unchanged));
     std::printf("           allocations after the first minute: %llu in %llu frames\n",
                 static_cast<unsigned long long>(lateAllocs),
                 static_cast<unsigned long long>(lateAllocFrames));

@@ -24,7 +24,7 @@ sample() {
     local t1; t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     local rss; rss=$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup")
     local anon; anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$pid/smaps_rollup")
-    echo "$rss $anon $(( (t1 - t0) * 100 / hz / 5 ))"
+    echo "$rss $anon $(awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "%.1f", d * 100 / hz / 5 }')"
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 line() {  # label RSS_KiB anonymous_KiB CPU
@@ -61,5 +61,5 @@ line "minimal SDL2 window, default renderer ($def_name):" "$def_rss" "$def_anon"
 line "minimal SDL2 window, software renderer ($sw_name):" "$sw_rss" "$sw_anon" "$sw_cpu"
 line "game window ($game_path renderer):" "$game_rss" "$game_anon" "$game_cpu"
 echo "game over minimal, $same_label (same path): RSS +$(mib $((game_rss - same_rss))) MiB," \
-    "CPU ${game_cpu}% vs ${same_cpu}%"
+    "CPU ${game_cpu}% vs ${same_cpu}% ($(awk -v g="$game_cpu" -v m="$same_cpu" 'BEGIN { if (m > 0) printf "%.2fx", g / m; else print "n/a" }'))"
 grep -m1 "first frame with content" "$data/out.txt" || echo "(no start-up line)"

@@ -548,6 +548,10 @@ void AppRunner::SleepRestOfDisplayFrame() {
     if (spent < period - 0.0005) {
         const auto wake =
             p.last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+        // Most of it in one sleep, the last millisecond or two a millisecond at a time: each
+        // wake costs the process a little.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+        if (left > 2) SDL_Delay(static_cast<Uint32>(left - 2));
         while (Clock::now() + std::chrono::milliseconds(1) < wake) SDL_Delay(1);
     }
 }

@@ -14,14 +14,6 @@ void Component::SetEnabled(bool e) {
     OnActivityChanged();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return _enabled && _gameObject->activeInHierarchy();
-}
-
-bool Component::IsDestroying() const {
-    return _removing || _gameObject->IsDestroying();
-}
-
 void Behaviour::OnActivityChanged() {
     GameObject* go = gameObject();
     if (!_awoken) {

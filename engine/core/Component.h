@@ -20,9 +20,9 @@ class Component : public Object {
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool e);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return _enabled && _objectActive; }
     // Destroy was called on this component or its object; it gets no more updates.
-    bool IsDestroying() const;
+    bool IsDestroying() const { return _removing || _objectDestroying; }
 
   protected:
     friend class GameObject;
@@ -38,6 +38,11 @@ class Component : public Object {
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _removing = false;
+    // Copies of the object's activeInHierarchy and destruction mark, kept by the object: asked
+    // of every behaviour, animator and body each frame, and the object's own flags lie far
+    // from here in memory.
+    bool _objectActive = true;
+    bool _objectDestroying = false;
 };
 
 class Collider2D;
@@ -51,8 +56,10 @@ class Behaviour : public Component {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions mark the behaviour, so the frame's passes stop calling what does
+    // nothing: most scripts have no LateUpdate, many no Update.
+    virtual void Update() { _noUpdate = true; }
+    virtual void LateUpdate() { _noLateUpdate = true; }
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter2D(Collider2D&) {}
     virtual void OnCollisionEnter2D(const Collision2D&) {}
@@ -98,6 +105,8 @@ class Behaviour : public Component {
     bool _awoken = false;
     bool _started = false;
     bool _enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+    bool _noUpdate = false;
+    bool _noLateUpdate = false;
 };
 
 }  // namespace eng

@@ -15,6 +15,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
     if (now == _activeInHierarchy) return;  // the subtree below agrees already
     _activeInHierarchy = now;
+    for (auto& c : _components) c->_objectActive = now;
     for (auto& ch : _children) ch->RefreshActiveInHierarchy();
 }
 
@@ -48,6 +49,8 @@ void GameObject::AwakeTree() {
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
+    raw->_objectActive = _activeInHierarchy;
+    raw->_objectDestroying = _destroying;
     _components.push_back(std::move(c));
     ForgetLookups();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) _world->RegisterBehaviour(b);

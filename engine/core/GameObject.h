@@ -104,6 +104,10 @@ class GameObject : public Object {
     void PropagateActivity();
     void AwakeTree();
     void RefreshActiveInHierarchy();
+    void MarkDestroying() {
+        _destroying = true;
+        for (auto& c : _components) c->_objectDestroying = true;
+    }
 
     World* _world;
     Transform _transform;

@@ -53,11 +53,9 @@ class Ref {
             _life.reset();
     }
 
-    T* Get() const {
-        if (!_ptr) return nullptr;
-        auto l = _life.lock();
-        return (l && l->alive) ? _ptr : nullptr;
-    }
+    // The object holds the only strong count of its token, dropped when it is destroyed: a
+    // plain load of the count, not a lock() (two atomic read-modify-writes on every access).
+    T* Get() const { return (_ptr && !_life.expired()) ? _ptr : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

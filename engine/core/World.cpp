@@ -57,6 +57,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Destroy(GameObject* obj) {
     if (!obj || obj->_destroying) return;
+    ++_destroyMarks;
     // Marks the whole subtree so none of it is updated again this frame.
     std::vector<GameObject*>& stack = _markStack;
     stack.clear();
@@ -64,7 +65,7 @@ void World::Destroy(GameObject* obj) {
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
-        g->_destroying = true;
+        g->MarkDestroying();
         for (auto& c : g->_children) stack.push_back(c.get());
     }
     _destroyQueue.emplace_back(obj);
@@ -72,6 +73,7 @@ void World::Destroy(GameObject* obj) {
 
 void World::Destroy(Component* c) {
     if (!c || c->_removing) return;
+    ++_destroyMarks;
     c->_removing = true;
     _removeQueue.emplace_back(c);
 }
@@ -113,10 +115,9 @@ void World::EndBuild() {
     _pendingAwake.clear();
 }
 
-// isActiveAndEnabled() and not IsDestroying(), inlined: asked of every behaviour twice a frame.
+// isActiveAndEnabled() and not IsDestroying(): asked of every behaviour twice a frame.
 bool World::Runs(const Behaviour& b) {
-    const GameObject* g = b._gameObject;
-    return b._enabled && !b._removing && g->_activeInHierarchy && !g->_destroying;
+    return b._enabled && !b._removing && b._objectActive && !b._objectDestroying;
 }
 
 void World::StartAndUpdate() {
@@ -129,7 +130,7 @@ void World::StartAndUpdate() {
     }
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || !Runs(*b)) continue;
+        if (!b || !b->_started || b->_noUpdate || !Runs(*b)) continue;
         b->Update();
     }
 }
@@ -147,7 +148,7 @@ void World::LateUpdate() {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _behaviours[i];
-        if (!b || !b->_started || !Runs(*b)) continue;
+        if (!b || !b->_started || b->_noLateUpdate || !Runs(*b)) continue;
         b->LateUpdate();
     }
 }
@@ -187,13 +188,14 @@ void World::DestroyNow(std::unique_ptr<GameObject> obj) {
     _destroyingNow = true;
     std::vector<GameObject*>& order = nested ? ownOrder : _destroyOrder;
     std::vector<GameObject*>& stack = nested ? ownStack : _destroyStack;
+    ++_destroyMarks;
     order.clear();
     stack.clear();
     stack.push_back(obj.get());
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
-        g->_destroying = true;
+        g->MarkDestroying();
         order.push_back(g);
         for (size_t i = g->_children.size(); i-- > 0;) stack.push_back(g->_children[i].get());
     }

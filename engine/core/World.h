@@ -64,6 +64,9 @@ class World {
     void EndBuild();
 
     RoutineScheduler& routines() { return _routines; }
+    // Grows whenever an object or a component is marked for destruction: while it stands
+    // still, nothing has started to die, so a system may keep what it last read of that.
+    uint64_t destroyMarks() const { return _destroyMarks; }
 
     // Frame steps, called by the frame loop in order.
     void StartAndUpdate();
@@ -114,6 +117,7 @@ class World {
     std::vector<ISystem*> _systems;
     std::array<std::vector<ISystem*>, static_cast<size_t>(Phase::Count)> _phaseSystems;
     RoutineScheduler _routines;
+    uint64_t _destroyMarks = 0;
     int _buildDepth = 0;
     bool _behavioursDirty = false;
 };

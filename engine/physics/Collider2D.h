@@ -51,6 +51,9 @@ class Collider2D : public Component {
     void OnActivityChanged() override;
 
   private:
+    friend class PhysicsWorld;
+    // The world's record of this collider while registered, so finding it needs no hashing.
+    void* _state = nullptr;
     bool _isTrigger = false;
     Vec2 _offset{};
     float _friction = 0.4f;

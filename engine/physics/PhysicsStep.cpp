@@ -56,9 +56,9 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::WriteBack() {
     // Parents first, so a child body's world pose is set against its parent's new pose.
     for (int d = 0; d <= _maxDepth; ++d) {
-        for (BodyState* s : _bodies) {
+        for (BodyState* s : _writeBack) {
             b2Body* b = s->body;
-            if (s->depth != d || !b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+            if (s->depth != d) continue;
             Transform& t = s->rb->gameObject()->transform();
             t.SetPosition(FromB2(b->GetPosition()));
             t.SetRotation(b->GetAngle() * kRad2Deg);

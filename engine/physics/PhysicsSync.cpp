@@ -46,6 +46,12 @@ void PhysicsWorld::Sync(bool beforeStep) {
     if (IsLocked()) return;
     FlushDoomed();
     _maxDepth = 0;
+    _writeBack.clear();
+    const uint64_t marks = World::Get().destroyMarks();
+    if (marks != _seenDestroyMarks) {
+        for (BodyState* s : _bodies) s->destroying = s->rb->IsDestroying();
+        _seenDestroyMarks = marks;
+    }
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
     // A body's mass matters only to its own forces: one pass does both.
@@ -59,7 +65,7 @@ void PhysicsWorld::Sync(bool beforeStep) {
 void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
     // Impulses wait only for the body to exist; forces wait for the step they act in.
     b2Body* b = s.body;
-    if (!b || !IsLive(*s.rb) || b->GetType() != b2_dynamicBody) {
+    if (!b || !s.live || b->GetType() != b2_dynamicBody) {
         s.pendingForce = {};
         s.pendingTorque = 0.0f;
         s.pendingImpulse = {};
@@ -78,16 +84,20 @@ void PhysicsWorld::ApplyQueuedForces(BodyState& s, bool beforeStep) {
 }
 
 void PhysicsWorld::SyncBody(BodyState& s) {
-    const Rigidbody2D& rb = *s.rb;
-    GameObject* go = rb.gameObject();
-    const bool live = IsLive(rb);
-    // Pooled objects wait switched off in great numbers: a disabled body needs no pose, and
-    // its depth only matters once it is live again.
+    // From what the component reported, not from its object: pooled objects wait switched off
+    // in great numbers, and reaching each one's flags every step costs more than the rest.
+    const bool live = s.wasLive && !s.destroying;
+    // Nothing runs game code until the step is over: the forces and the write-back after it
+    // take this answer instead of asking again.
+    s.live = live;
+    // A disabled body needs no pose, and its depth only matters once it is live again.
     if (s.body && !live) {
         if (s.settingsDirty) ApplySettings(s);
-        if (s.body->IsEnabled()) s.body->SetEnabled(false);
+        if (s.enabled) s.body->SetEnabled(false);
+        s.enabled = false;
         return;
     }
+    GameObject* go = s.rb->gameObject();
     const Transform& t = go->transform();
     const Vec2 pos = t.position();
     const float rot = t.rotation();
@@ -98,16 +108,19 @@ void PhysicsWorld::SyncBody(BodyState& s) {
 
     if (!s.body) {
         CreateBody(s, pos, rot, live);
-        return;
+    } else {
+        b2Body* b = s.body;
+        if (s.settingsDirty) ApplySettings(s);
+        if (pos != s.lastPos || rot != s.lastRot) {
+            b->SetTransform(ToB2(pos), rot * kDeg2Rad);
+            s.lastPos = pos;
+            s.lastRot = rot;
+        }
+        if (!s.enabled) b->SetEnabled(true);
+        s.enabled = true;
     }
-    b2Body* b = s.body;
-    if (s.settingsDirty) ApplySettings(s);
-    if (pos != s.lastPos || rot != s.lastRot) {
-        b->SetTransform(ToB2(pos), rot * kDeg2Rad);
-        s.lastPos = pos;
-        s.lastRot = rot;
-    }
-    if (!b->IsEnabled()) b->SetEnabled(true);
+    // Live (so enabled in Box2D) and moving: its pose comes back after the step.
+    if (s.body->GetType() != b2_staticBody) _writeBack.push_back(&s);
 }
 
 void PhysicsWorld::CreateBody(BodyState& s, Vec2 pos, float rot, bool live) {
@@ -129,6 +142,7 @@ void PhysicsWorld::CreateBody(BodyState& s, Vec2 pos, float rot, bool live) {
     def.enabled = live;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
     s.body = _impl->world->CreateBody(&def);
+    s.enabled = live;
     s.startVelocity = {};
     s.startAngularVelocity = 0.0f;
     s.lastPos = pos;

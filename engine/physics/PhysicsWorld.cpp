@@ -52,6 +52,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(this)) {
     _colliderIndex.reserve(kReserve);
     _bodies.reserve(kReserve);
     _colliders.reserve(kReserve);
+    _writeBack.reserve(kReserve);
     _events.reserve(kReserve);
     _doomedBodies.reserve(64);
     _doomedFixtures.reserve(64);
@@ -104,23 +105,19 @@ bool PhysicsWorld::IsLocked() const {
 // Registry
 
 PhysicsWorld::BodyState* PhysicsWorld::StateOf(const Rigidbody2D& rb) {
-    auto it = _bodyIndex.find(&rb);
-    return it == _bodyIndex.end() ? nullptr : &it->second;
+    return static_cast<BodyState*>(rb._state);
 }
 
 const PhysicsWorld::BodyState* PhysicsWorld::StateOf(const Rigidbody2D& rb) const {
-    auto it = _bodyIndex.find(&rb);
-    return it == _bodyIndex.end() ? nullptr : &it->second;
+    return static_cast<const BodyState*>(rb._state);
 }
 
 PhysicsWorld::ColliderState* PhysicsWorld::StateOf(const Collider2D& c) {
-    auto it = _colliderIndex.find(&c);
-    return it == _colliderIndex.end() ? nullptr : &it->second;
+    return static_cast<ColliderState*>(c._state);
 }
 
 const PhysicsWorld::ColliderState* PhysicsWorld::StateOf(const Collider2D& c) const {
-    auto it = _colliderIndex.find(&c);
-    return it == _colliderIndex.end() ? nullptr : &it->second;
+    return static_cast<const ColliderState*>(c._state);
 }
 
 Rigidbody2D* PhysicsWorld::HostOf(const Collider2D& c) const {
@@ -132,6 +129,7 @@ void PhysicsWorld::Register(Rigidbody2D& rb) {
     auto [it, added] = _bodyIndex.try_emplace(&rb);
     if (!added) return;
     it->second.rb = &rb;
+    rb._state = &it->second;
     _bodies.push_back(&it->second);
 }
 
@@ -154,6 +152,8 @@ void PhysicsWorld::Unregister(Rigidbody2D& rb) {
         s.body = nullptr;
     }
     _bodies.erase(std::find(_bodies.begin(), _bodies.end(), &s));
+    _writeBack.erase(std::remove(_writeBack.begin(), _writeBack.end(), &s), _writeBack.end());
+    rb._state = nullptr;
     _bodyIndex.erase(it);
 }
 
@@ -183,6 +183,7 @@ void PhysicsWorld::Register(Collider2D& c) {
     auto [it, added] = _colliderIndex.try_emplace(&c);
     if (!added) return;
     it->second.collider = &c;
+    c._state = &it->second;
     _colliders.push_back(&it->second);
 }
 
@@ -191,6 +192,7 @@ void PhysicsWorld::Unregister(Collider2D& c) {
     if (it == _colliderIndex.end()) return;
     RemoveFixture(it->second);
     _colliders.erase(std::find(_colliders.begin(), _colliders.end(), &it->second));
+    c._state = nullptr;
     _colliderIndex.erase(it);
 }
 

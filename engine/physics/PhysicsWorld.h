@@ -80,7 +80,7 @@ class PhysicsWorld : public ISystem {
     void ActivityChanged(Collider2D& c);
 
     // A body's motion as Box2D has it, or as it will start once the body is made.
-    bool IsRegistered(const Rigidbody2D& rb) const { return _bodyIndex.count(&rb) != 0; }
+    bool IsRegistered(const Rigidbody2D& rb) const { return StateOf(rb) != nullptr; }
     bool IsSimulated(const Rigidbody2D& rb) const;
     Vec2 Velocity(const Rigidbody2D& rb) const;
     void SetVelocity(const Rigidbody2D& rb, Vec2 v);
@@ -113,7 +113,10 @@ class PhysicsWorld : public ISystem {
         float pendingAngularImpulse = 0.0f;
         bool massDirty = true;
         bool settingsDirty = false;
-        bool wasLive = false;
+        bool wasLive = false;     // enabled and active, as last reported
+        bool destroying = false;  // read again whenever something was marked for destruction
+        bool live = false;        // as the last sync found it
+        bool enabled = false;     // what Box2D was last told: the body's own memory is far away
         int depth = 0;
         // The transform's world pose as the physics last saw or wrote it; a difference means
         // somebody moved the object (or a parent) and the body must follow.
@@ -196,6 +199,8 @@ class PhysicsWorld : public ISystem {
     std::unordered_map<const Collider2D*, ColliderState> _colliderIndex;
     std::vector<BodyState*> _bodies;
     std::vector<ColliderState*> _colliders;
+    // The live bodies that move, in sync order, as the last sync found them.
+    std::vector<BodyState*> _writeBack;
     std::vector<ContactEvent> _events;
     // Removed while Box2D was busy; destroyed right after the step, fixtures first.
     std::vector<b2Fixture*> _doomedFixtures;
@@ -207,6 +212,7 @@ class PhysicsWorld : public ISystem {
     int64_t _stepCount = 0;
     uint64_t _enableSerialCounter = 0;
     int _maxDepth = 0;
+    uint64_t _seenDestroyMarks = ~uint64_t{0};
     bool _dispatching = false;
 };
 

@@ -24,7 +24,7 @@ inline Vec2 FromB2(const b2Vec2& v) {
 }
 
 inline bool IsLive(const Component& c) {
-    return c.enabled() && c.gameObject()->activeInHierarchy() && !c.IsDestroying();
+    return c.isActiveAndEnabled() && !c.IsDestroying();
 }
 
 }  // namespace physics_detail

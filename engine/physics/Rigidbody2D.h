@@ -68,6 +68,9 @@ class Rigidbody2D : public Component {
     void OnActivityChanged() override;
 
   private:
+    friend class PhysicsWorld;
+    // The world's record of this body while registered, so finding it needs no hashing.
+    void* _state = nullptr;
     RigidbodyType2D _type = RigidbodyType2D::Dynamic;
     float _gravityScale = 1.0f;
     float _mass = 1.0f;

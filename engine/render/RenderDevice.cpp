@@ -34,6 +34,8 @@ void RenderDevice::Attach(SDL_Renderer* r) {
     ++d.generation;
     SDL_RendererInfo info;
     d.software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    d.softCanvas = false;
+    d.frame.Invalidate();  // a new output may sit where the old one did
 }
 
 bool RenderDevice::software() {
@@ -43,17 +45,22 @@ bool RenderDevice::software() {
 void RenderDevice::SetCanvas(SDL_Surface* output) {
     Device& d = Dev();
     if (d.frame.active()) {
-        FlushSoft();
+        // What SDL queued came before every pending copy.
+        SDL_RenderFlush(d.renderer);
         d.frame.End();
+        for (SDL_Texture* t : d.doomed) Destroy(t);
+        d.doomed.clear();
     }
-    if (!d.software || !output || SDL_MUSTLOCK(output)) return;
+    if (!output) return;
     const SDL_PixelFormat* f = output->format;
     // Our own copies write SDL's results for like formats only: 32 bits, red, green and blue
     // where ARGB8888 has them.
-    if (f->BytesPerPixel != 4 || f->Rmask != 0x00ff0000u || f->Gmask != 0x0000ff00u ||
-        f->Bmask != 0x000000ffu || (output->pitch % 4) != 0)
-        return;
-    d.frame.Begin({static_cast<uint32_t*>(output->pixels), output->pitch / 4, output->w, output->h});
+    d.softCanvas = d.software && !SDL_MUSTLOCK(output) && f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000u &&
+                   f->Gmask == 0x0000ff00u && f->Bmask == 0x000000ffu && (output->pitch % 4) == 0;
+    if (d.softCanvas)
+        d.frame.Begin({static_cast<uint32_t*>(output->pixels), output->pitch / 4, output->w, output->h});
+    else
+        d.frame.Invalidate();  // drawn through SDL alone: the canvas is unlike the last list
 }
 
 bool RenderDevice::SoftClear(Color color) {
@@ -66,13 +73,34 @@ bool RenderDevice::SoftClear(Color color) {
 
 void RenderDevice::FlushSoft() {
     Device& d = Dev();
-    if (d.frame.pending()) {
-        // What SDL queued came before every pending copy.
-        SDL_RenderFlush(d.renderer);
-        d.frame.Flush();
-    }
+    // What SDL queued came before every pending copy.
+    if (d.frame.pending()) SDL_RenderFlush(d.renderer);
+    d.frame.Flush();
     for (SDL_Texture* t : d.doomed) Destroy(t);
     d.doomed.clear();
+}
+
+void RenderDevice::BeforeTextureWrite(SDL_Texture* texture) {
+    if (!texture) return;
+    Device& d = Dev();
+    const auto stamp = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
+    // A copy still pending may read the texture's old pixels: it runs first.
+    if (d.frame.active() && d.frame.Reads(stamp)) FlushSoft();
+    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(++d.stamp)));
+}
+
+soft::Frame& RenderDevice::softFrame() {
+    return Dev().frame;
+}
+
+int RenderDevice::SoftDamage(const SDL_Rect*& rects) {
+    Device& d = Dev();
+    const auto& boxes = d.frame.lastDamage();
+    if (!d.softCanvas || d.frame.lastWhole() || boxes.size() > kDamageRects) return -1;
+    d.damageRects.clear();
+    for (const soft::Box& b : boxes) d.damageRects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    rects = d.damageRects.data();
+    return static_cast<int>(d.damageRects.size());
 }
 
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
@@ -117,6 +145,7 @@ SDL_Texture* RenderDevice::MakeTexture(SDL_Surface* surface) {
     if (!t) t = SDL_CreateTextureFromSurface(d.renderer, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(static_cast<uintptr_t>(++d.stamp)));
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
@@ -165,7 +194,7 @@ bool LockImage(SDL_Texture* texture, const SDL_Rect* src, soft::Image& out, SDL_
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
     SDL_UnlockTexture(texture);
     out = {static_cast<const uint32_t*>(pixels) + static_cast<ptrdiff_t>(from.y) * (pitch / 4) + from.x,
-           pitch / 4, from.w, from.h};
+           pitch / 4, from.w, from.h, reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture))};
     return true;
 }
 

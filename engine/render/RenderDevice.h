@@ -14,7 +14,8 @@ namespace eng {
 
 namespace soft {
 struct Affine;
-}
+class Frame;
+}  // namespace soft
 struct Sprite;
 class Transform;
 
@@ -122,8 +123,17 @@ class RenderDevice {
     static bool software();  // the open renderer draws on the CPU
     // The canvas's background colour, as the first copy of the frame. False without a canvas.
     static bool SoftClear(Color color);
-    // Runs the copies still pending; every draw through SDL calls it first, so order holds.
+    // Runs the copies still pending; every draw through SDL calls it first, so order holds (and
+    // the frame is drawn whole).
     static void FlushSoft();
+    // Before writing a texture's pixels: a pending copy that reads them runs first, and the
+    // pixels get a new stamp, so a kept frame does not take them for those it drew.
+    static void BeforeTextureWrite(SDL_Texture* texture);
+    // The software frame, kept between frames (its figures, whether it redraws only what changed).
+    static soft::Frame& softFrame();
+    // The boxes of the canvas the last software frame redrew (rects points at them), or -1 when
+    // it may have changed anywhere.
+    static int SoftDamage(const SDL_Rect*& rects);
     // Destroys a texture of ours once no pending copy reads it.
     static void DestroyTexture(SDL_Texture* texture);
     // Copies the texture's `src` (all of it when null) onto `dst` of the canvas, tinted, blended

@@ -17,6 +17,7 @@ constexpr int kBucketsPerOctave = 32;
 constexpr int kMaxTextureSide = 4096;
 constexpr int kSoftDotSize = 64;
 constexpr size_t kDoomedCapacity = 256;
+constexpr size_t kDamageRects = 256;
 
 struct RasterJob;
 
@@ -40,9 +41,16 @@ struct Device {
     // Drawing straight into the software renderer's output.
     bool software = false;
     soft::Frame frame;
+    bool softCanvas = false;  // the last frame drew on a canvas of ours
     // Textures let go of while copies that may read them are pending: destroyed after those.
     std::vector<SDL_Texture*> doomed;
-    Device() { doomed.reserve(kDoomedCapacity); }
+    // The last stamp given to a texture's pixels (see soft::Image::stamp).
+    uint64_t stamp = 0;
+    std::vector<SDL_Rect> damageRects;  // the last soft frame's redrawn boxes, for presenting
+    Device() {
+        doomed.reserve(kDoomedCapacity);
+        damageRects.reserve(kDamageRects);
+    }
 };
 Device& Dev();
 

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SoftFrame.h"
 #include "engine/render/WorldDrawable.h"
 
 namespace eng {
@@ -50,6 +51,27 @@ constexpr std::chrono::microseconds kPrepareShare{3000};
 // rasters the helpers finished the rest. Kept well under a frame: the machine may be busy.
 constexpr std::chrono::microseconds kHoldPassShare{2000};
 constexpr std::chrono::microseconds kHoldShare{3000};
+
+// The window's pixels may be lost or replaced (shown again, exposed, resized): the next frame is
+// drawn and presented whole.
+int OnWindowEvent(void* self, SDL_Event* e) {
+    auto* rs = static_cast<RenderSystem*>(self);
+    if (e->type != SDL_WINDOWEVENT || !rs->window() || e->window.windowID != SDL_GetWindowID(rs->window()))
+        return 0;
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            rs->RedrawWhole();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
 
 bool NoGpuDevice() {
 #if defined(__linux__)
@@ -127,6 +149,7 @@ bool RenderSystem::OpenWindow(int width, int height, const char* title) {
         return false;
     }
     drawEveryFrame = true;
+    SDL_AddEventWatch(&OnWindowEvent, this);
     return Attach(r);
 }
 
@@ -156,6 +179,7 @@ bool RenderSystem::Attach(SDL_Renderer* r) {
         imageInit = true;
     }
     _renderer = r;
+    _presentWhole = true;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     RenderDevice::Attach(r);
     _order.reserve(1024);
@@ -164,7 +188,13 @@ bool RenderSystem::Attach(SDL_Renderer* r) {
     return true;
 }
 
+void RenderSystem::RedrawWhole() {
+    _presentWhole = true;
+    RenderDevice::softFrame().Invalidate();
+}
+
 void RenderSystem::Close() {
+    if (_window) SDL_DelEventWatch(&OnWindowEvent, this);
     if (_renderer && RenderDevice::renderer() == _renderer) RenderDevice::Detach();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     _renderer = nullptr;
@@ -217,7 +247,7 @@ void RenderSystem::Render() {
     }
     _frameRequested = false;
     DrawFrame();
-    if (_window) SDL_RenderPresent(_renderer);
+    if (_window) Present();
     if (_dropUnusedAt >= 0 && _framesDrawn >= _dropUnusedAt) DropLastScene();
 }
 
@@ -238,7 +268,7 @@ bool RenderSystem::HoldFrame() {
     RenderDevice::SetDeferRasters(false);
     SyncOutputSize();
     DrawFrame();
-    if (_window) SDL_RenderPresent(_renderer);
+    if (_window) Present();
     return true;
 }
 
@@ -259,6 +289,17 @@ void RenderSystem::DropLastScene() {
     Log::Debug("%zu KiB of sprite rasters the scene does not use dropped in %.2f ms", bytes / 1024,
                static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                    static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+void RenderSystem::Present() {
+    const SDL_Rect* rects = nullptr;
+    // A frame drawn and not shown (a screenshot's) left changes of its own.
+    const int n = _presentWhole || _drawnUnshown > 1 ? -1 : RenderDevice::SoftDamage(rects);
+    _presentWhole = false;
+    _drawnUnshown = 0;
+    // A software frame shows only what it redrew, or nothing when nothing changed.
+    if (n < 0 || (n > 0 && SDL_UpdateWindowSurfaceRects(_window, rects, n) != 0))
+        SDL_RenderPresent(_renderer);
 }
 
 void RenderSystem::AfterSceneLoad() {
@@ -315,6 +356,7 @@ void RenderSystem::DrawFrame() {
     RenderDevice::SetCanvas(nullptr);
     RenderDevice::SetDeferRasters(deferred);
     ++_framesDrawn;
+    ++_drawnUnshown;
     if (RenderDevice::quadCount() != quads) ++_framesWithContent;
 }
 

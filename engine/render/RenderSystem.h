@@ -71,6 +71,8 @@ class RenderSystem : public ISystem {
     void Render();
     // Draws the current state now (without presenting it).
     void DrawFrame();
+    // The next frame is drawn and presented whole (the window's pixels were lost or replaced).
+    void RedrawWhole();
     // Writes the current frame as PNG.
     bool Screenshot(const std::string& path);
     int framesDrawn() const { return _framesDrawn; }
@@ -93,12 +95,15 @@ class RenderSystem : public ISystem {
     bool PrepareHeld();
     void DropLastScene();
     void SyncOutputSize();
+    void Present();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;
     bool _videoInit = false;
     bool _frameRequested = false;
+    bool _presentWhole = true;
+    int _drawnUnshown = 0;  // frames drawn since the window last presented
     int _width = 0;
     int _height = 0;
     int _framesDrawn = 0;

@@ -183,10 +183,11 @@ void PaintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& paint) {
 }
 }  // namespace
 
-void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows) {
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows, Columns cols) {
     if (!dst.pixels || !src.pixels) return;
-    const int x0 = std::max(x, 0), y0 = std::max({y, 0, rows.from});
-    const int x1 = std::min(x + src.width, dst.width), y1 = std::min({y + src.height, dst.height, rows.to});
+    const int x0 = std::max({x, 0, cols.from}), y0 = std::max({y, 0, rows.from});
+    const int x1 = std::min({x + src.width, dst.width, cols.to}),
+              y1 = std::min({y + src.height, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
     for (int row = y0; row < y1; ++row)
         PaintRow(dst.pixels + static_cast<ptrdiff_t>(row) * dst.pitch + x0,
@@ -337,25 +338,36 @@ int DrawAffineGroups(const Image& src, AffineRow& r, const Paint& paint, bool pl
         const int32_t uEnd = (fu + 3 * du) >> 8, vEnd = (fv + 3 * dv) >> 8;
         const bool inner = std::min(fu >> 8, uEnd) >= 0 && std::max(fu >> 8, uEnd) < lastU &&
                            std::min(fv >> 8, vEnd) >= 0 && std::max(fv >> 8, vEnd) < lastV;
-        uint32_t t[4][4];  // texel k of each corner, kept in registers
+        __m128i p00, p10, p01, p11;  // each corner's texel for the four samples
         if (inner) {
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t* q = src.pixels + static_cast<ptrdiff_t>((fv + k * dv) >> 8) * src.pitch +
+            // Each sample's pair of texels on its row and on the next, loaded together.
+            const auto pairs = [&](int k, int below) {
+                const uint32_t* q = src.pixels +
+                                    static_cast<ptrdiff_t>(((fv + k * dv) >> 8) + below) * src.pitch +
                                     ((fu + k * du) >> 8);
-                t[0][k] = q[0];
-                t[1][k] = q[1];
-                t[2][k] = q[src.pitch];
-                t[3][k] = q[src.pitch + 1];
-            }
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+            };
+            const auto corners = [&](int below, __m128i& left, __m128i& right) {
+                const __m128i a = _mm_unpacklo_epi32(pairs(0, below), pairs(1, below));
+                const __m128i b = _mm_unpacklo_epi32(pairs(2, below), pairs(3, below));
+                left = _mm_unpacklo_epi64(a, b);
+                right = _mm_unpackhi_epi64(a, b);
+            };
+            corners(0, p00, p10);
+            corners(1, p01, p11);
         } else {
+            uint32_t t[4][4];
             for (int k = 0; k < 4; ++k)
                 FetchQuad(src, (fu + k * du) >> 8, (fv + k * dv) >> 8, t[0][k], t[1][k], t[2][k], t[3][k]);
+            const auto gather = [&](int c) {
+                return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]),
+                                     static_cast<int>(t[c][1]), static_cast<int>(t[c][0]));
+            };
+            p00 = gather(0);
+            p10 = gather(1);
+            p01 = gather(2);
+            p11 = gather(3);
         }
-        const auto gather = [&](int c) {
-            return _mm_set_epi32(static_cast<int>(t[c][3]), static_cast<int>(t[c][2]),
-                                 static_cast<int>(t[c][1]), static_cast<int>(t[c][0]));
-        };
-        const __m128i p00 = gather(0), p10 = gather(1), p01 = gather(2), p11 = gather(3);
         const __m128i cover = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(cover, 24), _mm_setzero_si128())) == 0xffff)
             continue;
@@ -395,7 +407,8 @@ void ClipSpan(int x0, float start, float step, float hi, int& from, int& until) 
 
 }  // namespace
 
-void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows) {
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows,
+                Columns cols) {
     if (!dst.pixels || !src.pixels || src.width <= 0 || src.height <= 0) return;
     const float det = to.ex.x * to.ey.y - to.ex.y * to.ey.x;
     if (std::fabs(det) < 1e-6f) return;
@@ -420,15 +433,20 @@ void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Pai
         if (until <= from) continue;
         u += sx * static_cast<float>(from - x0);
         v += tx * static_cast<float>(from - x0);
+        // Columns left out are stepped over in fixed point, as the whole row walks them.
+        const int first = std::max(from, cols.from), last = std::min(until, cols.to);
+        if (last <= first) continue;
+        const auto du = static_cast<int32_t>(std::lround(sx * kOne)),
+                   dv = static_cast<int32_t>(std::lround(tx * kOne));
         AffineRow row{dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
-                      from,
-                      until,
-                      static_cast<int32_t>(std::floor(u * kOne)),
-                      static_cast<int32_t>(std::floor(v * kOne)),
-                      static_cast<int32_t>(std::lround(sx * kOne)),
-                      static_cast<int32_t>(std::lround(tx * kOne))};
+                      first,
+                      last,
+                      static_cast<int32_t>(std::floor(u * kOne)) + (first - from) * du,
+                      static_cast<int32_t>(std::floor(v * kOne)) + (first - from) * dv,
+                      du,
+                      dv};
         int x = DrawAffineGroups(src, row, paint, plain);
-        for (; x < until; ++x, row.fu += row.du, row.fv += row.dv) {
+        for (; x < row.until; ++x, row.fu += row.du, row.fv += row.dv) {
             uint32_t p00, p10, p01, p11;
             if (!FetchQuad(src, row.fu >> 8, row.fv >> 8, p00, p10, p01, p11)) continue;
             const uint32_t wu = static_cast<uint32_t>(row.fu & 0xff),
@@ -480,27 +498,24 @@ struct Axis {
     }
 };
 
-// One stretched pixel from the texel pairs at a (upper row) and b (lower row).
-inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
+// One stretched pixel from the texel pairs at a (upper row) and b (lower row): the row's
+// weights down (top, low: 128 - fh and fh in every lane) and the column's across.
 #if defined(__SSE2__)
+inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, __m128i across, __m128i top, __m128i low) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_set1_epi16(static_cast<short>(kFracOne - fh)),
-                  low = _mm_set1_epi16(static_cast<short>(fh));
     const __m128i pa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
     const __m128i pb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
     // Down the column: both texels of the pair at once, 16 bits a channel.
     const __m128i k = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), top),
                                     _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), low));
     // Across: each channel of the left texel beside the same of the right, weighed and summed.
-    const __m128i w = _mm_set_epi16(static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw),
-                                    static_cast<short>(fw), static_cast<short>(kFracOne - fw));
     const __m128i pairs = _mm_unpacklo_epi16(k, _mm_srli_si128(k, 8));
-    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * kPrecision);
+    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(pairs, across), 2 * kPrecision);
     const __m128i packed = _mm_packs_epi32(v, v);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
 #else
+inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const auto c = [&](const uint32_t* p, int i) { return static_cast<int>((p[i] >> shift) & 0xff); };
@@ -510,36 +525,56 @@ inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
                << shift;
     }
     return out;
-#endif
 }
+#endif
 
 }  // namespace
 
 void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
-                Rows rows) {
+                Rows rows, Columns cols) {
     if (!dst.pixels || !src.pixels || w <= 0 || h <= 0 || src.width < 2 || src.height < 2) return;
     const Axis across(src.width, w), down(src.height, h);
-    const int x0 = std::max(x, 0), x1 = std::min(x + w, dst.width);
+    const int x0 = std::max({x, 0, cols.from}), x1 = std::min({x + w, dst.width, cols.to});
     const int y0 = std::max({y, 0, rows.from}), y1 = std::min({y + h, dst.height, rows.to});
     if (x1 <= x0 || y1 <= y0) return;
     constexpr int kChunk = 256;
     uint32_t row[kChunk];
-    for (int dy = y0; dy < y1; ++dy) {
-        // Rows before the first pair take all of the first row, rows past the last pair all of
-        // the last: the same sums as SDL's held rows.
-        int iy = 0, fh = 0;
-        down.At(dy - y, iy, fh);
-        const uint32_t* r0 = src.pixels + static_cast<ptrdiff_t>(iy) * src.pitch;
-        const uint32_t* r1 = r0 + src.pitch;
-        uint32_t* out = dst.pixels + static_cast<ptrdiff_t>(dy) * dst.pitch;
-        for (int cx = x0; cx < x1; cx += kChunk) {
-            const int n = std::min(kChunk, x1 - cx);
-            for (int k = 0; k < n; ++k) {
-                int ix = 0, fw = 0;
-                across.At(cx + k - x, ix, fw);
-                row[k] = Lerp2(r0 + ix, r1 + ix, fw, fh);
-            }
-            PaintRow(out + cx, row, n, paint);
+    int ix[kChunk];
+#if defined(__SSE2__)
+    __m128i across4[kChunk];  // each column's weights, (128 - fw, fw) four times over
+#else
+    int fws[kChunk];
+#endif
+    // A chunk of columns at a time: their texels and weights are the same on every row.
+    for (int cx = x0; cx < x1; cx += kChunk) {
+        const int n = std::min(kChunk, x1 - cx);
+        for (int k = 0; k < n; ++k) {
+            int fw = 0;
+            across.At(cx + k - x, ix[k], fw);
+#if defined(__SSE2__)
+            across4[k] = _mm_set_epi16(static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                       static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                       static_cast<short>(fw), static_cast<short>(kFracOne - fw),
+                                       static_cast<short>(fw), static_cast<short>(kFracOne - fw));
+#else
+            fws[k] = fw;
+#endif
+        }
+        for (int dy = y0; dy < y1; ++dy) {
+            // Rows before the first pair take all of the first row, rows past the last pair all
+            // of the last: the same sums as SDL's held rows.
+            int iy = 0, fh = 0;
+            down.At(dy - y, iy, fh);
+            const uint32_t* r0 = src.pixels + static_cast<ptrdiff_t>(iy) * src.pitch;
+            const uint32_t* r1 = r0 + src.pitch;
+#if defined(__SSE2__)
+            const __m128i top = _mm_set1_epi16(static_cast<short>(kFracOne - fh)),
+                          low = _mm_set1_epi16(static_cast<short>(fh));
+            for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], across4[k], top, low);
+#else
+            for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], fws[k], fh);
+#endif
+            PaintRow(dst.pixels + static_cast<ptrdiff_t>(dy) * dst.pitch + cx, row, n, paint);
         }
     }
 }

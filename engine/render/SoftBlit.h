@@ -18,6 +18,9 @@ struct Image {
     int pitch = 0;  // in pixels
     int width = 0;
     int height = 0;
+    // Changes whenever the pixels are written (0: unknown), so a kept frame never takes an image
+    // rewritten in place, or a new one at the same address, for the one it drew.
+    uint64_t stamp = 0;
 };
 
 // How a copy lands, with the colour and alpha modulation of SDL's surface blits.
@@ -32,11 +35,18 @@ struct Rows {
     int from = 0;
     int to = 1 << 30;
 };
+// Canvas columns [from, to) that a copy may touch: drawn alone, they get the pixels the whole
+// copy gives them.
+struct Columns {
+    int from = 0;
+    int to = 1 << 30;
+};
 
 // Copies `src` one to one with its top left at (x, y), clipped to the canvas and `rows`. The result is the
 // same, pixel for pixel, as SDL's software blit between these formats with the same modes, only
 // faster (whole runs of clear or solid pixels are skipped or copied four at a time).
-void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows = {});
+void Blit(const Canvas& dst, const Image& src, int x, int y, const Paint& paint, Rows rows = {},
+          Columns cols = {});
 // Fills x0..x1 of `rows` with one colour, replacing what is there.
 void Fill(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb);
 // Fills x0..x1 of `rows` with one colour over what is there, weighed by its alpha (the top byte
@@ -53,7 +63,7 @@ void GradientRows(const Canvas& dst, int x0, int x1, Rows rows, uint32_t from, u
 // stretch of the whole, copied with the modes of Blit, but only in `rows`, so that bands of one
 // copy can be drawn apart. Images under 2 x 2 pixels are not drawn.
 void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
-                Rows rows = {});
+                Rows rows = {}, Columns cols = {});
 
 // Where an image lands when turned or skewed: its top left corner at `origin`, its top edge
 // along `ex` and its left edge along `ey`, in canvas pixels.
@@ -64,7 +74,8 @@ struct Affine {
 };
 
 // Draws `src` over the parallelogram, sampled between texels, with the same modes as Blit.
-void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows = {});
+void BlitAffine(const Canvas& dst, const Image& src, const Affine& to, const Paint& paint, Rows rows = {},
+                Columns cols = {});
 // The canvas pixels a BlitAffine may touch: x0, y0, x1, y1 (exclusive), clipped to the canvas.
 void AffineBounds(const Canvas& dst, const Affine& to, int box[4]);
 

@@ -7,13 +7,27 @@
 
 namespace eng::soft {
 
+// A box of canvas pixels: x0, y0 inclusive, x1, y1 exclusive.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // A software frame's copies, kept in order until they are run, so that the rows a later solid
 // copy covers are never drawn beneath it. A run is shared out in bands of rows between a few
 // threads; every pixel is drawn by one of them in the same order, so the picture does not
 // depend on how many there are. Storage is made once; a full list runs early.
+//
+// The canvas is kept between frames, and so is the last frame's list: a frame that starts by
+// clearing the canvas redraws only where its list differs from the last one. A pixel that no
+// changed copy (old or new) touches is touched by the same copies in the same order, so it is
+// already right. The rest is cleared and drawn again, clipped, with the pixels a whole redraw
+// gives.
 class Frame {
   public:
     static constexpr int kCapacity = 2048;
+    // Damage is kept as a few spans of columns per this many rows.
+    static constexpr int kTileRows = 16;
+    static constexpr int kSpansPerTile = 4;
 
     Frame();
     ~Frame();
@@ -21,7 +35,7 @@ class Frame {
     Frame& operator=(const Frame&) = delete;
 
     void Begin(const Canvas& canvas);
-    // Runs what is pending and lets go of the canvas.
+    // Draws what changed since the last frame (or all of it) and lets go of the canvas.
     void End();
     bool active() const { return _canvas.pixels != nullptr; }
     const Canvas& canvas() const { return _canvas; }
@@ -40,8 +54,32 @@ class Frame {
     // Scaled to w x h at (x, y) with the pixels SDL's linear stretch gives.
     void Stretch(const Image& src, int x, int y, int w, int h, const Paint& paint);
     void Quad(const Image& src, const Affine& to, const Paint& paint);
-    // Runs every pending copy, in order.
+    // Runs every pending copy, in order, now: something else is about to draw on the canvas,
+    // so this frame and the next are drawn whole.
     void Flush();
+    // The canvas was written by someone else since the last frame: the next is drawn whole.
+    void Invalidate() { _keptValid = false; }
+    // Whether a pending copy reads the image with this stamp.
+    bool Reads(uint64_t stamp) const;
+    // Off: every frame is drawn whole (SUSHI_FULL_REDRAW=1 starts with it off).
+    void SetKeeping(bool on);
+    // For tests: every frame is also drawn whole, copy after copy, on `check` (the canvas's
+    // size; a frame something else drew on is copied there), to compare. Null: not.
+    void SetCheck(const Canvas* check);
+
+    // What the last End redrew: the whole canvas, or these boxes (none: nothing changed).
+    bool lastWhole() const { return _lastWhole; }
+    const Canvas& lastCanvas() const { return _lastCanvas; }
+    const std::vector<Box>& lastDamage() const { return _damage; }
+
+    struct Stats {
+        uint64_t frames = 0;
+        uint64_t whole = 0;      // drawn whole: the first, after a change of canvas, and the rest below
+        uint64_t others = 0;     // something else drew during the frame (or the list overflowed)
+        uint64_t unchanged = 0;  // nothing to redraw
+        uint64_t pixels = 0;     // canvas pixels redrawn
+    };
+    const Stats& stats() const { return _stats; }
 
     // Canvas rows drawn by the flushes so far against rows asked for, for benchmarks.
     uint64_t rowsDrawn() const { return _rowsDrawn; }
@@ -72,22 +110,55 @@ class Frame {
         uint32_t cmd;
         Rows rows;
     };
+    struct Span {
+        int from, to;
+    };
+    // A tile row's damaged columns: apart, in order.
+    struct Tile {
+        int count = 0;
+        Span spans[kSpansPerTile];
+    };
+    // A span of one tile row, as a thread claims it.
+    struct Unit {
+        Box box;
+        int tile;
+    };
     // A command over the w x h box at (x, y), clipped to the canvas.
     Cmd Boxed(Kind kind, int x, int y, int w, int h) const;
     void Push(const Cmd& c);
-    // A copy of src drawn at w x h with its top left at (x, y).
-    void Place(Kind kind, const Image& src, int x, int y, int w, int h, const Paint& paint);
-    void Run(const Cmd& c, Rows rows) const;
+    static void Run(const Canvas& canvas, const Cmd& c, Rows rows, Columns cols);
+    static bool Same(const Cmd& a, const Cmd& b);
+    // The spans of the last frame's list and this one's that differ, matched in order.
+    void FindDamage();
+    void Damage(const int box[4]);
+    void DamageAll();
+    // The damaged spans as boxes for showing them, those of the same columns on tile rows one
+    // under the other as one.
+    void DamageBoxes();
+    // Runs the pending list over the damaged boxes.
+    void Draw();
 
     Canvas _canvas;
     std::vector<Cmd> _cmds;
+    std::vector<Cmd> _kept;  // the last frame's list, already on the canvas
+    Canvas _keptCanvas;
+    Canvas _lastCanvas;
+    bool _keptValid = false;
+    bool _keeping = true;
+    bool _whole = false;  // this frame is drawn whole
+    bool _lastWhole = true;
+    const Canvas* _check = nullptr;
+    std::vector<Tile> _tiles;
+    std::vector<Box> _damage;
+    std::vector<Unit> _units;
+    std::vector<uint32_t> _tileParts;  // the parts over each tile row, in order, tile after tile
+    std::vector<uint32_t> _tileFirst;  // where each tile row's parts start in _tileParts
     std::vector<Rows> _hidden;
     std::vector<Part> _parts;
     std::atomic<int> _nextBand{0};
-    int _bandCount = 1;
-    int _bandHeight = 1;
     uint64_t _rowsDrawn = 0;
     uint64_t _rowsAsked = 0;
+    Stats _stats;
 };
 
 }  // namespace eng::soft

@@ -432,8 +432,7 @@ bool Text::WriteTexture(const uint8_t* coverage, bool outlined, float outlinePx,
         t = AcquireTexture(W, H, tw, th);
         if (!t) return false;
     }
-    // A copy still pending may read the texture's old pixels: it runs first.
-    RenderDevice::FlushSoft();
+    RenderDevice::BeforeTextureWrite(t);
     // One clear row and column past the text, so smooth scaling reads nothing left from before.
     const SDL_Rect area{0, 0, std::min(W + 1, tw), std::min(H + 1, th)};
     void* pixels = nullptr;

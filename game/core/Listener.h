@@ -44,9 +44,8 @@ class Listener {
     bool valid() const { return _thunk != nullptr; }
     // The owner was a scene object and is gone.
     bool IsStale() const {
-        if (!_tracked) return false;
-        auto l = _life.lock();
-        return !l || !l->alive;
+        // Only the owner holds its token strongly (see eng::Ref::Get).
+        return _tracked && _life.expired();
     }
     const void* owner() const { return _owner; }
 

@@ -63,6 +63,23 @@ TEST_F(ObjectLifeTest, LifeCycleRunsInOrder) {
     EXPECT_EQ(g_log, (Log{"a.OnDisable", "a.OnDestroy"}));
 }
 
+TEST_F(ObjectLifeTest, ScriptsWithOnlyOneOfUpdateAndLateUpdateStillGetItEveryFrame) {
+    // The passes skip what a script leaves to the base; what it does override must keep coming.
+    struct OnlyUpdate : eng::Behaviour {
+        void Update() override { g_log.push_back("u"); }
+    };
+    struct OnlyLate : eng::Behaviour {
+        void LateUpdate() override { g_log.push_back("l"); }
+    };
+    struct Later : OnlyUpdate {};  // inherits its parent's Update
+    eng::GameObject* g = Create();
+    g->AddComponent<OnlyUpdate>();
+    g->AddComponent<OnlyLate>();
+    g->AddComponent<Later>();
+    Step(3);
+    EXPECT_EQ(g_log, (Log{"u", "u", "l", "u", "u", "l", "u", "u", "l"}));
+}
+
 TEST_F(ObjectLifeTest, AnInactiveObjectWakesWhenFirstActivated) {
     eng::GameObject* parent = Create("p");
     parent->SetActive(false);
@@ -120,10 +137,13 @@ TEST_F(ObjectLifeTest, DestroyIsDeferredToTheEndOfTheFrame) {
 TEST_F(ObjectLifeTest, ObjectStaysValidUntilTheFrameEnds) {
     eng::GameObject* g = Create();
     g->AddComponent<Lifecycle>("a");
+    auto* below = Create("child", g)->AddComponent<eng::Behaviour>();
     eng::Ref<eng::GameObject> ref(g);
     eng::Destroy(g);
     EXPECT_TRUE(ref);
     EXPECT_TRUE(g->IsDestroying());
+    EXPECT_TRUE(below->IsDestroying()) << "the whole subtree is on its way out";
+    EXPECT_TRUE(g->AddComponent<eng::Behaviour>()->IsDestroying()) << "and so is what joins it now";
     g_log.clear();
     Step();
     EXPECT_FALSE(ref);
@@ -186,12 +206,15 @@ TEST_F(ObjectLifeTest, ActiveInHierarchyFollowsEveryActivationAndMove) {
     eng::GameObject* c = Create("c", b);
     eng::GameObject* d = Create("d");
     c->AddComponent<Lifecycle>("c");
+    for (eng::GameObject* g : {a, b, d}) g->AddComponent<Lifecycle>(g->name + "'s");
     const std::vector<eng::GameObject*> all{a, b, c, d};
     auto agrees = [&] {
         for (const eng::GameObject* g : all) {
             bool walked = true;
             for (const eng::GameObject* p = g; p; p = p->parent()) walked = walked && p->activeSelf();
             if (g->activeInHierarchy() != walked) return false;
+            // A component's answer must follow its object's at once, whatever changed it.
+            if (g->GetComponentAt(0)->isActiveAndEnabled() != walked) return false;
         }
         return true;
     };

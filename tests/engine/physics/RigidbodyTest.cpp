@@ -135,6 +135,28 @@ TEST_F(RigidbodyTest, InactiveOrDisabledBodiesStandStillAndComeBackAtRest) {
     EXPECT_NEAR(rb->transform().position().x, at.x, 1e-6f);
 }
 
+TEST_F(RigidbodyTest, ABodyLeavesTheStepsLeftInItsFrameOnceItsParentGoesOrItIsMarkedToDie) {
+    // Each way out is taken between two steps of one frame, before anything is really gone.
+    const std::pair<const char*, void (*)(eng::Rigidbody2D*)> ways[] = {
+        {"parent deactivated", [](eng::Rigidbody2D* rb) { rb->gameObject()->parent()->SetActive(false); }},
+        {"object destroyed", [](eng::Rigidbody2D* rb) { eng::Destroy(rb->gameObject()); }},
+        {"parent destroyed", [](eng::Rigidbody2D* rb) { eng::Destroy(rb->gameObject()->parent()); }},
+        {"body removed", [](eng::Rigidbody2D* rb) { eng::Destroy(rb); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        eng::GameObject* holder = Create("holder");
+        eng::Rigidbody2D* rb = MakeBody("b", {0, 0}, 1.0f);
+        rb->gameObject()->SetParent(holder);
+        Steps(3);
+        ASSERT_LT(rb->velocity().y, 0.0f) << name;
+        leave(rb);
+        const Vec2 at = rb->transform().position();
+        eng::PhysicsWorld::Get().Step();
+        EXPECT_EQ(rb->transform().position(), at) << name;
+        Steps(1);
+    }
+}
+
 TEST_F(RigidbodyTest, KinematicBodiesMoveByVelocityOnly) {
     eng::Rigidbody2D* rb = MakeBody("k", {0, 0}, 1.0f);
     rb->SetBodyType(eng::RigidbodyType2D::Kinematic);

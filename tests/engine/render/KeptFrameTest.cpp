@@ -1,0 +1,196 @@
+// A frame kept from the last one redraws only where its copies changed; whatever it leaves or
+// redraws must be the pixels of the whole list drawn from scratch.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SoftBlit.h"
+#include "engine/render/SoftFrame.h"
+
+namespace {
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    Surface(int w, int h) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    uint32_t* px() const { return static_cast<uint32_t*>(s->pixels); }
+    int count() const { return s->w * s->h; }
+    eng::soft::Canvas canvas() const { return {px(), s->pitch / 4, s->w, s->h}; }
+    eng::soft::Image image(uint64_t stamp) const { return {px(), s->pitch / 4, s->w, s->h, stamp}; }
+};
+
+// Alpha mostly clear or solid, as in drawn art, with every partial value among them.
+void Fill(Surface& s, std::mt19937& rng, bool opaque = false) {
+    std::uniform_int_distribution<uint32_t> any(0, 0xffffffffu);
+    for (int i = 0; i < s.count(); ++i) {
+        uint32_t p = any(rng);
+        if (opaque || p % 4 == 1) p |= 0xff000000u;
+        if (!opaque && p % 4 == 0) p &= 0x00ffffffu;
+        s.px()[i] = p;
+    }
+}
+
+int Differences(const Surface& a, const Surface& b) {
+    int n = 0;
+    for (int i = 0; i < a.count(); ++i) n += a.px()[i] != b.px()[i];
+    return n;
+}
+
+// Things that move, turn, fade, come and go, partly off the canvas, over an opaque backdrop;
+// an image rewritten in place now and then, a frame with nothing changed, a list too long to
+// keep, and a canvas scribbled on by someone else.
+TEST(KeptFrame, EveryFrameLeavesThePixelsOfAWholeRedraw) {
+    std::mt19937 rng(3);
+    constexpr int kW = 300, kH = 200;
+    Surface canvas(kW, kH), check(kW, kH), back(kW, kH), a(40, 30), b(23, 17), thin(1, 9);
+    Fill(back, rng, true);
+    for (Surface* s : {&a, &b, &thin}) Fill(*s, rng);
+    uint64_t bStamp = 2;
+    const eng::soft::Canvas checkCanvas = check.canvas();
+    eng::soft::Frame frame;
+    frame.SetCheck(&checkCanvas);
+
+    enum Kind { kCopy, kTintedCopy, kSolidCopy, kStretch, kThin, kTurned, kDim, kGradient, kKinds };
+    struct Thing {
+        Kind kind;
+        int x, y;
+        float turn;
+        uint8_t alpha;
+        bool shown;
+    };
+    std::uniform_int_distribution<int> pick(0, 99), step(-6, 6), xs(-30, kW), ys(-20, kH);
+    std::vector<Thing> things;
+    for (int i = 0; i < 24; ++i)
+        things.push_back(
+            {static_cast<Kind>(i % kKinds), xs(rng), ys(rng), 0.1f * static_cast<float>(i), 200, true});
+    const auto draw = [&](const Thing& t) {
+        const eng::soft::Paint plain{}, tint{true, 200, 120, 255, t.alpha}, solid{false, 255, 255, 255, 255};
+        const float c = std::cos(t.turn) * 30.0f, s = std::sin(t.turn) * 30.0f;
+        switch (t.kind) {
+            case kCopy:
+                frame.Copy(a.image(1), t.x, t.y, plain);
+                break;
+            case kTintedCopy:
+                frame.Copy(b.image(bStamp), t.x, t.y, tint);
+                break;
+            case kSolidCopy:
+                frame.Copy(b.image(bStamp), t.x, t.y, solid);
+                break;
+            case kStretch:
+                frame.Stretch(a.image(1), t.x, t.y, 57, 21, tint);
+                break;
+            case kThin:
+                frame.Stretch(thin.image(3), t.x, t.y, 13, 40, plain);
+                break;
+            case kTurned:
+                frame.Quad(b.image(bStamp), {{float(t.x), float(t.y)}, {c, s}, {-s, c}}, plain);
+                break;
+            case kDim:
+                frame.Fill(t.x, t.y, 70, 45, (uint32_t{t.alpha} << 24) | 0x203040u);
+                break;
+            case kGradient:
+                frame.Gradient(t.x, t.y, 18, 60, 0x80ff8000u, 0x100000ffu, t.y + 5.0f, t.y + 50.0f);
+                break;
+            case kKinds:
+                break;
+        }
+    };
+    for (int k = 0; k < 90; ++k) {
+        const bool still = k % 15 == 14;
+        if (!still) {
+            for (Thing& t : things) {
+                const int roll = pick(rng);
+                if (roll < 25) {
+                    t.x += step(rng);
+                    t.y += step(rng);
+                } else if (roll < 32) {
+                    t.shown = !t.shown;
+                } else if (roll < 40) {
+                    t.alpha = static_cast<uint8_t>(t.alpha + 37);
+                    t.turn += 0.05f;
+                }
+            }
+            if (k % 10 == 5) {
+                Fill(b, rng);
+                ++bStamp;
+            }
+            if (k % 20 == 9) std::swap(things[2], things[7]);  // drawn in another order
+        }
+        if (k == 60) {
+            std::fill(canvas.px(), canvas.px() + canvas.count(), 0xffff00ffu);
+            frame.Invalidate();
+        }
+        frame.Begin(canvas.canvas());
+        frame.Clear(0xff2a1a12u);
+        if (k % 30 > 20) frame.Copy(back.image(4), 0, 0, {false, 255, 255, 255, 255});
+        for (const Thing& t : things)
+            if (t.shown) draw(t);
+        if (k == 40)  // more than a frame keeps: drawn whole, and so is the next
+            for (int i = 0; i < eng::soft::Frame::kCapacity; ++i) frame.Fill(i % kW, 3, 1, 1, 0x40ffffffu);
+        frame.End();
+        ASSERT_EQ(Differences(canvas, check), 0) << "frame " << k;
+        if (still) {
+            EXPECT_TRUE(!frame.lastWhole() && frame.lastDamage().empty()) << "frame " << k;
+        }
+        if (k == 40 || k == 41 || k == 60) {
+            EXPECT_TRUE(frame.lastWhole()) << "frame " << k;
+        }
+    }
+    const eng::soft::Frame::Stats& s = frame.stats();
+    EXPECT_EQ(s.frames, 90u);
+    EXPECT_EQ(s.whole, 4u);  // the first, the long list, the one after it, after the scribbles
+    EXPECT_LT(s.pixels, 90u * kW * kH / 2);
+}
+
+// A texture written again in place is drawn again, though the frame's copies are the same; one
+// written while a copy of it is pending keeps its old pixels for that copy.
+TEST(KeptFrame, ATextureWrittenInPlaceIsDrawnAgain) {
+    Surface out(64, 48);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out.s);
+    ASSERT_NE(r, nullptr);
+    eng::RenderDevice::Attach(r);
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, 0xffff0000u);
+    SDL_Texture* t = eng::RenderDevice::MakeTexture(red);
+    ASSERT_NE(t, nullptr);
+    const auto write = [&](uint32_t argb) {
+        eng::RenderDevice::BeforeTextureWrite(t);
+        void* pixels = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(SDL_LockTexture(t, nullptr, &pixels, &pitch), 0);
+        for (int y = 0; y < 16; ++y) std::fill_n(static_cast<uint32_t*>(pixels) + y * (pitch / 4), 16, argb);
+        SDL_UnlockTexture(t);
+    };
+    const auto at = [&](int x, int y) { return out.px()[y * 64 + x]; };
+    const auto frame = [&](bool writeBetween) {
+        eng::RenderDevice::SetCanvas(out.s);
+        eng::RenderDevice::SoftClear({0, 0, 0, 1});
+        EXPECT_TRUE(eng::RenderDevice::SoftCopy(t, nullptr, {4, 4, 16, 16}, {1, 1, 1, 1}, true));
+        if (writeBetween) write(0xff00ff00u);
+        EXPECT_TRUE(eng::RenderDevice::SoftCopy(t, nullptr, {40, 4, 16, 16}, {1, 1, 1, 1}, true));
+        eng::RenderDevice::SetCanvas(nullptr);
+    };
+    frame(false);
+    EXPECT_EQ(at(10, 10), 0xffff0000u);
+    write(0xff0000ffu);
+    frame(false);
+    EXPECT_EQ(at(10, 10), 0xff0000ffu);
+    EXPECT_EQ(at(45, 10), 0xff0000ffu);
+    frame(false);
+    EXPECT_TRUE(eng::RenderDevice::softFrame().lastDamage().empty());
+    frame(true);
+    EXPECT_EQ(at(10, 10), 0xff0000ffu);
+    EXPECT_EQ(at(45, 10), 0xff00ff00u);
+    eng::RenderDevice::DestroyTexture(t);
+    eng::RenderDevice::Detach();
+    SDL_DestroyRenderer(r);
+}
+
+}  // namespace
