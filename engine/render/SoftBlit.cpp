@@ -1,6 +1,7 @@
 #include "engine/render/SoftBlit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -8,8 +9,47 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
+    !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define SUSHI_AVX2 1
+#define AVX2_FN [[gnu::target("avx2")]]
+#endif
 
 namespace eng::soft {
+
+namespace {
+
+int MostSimd() {
+#if defined(SUSHI_AVX2)
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int> g_simd{MostSimd()};
+
+// Whether copies may use SSE2, AVX2 (read once a row or a copy).
+inline bool Sse2() {
+    return g_simd.load(std::memory_order_relaxed) >= 1;
+}
+inline bool Avx2() {
+    return g_simd.load(std::memory_order_relaxed) >= 2;
+}
+
+}  // namespace
+
+int SimdLevel() {
+    return g_simd.load();
+}
+
+void SetSimdLevel(int level) {
+    g_simd.store(std::clamp(level, 0, MostSimd()));
+}
 
 namespace {
 
@@ -103,12 +143,104 @@ inline __m128i ModOf(const Paint& p) {
 }
 #endif
 
+#if defined(SUSHI_AVX2)
+// The same sums as the SSE2 ones above, eight pixels at a time (each half of a register as one
+// of those).
+namespace avx2 {
+
+AVX2_FN inline __m256i Blend8(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low8 = _mm256_set1_epi16(0x00ff);
+    const __m256i alphaLane = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+    const __m256i full = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+    const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+    const __m256i fLo = _mm256_or_si256(aLo, alphaLane), fHi = _mm256_or_si256(aHi, alphaLane);
+    const __m256i iLo = _mm256_xor_si256(aLo, low8), iHi = _mm256_xor_si256(aHi, low8);
+    const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i rLo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, fLo), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(dLo, iLo), 8));
+    const __m256i rHi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sHi, fHi), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(dHi, iHi), 8));
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(rLo, rHi), s, full);
+    return _mm256_blendv_epi8(out, d, clear);
+}
+
+AVX2_FN inline __m256i Div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+AVX2_FN inline __m256i ModulateBlend4(__m256i s, __m256i d, __m256i mod) {
+    const __m256i alphaLane = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    s = Div255(_mm256_mullo_epi16(s, mod));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    s = Div255(_mm256_mullo_epi16(s, _mm256_or_si256(a, alphaLane)));
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(s, Div255(_mm256_mullo_epi16(inv, d)));
+}
+
+AVX2_FN inline __m256i ModulateBlend8(__m256i s, __m256i d, __m256i mod) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = ModulateBlend4(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod);
+    const __m256i hi = ModulateBlend4(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+AVX2_FN inline __m256i Load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+AVX2_FN inline void Store(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Whole groups of eight; returns how many pixels it drew.
+AVX2_FN int BlendRow(uint32_t* dst, const uint32_t* src, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i solid = _mm256_set1_epi32(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, solid)) == -1) {
+            Store(dst + i, s);
+            continue;
+        }
+        Store(dst + i, Blend8(s, Load(dst + i)));
+    }
+    return i;
+}
+
+AVX2_FN int ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    const __m256i mod =
+        _mm256_set_epi16(p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256())) == -1)
+            continue;
+        Store(dst + i, ModulateBlend8(s, Load(dst + i), mod));
+    }
+    return i;
+}
+
+}  // namespace avx2
+#endif
+
 void BlendRow(uint32_t* dst, const uint32_t* src, int n) {
     int i = 0;
+#if defined(SUSHI_AVX2)
+    if (Avx2()) i = avx2::BlendRow(dst, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i solid = _mm_set1_epi32(255);
-    for (; i + 4 <= n; i += 4) {
+    const bool sse = Sse2();
+    for (; sse && i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i a = _mm_srli_epi32(s, 24);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
@@ -146,8 +278,11 @@ inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
 
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     int i = 0;
+#if defined(SUSHI_AVX2)
+    if (p.blend && Avx2()) i = avx2::ModulateRow(dst, src, n, p);
+#endif
 #if defined(__SSE2__)
-    if (p.blend) {
+    if (p.blend && Sse2()) {
         const __m128i mod = ModOf(p);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
