@@ -457,10 +457,134 @@ struct AffineRow {
     int32_t fu, fv, du, dv;
 };
 
+#if defined(SUSHI_AVX2)
+namespace avx2 {
+
+// Eight samples between texels, as Bilinear4 gives four.
+AVX2_FN inline __m256i Spread(__m256i w, bool high) {
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return high ? _mm256_unpackhi_epi32(w2, w2) : _mm256_unpacklo_epi32(w2, w2);
+}
+
+AVX2_FN inline __m256i Lerp(__m256i a, __m256i b, __m256i f) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)),
+                         _mm256_mullo_epi16(b, f)),
+        8);
+}
+
+AVX2_FN inline __m256i BilinearHalf(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wu,
+                                    __m256i wv, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fu = Spread(wu, high), fv = Spread(wv, high);
+    if (high)
+        return Lerp(Lerp(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero), fu),
+                    Lerp(_mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), fu), fv);
+    return Lerp(Lerp(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero), fu),
+                Lerp(_mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), fu), fv);
+}
+
+AVX2_FN inline __m256i Bilinear8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wu, __m256i wv) {
+    return _mm256_packus_epi16(BilinearHalf(p00, p10, p01, p11, wu, wv, false),
+                               BilinearHalf(p00, p10, p01, p11, wu, wv, true));
+}
+
+// The texel pairs at `at` (four samples' worth in each half of `at`), split into the left
+// and right texels of eight samples.
+AVX2_FN inline void Pairs(const uint32_t* pixels, __m256i at, __m256i& left, __m256i& right) {
+    const auto* base = reinterpret_cast<const long long*>(pixels);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4), split);
+    const __m256i b =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4), split);
+    left = _mm256_permute2x128_si256(a, b, 0x20);
+    right = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+// Texels at (u, v), clamped to the image; those outside keep the edge's colour with no cover.
+AVX2_FN inline __m256i EdgeTexels(const uint32_t* pixels, __m256i u, __m256i v, __m256i last, __m256i pitch,
+                                  __m256i lastV) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zero, u), _mm256_cmpgt_epi32(u, last)),
+                        _mm256_or_si256(_mm256_cmpgt_epi32(zero, v), _mm256_cmpgt_epi32(v, lastV)));
+    const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, zero), last);
+    const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, zero), lastV);
+    const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pixels),
+                                             _mm256_add_epi32(_mm256_mullo_epi32(cv, pitch), cu), 4);
+    return _mm256_andnot_si256(_mm256_and_si256(out, _mm256_set1_epi32(static_cast<int>(0xff000000u))), p);
+}
+
+struct AffineStep {
+    int32_t fu, fv, du, dv;
+};
+
+// Eight samples at a time while they last, from `from`; returns where it stopped.
+AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, AffineStep& at,
+                         const Paint& paint, bool plain) {
+    int x = from;
+    const int32_t lastU = src.width - 1, lastV = src.height - 1;
+    const int32_t du = at.du, dv = at.dv;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_mullo_epi32(steps, _mm256_set1_epi32(du));
+    const __m256i dv8 = _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv));
+    const __m256i low = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i pitch = _mm256_set1_epi32(src.pitch);
+    const __m256i lastUs = _mm256_set1_epi32(lastU), lastVs = _mm256_set1_epi32(lastV);
+    const __m256i mod =
+        _mm256_set_epi16(paint.a, paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b, paint.a,
+                         paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b);
+    for (; x + 8 <= until; x += 8, at.fu += 8 * du, at.fv += 8 * dv) {
+        const __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(at.fu), du8);
+        const __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(at.fv), dv8);
+        const __m256i iu = _mm256_srai_epi32(fu, 8), iv = _mm256_srai_epi32(fv, 8);
+        const int32_t uEnd = (at.fu + 7 * du) >> 8, vEnd = (at.fv + 7 * dv) >> 8;
+        const bool inner = std::min(at.fu >> 8, uEnd) >= 0 && std::max(at.fu >> 8, uEnd) < lastU &&
+                           std::min(at.fv >> 8, vEnd) >= 0 && std::max(at.fv >> 8, vEnd) < lastV;
+        __m256i p00, p10, p01, p11;
+        if (inner) {
+            const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu);
+            Pairs(src.pixels, top, p00, p10);
+            Pairs(src.pixels, _mm256_add_epi32(top, pitch), p01, p11);
+        } else {
+            const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
+            p00 = EdgeTexels(src.pixels, iu, iv, lastUs, pitch, lastVs);
+            p10 = EdgeTexels(src.pixels, iu1, iv, lastUs, pitch, lastVs);
+            p01 = EdgeTexels(src.pixels, iu, iv1, lastUs, pitch, lastVs);
+            p11 = EdgeTexels(src.pixels, iu1, iv1, lastUs, pitch, lastVs);
+        }
+        const __m256i cover = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(cover, 24), zero)) == -1) continue;
+        const __m256i texel =
+            Bilinear8(p00, p10, p01, p11, _mm256_and_si256(fu, low), _mm256_and_si256(fv, low));
+        const __m256i solid = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
+        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(solid, 24), low)) == -1) {
+            Store(out + x, texel);
+            continue;
+        }
+        const __m256i d = Load(out + x);
+        Store(out + x, plain ? Blend8(texel, d) : ModulateBlend8(texel, d, mod));
+    }
+    return x;
+}
+
+}  // namespace avx2
+#endif
+
 // Four samples at a time while they last; returns where it stopped.
 int DrawAffineGroups(const Image& src, AffineRow& r, const Paint& paint, bool plain) {
     int x = r.from;
+#if defined(SUSHI_AVX2)
+    if (Avx2()) {
+        avx2::AffineStep at{r.fu, r.fv, r.du, r.dv};
+        x = avx2::AffineGroups(src, r.out, x, r.until, at, paint, plain);
+        r.fu = at.fu;
+        r.fv = at.fv;
+    }
+#endif
 #if defined(__SSE2__)
+    if (!Sse2()) return x;
     const int32_t lastU = src.width - 1, lastV = src.height - 1;
     const int32_t du = r.du, dv = r.dv;
     const __m128i mod = ModOf(paint);

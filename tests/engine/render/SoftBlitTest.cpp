@@ -294,3 +294,36 @@ TEST(SoftBlitAffine, TurnedAndMirroredCopiesLandWhereTheirCornersSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turned, shrunk, grown and mirrored copies, partly off the canvas, plain and tinted: every level
+// of vectors gives the pixels of the one sample at a time.
+TEST(SoftBlitAffine, EveryLevelOfVectorsGivesThePixelsOfOneSampleAtATime) {
+    std::mt19937 rng(19);
+    Surface src(29, 17), start(96, 80);
+    Fill(src, rng);
+    Fill(start, rng);
+    const eng::soft::Paint paints[] = {{}, {true, 200, 90, 255, 160}, {true, 255, 255, 255, 77}};
+    std::uniform_real_distribution<float> turn(0.0f, 6.2832f), size(0.3f, 3.0f), place(-30.0f, 100.0f);
+    for (int k = 0; k < 40; ++k) {
+        const float a = turn(rng), sx = size(rng) * 29.0f,
+                    sy = size(rng) * 17.0f * (k % 5 == 0 ? -1.0f : 1.0f);
+        const eng::soft::Affine to{{place(rng), place(rng)},
+                                   {std::cos(a) * sx, std::sin(a) * sx},
+                                   {-std::sin(a) * sy, std::cos(a) * sy}};
+        const eng::soft::Paint& paint = paints[k % 3];
+        Surface want(96, 80);
+        std::copy(start.px(), start.px() + 96 * 80, want.px());
+        eng::soft::SetSimdLevel(0);
+        eng::soft::BlitAffine(want.canvas(), src.image(), to, paint);
+        AtEverySimdLevel([&] {
+            Surface got(96, 80);
+            std::copy(start.px(), start.px() + 96 * 80, got.px());
+            eng::soft::BlitAffine(got.canvas(), src.image(), to, paint);
+            EXPECT_EQ(Differences(got, want), 0) << "copy " << k;
+        });
+    }
+}
+
+}  // namespace
