@@ -535,7 +535,10 @@ AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, A
     const __m256i mod =
         _mm256_set_epi16(paint.a, paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b, paint.a,
                          paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b);
-    for (; x + 8 <= until; x += 8, at.fu += 8 * du, at.fv += 8 * dv) {
+    // The last few samples of the row as a group too, the canvas past them left alone.
+    for (; x < until; x += 8, at.fu += 8 * du, at.fv += 8 * dv) {
+        const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(until - x), steps);
+        const bool whole = x + 8 <= until;
         const __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(at.fu), du8);
         const __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(at.fv), dv8);
         const __m256i iu = _mm256_srai_epi32(fu, 8), iv = _mm256_srai_epi32(fv, 8);
@@ -559,14 +562,22 @@ AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, A
         const __m256i texel =
             Bilinear8(p00, p10, p01, p11, _mm256_and_si256(fu, low), _mm256_and_si256(fv, low));
         const __m256i solid = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
+        auto* to = reinterpret_cast<int*>(out + x);
         if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(solid, 24), low)) == -1) {
-            Store(out + x, texel);
+            if (whole)
+                Store(out + x, texel);
+            else
+                _mm256_maskstore_epi32(to, keep, texel);
             continue;
         }
-        const __m256i d = Load(out + x);
-        Store(out + x, plain ? Blend8(texel, d) : ModulateBlend8(texel, d, mod));
+        const __m256i d = whole ? Load(out + x) : _mm256_maskload_epi32(to, keep);
+        const __m256i drawn = plain ? Blend8(texel, d) : ModulateBlend8(texel, d, mod);
+        if (whole)
+            Store(out + x, drawn);
+        else
+            _mm256_maskstore_epi32(to, keep, drawn);
     }
-    return x;
+    return until;
 }
 
 }  // namespace avx2
@@ -578,9 +589,7 @@ int DrawAffineGroups(const Image& src, AffineRow& r, const Paint& paint, bool pl
 #if defined(SUSHI_AVX2)
     if (Avx2()) {
         avx2::AffineStep at{r.fu, r.fv, r.du, r.dv};
-        x = avx2::AffineGroups(src, r.out, x, r.until, at, paint, plain);
-        r.fu = at.fu;
-        r.fv = at.fv;
+        return avx2::AffineGroups(src, r.out, x, r.until, at, paint, plain);
     }
 #endif
 #if defined(__SSE2__)
