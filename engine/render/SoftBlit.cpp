@@ -228,6 +228,25 @@ AVX2_FN int ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& 
     return i;
 }
 
+// A row of FillBlend: what is there kept by `keep`/255 a channel, the weighed colour added.
+AVX2_FN int FillBlendRow(uint32_t* row, int n, uint32_t a, uint32_t r, uint32_t g, uint32_t b, uint32_t inv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto s = [](uint32_t v) { return static_cast<short>(v); };
+    const __m256i add = _mm256_set_epi16(s(a), s(r), s(g), s(b), s(a), s(r), s(g), s(b), s(a), s(r), s(g),
+                                         s(b), s(a), s(r), s(g), s(b));
+    const __m256i keep = _mm256_set1_epi16(s(inv));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i d = Load(row + x);
+        const __m256i lo =
+            _mm256_add_epi16(Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)), add);
+        const __m256i hi =
+            _mm256_add_epi16(Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)), add);
+        Store(row + x, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 }  // namespace avx2
 #endif
 
@@ -358,11 +377,15 @@ void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
     const __m128i keep = _mm_set1_epi16(static_cast<short>(inv));
     const auto half = [&](__m128i d) { return _mm_add_epi16(Div255(_mm_mullo_epi16(d, keep)), add); };
 #endif
+    const bool sse = Sse2();
     for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
         int x = x0;
+#if defined(SUSHI_AVX2)
+        if (Avx2()) x += avx2::FillBlendRow(row + x0, x1 - x0, a, r, g, b, inv);
+#endif
 #if defined(__SSE2__)
-        for (; x + 4 <= x1; x += 4) {
+        for (; sse && x + 4 <= x1; x += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
             _mm_storeu_si128(
                 reinterpret_cast<__m128i*>(row + x),
