@@ -1,6 +1,7 @@
 #include "engine/render/SoftBlit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -8,8 +9,47 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
+    !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define SUSHI_AVX2 1
+#define AVX2_FN [[gnu::target("avx2")]]
+#endif
 
 namespace eng::soft {
+
+namespace {
+
+int MostSimd() {
+#if defined(SUSHI_AVX2)
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int> g_simd{MostSimd()};
+
+// Whether copies may use SSE2, AVX2 (read once a row or a copy).
+inline bool Sse2() {
+    return g_simd.load(std::memory_order_relaxed) >= 1;
+}
+inline bool Avx2() {
+    return g_simd.load(std::memory_order_relaxed) >= 2;
+}
+
+}  // namespace
+
+int SimdLevel() {
+    return g_simd.load();
+}
+
+void SetSimdLevel(int level) {
+    g_simd.store(std::clamp(level, 0, MostSimd()));
+}
 
 namespace {
 
@@ -103,12 +143,123 @@ inline __m128i ModOf(const Paint& p) {
 }
 #endif
 
+#if defined(SUSHI_AVX2)
+// The same sums as the SSE2 ones above, eight pixels at a time (each half of a register as one
+// of those).
+namespace avx2 {
+
+AVX2_FN inline __m256i Blend8(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low8 = _mm256_set1_epi16(0x00ff);
+    const __m256i alphaLane = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+    const __m256i full = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+    const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+    const __m256i fLo = _mm256_or_si256(aLo, alphaLane), fHi = _mm256_or_si256(aHi, alphaLane);
+    const __m256i iLo = _mm256_xor_si256(aLo, low8), iHi = _mm256_xor_si256(aHi, low8);
+    const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i rLo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, fLo), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(dLo, iLo), 8));
+    const __m256i rHi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sHi, fHi), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(dHi, iHi), 8));
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(rLo, rHi), s, full);
+    return _mm256_blendv_epi8(out, d, clear);
+}
+
+AVX2_FN inline __m256i Div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+AVX2_FN inline __m256i ModulateBlend4(__m256i s, __m256i d, __m256i mod) {
+    const __m256i alphaLane = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    s = Div255(_mm256_mullo_epi16(s, mod));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    s = Div255(_mm256_mullo_epi16(s, _mm256_or_si256(a, alphaLane)));
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(s, Div255(_mm256_mullo_epi16(inv, d)));
+}
+
+AVX2_FN inline __m256i ModulateBlend8(__m256i s, __m256i d, __m256i mod) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = ModulateBlend4(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod);
+    const __m256i hi = ModulateBlend4(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+AVX2_FN inline __m256i Load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+AVX2_FN inline void Store(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Whole groups of eight; returns how many pixels it drew.
+AVX2_FN int BlendRow(uint32_t* dst, const uint32_t* src, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i solid = _mm256_set1_epi32(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, solid)) == -1) {
+            Store(dst + i, s);
+            continue;
+        }
+        Store(dst + i, Blend8(s, Load(dst + i)));
+    }
+    return i;
+}
+
+AVX2_FN int ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    const __m256i mod =
+        _mm256_set_epi16(p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256())) == -1)
+            continue;
+        Store(dst + i, ModulateBlend8(s, Load(dst + i), mod));
+    }
+    return i;
+}
+
+// A row of FillBlend: what is there kept by `keep`/255 a channel, the weighed colour added.
+AVX2_FN int FillBlendRow(uint32_t* row, int n, uint32_t a, uint32_t r, uint32_t g, uint32_t b, uint32_t inv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto s = [](uint32_t v) { return static_cast<short>(v); };
+    const __m256i add = _mm256_set_epi16(s(a), s(r), s(g), s(b), s(a), s(r), s(g), s(b), s(a), s(r), s(g),
+                                         s(b), s(a), s(r), s(g), s(b));
+    const __m256i keep = _mm256_set1_epi16(s(inv));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i d = Load(row + x);
+        const __m256i lo =
+            _mm256_add_epi16(Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)), add);
+        const __m256i hi =
+            _mm256_add_epi16(Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)), add);
+        Store(row + x, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+}  // namespace avx2
+#endif
+
 void BlendRow(uint32_t* dst, const uint32_t* src, int n) {
     int i = 0;
+#if defined(SUSHI_AVX2)
+    if (Avx2()) i = avx2::BlendRow(dst, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i solid = _mm_set1_epi32(255);
-    for (; i + 4 <= n; i += 4) {
+    const bool sse = Sse2();
+    for (; sse && i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i a = _mm_srli_epi32(s, 24);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
@@ -146,8 +297,11 @@ inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
 
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     int i = 0;
+#if defined(SUSHI_AVX2)
+    if (p.blend && Avx2()) i = avx2::ModulateRow(dst, src, n, p);
+#endif
 #if defined(__SSE2__)
-    if (p.blend) {
+    if (p.blend && Sse2()) {
         const __m128i mod = ModOf(p);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -223,11 +377,15 @@ void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
     const __m128i keep = _mm_set1_epi16(static_cast<short>(inv));
     const auto half = [&](__m128i d) { return _mm_add_epi16(Div255(_mm_mullo_epi16(d, keep)), add); };
 #endif
+    const bool sse = Sse2();
     for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
         int x = x0;
+#if defined(SUSHI_AVX2)
+        if (Avx2()) x += avx2::FillBlendRow(row + x0, x1 - x0, a, r, g, b, inv);
+#endif
 #if defined(__SSE2__)
-        for (; x + 4 <= x1; x += 4) {
+        for (; sse && x + 4 <= x1; x += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
             _mm_storeu_si128(
                 reinterpret_cast<__m128i*>(row + x),
@@ -322,10 +480,143 @@ struct AffineRow {
     int32_t fu, fv, du, dv;
 };
 
+#if defined(SUSHI_AVX2)
+namespace avx2 {
+
+// Eight samples between texels, as Bilinear4 gives four.
+AVX2_FN inline __m256i Spread(__m256i w, bool high) {
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return high ? _mm256_unpackhi_epi32(w2, w2) : _mm256_unpacklo_epi32(w2, w2);
+}
+
+AVX2_FN inline __m256i Lerp(__m256i a, __m256i b, __m256i f) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)),
+                         _mm256_mullo_epi16(b, f)),
+        8);
+}
+
+AVX2_FN inline __m256i BilinearHalf(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wu,
+                                    __m256i wv, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fu = Spread(wu, high), fv = Spread(wv, high);
+    if (high)
+        return Lerp(Lerp(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero), fu),
+                    Lerp(_mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), fu), fv);
+    return Lerp(Lerp(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero), fu),
+                Lerp(_mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), fu), fv);
+}
+
+AVX2_FN inline __m256i Bilinear8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wu, __m256i wv) {
+    return _mm256_packus_epi16(BilinearHalf(p00, p10, p01, p11, wu, wv, false),
+                               BilinearHalf(p00, p10, p01, p11, wu, wv, true));
+}
+
+// The texel pairs at `at` (four samples' worth in each half of `at`), split into the left
+// and right texels of eight samples.
+AVX2_FN inline void Pairs(const uint32_t* pixels, __m256i at, __m256i& left, __m256i& right) {
+    const auto* base = reinterpret_cast<const long long*>(pixels);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4), split);
+    const __m256i b =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4), split);
+    left = _mm256_permute2x128_si256(a, b, 0x20);
+    right = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+// Texels at (u, v), clamped to the image; those outside keep the edge's colour with no cover.
+AVX2_FN inline __m256i EdgeTexels(const uint32_t* pixels, __m256i u, __m256i v, __m256i last, __m256i pitch,
+                                  __m256i lastV) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zero, u), _mm256_cmpgt_epi32(u, last)),
+                        _mm256_or_si256(_mm256_cmpgt_epi32(zero, v), _mm256_cmpgt_epi32(v, lastV)));
+    const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, zero), last);
+    const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, zero), lastV);
+    const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pixels),
+                                             _mm256_add_epi32(_mm256_mullo_epi32(cv, pitch), cu), 4);
+    return _mm256_andnot_si256(_mm256_and_si256(out, _mm256_set1_epi32(static_cast<int>(0xff000000u))), p);
+}
+
+struct AffineStep {
+    int32_t fu, fv, du, dv;
+};
+
+// Eight samples at a time while they last, from `from`; returns where it stopped.
+AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, AffineStep& at,
+                         const Paint& paint, bool plain) {
+    int x = from;
+    const int32_t lastU = src.width - 1, lastV = src.height - 1;
+    const int32_t du = at.du, dv = at.dv;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_mullo_epi32(steps, _mm256_set1_epi32(du));
+    const __m256i dv8 = _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv));
+    const __m256i low = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i pitch = _mm256_set1_epi32(src.pitch);
+    const __m256i lastUs = _mm256_set1_epi32(lastU), lastVs = _mm256_set1_epi32(lastV);
+    const __m256i mod =
+        _mm256_set_epi16(paint.a, paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b, paint.a,
+                         paint.r, paint.g, paint.b, paint.a, paint.r, paint.g, paint.b);
+    // The last few samples of the row as a group too, the canvas past them left alone.
+    for (; x < until; x += 8, at.fu += 8 * du, at.fv += 8 * dv) {
+        const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(until - x), steps);
+        const bool whole = x + 8 <= until;
+        const __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(at.fu), du8);
+        const __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(at.fv), dv8);
+        const __m256i iu = _mm256_srai_epi32(fu, 8), iv = _mm256_srai_epi32(fv, 8);
+        const int32_t uEnd = (at.fu + 7 * du) >> 8, vEnd = (at.fv + 7 * dv) >> 8;
+        const bool inner = std::min(at.fu >> 8, uEnd) >= 0 && std::max(at.fu >> 8, uEnd) < lastU &&
+                           std::min(at.fv >> 8, vEnd) >= 0 && std::max(at.fv >> 8, vEnd) < lastV;
+        __m256i p00, p10, p01, p11;
+        if (inner) {
+            const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu);
+            Pairs(src.pixels, top, p00, p10);
+            Pairs(src.pixels, _mm256_add_epi32(top, pitch), p01, p11);
+        } else {
+            const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
+            p00 = EdgeTexels(src.pixels, iu, iv, lastUs, pitch, lastVs);
+            p10 = EdgeTexels(src.pixels, iu1, iv, lastUs, pitch, lastVs);
+            p01 = EdgeTexels(src.pixels, iu, iv1, lastUs, pitch, lastVs);
+            p11 = EdgeTexels(src.pixels, iu1, iv1, lastUs, pitch, lastVs);
+        }
+        const __m256i cover = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(cover, 24), zero)) == -1) continue;
+        const __m256i texel =
+            Bilinear8(p00, p10, p01, p11, _mm256_and_si256(fu, low), _mm256_and_si256(fv, low));
+        const __m256i solid = _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11));
+        auto* to = reinterpret_cast<int*>(out + x);
+        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(solid, 24), low)) == -1) {
+            if (whole)
+                Store(out + x, texel);
+            else
+                _mm256_maskstore_epi32(to, keep, texel);
+            continue;
+        }
+        const __m256i d = whole ? Load(out + x) : _mm256_maskload_epi32(to, keep);
+        const __m256i drawn = plain ? Blend8(texel, d) : ModulateBlend8(texel, d, mod);
+        if (whole)
+            Store(out + x, drawn);
+        else
+            _mm256_maskstore_epi32(to, keep, drawn);
+    }
+    return until;
+}
+
+}  // namespace avx2
+#endif
+
 // Four samples at a time while they last; returns where it stopped.
 int DrawAffineGroups(const Image& src, AffineRow& r, const Paint& paint, bool plain) {
     int x = r.from;
+#if defined(SUSHI_AVX2)
+    if (Avx2()) {
+        avx2::AffineStep at{r.fu, r.fv, r.du, r.dv};
+        return avx2::AffineGroups(src, r.out, x, r.until, at, paint, plain);
+    }
+#endif
 #if defined(__SSE2__)
+    if (!Sse2()) return x;
     const int32_t lastU = src.width - 1, lastV = src.height - 1;
     const int32_t du = r.du, dv = r.dv;
     const __m128i mod = ModOf(paint);

@@ -42,6 +42,11 @@ struct Columns {
     int to = 1 << 30;
 };
 
+// The widest vectors the copies use: 0 none, 1 SSE2, 2 AVX2, at most what the machine has (the
+// most, unless set). Every level gives the same pixels; tests draw at each.
+int SimdLevel();
+void SetSimdLevel(int level);
+
 // Copies `src` one to one with its top left at (x, y), clipped to the canvas and `rows`. The result is the
 // same, pixel for pixel, as SDL's software blit between these formats with the same modes, only
 // faster (whole runs of clear or solid pixels are skipped or copied four at a time).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,8 @@ void Frame::Begin(const Canvas& canvas) {
     _units.reserve(tiles * kSpansPerTile);
     _tileFirst.resize(tiles + 1);
     _tileParts.reserve(tiles * 128);  // a busy frame's parts over every tile row
+    // Coverage is kept for images no taller than the canvas.
+    for (Coverage& c : _coverage) c.rows.reserve(static_cast<size_t>(std::max(canvas.height, 0)) * 4);
 }
 
 void Frame::End() {
@@ -402,11 +405,95 @@ void Frame::FindDamage() {
             }
         }
         if (added == 0 && removed == 0) added = removed = 1;
-        for (; added > 0; --added) Damage(_cmds[i++].box);
-        for (; removed > 0; --removed) Damage(_kept[j++].box);
+        for (; added > 0; --added) DamageCmd(_cmds[i++], true);
+        for (; removed > 0; --removed) DamageCmd(_kept[j++], false);
     }
-    for (; i < n; ++i) Damage(_cmds[i].box);
-    for (; j < m; ++j) Damage(_kept[j].box);
+    for (; i < n; ++i) DamageCmd(_cmds[i], true);
+    // The last list's images may be gone: only coverage already known is used for them.
+    for (; j < m; ++j) DamageCmd(_kept[j], false);
+}
+
+const Frame::Coverage* Frame::CoverageOf(const Cmd& c, bool scan) {
+    const Image& im = c.image;
+    if (c.kind != Kind::Copy || !c.paint.blend || im.stamp == 0 || im.height > _canvas.height ||
+        Area({c.box[0], c.box[1], c.box[2], c.box[3]}) < kCoverageArea)
+        return nullptr;
+    Coverage* slot = &_coverage[0];
+    for (Coverage& k : _coverage) {
+        if (k.stamp == im.stamp && k.width == im.width && k.height == im.height) {
+            k.used = ++_coverageUse;
+            return &k;
+        }
+        if (k.used < slot->used) slot = &k;
+    }
+    if (!scan) return nullptr;
+    slot->stamp = im.stamp;
+    slot->width = im.width;
+    slot->height = im.height;
+    slot->used = ++_coverageUse;
+    slot->rows.resize(static_cast<size_t>(im.height) * 4);
+    for (int y = 0; y < im.height; ++y) {
+        const uint32_t* row = im.pixels + static_cast<ptrdiff_t>(y) * im.pitch;
+        int lo = -1, hi = 0, gapLo = 0, gapHi = 0;
+        for (int x = 0; x < im.width; ++x) {
+            if (x + 8 <= im.width && ((row[x] | row[x + 1] | row[x + 2] | row[x + 3] | row[x + 4] |
+                                       row[x + 5] | row[x + 6] | row[x + 7]) >>
+                                      24) == 0) {
+                x += 7;
+                continue;
+            }
+            if ((row[x] >> 24) == 0) continue;
+            if (lo < 0) {
+                lo = x;
+            } else if (x - hi > gapHi - gapLo) {
+                gapLo = hi;
+                gapHi = x;
+            }
+            hi = x + 1;
+        }
+        int* out = &slot->rows[static_cast<size_t>(y) * 4];
+        if (lo < 0) lo = hi = 0;
+        if (gapHi <= gapLo) gapLo = gapHi = lo;
+        out[0] = lo;
+        out[1] = hi;
+        out[2] = gapLo;
+        out[3] = gapHi;
+    }
+    return slot;
+}
+
+void Frame::DamageCmd(const Cmd& c, bool scan) {
+    const Coverage* cover = CoverageOf(c, scan);
+    if (!cover) {
+        Damage(c.box);
+        return;
+    }
+    for (int y0 = c.box[1]; y0 < c.box[3];) {
+        const int y1 = std::min(c.box[3], (y0 / kTileRows + 1) * kTileRows);
+        // Over this tile row's rows: the outer ends, and the clear run inside every row.
+        int lo = INT_MAX, hi = INT_MIN, gapLo = INT_MIN, gapHi = INT_MAX;
+        for (int y = y0; y < y1; ++y) {
+            const int* r = &cover->rows[static_cast<size_t>(y - c.y) * 4];
+            if (r[1] <= r[0]) continue;
+            lo = std::min(lo, r[0]);
+            hi = std::max(hi, r[1]);
+            gapLo = std::max(gapLo, r[2]);
+            gapHi = std::min(gapHi, r[3]);
+        }
+        if (lo < hi) {
+            const auto span = [&](int from, int to) {
+                const int box[4] = {std::max(c.box[0], c.x + from), y0, std::min(c.box[2], c.x + to), y1};
+                Damage(box);
+            };
+            if (gapLo < gapHi) {
+                span(lo, gapLo);
+                span(gapHi, hi);
+            } else {
+                span(lo, hi);
+            }
+        }
+        y0 = y1;
+    }
 }
 
 void Frame::DamageBoxes() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -123,6 +124,25 @@ class Frame {
         Box box;
         int tile;
     };
+    // Where a big image's texels are clear, row by row, for the image with this stamp: a blended
+    // copy leaves those pixels as they are, so a change of its paint or place damages the
+    // rest alone (the clear middle of a full-screen glow, most of the frame, is not redrawn).
+    struct Coverage {
+        uint64_t stamp = 0;  // 0: free
+        int width = 0, height = 0;
+        uint64_t used = 0;
+        // Each image row's texels that cover something lie in [lo, gapLo) and [gapHi, hi):
+        // four numbers a row.
+        std::vector<int> rows;
+    };
+    static constexpr int kCoverages = 8;
+    // A copy this big is damaged by what it covers, not its box.
+    static constexpr int64_t kCoverageArea = 1 << 16;
+    // The image's coverage, made when `scan` (its pixels are alive) and not known; null when
+    // the copy is damaged by its box.
+    const Coverage* CoverageOf(const Cmd& c, bool scan);
+    // The command's box, or the parts of it its clear texels leave out.
+    void DamageCmd(const Cmd& c, bool scan);
     // A command over the w x h box at (x, y), clipped to the canvas.
     Cmd Boxed(Kind kind, int x, int y, int w, int h) const;
     void Push(const Cmd& c);
@@ -155,6 +175,8 @@ class Frame {
     std::vector<uint32_t> _tileFirst;  // where each tile row's parts start in _tileParts
     std::vector<Rows> _hidden;
     std::vector<Part> _parts;
+    std::array<Coverage, kCoverages> _coverage;
+    uint64_t _coverageUse = 0;
     std::atomic<int> _nextBand{0};
     uint64_t _rowsDrawn = 0;
     uint64_t _rowsAsked = 0;

@@ -149,6 +149,57 @@ TEST(KeptFrame, EveryFrameLeavesThePixelsOfAWholeRedraw) {
     EXPECT_LT(s.pixels, 90u * kW * kH / 2);
 }
 
+// A big glow over the edges, clear in the middle, fading in and out and shifting: only what
+// it covers is redrawn, and a new glow that covers the middle redraws it.
+TEST(KeptFrame, AFadingGlowRedrawsWhatItCoversAlone) {
+    std::mt19937 rng(5);
+    constexpr int kW = 320, kH = 256;
+    Surface canvas(kW, kH), check(kW, kH), back(kW, kH), glow(kW, kH), dot(12, 12);
+    Fill(back, rng, true);
+    Fill(dot, rng);
+    const auto paintGlow = [&](float clearRadius) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float dx = (x - kW / 2.0f) / (kW / 2.0f), dy = (y - kH / 2.0f) / (kH / 2.0f);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const auto a = static_cast<uint32_t>(std::clamp((d - clearRadius) * 400.0f, 0.0f, 255.0f));
+                glow.px()[y * kW + x] = (a << 24) | 0x00c03020u;
+            }
+    };
+    paintGlow(0.6f);
+    uint64_t glowStamp = 10;
+    const eng::soft::Canvas checkCanvas = check.canvas();
+    eng::soft::Frame frame;
+    frame.SetCheck(&checkCanvas);
+    const auto redrawn = [&](int x, int y) {
+        for (const eng::soft::Box& b : frame.lastDamage())
+            if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+        return frame.lastWhole();
+    };
+    for (int k = 0; k < 12; ++k) {
+        if (k == 8) {
+            paintGlow(0.0f);  // rewritten in place: now it covers the middle too
+            ++glowStamp;
+        }
+        frame.Begin(canvas.canvas());
+        frame.Clear(0xff000000u);
+        frame.Copy(back.image(1), 0, 0, {false, 255, 255, 255, 255});
+        frame.Copy(dot.image(2), 40 + 3 * k, 60, {});  // moving in the glow's clear middle
+        const int shift = k % 3 == 2 ? 2 : 0;
+        frame.Copy(glow.image(glowStamp), shift, -shift,
+                   {true, 255, 255, 255, static_cast<uint8_t>(60 + 17 * k)});
+        frame.End();
+        ASSERT_EQ(Differences(canvas, check), 0) << "frame " << k;
+        EXPECT_TRUE(redrawn(2, kH / 2)) << "frame " << k;
+        if (k >= 2 && k < 8) {
+            EXPECT_FALSE(redrawn(kW / 2, kH / 2)) << "frame " << k;
+        }
+        if (k == 8) {
+            EXPECT_TRUE(redrawn(kW / 2, kH / 2));
+        }
+    }
+}
+
 // A texture written again in place is drawn again, though the frame's copies are the same; one
 // written while a copy of it is pending keeps its old pixels for that copy.
 TEST(KeptFrame, ATextureWrittenInPlaceIsDrawnAgain) {

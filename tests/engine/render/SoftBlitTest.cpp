@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
@@ -42,6 +43,19 @@ int Differences(const Surface& a, const Surface& b) {
     return n;
 }
 
+// Runs `draw` at every level of vectors the machine has, each of which must give the same
+// pixels, and leaves the widest set.
+template <typename Draw>
+void AtEverySimdLevel(Draw&& draw) {
+    eng::soft::SetSimdLevel(99);
+    const int most = eng::soft::SimdLevel();
+    for (int level = 0; level <= most; ++level) {
+        SCOPED_TRACE("vector level " + std::to_string(level));
+        eng::soft::SetSimdLevel(level);
+        draw();
+    }
+}
+
 struct PaintCase {
     const char* name;
     eng::soft::Paint paint;
@@ -55,18 +69,20 @@ TEST_P(SoftBlitMatchesSdl, PixelForPixelIncludingClippedEdges) {
     Surface src(37, 23), sdlDst(64, 48), ourDst(64, 48);
     // Places that clip on every side, and one wholly inside.
     const SDL_Point at[] = {{5, 9}, {-11, -7}, {40, 30}, {-3, 35}, {50, -10}};
-    for (const SDL_Point p : at) {
-        Fill(src, rng);
-        Fill(sdlDst, rng);
-        std::copy(sdlDst.px(), sdlDst.px() + 64 * 48, ourDst.px());
-        SDL_SetSurfaceBlendMode(src.s, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetSurfaceColorMod(src.s, paint.r, paint.g, paint.b);
-        SDL_SetSurfaceAlphaMod(src.s, paint.a);
-        SDL_Rect to{p.x, p.y, 37, 23};
-        ASSERT_EQ(SDL_BlitSurface(src.s, nullptr, sdlDst.s, &to), 0) << SDL_GetError();
-        eng::soft::Blit(ourDst.canvas(), src.image(), p.x, p.y, paint);
-        EXPECT_EQ(Differences(sdlDst, ourDst), 0) << "at " << p.x << "," << p.y;
-    }
+    AtEverySimdLevel([&] {
+        for (const SDL_Point p : at) {
+            Fill(src, rng);
+            Fill(sdlDst, rng);
+            std::copy(sdlDst.px(), sdlDst.px() + 64 * 48, ourDst.px());
+            SDL_SetSurfaceBlendMode(src.s, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetSurfaceColorMod(src.s, paint.r, paint.g, paint.b);
+            SDL_SetSurfaceAlphaMod(src.s, paint.a);
+            SDL_Rect to{p.x, p.y, 37, 23};
+            ASSERT_EQ(SDL_BlitSurface(src.s, nullptr, sdlDst.s, &to), 0) << SDL_GetError();
+            eng::soft::Blit(ourDst.canvas(), src.image(), p.x, p.y, paint);
+            EXPECT_EQ(Differences(sdlDst, ourDst), 0) << "at " << p.x << "," << p.y;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Paints, SoftBlitMatchesSdl,
@@ -111,37 +127,39 @@ TEST(SoftCopy, ScaledCopiesMatchTheSoftwareRenderer) {
     Fill(pattern, rng);
     const SDL_Rect targets[] = {{10, 12, 61, 45}, {-20, 30, 33, 19}, {70, -9, 80, 52}, {3, 4, 40, 30}};
     const eng::Color tints[] = {{1, 1, 1, 1}, {1.0f, 0.5f, 0.25f, 0.7f}};
-    for (const eng::Color& tint : tints) {
-        for (const SDL_Rect& to : targets) {
-            Surface ours(120, 90), theirs(120, 90);
-            Fill(ours, rng);
-            std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
-            // SDL on its own renderer and texture.
-            WithSdl(theirs, [&](SDL_Renderer* r) {
-                SDL_Texture* t = SDL_CreateTextureFromSurface(r, pattern.s);
-                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-                SDL_SetTextureColorMod(t, static_cast<Uint8>(std::lround(tint.r * 255)),
-                                       static_cast<Uint8>(std::lround(tint.g * 255)),
-                                       static_cast<Uint8>(std::lround(tint.b * 255)));
-                SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(tint.a * 255)));
-                SDL_RenderCopy(r, t, nullptr, &to);
-                SDL_RenderFlush(r);
-                SDL_DestroyTexture(t);
-            });
-            // Ours through the device.
-            SDL_Texture* mt = nullptr;
-            WithDevice(ours, [&] {
-                SDL_Surface* copy = SDL_ConvertSurfaceFormat(pattern.s, SDL_PIXELFORMAT_ARGB8888, 0);
-                mt = eng::RenderDevice::MakeTexture(copy);
-                EXPECT_TRUE(eng::RenderDevice::SoftCopy(mt, nullptr, to, tint, true));
-                eng::RenderDevice::FlushSoft();
-                SDL_DestroyTexture(mt);
-            });
-            EXPECT_EQ(Differences(ours, theirs), 0)
-                << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
+    AtEverySimdLevel([&] {
+        for (const eng::Color& tint : tints) {
+            for (const SDL_Rect& to : targets) {
+                Surface ours(120, 90), theirs(120, 90);
+                Fill(ours, rng);
+                std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
+                // SDL on its own renderer and texture.
+                WithSdl(theirs, [&](SDL_Renderer* r) {
+                    SDL_Texture* t = SDL_CreateTextureFromSurface(r, pattern.s);
+                    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                    SDL_SetTextureColorMod(t, static_cast<Uint8>(std::lround(tint.r * 255)),
+                                           static_cast<Uint8>(std::lround(tint.g * 255)),
+                                           static_cast<Uint8>(std::lround(tint.b * 255)));
+                    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(tint.a * 255)));
+                    SDL_RenderCopy(r, t, nullptr, &to);
+                    SDL_RenderFlush(r);
+                    SDL_DestroyTexture(t);
+                });
+                // Ours through the device.
+                SDL_Texture* mt = nullptr;
+                WithDevice(ours, [&] {
+                    SDL_Surface* copy = SDL_ConvertSurfaceFormat(pattern.s, SDL_PIXELFORMAT_ARGB8888, 0);
+                    mt = eng::RenderDevice::MakeTexture(copy);
+                    EXPECT_TRUE(eng::RenderDevice::SoftCopy(mt, nullptr, to, tint, true));
+                    eng::RenderDevice::FlushSoft();
+                    SDL_DestroyTexture(mt);
+                });
+                EXPECT_EQ(Differences(ours, theirs), 0)
+                    << "to " << to.x << "," << to.y << " " << to.w << "x" << to.h;
+            }
         }
-    }
+    });
 }
 
 // Flat rectangles, solid and see-through, partly off the canvas: ours through the device against
@@ -152,25 +170,27 @@ TEST(SoftFill, FillsMatchTheSoftwareRenderer) {
         {10, 12, 61, 45}, {-20, 30, 33, 19}, {70, -9, 80, 52}, {0, 0, 120, 90}, {5, 5, 3, 1}};
     const SDL_Color colours[] = {{0, 0, 0, 128},      {255, 255, 255, 255}, {250, 17, 99, 1},
                                  {12, 200, 255, 254}, {90, 90, 90, 77},     {255, 0, 128, 200}};
-    for (const SDL_Color& c : colours) {
-        for (const SDL_Rect& rect : rects) {
-            Surface ours(120, 90), theirs(120, 90);
-            Fill(ours, rng);
-            std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
-            WithSdl(theirs, [&](SDL_Renderer* r) {
-                SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-                SDL_RenderFillRect(r, &rect);
-            });
-            WithDevice(ours, [&] {
-                EXPECT_TRUE(eng::RenderDevice::SoftFill(
-                    rect, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}));
-            });
-            EXPECT_EQ(Differences(ours, theirs), 0)
-                << "colour " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << " at "
-                << rect.x << "," << rect.y;
+    AtEverySimdLevel([&] {
+        for (const SDL_Color& c : colours) {
+            for (const SDL_Rect& rect : rects) {
+                Surface ours(120, 90), theirs(120, 90);
+                Fill(ours, rng);
+                std::copy(ours.px(), ours.px() + 120 * 90, theirs.px());
+                WithSdl(theirs, [&](SDL_Renderer* r) {
+                    SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                    SDL_RenderFillRect(r, &rect);
+                });
+                WithDevice(ours, [&] {
+                    EXPECT_TRUE(eng::RenderDevice::SoftFill(
+                        rect, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}));
+                });
+                EXPECT_EQ(Differences(ours, theirs), 0)
+                    << "colour " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a)
+                    << " at " << rect.x << "," << rect.y;
+            }
         }
-    }
+    });
 }
 
 // A ray of light: an upright band whose colour goes from one end to the other. SDL's triangles
@@ -270,6 +290,39 @@ TEST(SoftBlitAffine, TurnedAndMirroredCopiesLandWhereTheirCornersSay) {
         EXPECT_EQ(out.px()[c.red.y * 40 + c.red.x], 0xffff0000u) << c.name;
         EXPECT_EQ(out.px()[c.blue.y * 40 + c.blue.x], 0xff0000ffu) << c.name;
         EXPECT_EQ(out.px()[2 * 40 + 2], 0xff000000u) << c.name << ": nothing outside it";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Turned, shrunk, grown and mirrored copies, partly off the canvas, plain and tinted: every level
+// of vectors gives the pixels of the one sample at a time.
+TEST(SoftBlitAffine, EveryLevelOfVectorsGivesThePixelsOfOneSampleAtATime) {
+    std::mt19937 rng(19);
+    Surface src(29, 17), start(96, 80);
+    Fill(src, rng);
+    Fill(start, rng);
+    const eng::soft::Paint paints[] = {{}, {true, 200, 90, 255, 160}, {true, 255, 255, 255, 77}};
+    std::uniform_real_distribution<float> turn(0.0f, 6.2832f), size(0.3f, 3.0f), place(-30.0f, 100.0f);
+    for (int k = 0; k < 40; ++k) {
+        const float a = turn(rng), sx = size(rng) * 29.0f,
+                    sy = size(rng) * 17.0f * (k % 5 == 0 ? -1.0f : 1.0f);
+        const eng::soft::Affine to{{place(rng), place(rng)},
+                                   {std::cos(a) * sx, std::sin(a) * sx},
+                                   {-std::sin(a) * sy, std::cos(a) * sy}};
+        const eng::soft::Paint& paint = paints[k % 3];
+        Surface want(96, 80);
+        std::copy(start.px(), start.px() + 96 * 80, want.px());
+        eng::soft::SetSimdLevel(0);
+        eng::soft::BlitAffine(want.canvas(), src.image(), to, paint);
+        AtEverySimdLevel([&] {
+            Surface got(96, 80);
+            std::copy(start.px(), start.px() + 96 * 80, got.px());
+            eng::soft::BlitAffine(got.canvas(), src.image(), to, paint);
+            EXPECT_EQ(Differences(got, want), 0) << "copy " << k;
+        });
     }
 }
 
