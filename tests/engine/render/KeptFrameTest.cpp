@@ -11,37 +11,13 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SoftBlit.h"
 #include "engine/render/SoftFrame.h"
+#include "tests/engine/render/SoftSurface.h"
 
 namespace {
 
-struct Surface {
-    SDL_Surface* s = nullptr;
-    Surface(int w, int h) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    uint32_t* px() const { return static_cast<uint32_t*>(s->pixels); }
-    int count() const { return s->w * s->h; }
-    eng::soft::Canvas canvas() const { return {px(), s->pitch / 4, s->w, s->h}; }
-    eng::soft::Image image(uint64_t stamp) const { return {px(), s->pitch / 4, s->w, s->h, stamp}; }
-};
-
-// Alpha mostly clear or solid, as in drawn art, with every partial value among them.
-void Fill(Surface& s, std::mt19937& rng, bool opaque = false) {
-    std::uniform_int_distribution<uint32_t> any(0, 0xffffffffu);
-    for (int i = 0; i < s.count(); ++i) {
-        uint32_t p = any(rng);
-        if (opaque || p % 4 == 1) p |= 0xff000000u;
-        if (!opaque && p % 4 == 0) p &= 0x00ffffffu;
-        s.px()[i] = p;
-    }
-}
-
-int Differences(const Surface& a, const Surface& b) {
-    int n = 0;
-    for (int i = 0; i < a.count(); ++i) n += a.px()[i] != b.px()[i];
-    return n;
-}
+using test::Differences;
+using test::Fill;
+using test::Surface;
 
 // Things that move, turn, fade, come and go, partly off the canvas, over an opaque backdrop;
 // an image rewritten in place now and then, a frame with nothing changed, a list too long to

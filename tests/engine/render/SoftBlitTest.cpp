@@ -11,37 +11,13 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SoftBlit.h"
 #include "engine/render/SoftFrame.h"
+#include "tests/engine/render/SoftSurface.h"
 
 namespace {
 
-struct Surface {
-    SDL_Surface* s = nullptr;
-    Surface(int w, int h) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    uint32_t* px() const { return static_cast<uint32_t*>(s->pixels); }
-    eng::soft::Canvas canvas() const { return {px(), s->pitch / 4, s->w, s->h}; }
-    eng::soft::Image image() const { return {px(), s->pitch / 4, s->w, s->h}; }
-};
-
-// Alpha mostly clear or solid, as in drawn art, with every partial value among them.
-void Fill(Surface& s, std::mt19937& rng) {
-    std::uniform_int_distribution<uint32_t> any(0, 0xffffffffu);
-    for (int i = 0; i < s.s->w * s.s->h; ++i) {
-        uint32_t p = any(rng);
-        const uint32_t kind = p % 4;
-        if (kind == 0) p &= 0x00ffffffu;
-        if (kind == 1) p |= 0xff000000u;
-        s.px()[i] = p;
-    }
-}
-
-int Differences(const Surface& a, const Surface& b) {
-    int n = 0;
-    for (int i = 0; i < a.s->w * a.s->h; ++i) n += a.px()[i] != b.px()[i];
-    return n;
-}
+using test::Differences;
+using test::Fill;
+using test::Surface;
 
 // Runs `draw` at every level of vectors the machine has, each of which must give the same
 // pixels, and leaves the widest set.
