@@ -7,15 +7,6 @@
 
 namespace eng {
 
-namespace {
-// The bits of a float (std::bit_cast is missing from the browser build's library).
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-}  // namespace
-
 Transform* Transform::parent() const {
     GameObject* p = _owner->parent();
     return p ? &p->transform() : nullptr;
@@ -23,7 +14,7 @@ Transform* Transform::parent() const {
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
     Vec2 p{local.x * _localScale.x, local.y * _localScale.y};
-    if (Bits(_sinCosOf) != Bits(_localRotation)) {
+    if (FloatBits(_sinCosOf) != FloatBits(_localRotation)) {
         const float r = _localRotation * kDeg2Rad;
         _cos = std::cos(r);
         _sin = std::sin(r);

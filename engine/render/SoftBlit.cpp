@@ -34,10 +34,10 @@ int MostSimd() {
 std::atomic<int> g_simd{MostSimd()};
 
 // Whether copies may use SSE2, AVX2 (read once a row or a copy).
-inline bool Sse2() {
+[[maybe_unused]] inline bool Sse2() {
     return g_simd.load(std::memory_order_relaxed) >= 1;
 }
-inline bool Avx2() {
+[[maybe_unused]] inline bool Avx2() {
     return g_simd.load(std::memory_order_relaxed) >= 2;
 }
 
@@ -376,8 +376,8 @@ void FillBlend(const Canvas& dst, int x0, int x1, Rows rows, uint32_t argb) {
                                       static_cast<short>(g), static_cast<short>(b));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(inv));
     const auto half = [&](__m128i d) { return _mm_add_epi16(Div255(_mm_mullo_epi16(d, keep)), add); };
-#endif
     const bool sse = Sse2();
+#endif
     for (int y = std::max(rows.from, 0); y < std::min(rows.to, dst.height); ++y) {
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
         int x = x0;

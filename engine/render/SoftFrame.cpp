@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
@@ -82,7 +81,7 @@ class Crew {
 // frame of 540 x 960 draws about a million; one that redraws a moving sprite or two, far fewer).
 // Lower, a window that size spends more of a core waking them than it saves.
 constexpr uint64_t kMinPixelsToShare = 500000;
-constexpr int kBandsPerThread = 6;
+[[maybe_unused]] constexpr int kBandsPerThread = 6;  // unused where a frame draws alone
 // How far ahead the match of two lists looks for a command put in or taken out.
 constexpr int kLookAhead = 16;
 
@@ -307,7 +306,7 @@ void Frame::Run(const Canvas& canvas, const Cmd& c, Rows rows, Columns cols) {
 }
 
 bool Frame::Same(const Cmd& a, const Cmd& b) {
-    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const auto bits = [](float f) { return FloatBits(f); };
     const auto same = [&](Vec2 p, Vec2 q) { return bits(p.x) == bits(q.x) && bits(p.y) == bits(q.y); };
     if (a.kind != b.kind || a.box[0] != b.box[0] || a.box[1] != b.box[1] || a.box[2] != b.box[2] ||
         a.box[3] != b.box[3] || a.covers != b.covers || a.argb != b.argb)

@@ -129,7 +129,7 @@ struct render_detail::RasterJob {
 
 namespace {
 
-constexpr int kHelperNice = 5;
+[[maybe_unused]] constexpr int kHelperNice = 5;  // unused where there are no helpers
 
 // Helper threads for rasters asked ahead, made on first use and kept for the process (asleep
 // between jobs, never joined, as the drawing helpers). A forked child, or a build without
