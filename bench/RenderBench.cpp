@@ -15,6 +15,7 @@
 #include "bench/AllocCounter.h"
 #include "bench/BenchScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -99,24 +100,35 @@ void Run(int w, int h, int frameLimit) {
     int worstFrame = 0;
     double worst = 0.0;
     Part worstPart = kTitle;
-    uint64_t lateAllocs = 0, lateAllocFrames = 0;
+    uint64_t lateAllocs = 0, lateAllocFrames = 0, loadAllocs = 0, loadFrames = 0;
+    bool loadedLastFrame = false;
     for (int frame = 0; frame < frameLimit && watcher.billFrames < kBillFrames; ++frame) {
         const Part part = watcher.part;
         const uint64_t a0 = bench::Allocations();
+        const uint64_t loads = eng::SceneManager::loadCount();
         render.lastMs = 0.0;
         // As a window's loop: a frame of a load's hold draws nothing new and steps nothing.
         const auto h0 = Clock::now();
-        if (render.HoldFrame())
+        const bool held = render.HoldFrame();
+        if (held)
             render.lastMs = Millis(h0, Clock::now());
         else
             eng::Engine::Step(bench::kStep);
         // Only drawing is timed; the step's allocations count only after the first minute,
-        // where the pools and caches are warm.
+        // where the pools and caches are warm. A scene's load (its frame, the next, which starts
+        // its objects, and the held ones) makes what the scene draws: counted apart.
+        const bool loaded = eng::SceneManager::loadCount() != loads;
         if (frame >= kFirstMinute) {
             const uint64_t allocs = bench::Allocations() - a0;
-            lateAllocs += allocs;
-            lateAllocFrames += allocs != 0;
+            if (held || loaded || loadedLastFrame) {
+                loadAllocs += allocs;
+                ++loadFrames;
+            } else {
+                lateAllocs += allocs;
+                lateAllocFrames += allocs != 0;
+            }
         }
+        loadedLastFrame = loaded;
         all.push_back(render.lastMs);
         partOf.push_back(part);
         parts[part].push_back(render.lastMs);
@@ -180,9 +192,11 @@ void Run(int w, int h, int frameLimit) {
         static_cast<unsigned long long>(after.whole - before.whole),
         static_cast<unsigned long long>(after.others - before.others),
         static_cast<unsigned long long>(after.unchanged - before.unchanged));
-    std::printf("           allocations after the first minute: %llu in %llu frames\n",
-                static_cast<unsigned long long>(lateAllocs),
-                static_cast<unsigned long long>(lateAllocFrames));
+    std::printf(
+        "           allocations after the first minute: %llu in %llu frames (besides %llu in %llu frames of "
+        "loads and held pictures)\n",
+        static_cast<unsigned long long>(lateAllocs), static_cast<unsigned long long>(lateAllocFrames),
+        static_cast<unsigned long long>(loadAllocs), static_cast<unsigned long long>(loadFrames));
 }
 
 }  // namespace

@@ -184,15 +184,16 @@ using GrowthProbe = float (*)(const GameObject& object);
 void SetGrowthProbe(GrowthProbe probe);
 float AnimatedGrowth(const GameObject& object);
 // The object scales a sprite passes through growing from `objectScale` by `growth`: each bucket
-// of growing rasters once, the first one past it last. Calls each(scale).
+// of growing rasters once, from the first past full size or past the present scale (drawn by the
+// caller), to the first one past the largest. Calls each(scale).
 template <typename Each>
 void ForGrowthSteps(float objectScale, float growth, Each&& each) {
     if (!(growth > 1.0f + 1e-4f)) return;
-    const float from = objectScale > 1.0f ? objectScale : 1.0f;
     const float to = (objectScale > 1e-3f ? objectScale : 1.0f) * growth;
     constexpr float kStep = 1.0218971f;  // 1/32 octave, as growing rasters are bucketed
     constexpr int kMaxSteps = 96;        // three octaves at most
-    float s = from * kStep;
+    // From full size the first bucket lies just past it: a whole step would pass over it.
+    float s = objectScale > 1.0f ? objectScale * kStep : 1.0f + 1.5e-4f;
     for (int i = 0; i < kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
 }
 

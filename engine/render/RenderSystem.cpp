@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SoftFrame.h"
@@ -303,11 +304,18 @@ void RenderSystem::Present() {
 }
 
 void RenderSystem::AfterSceneLoad() {
-    RenderDevice::BeginUseEpoch();
+    // The same scene again (a new game) makes the same things again, the effects it builds in
+    // play too: what the last one rasterised stays. Another scene's rasters go once it has asked
+    // for its own.
+    const std::string& scene = SceneManager::activeSceneName();
+    const bool again = _sceneLoaded && scene == _lastScene;
+    _sceneLoaded = true;
+    _lastScene = scene;
+    if (!again) RenderDevice::BeginUseEpoch();
     // The frame after the load starts the scene's objects, which build what they park.
     _prepareIn = 1;
     _preparing = false;
-    _dropUnusedAt = _framesDrawn + kSceneSpriteFrames;
+    _dropUnusedAt = again ? -1 : _framesDrawn + kSceneSpriteFrames;
     // What the new objects rasterise ahead as they start goes to the helpers too.
     if (holdLoads && drawEveryFrame) RenderDevice::SetDeferRasters(true);
 }

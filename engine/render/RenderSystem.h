@@ -113,6 +113,8 @@ class RenderSystem : public ISystem {
     bool _preparing = false;  // rasterising the scene ahead, a share each frame
     bool _holding = false;    // the new scene's first picture waits for its rasters
     bool _heldReady = false;  // all it may draw is rasterised
+    bool _sceneLoaded = false;
+    std::string _lastScene;  // the scene loaded last
     PrepareBudget _prepare;
     std::vector<WorldDrawable*> _order;
 };

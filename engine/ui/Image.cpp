@@ -39,6 +39,7 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
         hi = mid + fit * 0.5f;
     }
     const float w = hi.x - lo.x;
+    const Vec2 full{lo.x, hi.x};  // the bar's ends when full
     if (fillFromRight)
         lo.x = hi.x - w * fill;
     else
@@ -60,6 +61,13 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
             else
                 RenderDevice::Get(*s, RenderDevice::RasterScale(base, scale));
         });
+    }
+    if (ctx.prepareOnly && fillMethod == FillMethod::Horizontal) {
+        // A full bar is drawn from another raster than a part-filled one: both are made, as it
+        // fills and drains in play.
+        DrawSprite(ctx, frame, full.x, lo.y, full.y, hi.y, *s, base, objectScale, c);
+        RenderDevice::Get(*s, RenderDevice::RasterScale(base, objectScale));
+        return;
     }
     if (fill >= 1.0f) {
         DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, objectScale, c);
