@@ -1,6 +1,7 @@
 // Where a busy frame still allocates: the bot plays past its first minute, and every heap
 // allocation in a play frame after that prints its frame number and call stack to stderr. The
-// frame that loads a scene and the one after it, which starts the new objects, are loading.
+// frame that loads a scene and the one after it, which starts the new objects, are loading, and
+// so are the frames of a held picture (see RenderSystem::holdLoads).
 // Usage: bench_alloc_where [FRAMES [SEED [--draw] [--sound] [--whole]]] (36000 frames, the
 // benchmarks' seed unless told). --whole: a whole game from the title, as bench_render plays it
 // (loads held as it holds them),
@@ -81,11 +82,14 @@ int main(int argc, char** argv) {
     bool loadedLastFrame = false;
     for (g_frame = 0; g_frame < frames; ++g_frame) {
         const auto loads = g_loads = eng::SceneManager::loadCount();
-        if (!loadedLastFrame) bench::SetAllocationHook(&OnAllocation);
+        // A held frame makes what the coming picture draws, as a load does: only named.
+        const bool held = render.holding();
+        if (!loadedLastFrame && !held) bench::SetAllocationHook(&OnAllocation);
         if (!render.HoldFrame()) eng::Engine::Step(bench::kStep);
         if (draw) render.DrawFrame();
         bench::SetAllocationHook(nullptr);
         const bool loaded = eng::SceneManager::loadCount() != loads;
+        if (held) std::fprintf(stderr, "--- frame %d held a picture\n", g_frame);
         if (loaded) std::fprintf(stderr, "--- frame %d loaded a scene\n", g_frame);
         if (loadedLastFrame) std::fprintf(stderr, "--- frame %d started the loaded scene\n", g_frame);
         loadedLastFrame = loaded;

@@ -74,6 +74,8 @@ int OnWindowEvent(void* self, SDL_Event* e) {
     return 0;
 }
 
+bool g_prepareAsked = false;  // see PrepareBeforeNextPicture
+
 bool NoGpuDevice() {
 #if defined(__linux__)
     std::error_code ec;
@@ -181,6 +183,7 @@ bool RenderSystem::Attach(SDL_Renderer* r) {
     }
     _renderer = r;
     _presentWhole = true;
+    g_prepareAsked = false;  // asked of another back end
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     RenderDevice::Attach(r);
     _order.reserve(1024);
@@ -246,10 +249,25 @@ void RenderSystem::Render() {
         _heldReady = PrepareHeld();
         return;
     }
+    if (g_prepareAsked) {
+        g_prepareAsked = false;
+        _prepare = {};
+        if (holdLoads) {
+            // The work is the held frames', not this one's.
+            _holding = true;
+            _heldReady = false;
+            return;
+        }
+        _preparing = true;
+    }
     _frameRequested = false;
     DrawFrame();
     if (_window) Present();
     if (_dropUnusedAt >= 0 && _framesDrawn >= _dropUnusedAt) DropLastScene();
+}
+
+void RenderSystem::PrepareBeforeNextPicture() {
+    g_prepareAsked = true;
 }
 
 bool RenderSystem::HoldFrame() {

@@ -63,6 +63,10 @@ class RenderSystem : public ISystem {
     // game must not step in it. Its last frame draws (and presents) the new scene.
     bool HoldFrame();
     bool holding() const { return _holding; }
+    // What the game has just set up for the next picture (a screen whose texts are set as it
+    // opens, at sizes not met yet) is rasterised before it is drawn: a loop that holds loads
+    // holds that picture the same way, from its next frame.
+    static void PrepareBeforeNextPicture();
 
     PhaseSet phases() const override { return PhaseBit(Phase::Render); }
     void Run(Phase) override { Render(); }

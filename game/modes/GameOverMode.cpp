@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefabs.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -126,6 +127,8 @@ void GameOverMode::ShowBill() {
     if (_gm) _gm->ShowWasabiStun(false);
     if (eng::GameObject* b = bill.Get())
         if (auto* a = b->GetComponent<eng::Animator>()) a->SetBool(params::Enter, true);
+    // The total shrinks to fit its box at sizes of the font not open yet.
+    eng::RenderSystem::PrepareBeforeNextPicture();
 }
 
 void GameOverMode::Leave(const char* button) {

@@ -24,6 +24,7 @@
 #include "platform/LocalCloudGames.h"
 #include "tests/engine/audio/AudioTestFiles.h"
 #include "tests/scenarios/GameScene.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
@@ -113,6 +114,50 @@ class Bill : public test::GameScene {
     std::unique_ptr<eng::RenderSystem> render;
     int shotWidth = 0;
 };
+
+// The total is set as the bill opens and shrinks to fit its box, at sizes of the font not open
+// yet: a window holds the bill's first picture until they are made, and drawing the bill as it
+// comes in allocates nothing.
+TEST_F(Bill, AWindowHoldsTheBillsFirstPictureForItsFiguresThenDrawsItWithoutAllocating) {
+    render = std::make_unique<eng::RenderSystem>();
+    ASSERT_TRUE(render->OpenHeadless(540, 960));
+    render->drawEveryFrame = true;
+    render->holdLoads = true;
+    shotWidth = 540;
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        render->Render();  // the scene rasterised at this size
+    }
+    for (auto& [price, count] : gm->_dishesEatenColors) count = 0;
+    gm->_dishesEatenColors[500] = 9999;  // seven digits
+    gm->_dishesEatenColors[380] = 3;
+    gm->TakeFirstAction();
+    game::EventManager::TriggerEvent(game::events::NormalMode);
+    Bar()->SetValue(0.0f);
+    long allocations = 0;
+    int held = 0, drawn = 0;
+    // As a window's loop: a held frame neither steps nor draws anew.
+    for (int i = 0; i < 900 && drawn < 90; ++i) {
+        if (render->HoldFrame()) {
+            ++held;
+            continue;
+        }
+        Step();
+        if (!View() || Text(View()->total).empty()) {
+            render->Render();
+            continue;
+        }
+        ++drawn;
+        test::AllocationCounter counter;
+        render->Render();
+        allocations += counter.count();
+    }
+    EXPECT_EQ(Text(View()->total), "5000640");
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(drawn, 90);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(View()->gameObject()->GetComponent<game::BillScript>()->entered());
+}
 
 TEST_F(Bill, ANewBestIsShownStoredAndReported) {
     EndWith({{100, 3}, {250, 2}, {500, 1}});
