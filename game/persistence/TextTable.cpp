@@ -174,6 +174,12 @@ bool TextTable::Has(const std::string& textId, const std::string& language) cons
     return _table && _table->count({textId, language}) != 0;
 }
 
+const std::string* TextTable::Find(std::string_view textId, std::string_view language) const {
+    if (!_table) return nullptr;
+    const auto it = _table->find(std::pair<std::string_view, std::string_view>{textId, language});
+    return it == _table->end() ? nullptr : &it->second;
+}
+
 std::string TextTable::NextLanguage(const std::string& code) {
     constexpr int n = static_cast<int>(std::size(kLanguages));
     int pos = -1;

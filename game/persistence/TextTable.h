@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TextTable {
     std::string Get(const std::string& textId) const;
     std::string Get(const std::string& textId, const std::string& language) const;
     bool Has(const std::string& textId, const std::string& language) const;
+    // The text for the id in that language, or null; looked up without copying either.
+    const std::string* Find(std::string_view textId, std::string_view language) const;
     size_t size() const { return _table ? _table->size() : 0; }
     // Every text id, once, in order.
     std::vector<std::string> Ids() const;
@@ -41,7 +44,16 @@ class TextTable {
     static bool IsLanguage(const std::string& code);
 
   private:
-    using Table = std::map<std::pair<std::string, std::string>, std::string>;
+    // Ordered by id, then language; also looked up by views of them.
+    struct KeyLess {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view af = a.first, bf = b.first;
+            return af < bf || (af == bf && std::string_view(a.second) < std::string_view(b.second));
+        }
+    };
+    using Table = std::map<std::pair<std::string, std::string>, std::string, KeyLess>;
     // Written to only when this table is its sole owner (copied first otherwise).
     Table& Writable();
     bool ParseFile(const std::string& assetKey, const std::string& entryElement);

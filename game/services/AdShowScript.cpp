@@ -88,8 +88,10 @@ void AdShowScript::SayInPlayersLanguage() const {
     const std::pair<std::string*, const char*> said[] = {
         {&w.tag, "ad_tag"},   {&w.title, "ad_title"},        {&w.subtitle, "ad_subtitle"},
         {&w.note, "ad_note"}, {&w.rewardIn, "ad_reward_in"}, {&w.rewardEarned, "ad_reward_earned"}};
+    // Assigned in place: the words of the last time keep their room, so a tap copies nothing new.
+    const std::string language = TextTable::CurrentLanguage();
     for (const auto& [field, id] : said)
-        if (_words.Has(id, TextTable::CurrentLanguage())) *field = _words.Get(id);
+        if (const std::string* text = _words.Find(id, language)) *field = *text;
 }
 
 template <auto Handler, typename Args>
