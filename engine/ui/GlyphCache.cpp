@@ -280,6 +280,11 @@ GlyphFace* Glyphs::Face(int pixelSize) {
     return e.face->ok() ? e.face.get() : nullptr;
 }
 
+bool Glyphs::Has(int pixelSize) {
+    const Faces& f = AllFaces();
+    return f.font == Fonts::generation() && f.bySize.count(pixelSize) != 0;
+}
+
 void Glyphs::Clear() {
     AllFaces().bySize.clear();
 }

@@ -99,6 +99,8 @@ namespace Glyphs {
 // The face of that pixel size, made on first use; null when there is no font. Faces go when the
 // font changes, and the longest unused when too many sizes have been asked for.
 GlyphFace* Face(int pixelSize);
+// Whether that size's face is made already (asking for it then costs nothing).
+bool Has(int pixelSize);
 // Drops every face (the font changed, or a test starts over).
 void Clear();
 }  // namespace Glyphs

@@ -401,7 +401,19 @@ bool Text::LearnAhead(float pxPerUnit, PrepareBudget& budget) {
     return true;
 }
 
-GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h) {
+bool Text::ShrinkAhead(float pxPerUnit, Vec2 box, PrepareBudget& budget) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * pxPerUnit)));
+    const int wrapPx = wrap && box.x > 0.0f ? std::max(1, static_cast<int>(box.x * pxPerUnit)) : 0;
+    const int fitPx = shrinkToFit && box.y > 0.0f ? static_cast<int>(box.y * pxPerUnit) : 0;
+    int w = 0, h = 0;
+    bool stopped = false;
+    LayOutToFit(px, wrapPx, fitPx, box, pxPerUnit, w, h, &budget, &stopped);
+    if (stopped) budget.Retry();
+    return !stopped;
+}
+
+GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h,
+                             const PrepareBudget* budget, bool* stopped) {
     int size = px;
     GlyphFace* face = Glyphs::Face(size);
     bool wordSplit = false;
@@ -413,6 +425,11 @@ GlyphFace* Text::LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPe
     while (laidOut && size > minSize &&
            (wordSplit || (shrinkToFit && ((boxW > 0 && w > boxW) || (fitPx > 0 && h > fitPx))))) {
         size = std::max(minSize, static_cast<int>(size * kShrinkStep));
+        // A face is a few milliseconds' work: ahead of showing, only while the frame's share lasts.
+        if (budget && !Glyphs::Has(size) && budget->Expired()) {
+            *stopped = true;
+            return nullptr;
+        }
         face = Glyphs::Face(size);
         laidOut = face && LayOut(*face, text, wrapPx, _cache.lines, wordSplit, w, h);
     }
@@ -481,6 +498,7 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     const float lenX = std::sqrt(frame.ax.SqrLength()), lenY = std::sqrt(frame.ay.SqrLength());
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
     if (ctx.budget && !text.empty() && !LearnAhead(k, *ctx.budget)) return;
+    if (ctx.budget && !text.empty() && !ShrinkAhead(k, boxed ? hi - lo : Vec2{}, *ctx.budget)) return;
     if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {

@@ -73,7 +73,13 @@ class Text : public UIGraphic {
     // Ahead of showing: the glyphs of the text at its size, as far as the budget goes; false
     // when it ran out first.
     bool LearnAhead(float pxPerUnit, PrepareBudget& budget);
-    GlyphFace* LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h);
+    // With a budget, a face not made yet is made only while it lasts: null, and `stopped`, when
+    // it ran out first.
+    GlyphFace* LayOutToFit(int px, int wrapPx, int fitPx, Vec2 box, float pxPerUnit, int& w, int& h,
+                           const PrepareBudget* budget = nullptr, bool* stopped = nullptr);
+    // Ahead of showing: the faces of the sizes the text shrinks through to fit, as far as the
+    // budget goes; false when it ran out first.
+    bool ShrinkAhead(float pxPerUnit, Vec2 box, PrepareBudget& budget);
     bool WriteTexture(const uint8_t* coverage, bool outlined, float outlinePx, SDL_Texture* own, int ownW,
                       int ownH);
     void Release();
