@@ -204,8 +204,9 @@ void ForGrowthSteps(float objectScale, float growth, Each&& each) {
     constexpr float kStep = 1.1892071f;  // 2^(1/kGrowthBuckets), as growing rasters are bucketed
     static_assert(RenderDevice::kGrowthBuckets == 4);
     constexpr int kMaxSteps = 12;  // three octaves at most
-    float s = from * kStep;
-    for (int i = 0; i < kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
+    // From the step just above `from`, which the sizes between them are drawn from.
+    float s = from * 1.001f;
+    for (int i = 0; i <= kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
 }
 
 // Draws a texture (or a flat colour when texture is null) over the local rectangle
