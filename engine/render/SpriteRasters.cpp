@@ -459,7 +459,8 @@ void RenderDevice::ListSpriteRasters() {
     for (const auto& [key, c] : Dev().sprites)
         if (c.texture.texture && c.epoch == Dev().useEpoch)
             Log::Info(
-                "raster %s %d x %d: %zu KiB", c.sprite->key.c_str(), c.texture.width, c.texture.height,
+                "raster %s%s %d x %d: %zu KiB", c.sprite->key.c_str(), key & (1u << 31) ? " mirrored" : "",
+                c.texture.width, c.texture.height,
                 static_cast<size_t>(c.texture.width) * static_cast<size_t>(c.texture.height) * 4 / 1024);
 }
 
