@@ -2,8 +2,16 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
@@ -19,6 +27,27 @@ constexpr size_t kBlockFrames = 8192;
 // Frames after a stop before a silent track's samples go: well past its fade and the device's
 // buffer.
 constexpr int kReleaseMusicFrames = 30;
+
+// Whether SDL has anything to open: asking it with nothing there loads the sound servers' and
+// ALSA's libraries (some 3 MiB resident, kept after it fails) only to give up.
+bool SoundOutputHere() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("AUDIODEV") || std::getenv("PULSE_SERVER")) return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string user = runtime ? runtime : "/run/user/" + std::to_string(getuid());
+    for (const std::string& socket :
+         {user + "/pulse/native", user + "/pipewire-0", std::string("/run/pulse/native")})
+        if (fs::exists(socket, ec)) return true;
+    if (fs::exists("/dev/dsp", ec)) return true;
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -94,6 +123,10 @@ MixingAudioBackend::MixingAudioBackend() : AudioBackend(kVoices), _voiceOf(kVoic
 
 std::unique_ptr<MixingAudioBackend> MixingAudioBackend::OpenDevice() {
     bool owns = false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && !SoundOutputHere()) {
+        Log::WarningOnce("audio.device", "no sound server or device here; sound is off");
+        return nullptr;
+    }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::WarningOnce("audio.device", "no audio device (%s); sound is off", SDL_GetError());

@@ -176,8 +176,15 @@ void DrawSprite(const DrawContext& ctx, const PixelFrame& frameIn, float x0, flo
         tex = RenderDevice::GetSized(s, static_cast<int>(std::ceil(w - 1e-3f)),
                                      static_cast<int>(std::ceil(h - 1e-3f)), mirrored);
     } else {
-        tex = RenderDevice::Get(s, RenderDevice::RasterScale(baseScale, objectScale), mirrored,
-                                objectScale > 1.0f + 1e-4f);
+        const float scale = RenderDevice::RasterScale(baseScale, objectScale);
+        if (!(objectScale > 1.0f + 1e-4f))
+            tex = RenderDevice::Get(s, scale, mirrored, 0);
+        else if (ctx.growthSteps)
+            tex = RenderDevice::Get(s, scale, mirrored, RenderDevice::kGrowthBuckets);
+        else if (ctx.prepareOnly)  // the size it holds now
+            tex = RenderDevice::Get(s, scale, mirrored, RenderDevice::kFineBuckets);
+        else
+            tex = RenderDevice::GetGrowing(s, scale, mirrored);
     }
     if (!ctx.prepareOnly) DrawQuad(ctx, frame, x0, y0, x1, y1, tex, color);
 }

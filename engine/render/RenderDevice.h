@@ -35,6 +35,8 @@ struct DrawContext {
     SDL_Renderer* renderer = nullptr;
     // Rasterise what would be drawn, draw nothing: showing it later costs no rasterising.
     bool prepareOnly = false;
+    // Preparing the sizes an animation grows a thing through (its coarse growth steps).
+    bool growthSteps = false;
     // The frame's share of rasterising ahead, when preparing: a thing that cannot finish in it
     // gives it back and goes on in the next frame.
     PrepareBudget* budget = nullptr;
@@ -105,11 +107,19 @@ class RenderDevice {
     static void Attach(SDL_Renderer* r);
     static void Detach();
 
+    // Steps a bucketed raster scale is rounded up to, per octave: fine for a size that holds,
+    // coarse for the sizes a growing sprite passes through, made ahead and drawn scaled down
+    // (at most a fifth smaller), so a growth holds a raster or two, not one per 1/32 octave.
+    static constexpr int kFineBuckets = 32;
+    static constexpr int kGrowthBuckets = 4;
     // The sprite rasterised at rasterScale output pixels per source unit (whole pixels, rounded
-    // up), mirrored left to right when asked. Bucketed scales are rounded up to steps of 1/32
-    // octave, so a sprite that grows in an animation is rasterised a few times, not every frame.
+    // up), mirrored left to right when asked, its scale rounded up to 1/buckets octave (0: not
+    // rounded).
     static SpriteTexture Get(const Sprite& sprite, float rasterScale, bool mirrored = false,
-                             bool bucketed = true);
+                             int buckets = kFineBuckets);
+    // A sprite drawn enlarged: the fine raster when one is held or none is, else the coarse
+    // growth step made ahead for it.
+    static SpriteTexture GetGrowing(const Sprite& sprite, float rasterScale, bool mirrored = false);
     // The sprite rasterised to fill exactly width x height pixels (a bitmap keeps its own size).
     static SpriteTexture GetSized(const Sprite& sprite, int width, int height, bool mirrored = false);
     // Raster scale for a sprite drawn at `baseScale` pixels per source unit, enlarged by
@@ -169,6 +179,7 @@ class RenderDevice {
     static size_t DropSpritesUnusedThisEpoch();
     static size_t spriteTextureCount();
     static size_t spriteTextureBytes();  // pixels of the sprite rasters held
+    static void ListSpriteRasters();     // logs the rasters the scene asked for: sprite, size, bytes
     static uint64_t rasterCount();       // sprites rasterised since start (re-rasterising shows here)
     static uint64_t quadCount();         // textured quads (sprites, texts) handed to the renderer since start
     // An ARGB8888 surface made into a texture of the renderer (the surface is freed); blended,
@@ -184,17 +195,18 @@ using GrowthProbe = float (*)(const GameObject& object);
 void SetGrowthProbe(GrowthProbe probe);
 float AnimatedGrowth(const GameObject& object);
 // The object scales a sprite passes through growing from `objectScale` by `growth`: each bucket
-// of growing rasters once, from the first past full size or past the present scale (drawn by the
-// caller), to the first one past the largest. Calls each(scale).
+// of growing rasters once, the first one past it last. Calls each(scale).
 template <typename Each>
 void ForGrowthSteps(float objectScale, float growth, Each&& each) {
     if (!(growth > 1.0f + 1e-4f)) return;
+    const float from = objectScale > 1.0f ? objectScale : 1.0f;
     const float to = (objectScale > 1e-3f ? objectScale : 1.0f) * growth;
-    constexpr float kStep = 1.0218971f;  // 1/32 octave, as growing rasters are bucketed
-    constexpr int kMaxSteps = 96;        // three octaves at most
-    // From full size the first bucket lies just past it: a whole step would pass over it.
-    float s = objectScale > 1.0f ? objectScale * kStep : 1.0f + 1.5e-4f;
-    for (int i = 0; i < kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
+    constexpr float kStep = 1.1892071f;  // 2^(1/kGrowthBuckets), as growing rasters are bucketed
+    static_assert(RenderDevice::kGrowthBuckets == 4);
+    constexpr int kMaxSteps = 12;  // three octaves at most
+    // From the step just above `from`, which the sizes between them are drawn from.
+    float s = from * 1.001f;
+    for (int i = 0; i <= kMaxSteps && s < to * kStep; ++i, s *= kStep) each(s < to ? s : to);
 }
 
 // Draws a texture (or a flat colour when texture is null) over the local rectangle

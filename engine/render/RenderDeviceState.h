@@ -13,7 +13,6 @@
 
 namespace eng::render_detail {
 
-constexpr int kBucketsPerOctave = 32;
 constexpr int kMaxTextureSide = 4096;
 constexpr int kSoftDotSize = 64;
 constexpr size_t kDoomedCapacity = 256;
@@ -23,8 +22,9 @@ struct RasterJob;
 
 struct CachedSprite {
     SpriteTexture texture;
-    uint32_t epoch = 0;        // the use epoch it was last asked for in
-    RasterJob* job = nullptr;  // still being rasterised off the main thread
+    uint32_t epoch = 0;              // the use epoch it was last asked for in
+    RasterJob* job = nullptr;        // still being rasterised off the main thread
+    const Sprite* sprite = nullptr;  // for listing the rasters held
 };
 
 struct Device {

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -351,6 +352,8 @@ void RenderSystem::PrepareScene(std::chrono::microseconds share) {
     _preparing = false;
     Log::Debug("%zu things of the scene rasterised ahead; %zu KiB of sprite rasters held", budget.done,
                RenderDevice::spriteTextureBytes() / 1024);
+    // Where the memory of a scene's rasters goes.
+    if (std::getenv("SUSHI_LIST_RASTERS")) RenderDevice::ListSpriteRasters();
 }
 
 void RenderSystem::DrawFrame() {

@@ -315,7 +315,7 @@ SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
     }
     if (d.deferRasters && s.vector) {
         if (SpriteTexture t = MirrorOfHeld(key); t.texture) {
-            d.sprites.emplace(key, CachedSprite{t, d.useEpoch});
+            d.sprites.emplace(key, CachedSprite{t, d.useEpoch, nullptr, &s});
             return t;
         }
         auto* job = new RasterJob;
@@ -325,34 +325,62 @@ SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
         job->height = static_cast<int>(h);
         job->mirrored = mirrored;
         d.jobs.push_back(job);
-        d.sprites.emplace(key, CachedSprite{{}, d.useEpoch, job});
+        d.sprites.emplace(key, CachedSprite{{}, d.useEpoch, job, &s});
         RasterCrew::Get().Submit(job);
         return {};
     }
     SpriteTexture t = MakeRaster(key, s, static_cast<int>(w), static_cast<int>(h), mirrored);
-    d.sprites.emplace(key,
-                      CachedSprite{t, d.useEpoch});  // failures are kept too, so we do not retry every frame
+    d.sprites.emplace(key, CachedSprite{t, d.useEpoch, nullptr,
+                                        &s});  // failures are kept too, so we do not retry every frame
     return t;
 }
 
 }  // namespace
 
-SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrored, bool bucketed) {
+namespace {
+
+// The raster size of a vector sprite at that scale, rounded up to 1/buckets octave (0: not).
+void SizeAt(const Sprite& s, float rasterScale, int buckets, uint32_t& w, uint32_t& h) {
+    // Keep the largest side within what every renderer can hold.
+    const float maxScale = kMaxTextureSide / std::max(s.sourceSize.x, s.sourceSize.y);
+    float scale = std::min(rasterScale, maxScale);
+    if (buckets > 0) {
+        const float perOctave = static_cast<float>(buckets);
+        const int bucket = static_cast<int>(std::ceil(std::log2(scale) * perOctave - 1e-3f));
+        scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / perOctave));
+    }
+    scale *= s.rasterFraction;
+    w = static_cast<uint32_t>(
+        std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale - 1e-3f)), 1, kMaxTextureSide));
+    h = static_cast<uint32_t>(
+        std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide));
+}
+
+}  // namespace
+
+SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrored, int buckets) {
     Device& d = Dev();
     if (!d.renderer || s.data.empty()) return {};
     if (!s.vector) return Cached(s, mirrored, 0, 0);
     if (!(rasterScale > 0.0f)) return {};
-    // Keep the largest side within what every renderer can hold.
-    const float maxScale = kMaxTextureSide / std::max(s.sourceSize.x, s.sourceSize.y);
-    float scale = std::min(rasterScale, maxScale);
-    if (bucketed) {
-        const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kBucketsPerOctave - 1e-3f));
-        scale = std::min(maxScale, std::exp2(static_cast<float>(bucket) / kBucketsPerOctave));
+    uint32_t w = 0, h = 0;
+    SizeAt(s, rasterScale, buckets, w, h);
+    return Cached(s, mirrored, w, h);
+}
+
+SpriteTexture RenderDevice::GetGrowing(const Sprite& s, float rasterScale, bool mirrored) {
+    Device& d = Dev();
+    if (!d.renderer || s.data.empty()) return {};
+    if (!s.vector) return Cached(s, mirrored, 0, 0);
+    if (!(rasterScale > 0.0f)) return {};
+    uint32_t w = 0, h = 0;
+    SizeAt(s, rasterScale, kFineBuckets, w, h);
+    if (!d.sprites.count(RasterKey(s, mirrored, w, h))) {
+        uint32_t cw = 0, ch = 0;
+        SizeAt(s, rasterScale, kGrowthBuckets, cw, ch);
+        if (d.sprites.count(RasterKey(s, mirrored, cw, ch))) return Cached(s, mirrored, cw, ch);
     }
-    scale *= s.rasterFraction;
-    const int w = std::clamp(static_cast<int>(std::ceil(s.sourceSize.x * scale - 1e-3f)), 1, kMaxTextureSide);
-    const int h = std::clamp(static_cast<int>(std::ceil(s.sourceSize.y * scale - 1e-3f)), 1, kMaxTextureSide);
-    return Cached(s, mirrored, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    return Cached(s, mirrored, w, h);
 }
 
 SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
@@ -425,6 +453,15 @@ size_t RenderDevice::spriteTextureBytes() {
         if (c.texture.texture)
             bytes += static_cast<size_t>(c.texture.width) * static_cast<size_t>(c.texture.height) * 4;
     return bytes;
+}
+
+void RenderDevice::ListSpriteRasters() {
+    for (const auto& [key, c] : Dev().sprites)
+        if (c.texture.texture && c.epoch == Dev().useEpoch)
+            Log::Info(
+                "raster %s%s %d x %d: %zu KiB", c.sprite->key.c_str(), key & (1u << 31) ? " mirrored" : "",
+                c.texture.width, c.texture.height,
+                static_cast<size_t>(c.texture.width) * static_cast<size_t>(c.texture.height) * 4 / 1024);
 }
 
 size_t RenderDevice::DropSpritesUnusedThisEpoch() {

@@ -64,7 +64,9 @@ void SpriteRenderer::PrepareWorld(const DrawContext& ctx) {
     if (const float growth = AnimatedGrowth(*gameObject()); growth > 1.0f) {
         const PixelFrame f = ctx.FrameOf(transform());
         const float now = std::max(std::sqrt(f.ax.SqrLength()), std::sqrt(f.ay.SqrLength())) / ctx.ppu;
-        ForGrowthSteps(now, growth, [&](float scale) { Draw(ctx, *sprite, scale); });
+        DrawContext steps = ctx;
+        steps.growthSteps = true;
+        ForGrowthSteps(now, growth, [&](float scale) { Draw(steps, *sprite, scale); });
     }
 }
 

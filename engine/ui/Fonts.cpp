@@ -17,20 +17,26 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxOpenSizes = 48;
-
 struct State {
     std::string configured;
     std::string path;
     bool resolved = false;
     std::future<std::string> asked;  // fontconfig's answer, asked ahead on a thread of its own
-    std::map<int, TTF_Font*> bySize;
+    // One face of the file, set to the size asked for each time: a face per size would hold
+    // its own copy of the file's tables and its own glyph cache (a few hundred KiB each).
+    TTF_Font* face = nullptr;
+    int faceSize = 0;
     uint32_t generation = 1;
     // Fallback faces: the files, each one's open sizes, and which face has a code point.
     std::vector<std::string> fallbacks;
     bool fallbacksSet = false;
-    std::map<std::pair<size_t, int>, TTF_Font*> fallbackBySize;
-    std::map<char32_t, int> fallbackOf;  // -1: none has it
+    struct Fallback {
+        TTF_Font* face = nullptr;
+        int size = 0;
+        bool tried = false;
+    };
+    std::vector<Fallback> fallbackFaces;  // by file
+    std::map<char32_t, int> fallbackOf;   // -1: none has it
 };
 
 #ifdef SUSHI_BUNDLED_FONT
@@ -147,19 +153,29 @@ const std::string& Fonts::path() {
     return St().path;
 }
 
+namespace {
+
+// The face at that size; false when it cannot take it.
+bool SizeFace(TTF_Font* f, int& current, int pixelSize) {
+    if (current == pixelSize) return true;
+    if (TTF_SetFontSize(f, pixelSize) != 0) return false;
+    current = pixelSize;
+    return true;
+}
+
+}  // namespace
+
 TTF_Font* Fonts::Get(int pixelSize) {
     State& s = St();
     Resolve();
     if (s.path.empty() || pixelSize <= 0) return nullptr;
-    if (auto it = s.bySize.find(pixelSize); it != s.bySize.end()) return it->second;
+    if (s.face) return SizeFace(s.face, s.faceSize, pixelSize) ? s.face : nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::WarningOnce("ttf-init", "Cannot start the font renderer: %s", TTF_GetError());
         return nullptr;
     }
-    // A long scale animation can walk through many sizes; start over rather than pile up.
-    if (s.bySize.size() >= kMaxOpenSizes) CloseAll();
-    // Each size reads the file as it needs it: a Japanese face is several MiB, of which a few
-    // glyphs' worth is ever read.
+    // The file is read as it is needed: a Japanese face is several MiB, of which a few glyphs'
+    // worth is ever read.
     SDL_RWops* rw = SDL_RWFromFile(s.path.c_str(), "rb");
     TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!f) {
@@ -167,7 +183,8 @@ TTF_Font* Fonts::Get(int pixelSize) {
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    s.bySize.emplace(pixelSize, f);
+    s.face = f;
+    s.faceSize = pixelSize;
     return f;
 }
 
@@ -176,11 +193,13 @@ uint32_t Fonts::generation() {
 }
 
 void Fonts::CloseAll() {
-    for (auto& [size, f] : St().bySize) TTF_CloseFont(f);
-    St().bySize.clear();
-    for (auto& [key, f] : St().fallbackBySize)
-        if (f) TTF_CloseFont(f);
-    St().fallbackBySize.clear();
+    State& s = St();
+    if (s.face) TTF_CloseFont(s.face);
+    s.face = nullptr;
+    s.faceSize = 0;
+    for (State::Fallback& f : s.fallbackFaces)
+        if (f.face) TTF_CloseFont(f.face);
+    s.fallbackFaces.clear();
 }
 
 void Fonts::SetFallbackPaths(std::vector<std::string> paths) {
@@ -214,18 +233,21 @@ TTF_Font* Fonts::FallbackFor(char32_t cp, int pixelSize) {
     State& s = St();
     const std::vector<std::string>& files = fallbackPaths();
     if (files.empty() || pixelSize <= 0 || (!TTF_WasInit() && TTF_Init() != 0)) return nullptr;
+    s.fallbackFaces.resize(files.size());
     auto open = [&](size_t i) -> TTF_Font* {
-        const auto key = std::make_pair(i, pixelSize);
-        if (auto it = s.fallbackBySize.find(key); it != s.fallbackBySize.end()) return it->second;
-        // Read as needed, like the game's own face: a CJK collection is many MiB.
-        SDL_RWops* rw = SDL_RWFromFile(files[i].c_str(), "rb");
-        TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-        if (!f)
-            Log::WarningOnce("ttf-fallback-" + files[i], "Cannot open the fallback font '%s'",
-                             files[i].c_str());
-        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        s.fallbackBySize.emplace(key, f);
-        return f;
+        State::Fallback& fb = s.fallbackFaces[i];
+        if (!fb.tried) {
+            fb.tried = true;
+            // Read as needed, like the game's own face: a CJK collection is many MiB.
+            SDL_RWops* rw = SDL_RWFromFile(files[i].c_str(), "rb");
+            fb.face = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+            if (!fb.face)
+                Log::WarningOnce("ttf-fallback-" + files[i], "Cannot open the fallback font '%s'",
+                                 files[i].c_str());
+            if (fb.face) TTF_SetFontHinting(fb.face, TTF_HINTING_LIGHT);
+            fb.size = pixelSize;
+        }
+        return fb.face && SizeFace(fb.face, fb.size, pixelSize) ? fb.face : nullptr;
     };
     auto known = s.fallbackOf.find(cp);
     if (known == s.fallbackOf.end()) {

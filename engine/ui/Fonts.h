@@ -8,8 +8,8 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 // The game's one typeface, with Latin and Japanese glyphs: a configured file, or found through
-// fontconfig (VL Gothic, else M+, else any font that has Japanese). Opened per pixel size on
-// first use and kept.
+// fontconfig (VL Gothic, else M+, else any font that has Japanese). Opened once on first use
+// and kept; each Get sets it to the size asked for, so a face is only good until the next Get.
 class Fonts {
   public:
     // A font file to use instead of asking fontconfig; empty goes back to asking.

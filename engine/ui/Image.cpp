@@ -55,11 +55,14 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
     const float base = std::max(w * basePx / s->sourceSize.x, h * basePx / s->sourceSize.y);
     if (ctx.prepareOnly) {
         // And the sizes its animations grow it through, so growing rasterises nothing in play.
+        DrawContext steps = ctx;
+        steps.growthSteps = true;
         ForGrowthSteps(objectScale, AnimatedGrowth(*gameObject()), [&](float scale) {
             if (fill >= 1.0f)
-                DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, scale, c);
+                DrawSprite(steps, frame, lo.x, lo.y, hi.x, hi.y, *s, base, scale, c);
             else
-                RenderDevice::Get(*s, RenderDevice::RasterScale(base, scale));
+                RenderDevice::Get(*s, RenderDevice::RasterScale(base, scale), false,
+                                  RenderDevice::kGrowthBuckets);
         });
     }
     if (ctx.prepareOnly && fillMethod == FillMethod::Horizontal) {
@@ -73,7 +76,9 @@ void Image::DrawIn(const DrawContext& ctx, const PixelFrame& frame, Vec2 lo, Vec
         DrawSprite(ctx, frame, lo.x, lo.y, hi.x, hi.y, *s, base, objectScale, c);
         return;
     }
-    const SpriteTexture tex = RenderDevice::Get(*s, RenderDevice::RasterScale(base, objectScale));
+    const float scale = RenderDevice::RasterScale(base, objectScale);
+    const SpriteTexture tex =
+        objectScale > 1.0f + 1e-4f ? RenderDevice::GetGrowing(*s, scale) : RenderDevice::Get(*s, scale);
     if (!tex.texture) return;
     SDL_Rect src{0, 0, tex.width, tex.height};
     if (fill < 1.0f) {

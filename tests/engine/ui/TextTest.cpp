@@ -159,6 +159,38 @@ TEST_F(TextTest, GlyphsLayOutAsTheFontRendererDoes) {
     }
 }
 
+// One face serves every size: a size asked for again, after others or after the face is
+// reopened, measures and renders the same pixels.
+TEST_F(TextTest, ASizeAskedAgainGivesTheSameGlyphs) {
+    struct Look {
+        int height = 0, width = 0;
+        std::string pixels;
+    };
+    const auto look = [](int px) {
+        Look l;
+        TTF_Font* font = eng::Fonts::Get(px);
+        if (!font) return l;
+        l.height = TTF_FontHeight(font);
+        int h = 0;
+        TTF_SizeUTF8(font, "寿司 AVA 2190円", &l.width, &h);
+        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, U'寿', SDL_Color{255, 255, 255, 255})) {
+            for (int y = 0; y < s->h; ++y)
+                l.pixels.append(static_cast<const char*>(s->pixels) + y * s->pitch, s->w * 4);
+            SDL_FreeSurface(s);
+        }
+        return l;
+    };
+    const Look first = look(48);
+    ASSERT_FALSE(first.pixels.empty());
+    EXPECT_NE(look(97).height, first.height);
+    EXPECT_NE(look(21).width, first.width);
+    for (const Look& again : {look(48), (eng::Fonts::CloseAll(), look(48))}) {
+        EXPECT_EQ(again.height, first.height);
+        EXPECT_EQ(again.width, first.width);
+        EXPECT_EQ(again.pixels, first.pixels);
+    }
+}
+
 // SDL's allocations (surfaces, textures) counted along with operator new's.
 std::atomic<long> g_sdlAllocations{0};
 SDL_malloc_func g_malloc;
