@@ -118,7 +118,10 @@ class HeldLoadTest : public test::RenderFixture {
         return Frame();
     }
     std::vector<uint32_t> Frame() {
-        const std::string path = OutputPath("sushi_held_load.png");
+        // One file per test: tests run side by side may share a screenshot folder.
+        const std::string path =
+            OutputPath(std::string("sushi_held_load_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
         render.Screenshot(path);
         SDL_Surface* png = IMG_Load(path.c_str());
         std::vector<uint32_t> px = png ? Pixels(png) : std::vector<uint32_t>{};
