@@ -228,6 +228,36 @@ AVX2_FN int ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& 
     return i;
 }
 
+// ModulateRow for a paint that only fades (no tint): the tint's product is the colour itself,
+// so one multiply a channel less for the same sums. A group whose faded alpha is 0 everywhere
+// leaves the canvas as it is.
+AVX2_FN int FadeRow(uint32_t* dst, const uint32_t* src, int n, uint8_t alpha) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fade = _mm256_set1_epi32(alpha);
+    const __m256i solid = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        // The faded alpha in the low half of each pixel's lane.
+        const __m256i a = Div255(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+        // The alpha lane times the faded alpha is that alpha.
+        const __m256i c = _mm256_or_si256(s, solid);
+        const __m256i d = Load(dst + i);
+        const __m256i lo = _mm256_add_epi16(
+            Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo)),
+            Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo))));
+        const __m256i hi = _mm256_add_epi16(
+            Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi)),
+            Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi))));
+        Store(dst + i, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 // A row of FillBlend: what is there kept by `keep`/255 a channel, the weighed colour added.
 AVX2_FN int FillBlendRow(uint32_t* row, int n, uint32_t a, uint32_t r, uint32_t g, uint32_t b, uint32_t inv) {
     const __m256i zero = _mm256_setzero_si256();
@@ -295,13 +325,46 @@ inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
     return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
+#if defined(__SSE2__)
+// Four pixels of FadeRow.
+inline __m128i Fade4(__m128i s, __m128i d, __m128i fade) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a = Div255(_mm_mullo_epi16(_mm_srli_epi32(s, 24), fade));
+    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+    const __m128i c = _mm_or_si128(s, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    const __m128i lo =
+        _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLo)),
+                      Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo))));
+    const __m128i hi =
+        _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHi)),
+                      Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi))));
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     int i = 0;
+    // Faded, not tinted (a glow pulsing over the screen): fewer sums for the same pixels.
+    const bool fade = p.blend && p.r == 255 && p.g == 255 && p.b == 255;
 #if defined(SUSHI_AVX2)
-    if (p.blend && Avx2()) i = avx2::ModulateRow(dst, src, n, p);
+    if (fade && Avx2())
+        i = avx2::FadeRow(dst, src, n, p.a);
+    else if (p.blend && Avx2())
+        i = avx2::ModulateRow(dst, src, n, p);
 #endif
 #if defined(__SSE2__)
-    if (p.blend && Sse2()) {
+    if (fade && Sse2()) {
+        const __m128i alpha = _mm_set1_epi32(p.a);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
+                continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Fade4(s, d, alpha));
+        }
+    } else if (p.blend && Sse2()) {
         const __m128i mod = ModOf(p);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
