@@ -882,6 +882,60 @@ inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
 }
 #endif
 
+#if defined(SUSHI_AVX2)
+namespace avx2 {
+
+// The texel pairs of columns k, k + 1 | k + 4, k + 5 of a source row, loaded one by one (a
+// gather costs more here).
+AVX2_FN inline __m256i StretchPairs(const uint32_t* row, const int* ix) {
+    const auto two = [&](int a, int b) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix[a]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ix[b])));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
+}
+
+// One column in each half: its pair down the rows weighed by top and low, then across by its
+// weights, as Lerp2 sums them.
+AVX2_FN inline __m256i StretchColumn(__m256i above, __m256i below, __m256i top, __m256i low, __m256i across) {
+    const __m256i k = _mm256_add_epi16(_mm256_mullo_epi16(above, top), _mm256_mullo_epi16(below, low));
+    const __m256i pairs = _mm256_unpacklo_epi16(k, _mm256_srli_si256(k, 8));
+    return _mm256_srli_epi32(_mm256_madd_epi16(pairs, across), 2 * kPrecision);
+}
+
+// Column k's weights in the low half, column k + 4's in the high one.
+AVX2_FN inline __m256i StretchWeights(const __m128i* w) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(w[0]), w[4], 1);
+}
+
+// Lerp2 for eight columns at a time, the same sums; returns how many it drew.
+AVX2_FN int StretchRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int* ix,
+                       const __m128i* across, int n, int fh) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi16(static_cast<short>(kFracOne - fh)),
+                  low = _mm256_set1_epi16(static_cast<short>(fh));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a01 = StretchPairs(r0, ix + k), a23 = StretchPairs(r0, ix + k + 2);
+        const __m256i b01 = StretchPairs(r1, ix + k), b23 = StretchPairs(r1, ix + k + 2);
+        const __m128i* w = across + k;
+        const __m256i c0 = StretchColumn(_mm256_unpacklo_epi8(a01, zero), _mm256_unpacklo_epi8(b01, zero),
+                                         top, low, StretchWeights(w));
+        const __m256i c1 = StretchColumn(_mm256_unpackhi_epi8(a01, zero), _mm256_unpackhi_epi8(b01, zero),
+                                         top, low, StretchWeights(w + 1));
+        const __m256i c2 = StretchColumn(_mm256_unpacklo_epi8(a23, zero), _mm256_unpacklo_epi8(b23, zero),
+                                         top, low, StretchWeights(w + 2));
+        const __m256i c3 = StretchColumn(_mm256_unpackhi_epi8(a23, zero), _mm256_unpackhi_epi8(b23, zero),
+                                         top, low, StretchWeights(w + 3));
+        Store(out + k, _mm256_packus_epi16(_mm256_packs_epi32(c0, c1), _mm256_packs_epi32(c2, c3)));
+    }
+    return k;
+}
+
+}  // namespace avx2
+#endif
+
 }  // namespace
 
 void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
@@ -924,7 +978,11 @@ void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h,
 #if defined(__SSE2__)
             const __m128i top = _mm_set1_epi16(static_cast<short>(kFracOne - fh)),
                           low = _mm_set1_epi16(static_cast<short>(fh));
-            for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], across4[k], top, low);
+            int k = 0;
+#if defined(SUSHI_AVX2)
+            if (Avx2()) k = avx2::StretchRow(row, r0, r1, ix, across4, n, fh);
+#endif
+            for (; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], across4[k], top, low);
 #else
             for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], fws[k], fh);
 #endif
