@@ -92,9 +92,9 @@ inline __m128i Blend4(__m128i s, __m128i d) {
     return _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
 }
 
-// x / 255 for 16-bit lanes up to 255 * 255, exactly.
+// x / 255 for 16-bit lanes, exactly: (x * 0x8081) >> 23 is the quotient for any x under 65536.
 inline __m128i Div255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Two pixels in 16-bit lanes (B, G, R, A each), tinted by `mod` and blended as ModulatePixel
@@ -170,8 +170,7 @@ AVX2_FN inline __m256i Blend8(__m256i s, __m256i d) {
 }
 
 AVX2_FN inline __m256i Div255(__m256i x) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 AVX2_FN inline __m256i ModulateBlend4(__m256i s, __m256i d, __m256i mod) {
@@ -588,6 +587,21 @@ AVX2_FN inline void Pairs(const uint32_t* pixels, __m256i at, __m256i& left, __m
     right = _mm256_permute2x128_si256(a, b, 0x31);
 }
 
+// Pairs, for texel pairs at these eight offsets, loaded one by one: a gather costs more here.
+AVX2_FN inline void LoadPairs(const uint32_t* pixels, const int* at, __m256i& left, __m256i& right) {
+    const auto two = [&](int a, int b) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + at[a]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(pixels + at[b])));
+    };
+    const __m256 a =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
+    const __m256 b =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Texels at (u, v), clamped to the image; those outside keep the edge's colour with no cover.
 AVX2_FN inline __m256i EdgeTexels(const uint32_t* pixels, __m256i u, __m256i v, __m256i last, __m256i pitch,
                                   __m256i lastV) {
@@ -633,9 +647,11 @@ AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, A
                            std::min(at.fv >> 8, vEnd) >= 0 && std::max(at.fv >> 8, vEnd) < lastV;
         __m256i p00, p10, p01, p11;
         if (inner) {
-            const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu);
-            Pairs(src.pixels, top, p00, p10);
-            Pairs(src.pixels, _mm256_add_epi32(top, pitch), p01, p11);
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu));
+            LoadPairs(src.pixels, at, p00, p10);
+            LoadPairs(src.pixels + src.pitch, at, p01, p11);
         } else {
             const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
             p00 = EdgeTexels(src.pixels, iu, iv, lastUs, pitch, lastVs);
