@@ -97,10 +97,6 @@ void Run(int w, int h, int frameLimit) {
     std::vector<double> all, parts[kParts];
     std::vector<Part> partOf;
     all.reserve(kMaxFrames);
-    int worstFrame = 0;
-    double worst = 0.0;
-    Part worstPart = kTitle;
-    uint64_t lateAllocs = 0, lateAllocFrames = 0;
     // SUSHI_BENCH_FRAMES=PATH: every frame's number, part, draw time and pixels redrawn, to find
     // what the slow ones have in common.
     FILE* listing = nullptr;
@@ -109,6 +105,10 @@ void Run(int w, int h, int frameLimit) {
         const std::string name = std::string(path) + "." + std::to_string(w) + "x" + std::to_string(h);
         listing = std::fopen(name.c_str(), "w");
     }
+    int worstFrame = 0;
+    double worst = 0.0;
+    Part worstPart = kTitle;
+    uint64_t lateAllocs = 0, lateAllocFrames = 0;
     for (int frame = 0; frame < frameLimit && watcher.billFrames < kBillFrames; ++frame) {
         const Part part = watcher.part;
         const uint64_t a0 = bench::Allocations();
