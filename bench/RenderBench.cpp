@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -97,6 +98,14 @@ void Run(int w, int h, int frameLimit) {
     std::vector<double> all, parts[kParts];
     std::vector<Part> partOf;
     all.reserve(kMaxFrames);
+    // SUSHI_BENCH_FRAMES=PATH: every frame's number, part, draw time and pixels redrawn, to find
+    // what the slow ones have in common.
+    FILE* listing = nullptr;
+    uint64_t listedPixels = eng::RenderDevice::softFrame().stats().pixels;
+    if (const char* path = std::getenv("SUSHI_BENCH_FRAMES")) {
+        const std::string name = std::string(path) + "." + std::to_string(w) + "x" + std::to_string(h);
+        listing = std::fopen(name.c_str(), "w");
+    }
     int worstFrame = 0;
     double worst = 0.0;
     Part worstPart = kTitle;
@@ -130,6 +139,12 @@ void Run(int w, int h, int frameLimit) {
         }
         loadedLastFrame = loaded;
         all.push_back(render.lastMs);
+        if (listing) {
+            const uint64_t pixels = eng::RenderDevice::softFrame().stats().pixels;
+            std::fprintf(listing, "%d %s %.4f %llu\n", frame, kPartNames[part], render.lastMs,
+                         static_cast<unsigned long long>(pixels - listedPixels));
+            listedPixels = pixels;
+        }
         partOf.push_back(part);
         parts[part].push_back(render.lastMs);
         if (render.lastMs > worst) {
@@ -139,6 +154,7 @@ void Run(int w, int h, int frameLimit) {
         }
         if (watcher.billFrames >= 0) ++watcher.billFrames;
     }
+    if (listing) std::fclose(listing);
     const int frames = static_cast<int>(all.size());
     // The slowest frames by number, to look up in bench_alloc_where's list.
     std::vector<int> slowest(all.size());

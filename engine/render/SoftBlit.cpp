@@ -92,9 +92,9 @@ inline __m128i Blend4(__m128i s, __m128i d) {
     return _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
 }
 
-// x / 255 for 16-bit lanes up to 255 * 255, exactly.
+// x / 255 for 16-bit lanes, exactly: (x * 0x8081) >> 23 is the quotient for any x under 65536.
 inline __m128i Div255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Two pixels in 16-bit lanes (B, G, R, A each), tinted by `mod` and blended as ModulatePixel
@@ -170,8 +170,7 @@ AVX2_FN inline __m256i Blend8(__m256i s, __m256i d) {
 }
 
 AVX2_FN inline __m256i Div255(__m256i x) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 AVX2_FN inline __m256i ModulateBlend4(__m256i s, __m256i d, __m256i mod) {
@@ -224,6 +223,36 @@ AVX2_FN int ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& 
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256())) == -1)
             continue;
         Store(dst + i, ModulateBlend8(s, Load(dst + i), mod));
+    }
+    return i;
+}
+
+// ModulateRow for a paint that only fades (no tint): the tint's product is the colour itself,
+// so one multiply a channel less for the same sums. A group whose faded alpha is 0 everywhere
+// leaves the canvas as it is.
+AVX2_FN int FadeRow(uint32_t* dst, const uint32_t* src, int n, uint8_t alpha) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fade = _mm256_set1_epi32(alpha);
+    const __m256i solid = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(src + i);
+        // The faded alpha in the low half of each pixel's lane.
+        const __m256i a = Div255(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+        // The alpha lane times the faded alpha is that alpha.
+        const __m256i c = _mm256_or_si256(s, solid);
+        const __m256i d = Load(dst + i);
+        const __m256i lo = _mm256_add_epi16(
+            Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo)),
+            Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo))));
+        const __m256i hi = _mm256_add_epi16(
+            Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi)),
+            Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi))));
+        Store(dst + i, _mm256_packus_epi16(lo, hi));
     }
     return i;
 }
@@ -295,13 +324,46 @@ inline uint32_t ModulatePixel(uint32_t s, uint32_t d, const Paint& p) {
     return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
+#if defined(__SSE2__)
+// Four pixels of FadeRow.
+inline __m128i Fade4(__m128i s, __m128i d, __m128i fade) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a = Div255(_mm_mullo_epi16(_mm_srli_epi32(s, 24), fade));
+    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+    const __m128i c = _mm_or_si128(s, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    const __m128i lo =
+        _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLo)),
+                      Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo))));
+    const __m128i hi =
+        _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHi)),
+                      Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi))));
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     int i = 0;
+    // Faded, not tinted (a glow pulsing over the screen): fewer sums for the same pixels.
+    const bool fade = p.blend && p.r == 255 && p.g == 255 && p.b == 255;
 #if defined(SUSHI_AVX2)
-    if (p.blend && Avx2()) i = avx2::ModulateRow(dst, src, n, p);
+    if (fade && Avx2())
+        i = avx2::FadeRow(dst, src, n, p.a);
+    else if (p.blend && Avx2())
+        i = avx2::ModulateRow(dst, src, n, p);
 #endif
 #if defined(__SSE2__)
-    if (p.blend && Sse2()) {
+    if (fade && Sse2()) {
+        const __m128i alpha = _mm_set1_epi32(p.a);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
+                continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Fade4(s, d, alpha));
+        }
+    } else if (p.blend && Sse2()) {
         const __m128i mod = ModOf(p);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -525,6 +587,21 @@ AVX2_FN inline void Pairs(const uint32_t* pixels, __m256i at, __m256i& left, __m
     right = _mm256_permute2x128_si256(a, b, 0x31);
 }
 
+// Pairs, for texel pairs at these eight offsets, loaded one by one: a gather costs more here.
+AVX2_FN inline void LoadPairs(const uint32_t* pixels, const int* at, __m256i& left, __m256i& right) {
+    const auto two = [&](int a, int b) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + at[a]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(pixels + at[b])));
+    };
+    const __m256 a =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
+    const __m256 b =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Texels at (u, v), clamped to the image; those outside keep the edge's colour with no cover.
 AVX2_FN inline __m256i EdgeTexels(const uint32_t* pixels, __m256i u, __m256i v, __m256i last, __m256i pitch,
                                   __m256i lastV) {
@@ -570,9 +647,11 @@ AVX2_FN int AffineGroups(const Image& src, uint32_t* out, int from, int until, A
                            std::min(at.fv >> 8, vEnd) >= 0 && std::max(at.fv >> 8, vEnd) < lastV;
         __m256i p00, p10, p01, p11;
         if (inner) {
-            const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu);
-            Pairs(src.pixels, top, p00, p10);
-            Pairs(src.pixels, _mm256_add_epi32(top, pitch), p01, p11);
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu));
+            LoadPairs(src.pixels, at, p00, p10);
+            LoadPairs(src.pixels + src.pitch, at, p01, p11);
         } else {
             const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
             p00 = EdgeTexels(src.pixels, iu, iv, lastUs, pitch, lastVs);
@@ -819,6 +898,60 @@ inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
 }
 #endif
 
+#if defined(SUSHI_AVX2)
+namespace avx2 {
+
+// The texel pairs of columns k, k + 1 | k + 4, k + 5 of a source row, loaded one by one (a
+// gather costs more here).
+AVX2_FN inline __m256i StretchPairs(const uint32_t* row, const int* ix) {
+    const auto two = [&](int a, int b) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix[a]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ix[b])));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
+}
+
+// One column in each half: its pair down the rows weighed by top and low, then across by its
+// weights, as Lerp2 sums them.
+AVX2_FN inline __m256i StretchColumn(__m256i above, __m256i below, __m256i top, __m256i low, __m256i across) {
+    const __m256i k = _mm256_add_epi16(_mm256_mullo_epi16(above, top), _mm256_mullo_epi16(below, low));
+    const __m256i pairs = _mm256_unpacklo_epi16(k, _mm256_srli_si256(k, 8));
+    return _mm256_srli_epi32(_mm256_madd_epi16(pairs, across), 2 * kPrecision);
+}
+
+// Column k's weights in the low half, column k + 4's in the high one.
+AVX2_FN inline __m256i StretchWeights(const __m128i* w) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(w[0]), w[4], 1);
+}
+
+// Lerp2 for eight columns at a time, the same sums; returns how many it drew.
+AVX2_FN int StretchRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int* ix,
+                       const __m128i* across, int n, int fh) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi16(static_cast<short>(kFracOne - fh)),
+                  low = _mm256_set1_epi16(static_cast<short>(fh));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i a01 = StretchPairs(r0, ix + k), a23 = StretchPairs(r0, ix + k + 2);
+        const __m256i b01 = StretchPairs(r1, ix + k), b23 = StretchPairs(r1, ix + k + 2);
+        const __m128i* w = across + k;
+        const __m256i c0 = StretchColumn(_mm256_unpacklo_epi8(a01, zero), _mm256_unpacklo_epi8(b01, zero),
+                                         top, low, StretchWeights(w));
+        const __m256i c1 = StretchColumn(_mm256_unpackhi_epi8(a01, zero), _mm256_unpackhi_epi8(b01, zero),
+                                         top, low, StretchWeights(w + 1));
+        const __m256i c2 = StretchColumn(_mm256_unpacklo_epi8(a23, zero), _mm256_unpacklo_epi8(b23, zero),
+                                         top, low, StretchWeights(w + 2));
+        const __m256i c3 = StretchColumn(_mm256_unpackhi_epi8(a23, zero), _mm256_unpackhi_epi8(b23, zero),
+                                         top, low, StretchWeights(w + 3));
+        Store(out + k, _mm256_packus_epi16(_mm256_packs_epi32(c0, c1), _mm256_packs_epi32(c2, c3)));
+    }
+    return k;
+}
+
+}  // namespace avx2
+#endif
+
 }  // namespace
 
 void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h, const Paint& paint,
@@ -861,7 +994,11 @@ void BlitScaled(const Canvas& dst, const Image& src, int x, int y, int w, int h,
 #if defined(__SSE2__)
             const __m128i top = _mm_set1_epi16(static_cast<short>(kFracOne - fh)),
                           low = _mm_set1_epi16(static_cast<short>(fh));
-            for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], across4[k], top, low);
+            int k = 0;
+#if defined(SUSHI_AVX2)
+            if (Avx2()) k = avx2::StretchRow(row, r0, r1, ix, across4, n, fh);
+#endif
+            for (; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], across4[k], top, low);
 #else
             for (int k = 0; k < n; ++k) row[k] = Lerp2(r0 + ix[k], r1 + ix[k], fws[k], fh);
 #endif

@@ -79,8 +79,9 @@ class Crew {
 
 // Pixels a flush draws before sharing them pays for waking the helpers (a whole phone-sized
 // frame of 540 x 960 draws about a million; one that redraws a moving sprite or two, far fewer).
-// Lower, a window that size spends more of a core waking them than it saves.
-constexpr uint64_t kMinPixelsToShare = 500000;
+// At this many, a 540 x 960 frame under the pulsing hunger glow is shared and draws in less time
+// (p50 and p99 both); much lower gains nothing more, and a window spends a core waking them.
+constexpr uint64_t kMinPixelsToShare = 250000;
 [[maybe_unused]] constexpr int kBandsPerThread = 6;  // unused where a frame draws alone
 // How far ahead the match of two lists looks for a command put in or taken out.
 constexpr int kLookAhead = 16;
