@@ -346,7 +346,7 @@ inline __m128i Fade4(__m128i s, __m128i d, __m128i fade) {
 void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     int i = 0;
     // Faded, not tinted (a glow pulsing over the screen): fewer sums for the same pixels.
-    const bool fade = p.blend && p.r == 255 && p.g == 255 && p.b == 255;
+    [[maybe_unused]] const bool fade = p.blend && p.r == 255 && p.g == 255 && p.b == 255;
 #if defined(SUSHI_AVX2)
     if (fade && Avx2())
         i = avx2::FadeRow(dst, src, n, p.a);
