@@ -370,17 +370,16 @@ SpriteTexture RenderDevice::Get(const Sprite& s, float rasterScale, bool mirrore
 
 SpriteTexture RenderDevice::GetGrowing(const Sprite& s, float rasterScale, bool mirrored) {
     Device& d = Dev();
-    if (!d.renderer || s.data.empty()) return {};
-    if (!s.vector) return Cached(s, mirrored, 0, 0);
-    if (!(rasterScale > 0.0f)) return {};
-    uint32_t w = 0, h = 0;
-    SizeAt(s, rasterScale, kFineBuckets, w, h);
-    if (!d.sprites.count(RasterKey(s, mirrored, w, h))) {
-        uint32_t cw = 0, ch = 0;
-        SizeAt(s, rasterScale, kGrowthBuckets, cw, ch);
-        if (d.sprites.count(RasterKey(s, mirrored, cw, ch))) return Cached(s, mirrored, cw, ch);
+    if (d.renderer && s.vector && !s.data.empty() && rasterScale > 0.0f) {
+        uint32_t w = 0, h = 0;
+        SizeAt(s, rasterScale, kFineBuckets, w, h);
+        if (!d.sprites.count(RasterKey(s, mirrored, w, h))) {
+            uint32_t cw = 0, ch = 0;
+            SizeAt(s, rasterScale, kGrowthBuckets, cw, ch);
+            if (d.sprites.count(RasterKey(s, mirrored, cw, ch))) return Cached(s, mirrored, cw, ch);
+        }
     }
-    return Cached(s, mirrored, w, h);
+    return Get(s, rasterScale, mirrored, kFineBuckets);
 }
 
 SpriteTexture RenderDevice::GetSized(const Sprite& s, int width, int height, bool mirrored) {
