@@ -162,23 +162,31 @@ int RoundUp(int v, int step) {
     return (v + step - 1) / step * step;
 }
 
-// A texture of at least w x h pixels whose pixels we may write: a pooled one that fits without
-// wasting much, else a new one a little bigger, so the text can grow a digit into it.
-SDL_Texture* AcquireTexture(int w, int h, int& tw, int& th) {
+// Whether a kept tw x th texture may take a w x h render: it fits, and wastes little unless
+// `loose`.
+bool Fits(int tw, int th, int w, int h, bool loose) {
+    return tw >= w && th >= h && (loose || tw * th <= 4 * w * h + 4096);
+}
+
+// The smallest pooled texture that takes a w x h render; null when none does.
+SDL_Texture* TakePooled(int w, int h, bool loose, int& tw, int& th) {
     PooledTexture* best = nullptr;
     for (PooledTexture& p : g_pool) {
         if (p.texture && p.renderer != RenderDevice::generation())
             p.texture = nullptr;  // died with its renderer
-        if (!p.texture || p.width < w || p.height < h || p.width * p.height > 4 * w * h + 4096) continue;
+        if (!p.texture || !Fits(p.width, p.height, w, h, loose)) continue;
         if (!best || p.width * p.height < best->width * best->height) best = &p;
     }
-    if (best) {
-        SDL_Texture* t = best->texture;
-        tw = best->width;
-        th = best->height;
-        best->texture = nullptr;
-        return t;
-    }
+    if (!best) return nullptr;
+    SDL_Texture* t = best->texture;
+    tw = best->width;
+    th = best->height;
+    best->texture = nullptr;
+    return t;
+}
+
+// A new texture of at least w x h pixels, a little bigger, so the text can grow a digit into it.
+SDL_Texture* CreateTexture(int w, int h, int& tw, int& th) {
     tw = RoundUp(w + w / 8, 16);
     th = RoundUp(h, 8);
     // Streaming: the software renderer's copies read its pixels, and they can be written again.
@@ -292,6 +300,35 @@ void Text::Share(Cache& c) {
         r.users = 1;
         return;
     }
+}
+
+SDL_Texture* Text::TakeUnshared(int w, int h, bool loose, int& tw, int& th) {
+    SharedRender* best = nullptr;
+    for (int i = 0; i < kSharedRenders; ++i) {
+        SharedRender& r = SharedRenders()[i];
+        const Cache& k = r.cache;
+        if (!k.texture || r.users > 0 || k.renderer != RenderDevice::generation() ||
+            !Fits(k.textureWidth, k.textureHeight, w, h, loose))
+            continue;
+        if (!best || k.textureWidth * k.textureHeight < best->cache.textureWidth * best->cache.textureHeight)
+            best = &r;
+    }
+    if (!best) return nullptr;
+    SDL_Texture* t = best->cache.texture;
+    tw = best->cache.textureWidth;
+    th = best->cache.textureHeight;
+    best->cache.texture = nullptr;
+    return t;
+}
+
+SDL_Texture* Text::AcquireTexture(int w, int h, int& tw, int& th) {
+    // A kept texture before a new one: a snug pooled one, a snug one of a render no text shows,
+    // then any that fits, so a text first shown late in a game still makes none.
+    for (const bool loose : {false, true}) {
+        if (SDL_Texture* t = TakePooled(w, h, loose, tw, th)) return t;
+        if (SDL_Texture* t = TakeUnshared(w, h, loose, tw, th)) return t;
+    }
+    return CreateTexture(w, h, tw, th);
 }
 
 void Text::ReleaseCache(Cache& c) {

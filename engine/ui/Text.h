@@ -115,6 +115,9 @@ class Text : public UIGraphic {
     struct SharedRender;
     static SharedRender* SharedRenders();
     static bool TakeShared(Cache& c);
+    // The texture of a shared render no text uses, taken from it; null when none fits.
+    static SDL_Texture* TakeUnshared(int w, int h, bool loose, int& tw, int& th);
+    static SDL_Texture* AcquireTexture(int w, int h, int& tw, int& th);
     static void Share(Cache& c);
     Cache _cache;
     int _rebuilds = 0;

@@ -252,6 +252,36 @@ TEST_F(TextTest, ChangingTextsOfGlyphsSeenAllocateNothing) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A text first shown late (a countdown, a banner) takes the texture of a shared render no text
+// shows any more, whatever its shape, rather than making one.
+TEST_F(TextTest, ANewShapeReusesATextureOfAnUnusedSharedRender) {
+    auto* big = AddElement<Text>("big", {0.0f, 0.0f}, {900.0f, 400.0f});
+    big->fontSize = 150.0f;
+    big->outlineWidth = 4.0f;
+    // The glyphs learned; two renders kept, unused once the text shows another.
+    for (const char* s : {"23", "Frenzy!", "Level up!"}) {
+        big->text = s;
+        render.DrawFrame();
+    }
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, g_free);
+    g_sdlAllocations = 0;
+    long allocations = 0;
+    {
+        test::AllocationCounter counter;
+        for (const char* s : {"2", "3"}) {
+            big->text = s;
+            render.DrawFrame();
+        }
+        allocations = counter.count();
+    }
+    SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(g_sdlAllocations.load(), 0);
+    EXPECT_EQ(big->lines(), "3");
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(TextTest, EmptyTextDrawsNothing) {
     auto* t = AddElement<Text>("empty", {0.0f, 0.0f}, {200.0f, 100.0f});
     render.DrawFrame();
