@@ -73,10 +73,13 @@ class PartWatcher final : public game::IEventObserver {
 class TimedRender final : public eng::RenderSystem {
   public:
     double lastMs = 0.0;
+    uint64_t lastAllocs = 0;  // allocations while drawing, apart from the step's logic
     void Run(eng::Phase phase) override {
+        const uint64_t a0 = bench::Allocations();
         const auto t0 = Clock::now();
         RenderSystem::Run(phase);
         lastMs = Millis(t0, Clock::now());
+        lastAllocs += bench::Allocations() - a0;
     }
 };
 
@@ -110,12 +113,14 @@ void Run(int w, int h, int frameLimit) {
     double worst = 0.0;
     Part worstPart = kTitle;
     uint64_t lateAllocs = 0, lateAllocFrames = 0, loadAllocs = 0, loadFrames = 0;
+    uint64_t drawAllocs = 0, drawAllocFrames = 0;
     bool loadedLastFrame = false;
     for (int frame = 0; frame < frameLimit && watcher.billFrames < kBillFrames; ++frame) {
         const Part part = watcher.part;
         const uint64_t a0 = bench::Allocations();
         const uint64_t loads = eng::SceneManager::loadCount();
         render.lastMs = 0.0;
+        render.lastAllocs = 0;
         // As a window's loop: a frame of a load's hold draws nothing new and steps nothing.
         const auto h0 = Clock::now();
         const bool held = render.HoldFrame();
@@ -135,6 +140,8 @@ void Run(int w, int h, int frameLimit) {
             } else {
                 lateAllocs += allocs;
                 lateAllocFrames += allocs != 0;
+                drawAllocs += render.lastAllocs;
+                drawAllocFrames += render.lastAllocs != 0;
             }
         }
         loadedLastFrame = loaded;
@@ -209,9 +216,10 @@ void Run(int w, int h, int frameLimit) {
         static_cast<unsigned long long>(after.others - before.others),
         static_cast<unsigned long long>(after.unchanged - before.unchanged));
     std::printf(
-        "           allocations after the first minute: %llu in %llu frames (besides %llu in %llu frames of "
-        "loads and held pictures)\n",
+        "           allocations after the first minute: %llu in %llu frames, %llu of them drawing in %llu "
+        "frames (besides %llu in %llu frames of loads and held pictures)\n",
         static_cast<unsigned long long>(lateAllocs), static_cast<unsigned long long>(lateAllocFrames),
+        static_cast<unsigned long long>(drawAllocs), static_cast<unsigned long long>(drawAllocFrames),
         static_cast<unsigned long long>(loadAllocs), static_cast<unsigned long long>(loadFrames));
 }
 
