@@ -223,6 +223,7 @@ void UISystem::DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& n
 void UISystem::PrepareFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale,
                            PrepareBudget& budget) {
     if (obj->IsDestroying() || budget.spent) return;
+    if (obj->madeWhenShown && !obj->activeInHierarchy()) return;
     const PixelFrame frame = CanvasToPixels(node, scale, ctx.height);
     for (size_t i = 0; i < obj->componentCount(); ++i)
         if (auto* g = dynamic_cast<UIGraphic*>(obj->GetComponentAt(i)))
