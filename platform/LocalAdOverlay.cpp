@@ -154,7 +154,7 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     eng::DontDestroyOnLoad(root);
     // Waits hidden until shown, so showing builds nothing.
     root->SetActive(false);
-    // Rasterised when it opens, in a held picture: most games never show it.
+    // Its pictures are rasterised when it opens, in a held picture: most games never show it.
     root->madeWhenShown = true;
     const OverlaySprites& sprites = TheSprites();
     w.BeginBuild();
@@ -204,11 +204,6 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
 
     eng::GameObject* status = Element(root, "Status", bottom, bottom, {0.0f, 420.0f}, {940.0f, 80.0f});
     auto* statusText = AddText(status, "", 52.0f, kPaper, 3.0f);
-    // Hidden, saying every word the status line may say: the picture held as the advert opens
-    // learns their glyphs, so the words that come later render none.
-    eng::GameObject* said = Element(root, "StatusWords", bottom, bottom, {0.0f, 420.0f}, {940.0f, 80.0f});
-    auto* saidText = AddText(said, "", 52.0f, kPaper, 3.0f);
-    said->SetActive(false);
 
     const eng::Sprite* barSprite = sprites.bar;
     const eng::Sprite* fillSprite = sprites.fill;
@@ -233,18 +228,17 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     overlay->_videoAlive = std::move(videoAlive);
     overlay->_bar.Reset(slider);
     overlay->_status.Reset(statusText);
-    overlay->_statusWords.Reset(saidText);
     overlay->_tag.Reset(tagWords);
     overlay->_title.Reset(titleWords);
     overlay->_subtitle.Reset(subtitleWords);
     overlay->_note.Reset(noteWords);
-    // With the words it will say (Open says them again, in the language of then).
+    // Hidden with the words it will say, so rasterising ahead learns their glyphs: opening it
+    // renders none (Open says them again, in the language of then).
     tagWords->text = words.tag;
     titleWords->text = words.title;
     subtitleWords->text = words.subtitle;
     noteWords->text = words.note;
     statusText->text = words.rewardEarned + words.rewardIn;
-    saidText->text = statusText->text;
     overlay->_countdown.reserve(64);
     overlay->_close.Reset(closeButton);
     overlay->_dish.Reset(dish);
@@ -269,7 +263,6 @@ void LocalAdOverlay::Open(LocalRewardedVideo::Mode mode) {
         {&_tag, &words.tag}, {&_title, &words.title}, {&_subtitle, &words.subtitle}, {&_note, &words.note}};
     for (const auto& [text, w] : said)
         if (eng::Text* t = text->Get()) t->text = *w;
-    if (eng::Text* t = _statusWords.Get()) t->text.assign(words.rewardEarned).append(words.rewardIn);
     if (eng::GameObject* d = _dish.Get()) {
         const Vec2 p = d->transform().localPosition();
         d->transform().SetLocalPosition({p.x, _dishY});

@@ -62,7 +62,6 @@ class LocalAdOverlay : public eng::Behaviour {
     LocalRewardedVideo::Mode _mode = LocalRewardedVideo::Mode::Reward;
     eng::Ref<eng::Slider> _bar;
     eng::Ref<eng::Text> _status;
-    eng::Ref<eng::Text> _statusWords;  // hidden: every word the status line may say
     eng::Ref<eng::Text> _tag, _title, _subtitle, _note;
     std::string _countdown;  // kept, so counting down builds no string
     eng::Ref<eng::Button> _close;
