@@ -164,6 +164,7 @@ eng::Button* AddButton(eng::GameObject* parent, const char* name, const char* sp
 // The continue offer: children of the panel by index: 0 the question, 1 decline, 2 watch the
 // video, 3 the time bar, 4 the countdown.
 void BuildContinue(eng::GameObject* root) {
+    root->madeWhenShown = true;  // its opener holds a picture
     root->AddComponent<eng::Canvas>()->sortingOrder = kContinueOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* panel = UiChild(root, "Panel");
@@ -281,6 +282,7 @@ std::shared_ptr<const eng::AnimatorController> BillController() {
 // panel's children by index: 0 restart, 1 home, 2 share, 3 plates, 4 total, 5 best score; then
 // the heading, the lines of the plate colours, the labels and the "new best" stamp.
 void BuildBill(eng::GameObject* root) {
+    root->madeWhenShown = true;  // its opener holds a picture
     root->AddComponent<eng::Canvas>()->sortingOrder = kBillOrder;
     root->AddComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* panel = UiChild(root, "Panel");

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -153,6 +154,8 @@ LocalAdOverlay* LocalAdOverlay::Build(LocalRewardedVideo& video, std::weak_ptr<b
     eng::DontDestroyOnLoad(root);
     // Waits hidden until shown, so showing builds nothing.
     root->SetActive(false);
+    // Its pictures are rasterised when it opens, in a held picture: most games never show it.
+    root->madeWhenShown = true;
     const OverlaySprites& sprites = TheSprites();
     w.BeginBuild();
     root->AddComponent<eng::Canvas>()->sortingOrder = kSortingOrder;
@@ -268,6 +271,7 @@ void LocalAdOverlay::Open(LocalRewardedVideo::Mode mode) {
     // A full-screen advert suspends the game under it, as a phone does.
     eng::Time::SetHeld(eng::Time::Hold::Advert, true);
     gameObject()->SetActive(true);
+    eng::RenderSystem::PrepareBeforeNextPicture();
 }
 
 void LocalAdOverlay::ShowCountdown() {

@@ -24,6 +24,10 @@ class GameObject : public Object {
     std::string name;
     std::string tag;
     int layer = 0;
+    // A screen that opens on an event (a menu, the bill): while hidden, its pictures are left
+    // out of the scene's pass ahead, and the code that shows it asks for a held picture
+    // (RenderSystem::PrepareBeforeNextPicture), which rasterises them then.
+    bool madeWhenShown = false;
 
     Transform& transform() { return _transform; }
     const Transform& transform() const { return _transform; }

@@ -254,9 +254,10 @@ void RenderSystem::Render() {
         g_prepareAsked = false;
         _prepare = {};
         if (holdLoads) {
-            // The work is the held frames', not this one's.
+            // The work is the held frames', not this one's; the SVGs go to the helpers.
             _holding = true;
             _heldReady = false;
+            if (drawEveryFrame) RenderDevice::SetDeferRasters(true);
             return;
         }
         _preparing = true;

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIGraphic.h"
 
 namespace eng {
@@ -221,15 +222,20 @@ void UISystem::DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& n
 }
 
 void UISystem::PrepareFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale,
-                           PrepareBudget& budget) {
+                           PrepareBudget& budget, bool textsOnly) {
     if (obj->IsDestroying() || budget.spent) return;
+    // Its pictures wait for the held picture that shows it. Its texts are small, and made
+    // ahead still: their glyphs and textures are learnt with the scene.
+    textsOnly = textsOnly || (obj->madeWhenShown && !obj->activeInHierarchy());
     const PixelFrame frame = CanvasToPixels(node, scale, ctx.height);
-    for (size_t i = 0; i < obj->componentCount(); ++i)
-        if (auto* g = dynamic_cast<UIGraphic*>(obj->GetComponentAt(i)))
-            if (budget.Take()) g->DrawIn(ctx, frame, node.rectMin, node.rectMax, scale);
+    for (size_t i = 0; i < obj->componentCount(); ++i) {
+        auto* g = dynamic_cast<UIGraphic*>(obj->GetComponentAt(i));
+        if (!g || (textsOnly && !dynamic_cast<Text*>(g))) continue;
+        if (budget.Take()) g->DrawIn(ctx, frame, node.rectMin, node.rectMax, scale);
+    }
     for (size_t i = 0; i < obj->childCount(); ++i) {
         GameObject* ch = obj->GetChild(i);
-        PrepareFrom(ctx, ch, node.Child(LayoutOf(ch), ch->transform()), scale, budget);
+        PrepareFrom(ctx, ch, node.Child(LayoutOf(ch), ch->transform()), scale, budget, textsOnly);
     }
 }
 

@@ -63,9 +63,10 @@ class UISystem : public ISystem, public IScreenPass {
     void CollectTargets();
     void CollectFrom(GameObject* obj, const UINode& node, float scale);
     void DrawFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale);
-    // As DrawFrom, hidden objects and components included, changing nothing.
+    // As DrawFrom, hidden objects and components included, changing nothing; under a hidden
+    // object made when shown (GameObject::madeWhenShown), only texts.
     void PrepareFrom(const DrawContext& ctx, GameObject* obj, const UINode& node, float scale,
-                     PrepareBudget& budget);
+                     PrepareBudget& budget, bool textsOnly = false);
     const Target* TopmostAt(Vec2 screen) const;
     const Target* FindTarget(const Component* c) const;
     static void DragSlider(Slider& s, const UINode& node, Vec2 canvasPoint);

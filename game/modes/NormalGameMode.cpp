@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -284,6 +285,8 @@ void NormalGameMode::OnBarExpired() {
     if (eng::GameObject* f = menuFader.Get())
         if (auto* a = f->GetComponent<eng::Animator>()) a->SetTrigger(params::fade);
     _gm->SetShowContinue(true);
+    // Its rasters are made as it opens, before its first picture.
+    eng::RenderSystem::PrepareBeforeNextPicture();
 }
 
 void NormalGameMode::OnContinueMenuDown() {
