@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/ui/Fonts.h"
 #include "engine/ui/GlyphCache.h"
 #include "engine/ui/LineBreak.h"
@@ -536,6 +538,13 @@ void Text::Draw(const DrawContext& ctx, const PixelFrame& frameIn, Vec2 lo, Vec2
     const float k = RenderScale(basePx, std::max(lenX, lenY) / basePx);
     if (ctx.budget && !text.empty() && !LearnAhead(k, *ctx.budget)) return;
     if (ctx.budget && !text.empty() && !ShrinkAhead(k, boxed ? hi - lo : Vec2{}, *ctx.budget)) return;
+    if (ctx.prepareOnly && !text.empty()) {
+        // Rendered once at the most its animations grow it (a banner's pop): the texture made
+        // for that stays with it, so the pop makes none in play.
+        const float grown =
+            RenderScale(basePx, std::max(lenX, lenY) / basePx * AnimatedGrowth(*gameObject()));
+        if (grown > k) Prepare(grown, boxed ? hi - lo : Vec2{});
+    }
     if (!Prepare(k, boxed ? hi - lo : Vec2{}) || ctx.prepareOnly) return;
     const Vec2 size = renderedSize();
     if (!boxed) {

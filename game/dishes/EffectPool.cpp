@@ -76,6 +76,12 @@ eng::GameObject* EffectPool::Take(const eng::TemplateKey& key) {
     return g;
 }
 
+eng::GameObject* EffectPool::Next(const eng::TemplateKey& key) {
+    FreeList& list = FreeLists()[key.str()];
+    DropGone(list);
+    return list.free.empty() ? nullptr : list.free.back().Get();
+}
+
 void EffectPool::Prewarm(const eng::TemplateKey& key, size_t n) {
     DropGone(FreeLists()[key.str()]);
     const eng::Random::State saved = eng::Random::state();

@@ -18,6 +18,8 @@ namespace game {
 class EffectPool {
   public:
     static eng::GameObject* Take(const eng::TemplateKey& key);
+    // The put-away instance the next Take gives, left where it is; null when none is.
+    static eng::GameObject* Next(const eng::TemplateKey& key);
     // Builds instances ahead until n are free, leaving Random's sequence as it was.
     static void Prewarm(const eng::TemplateKey& key, size_t n);
     // Put away (inactive, without a parent) until the next Take of its template; an object not

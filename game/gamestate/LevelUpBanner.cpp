@@ -1,6 +1,7 @@
 #include "game/gamestate/LevelUpBanner.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
@@ -15,6 +16,16 @@ void LevelUpBanner::Awake() {
     EventManager::StartListening(events::LevelIncremented,
                                  Listener::Of<&LevelUpBanner::OnLevelIncremented>(this));
     EventManager::StartListening(events::FrenzyMode, Listener::Of<&LevelUpBanner::OnFrenzyMode>(this));
+}
+
+void LevelUpBanner::Start() {
+    // The banners waiting in the pool carry their words already, so the scene's pass ahead
+    // renders them at the sizes their pop reaches, and showing one makes no texture.
+    for (const auto& [key, id] : {std::pair{&templates::kLevelUpBanner, "gp_level_up"},
+                                  std::pair{&templates::kFrenzyCallout, "gp_frenzy"}}) {
+        EffectPool::Prewarm(*key, 1);
+        if (eng::Text* t = LabelView::TextOf(EffectPool::Next(*key))) t->text = _uiText.Get(id);
+    }
 }
 
 void LevelUpBanner::OnFrenzyMode() {

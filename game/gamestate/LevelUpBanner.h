@@ -10,6 +10,7 @@ namespace game {
 class LevelUpBanner : public eng::Behaviour {
   public:
     void Awake() override;
+    void Start() override;
     void OnLevelIncremented();
     void OnFrenzyMode();
 

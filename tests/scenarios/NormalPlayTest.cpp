@@ -1,5 +1,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/core/LabelView.h"
+#include "game/core/Templates.h"
+#include "game/dishes/EffectPool.h"
 #include "game/modes/ContinueView.h"
 #include "tests/scenarios/GameScene.h"
 
@@ -20,6 +24,23 @@ TEST_F(NormalPlay, TheFirstActionStartsTheBar) {
     EXPECT_FALSE(gm->firstTime());
     StepSeconds(1.0f);
     EXPECT_LT(Bar()->value(), before + 0.8f);
+}
+
+// The banners wait in the pool with their words, so the pass ahead renders their pop's sizes.
+TEST_F(NormalPlay, TheBannersWaitingInThePoolCarryTheWordsTheyShow) {
+    for (const eng::TemplateKey* key : {&game::templates::kLevelUpBanner, &game::templates::kFrenzyCallout}) {
+        eng::GameObject* waiting = game::EffectPool::Next(*key);
+        ASSERT_NE(waiting, nullptr) << key->str();
+        const eng::Text* t = game::LabelView::TextOf(waiting);
+        ASSERT_NE(t, nullptr) << key->str();
+        EXPECT_FALSE(t->text.empty()) << key->str();
+        const std::string words = t->text;
+        game::EventManager::TriggerEvent(*key == game::templates::kLevelUpBanner
+                                             ? game::events::LevelIncremented
+                                             : game::events::FrenzyMode);
+        EXPECT_TRUE(waiting->activeSelf()) << key->str();
+        EXPECT_EQ(t->text, words) << key->str();
+    }
 }
 
 TEST_F(NormalPlay, LevelsRiseAtTheFirstThirdSixthAndTenthFullStack) {
