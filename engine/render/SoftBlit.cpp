@@ -354,24 +354,22 @@ void ModulateRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
         i = avx2::ModulateRow(dst, src, n, p);
 #endif
 #if defined(__SSE2__)
+    // Groups of four, those wholly clear left as they are.
+    const auto groups = [&](auto blend4) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
+                continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blend4(s, d));
+        }
+    };
     if (fade && Sse2()) {
         const __m128i alpha = _mm_set1_epi32(p.a);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
-                continue;
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Fade4(s, d, alpha));
-        }
+        groups([&](__m128i s, __m128i d) { return Fade4(s, d, alpha); });
     } else if (p.blend && Sse2()) {
         const __m128i mod = ModOf(p);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff)
-                continue;
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), ModulateBlend4(s, d, mod));
-        }
+        groups([&](__m128i s, __m128i d) { return ModulateBlend4(s, d, mod); });
     }
 #endif
     for (; i < n; ++i) dst[i] = ModulatePixel(src[i], dst[i], p);
@@ -574,30 +572,19 @@ AVX2_FN inline __m256i Bilinear8(__m256i p00, __m256i p10, __m256i p01, __m256i 
                                BilinearHalf(p00, p10, p01, p11, wu, wv, true));
 }
 
-// The texel pairs at `at` (four samples' worth in each half of `at`), split into the left
-// and right texels of eight samples.
-AVX2_FN inline void Pairs(const uint32_t* pixels, __m256i at, __m256i& left, __m256i& right) {
-    const auto* base = reinterpret_cast<const long long*>(pixels);
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i a =
-        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4), split);
-    const __m256i b =
-        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4), split);
-    left = _mm256_permute2x128_si256(a, b, 0x20);
-    right = _mm256_permute2x128_si256(a, b, 0x31);
+// The texel pairs at offsets a and b of `pixels` (two texels each) in one register, loaded one
+// by one: a gather costs more here.
+AVX2_FN inline __m128i TwoPairs(const uint32_t* pixels, int a, int b) {
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + a));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(pixels + b)));
 }
 
-// Pairs, for texel pairs at these eight offsets, loaded one by one: a gather costs more here.
+// The texel pairs at these eight offsets, split into the left and right texels of eight samples.
 AVX2_FN inline void LoadPairs(const uint32_t* pixels, const int* at, __m256i& left, __m256i& right) {
-    const auto two = [&](int a, int b) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + at[a]));
-        return _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(pixels + at[b])));
-    };
-    const __m256 a =
-        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
-    const __m256 b =
-        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
+    const __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(
+        _mm256_castsi128_si256(TwoPairs(pixels, at[0], at[1])), TwoPairs(pixels, at[4], at[5]), 1));
+    const __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(
+        _mm256_castsi128_si256(TwoPairs(pixels, at[2], at[3])), TwoPairs(pixels, at[6], at[7]), 1));
     left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
@@ -901,15 +888,10 @@ inline uint32_t Lerp2(const uint32_t* a, const uint32_t* b, int fw, int fh) {
 #if defined(SUSHI_AVX2)
 namespace avx2 {
 
-// The texel pairs of columns k, k + 1 | k + 4, k + 5 of a source row, loaded one by one (a
-// gather costs more here).
+// The texel pairs of columns k, k + 1 | k + 4, k + 5 of a source row.
 AVX2_FN inline __m256i StretchPairs(const uint32_t* row, const int* ix) {
-    const auto two = [&](int a, int b) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix[a]));
-        return _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ix[b])));
-    };
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(row, ix[0], ix[1])),
+                                   TwoPairs(row, ix[4], ix[5]), 1);
 }
 
 // One column in each half: its pair down the rows weighed by top and low, then across by its

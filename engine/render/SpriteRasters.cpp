@@ -296,8 +296,9 @@ SpriteTexture MakeRaster(uint64_t key, const Sprite& s, int w, int h, bool mirro
 
 // One cache entry a raster size: a sprite asked for by scale and by size shares the raster
 // when both come to the same pixels (a bitmap keeps its own size, 0 x 0 here).
+constexpr uint64_t kMirroredKey = 1u << 31;
 uint64_t RasterKey(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
-    return (static_cast<uint64_t>(s.id) << 32) | (mirrored ? 1u << 31 : 0u) | (w << 13) | h;
+    return (static_cast<uint64_t>(s.id) << 32) | (mirrored ? kMirroredKey : 0u) | (w << 13) | h;
 }
 
 SpriteTexture Cached(const Sprite& s, bool mirrored, uint32_t w, uint32_t h) {
@@ -458,7 +459,7 @@ void RenderDevice::ListSpriteRasters() {
     for (const auto& [key, c] : Dev().sprites)
         if (c.texture.texture && c.epoch == Dev().useEpoch)
             Log::Info(
-                "raster %s%s %d x %d: %zu KiB", c.sprite->key.c_str(), key & (1u << 31) ? " mirrored" : "",
+                "raster %s%s %d x %d: %zu KiB", c.sprite->key.c_str(), key & kMirroredKey ? " mirrored" : "",
                 c.texture.width, c.texture.height,
                 static_cast<size_t>(c.texture.width) * static_cast<size_t>(c.texture.height) * 4 / 1024);
 }

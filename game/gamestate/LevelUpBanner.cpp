@@ -1,7 +1,6 @@
 #include "game/gamestate/LevelUpBanner.h"
 
 #include <string>
-#include <utility>
 
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
@@ -18,24 +17,39 @@ void LevelUpBanner::Awake() {
     EventManager::StartListening(events::FrenzyMode, Listener::Of<&LevelUpBanner::OnFrenzyMode>(this));
 }
 
+namespace {
+
+// Each banner's template and the id of its words.
+struct Banner {
+    const eng::TemplateKey* key;
+    const char* words;
+};
+const Banner kLevelUp{&templates::kLevelUpBanner, "gp_level_up"};
+const Banner kFrenzy{&templates::kFrenzyCallout, "gp_frenzy"};
+
+void Show(const Banner& b, const TextTable& words) {
+    eng::GameObject* banner = EffectPool::Take(*b.key);
+    if (eng::Text* t = LabelView::TextOf(banner)) t->text = words.Get(b.words);
+}
+
+}  // namespace
+
 void LevelUpBanner::Start() {
     // The banners waiting in the pool carry their words already, so the scene's pass ahead
-    // renders them at the sizes their pop reaches, and showing one makes no texture.
-    for (const auto& [key, id] : {std::pair{&templates::kLevelUpBanner, "gp_level_up"},
-                                  std::pair{&templates::kFrenzyCallout, "gp_frenzy"}}) {
-        EffectPool::Prewarm(*key, 1);
-        if (eng::Text* t = LabelView::TextOf(EffectPool::Next(*key))) t->text = _uiText.Get(id);
+    // renders them at the sizes their pop reaches, and showing one makes no texture. (Built
+    // here if the game's own warm-up has not started yet.)
+    for (const Banner& b : {kLevelUp, kFrenzy}) {
+        EffectPool::Prewarm(*b.key, 1);
+        if (eng::Text* t = LabelView::TextOf(EffectPool::Next(*b.key))) t->text = _uiText.Get(b.words);
     }
 }
 
 void LevelUpBanner::OnFrenzyMode() {
-    eng::GameObject* banner = EffectPool::Take(templates::kFrenzyCallout);
-    if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_frenzy");
+    Show(kFrenzy, _uiText);
 }
 
 void LevelUpBanner::OnLevelIncremented() {
-    eng::GameObject* banner = EffectPool::Take(templates::kLevelUpBanner);
-    if (eng::Text* t = LabelView::TextOf(banner)) t->text = _uiText.Get("gp_level_up");
+    Show(kLevelUp, _uiText);
 }
 
 }  // namespace game

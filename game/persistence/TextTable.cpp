@@ -155,8 +155,7 @@ std::string TextTable::Get(const std::string& textId) const {
 }
 
 std::string TextTable::Get(const std::string& textId, const std::string& language) const {
-    if (_table)
-        if (auto it = _table->find({textId, language}); it != _table->end()) return it->second;
+    if (const std::string* text = Find(textId, language)) return *text;
     eng::Log::WarningOnce("text:" + textId + "/" + language, "no text '%s' in language '%s'; showing the id",
                           textId.c_str(), language.c_str());
     return textId;
@@ -171,7 +170,7 @@ std::vector<std::string> TextTable::Ids() const {
 }
 
 bool TextTable::Has(const std::string& textId, const std::string& language) const {
-    return _table && _table->count({textId, language}) != 0;
+    return Find(textId, language) != nullptr;
 }
 
 const std::string* TextTable::Find(std::string_view textId, std::string_view language) const {
